@@ -1,0 +1,272 @@
+"""The reference board's virtual machine: QEMU with Debian's UEFI firmware, the board's loader
+started as its boot phase, NVRAM, a boot disk and a USB stick from a state folder, and a QMP
+connection through which the tests press keys, move the pointer and take screenshots."""
+
+import json
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+OVMF_DIR = Path("/usr/share/OVMF")
+OVMF_CODE = OVMF_DIR / "OVMF_CODE_4M.fd"
+OVMF_VARS = OVMF_DIR / "OVMF_VARS_4M.fd"
+GRUB_IMAGE = Path("/usr/lib/grub/x86_64-efi/monolithic/grubx64.efi")
+
+SCREEN_WIDTH = 1024
+SCREEN_HEIGHT = 768
+MEMORY_MIB = 512
+DISK_MIB = 64
+USB_MIB = 32
+POINTER_RANGE = 32767
+
+GRUB_CONFIG = """\
+set timeout=5
+menuentry "Return to the firmware" {
+  exit
+}
+"""
+
+
+class MachineError(Exception):
+    pass
+
+
+def kvm_usable():
+    return os.access("/dev/kvm", os.R_OK | os.W_OK)
+
+
+def _make_fat_image(path, size_mib, label, files):
+    """A FAT image without partition table, filled with {guest path: host path or bytes}."""
+    with open(path, "wb") as image:
+        image.truncate(size_mib * 1024 * 1024)
+    subprocess.run(["mformat", "-i", str(path), "-v", label, "-F", "::"], check=True,
+                   capture_output=True)
+    made = set()
+    for guest_path, content in files.items():
+        parts = guest_path.strip("/").split("/")
+        for depth in range(1, len(parts)):
+            folder = "::/" + "/".join(parts[:depth])
+            if folder not in made:
+                subprocess.run(["mmd", "-i", str(path), folder], check=True, capture_output=True)
+                made.add(folder)
+        with tempfile.NamedTemporaryFile() as staged:
+            if isinstance(content, (bytes, str)):
+                staged.write(content.encode() if isinstance(content, str) else content)
+                staged.flush()
+                source = staged.name
+            else:
+                source = str(content)
+            subprocess.run(["mcopy", "-i", str(path), source, "::/" + "/".join(parts)],
+                           check=True, capture_output=True)
+
+
+def make_state(state_dir):
+    """Fills a state folder with what is missing: NVRAM, the boot disk, the USB stick."""
+    state = Path(state_dir)
+    state.mkdir(parents=True, exist_ok=True)
+    vars_file = state / "vars.fd"
+    if not vars_file.exists():
+        shutil.copyfile(OVMF_VARS, vars_file)
+    disk = state / "disk.img"
+    if not disk.exists():
+        _make_fat_image(disk, DISK_MIB, "BOOTDISK", {
+            "EFI/BOOT/BOOTX64.EFI": GRUB_IMAGE,
+            "EFI/BOOT/grub.cfg": GRUB_CONFIG,
+            "EFI/debian/grub.cfg": GRUB_CONFIG,
+        })
+    usb = state / "usb.img"
+    if not usb.exists():
+        _make_fat_image(usb, USB_MIB, "FOYERUSB", {"README.TXT": "Foyer's USB stick.\r\n"})
+    return state
+
+
+class Machine:
+    """One running virtual machine. Use as a context manager; `stop()` ends only this QEMU."""
+
+    def __init__(self, firmware_dir, state_dir, display="none", extra_args=(), rtc_base=None,
+                 network=True):
+        self.firmware_dir = Path(firmware_dir)
+        self.state = make_state(state_dir)
+        self.display = display
+        self.extra_args = list(extra_args)
+        self.rtc_base = rtc_base
+        self.network = network
+        self.process = None
+        self.qmp_file = None
+        self.vnc_address = None
+
+    @property
+    def loader(self):
+        return self.firmware_dir / "reference-board" / "loader.efi"
+
+    @property
+    def debug_log(self):
+        return self.state / "debug.log"
+
+    @property
+    def serial_log(self):
+        return self.state / "serial.log"
+
+    def command_line(self):
+        qmp_path = self.state / "qmp.sock"
+        args = [
+            "qemu-system-x86_64", "-machine", "q35,smm=off",
+            "-accel", "kvm" if kvm_usable() else "tcg", "-m", str(MEMORY_MIB), "-nodefaults",
+            "-drive", f"if=pflash,format=raw,readonly=on,file={OVMF_CODE}",
+            "-drive", f"if=pflash,format=raw,file={self.state / 'vars.fd'}",
+            "-device", f"VGA,xres={SCREEN_WIDTH},yres={SCREEN_HEIGHT}",
+            "-device", "qemu-xhci,id=xhci", "-device", "usb-tablet,bus=xhci.0",
+            "-drive", f"if=none,id=bootdisk,format=raw,file={self.state / 'disk.img'}",
+            "-device", "ide-hd,drive=bootdisk,bus=ide.0",
+            "-drive", f"if=none,id=usbstick,format=raw,file={self.state / 'usb.img'}",
+            "-device", "usb-storage,drive=usbstick,bus=xhci.0,removable=on",
+            "-kernel", str(self.loader),
+            "-debugcon", f"file:{self.debug_log}", "-serial", f"file:{self.serial_log}",
+            "-qmp", f"unix:{qmp_path},server=on,wait=off",
+        ]
+        if self.network:
+            # A network card whose user network reaches nothing outside the machine.
+            args += ["-netdev", "user,id=net0,restrict=on",
+                     "-device", "virtio-net-pci,netdev=net0,romfile="]
+        if self.rtc_base:
+            args += ["-rtc", f"base={self.rtc_base}"]
+        if self.display == "none":
+            args += ["-display", "none"]
+        elif self.display == "vnc":
+            display_number = _free_vnc_display()
+            self.vnc_address = f"127.0.0.1:{5900 + display_number}"
+            args += ["-display", "none", "-vnc", f"127.0.0.1:{display_number}"]
+        else:
+            args += ["-display", self.display]
+        self.qmp_file = qmp_path
+        return args + self.extra_args
+
+    def start(self):
+        for log in (self.debug_log, self.serial_log):
+            log.unlink(missing_ok=True)
+        if not self.loader.exists():
+            raise MachineError(f"no loader at {self.loader}: build the firmware first")
+        self.process = subprocess.Popen(self.command_line(), stdin=subprocess.DEVNULL)
+        return self
+
+    def wait(self):
+        return self.process.wait()
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    # --- logs -----------------------------------------------------------------------------
+
+    def log_text(self):
+        try:
+            return self.debug_log.read_text(errors="replace")
+        except FileNotFoundError:
+            return ""
+
+    def wait_for_log(self, text, timeout=60):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            log = self.log_text()
+            if text in log:
+                return log
+            if self.process.poll() is not None:
+                raise MachineError(f"QEMU ended before {text!r} appeared:\n{log[-2000:]}")
+            self._check_exception()
+            time.sleep(0.2)
+        raise MachineError(f"{text!r} did not appear within {timeout} s:\n{self.log_text()[-2000:]}")
+
+    def _check_exception(self):
+        try:
+            serial = self.serial_log.read_text(errors="replace")
+        except FileNotFoundError:
+            return
+        if "X64 Exception" in serial or "!!!! X64 Exception" in serial:
+            raise MachineError("the guest took a CPU exception:\n" + serial[-3000:])
+
+    # --- QMP ------------------------------------------------------------------------------
+
+    def qmp(self, command, **arguments):
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                connection.connect(str(self.qmp_file))
+                break
+            except (FileNotFoundError, ConnectionRefusedError):
+                connection.close()
+                if time.monotonic() > deadline:
+                    raise MachineError("QMP did not answer")
+                time.sleep(0.1)
+        with connection:
+            reader = connection.makefile("r")
+            json.loads(reader.readline())
+            connection.sendall(json.dumps({"execute": "qmp_capabilities"}).encode())
+            _read_reply(reader)
+            message = {"execute": command}
+            if arguments:
+                message["arguments"] = arguments
+            connection.sendall(json.dumps(message).encode())
+            return _read_reply(reader)
+
+    def screenshot(self, path):
+        path = Path(path).resolve()
+        self.qmp("screendump", filename=str(path), format="png")
+        return path
+
+    def press(self, *keys, hold_ms=80):
+        """Presses keys together, by QEMU's key names ('ret', 'f2', 'delete', 'shift', 'a')."""
+        self.qmp("send-key", keys=[{"type": "qcode", "data": key} for key in keys],
+                 **{"hold-time": hold_ms})
+
+    def point(self, x, y, buttons=()):
+        """Moves the tablet to a screen position and sets which buttons are down."""
+        events = [
+            {"type": "abs", "data": {"axis": "x", "value": x * POINTER_RANGE // SCREEN_WIDTH}},
+            {"type": "abs", "data": {"axis": "y", "value": y * POINTER_RANGE // SCREEN_HEIGHT}},
+        ]
+        for button in ("left", "right", "middle"):
+            events.append({"type": "btn", "data": {"down": button in buttons, "button": button}})
+        self.qmp("input-send-event", events=events)
+
+    def click(self, x, y, button="left"):
+        self.point(x, y)
+        time.sleep(0.1)
+        self.point(x, y, buttons=(button,))
+        time.sleep(0.1)
+        self.point(x, y)
+
+
+def _read_reply(reader):
+    while True:
+        line = reader.readline()
+        if not line:
+            raise MachineError("QMP closed the connection")
+        message = json.loads(line)
+        if "return" in message:
+            return message["return"]
+        if "error" in message:
+            raise MachineError(f"QMP error: {message['error']}")
+
+
+def _free_vnc_display():
+    for display_number in range(0, 100):
+        with socket.socket() as probe:
+            if probe.connect_ex(("127.0.0.1", 5900 + display_number)) != 0:
+                return display_number
+    raise MachineError("no free VNC display on localhost")
