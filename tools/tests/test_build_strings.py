@@ -1,5 +1,7 @@
 """The string package builder: sources in, an HII package list that reads back as written."""
 
+import contextlib
+import io
 import os
 import struct
 import sys
@@ -192,7 +194,11 @@ class SourceFaults(SourcesFixture):
         master = self.write("en-US", 'LanguageName = 1 "English"\nA = 1 "x"\n')
         package = os.path.join(self.folder.name, "strings.hpk")
         header = os.path.join(self.folder.name, "string_tokens.h")
-        self.assertEqual(build_strings.main(["--package", package, "--header", header, master]), 1)
+        errors = io.StringIO()
+        with contextlib.redirect_stderr(errors):
+            code = build_strings.main(["--package", package, "--header", header, master])
+        self.assertEqual(code, 1)
+        self.assertIn("en-US.strings:2: duplicate id 1", errors.getvalue())
         self.assertFalse(os.path.exists(package) or os.path.exists(header))
 
 
