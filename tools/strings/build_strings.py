@@ -138,18 +138,55 @@ def check_text(text, path, line):
             raise StringsError(path, line, f"U+{ord(char):04X} is outside UCS-2")
 
 
-def parse_source(path, is_master):
-    """Parses one language file into a Language; raises StringsError on the first fault."""
-    tag = os.path.basename(path)
-    if not tag.endswith(SOURCE_SUFFIX) or not LANGUAGE_TAG_PATTERN.match(tag[:-len(SOURCE_SUFFIX)]):
+def language_tag(path):
+    name = os.path.basename(path)
+    tag = name[:-len(SOURCE_SUFFIX)]
+    if not name.endswith(SOURCE_SUFFIX) or not LANGUAGE_TAG_PATTERN.match(tag):
         raise StringsError(path, 1, f"file name must be a language tag followed by {SOURCE_SUFFIX}")
-    tag = tag[:-len(SOURCE_SUFFIX)]
+    return tag
+
+
+def read_lines(path):
     try:
         with open(path, encoding="utf-8") as source:
-            lines = source.read().splitlines()
+            return source.read().splitlines()
     except UnicodeDecodeError as error:
         raise StringsError(path, 1, f"not UTF-8: {error.reason}")
 
+
+def parse_entry(line, is_master, entries, ids, path, number):
+    """One `NAME = [ID] "text"` line; returns its Entry and what follows the text."""
+    match = ENTRY_PATTERN.match(line)
+    if not match:
+        raise StringsError(path, number, 'expected NAME = ID "text"' if is_master
+                           else 'expected NAME = "text"')
+    name = match.group("name")
+    if not NAME_PATTERN.match(name):
+        raise StringsError(path, number, f"bad name {name}: names are UpperCamelCase")
+    string_id = match.group("id")
+    if is_master:
+        if string_id is None:
+            raise StringsError(path, number, f"{name} needs an id")
+        string_id = int(string_id)
+        if not 1 <= string_id <= MAX_STRING_ID:
+            raise StringsError(path, number, f"id {string_id} is outside 1 to {MAX_STRING_ID}")
+        if string_id in ids:
+            other = ids[string_id]
+            raise StringsError(path, number, f"duplicate id {string_id}, also given to "
+                               f"{other.name} on line {other.line}")
+    elif string_id is not None:
+        raise StringsError(path, number, f"{name}: ids are given in the master file only")
+    if name in entries:
+        raise StringsError(path, number, f"duplicate name {name}, first on line "
+                           f"{entries[name].line}")
+    text, rest = read_quoted(match.group("rest"), path, number)
+    return Entry(name, string_id, text, number), rest
+
+
+def parse_source(path, is_master):
+    """Parses one language file into a Language; raises StringsError on the first fault."""
+    tag = language_tag(path)
+    lines = read_lines(path)
     entries = {}
     ids = {}
     last = None  # the entry that an indented quoted line continues
@@ -165,34 +202,10 @@ def parse_source(path, is_master):
             text, rest = read_quoted(stripped, path, number)
             last.text += text
         else:
-            match = ENTRY_PATTERN.match(stripped)
-            if not match:
-                raise StringsError(path, number, 'expected NAME = ID "text"' if is_master
-                                   else 'expected NAME = "text"')
-            name = match.group("name")
-            if not NAME_PATTERN.match(name):
-                raise StringsError(path, number, f"bad name {name}: names are UpperCamelCase")
-            string_id = match.group("id")
+            last, rest = parse_entry(stripped, is_master, entries, ids, path, number)
+            entries[last.name] = last
             if is_master:
-                if string_id is None:
-                    raise StringsError(path, number, f"{name} needs an id")
-                string_id = int(string_id)
-                if not 1 <= string_id <= MAX_STRING_ID:
-                    raise StringsError(path, number, f"id {string_id} is outside 1 to {MAX_STRING_ID}")
-                if string_id in ids:
-                    raise StringsError(path, number, f"duplicate id {string_id}, "
-                                       f"also given to {ids[string_id].name} on line "
-                                       f"{ids[string_id].line}")
-            elif string_id is not None:
-                raise StringsError(path, number, f"{name}: ids are given in the master file only")
-            if name in entries:
-                raise StringsError(path, number, f"duplicate name {name}, first on line "
-                                   f"{entries[name].line}")
-            text, rest = read_quoted(match.group("rest"), path, number)
-            last = Entry(name, string_id, text, number)
-            entries[name] = last
-            if is_master:
-                ids[string_id] = last
+                ids[last.string_id] = last
         rest = rest.strip()
         if rest and not rest.startswith("#"):
             raise StringsError(path, number, f"unexpected text after the string: {rest}")
@@ -232,7 +245,8 @@ def parse_all(paths):
     for path in paths[1:]:
         language = parse_source(path, is_master=False)
         if language.tag in tags:
-            raise StringsError(path, 1, f"language {language.tag} is also given by {tags[language.tag]}")
+            raise StringsError(path, 1, f"language {language.tag} is also given by "
+                               f"{tags[language.tag]}")
         tags[language.tag] = path
         check_translation(master, language)
         languages.append(language)

@@ -186,8 +186,9 @@ class SourceFaults(SourcesFixture):
                 self.assertIn(fragment, message)
 
     def test_a_literal_percent_sign_is_no_directive(self):
-        _, languages = self.build('LanguageName = 1 "English"\nLoad = 5 "100%% at %d%%"\n',
-                                  ("fr-FR", 'LanguageName = "Français"\nLoad = "%d%% sur 100%%"\n'))
+        _, languages = self.build(
+            'LanguageName = 1 "English"\nLoad = 5 "100%% at %d%%"\n',
+            ("fr-FR", 'LanguageName = "Français"\nLoad = "%d%% sur 100%%"\n'))
         self.assertEqual(languages["fr-FR"][1][5], "%d%% sur 100%%")
 
     def test_main_reports_a_fault_and_writes_nothing(self):
