@@ -58,6 +58,7 @@ EFI_FILE_DATA_VALID = 0x04
 # With erase polarity 1 every state bit is stored inverted.
 FFS_STATE_VALID = ~(EFI_FILE_HEADER_CONSTRUCTION | EFI_FILE_HEADER_VALID
                     | EFI_FILE_DATA_VALID) & 0xFF
+HEADER_CHECKSUM_OFFSET = 16
 STATE_OFFSET = 23
 FILE_CHECKSUM_OFFSET = 17
 
@@ -119,7 +120,7 @@ def firmware_file(guid, file_type, sections):
     header = bytearray(FFS_HEADER.pack(parse_guid(guid), 0, 0, file_type, 0,
                                        size24(size, "a firmware file"), 0))
     # The header checksum is taken with the state and the file checksum counted as zero.
-    header[16] = checksum8(header)
+    header[HEADER_CHECKSUM_OFFSET] = checksum8(header)
     header[FILE_CHECKSUM_OFFSET] = FFS_FIXED_CHECKSUM
     header[STATE_OFFSET] = FFS_STATE_VALID
     return bytes(header) + body
