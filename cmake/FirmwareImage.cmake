@@ -24,7 +24,7 @@ function(foyer_string_package)
       DEPENDS "${tool}" ${ARG_SOURCES}
       COMMENT "Building the string package"
       VERBATIM)
-  add_custom_target(${ARG_NAME}_files DEPENDS "${ARG_OUT_PACKAGE}" "${header}")
+  add_custom_target(${ARG_NAME}_files ALL DEPENDS "${ARG_OUT_PACKAGE}" "${header}")
   add_library(${ARG_NAME} INTERFACE)
   target_include_directories(${ARG_NAME} INTERFACE "${ARG_OUT_HEADER_DIR}")
   add_dependencies(${ARG_NAME} ${ARG_NAME}_files)
