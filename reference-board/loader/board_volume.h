@@ -1,0 +1,12 @@
+// The board's firmware volume, built into the loader: the board's drivers, then the product.
+// Handing it to the firmware's dispatcher runs them in that order, since the product's file
+// depends on a protocol that a board driver installs.
+#pragma once
+
+#include "uefi/system_table.h"
+
+// The volume's bytes, placed into the loader by the build.
+extern "C" const uint8_t gBoardVolumeStart[];
+extern "C" const uint8_t gBoardVolumeEnd[];
+
+EFI_STATUS DispatchBoardVolume(EFI_SYSTEM_TABLE* system_table);

@@ -1,0 +1,31 @@
+// The reference board's loader. The virtual machine starts it after the consoles are up and
+// before the stock boot phase looks at "BootNext", "OsIndications" or "BootOrder", and it takes
+// that boot phase's place: it connects the devices, removes the stock menu, keeps the variables
+// that the product owns, runs the board's drivers and the product, and hands over to POST.
+#include "platform/runtime.h"
+#include "reference-board/loader/board_log.h"
+#include "reference-board/loader/board_volume.h"
+#include "reference-board/loader/connect_controllers.h"
+#include "reference-board/loader/product_report.h"
+#include "reference-board/loader/stock_menu.h"
+#include "reference-board/loader/variable_shadow.h"
+
+extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system_table) {
+  SetRuntimeBootServices(system_table->boot_services);
+  RunLibraryConstructors();
+  BoardLog("loader started");
+
+  ConnectAllControllers(system_table->boot_services);
+  RemoveStockMenu(system_table->runtime_services);
+  ShadowPlatformVariables(system_table);
+
+  const EFI_STATUS status = DispatchBoardVolume(system_table);
+  if (EFI_ERROR(status)) return status;
+  POST_MANAGER_PROTOCOL* post_manager = ReportProduct(system_table->boot_services);
+  if (post_manager == nullptr) return EFI_NOT_FOUND;
+
+  BoardLog("handing over to POST");
+  const EFI_STATUS post_status = post_manager->run_post_boot_flow();
+  BoardLog("POST returned 0x%llx", static_cast<unsigned long long>(post_status));
+  return post_status;
+}
