@@ -10,10 +10,6 @@
 #   is an application, 11 a boot-service driver. HII puts the package list into a .rsrc section.
 #   <target>_elf is the ELF, for the debugger.
 
-# Build tools run on Debian's Python, with Debian's modules.
-if(NOT FOYER_PYTHON)
-  set(FOYER_PYTHON /usr/bin/python3)
-endif()
 set(FOYER_ELF_TO_PE "${PROJECT_SOURCE_DIR}/tools/image/elf_to_pe.py")
 set(FOYER_CHECK_ELF_CODE "${PROJECT_SOURCE_DIR}/tools/image/check_elf_code.py")
 

@@ -3,8 +3,12 @@
 checks what a person would see: the panel, anti-aliased text in the accent and value colours,
 every character present in the face, and the picture's colours where the picture was drawn.
 
-usage: run_probe.py --image skia_probe.efi --work DIR [--timeout SECONDS]
-Leaves DIR/screen.png, DIR/debug.log and DIR/serial.log behind. Exits 0 when every check holds.
+usage: run_probe.py --image skia_probe.efi --work DIR [--timeout SECONDS] [--reference FRAME.ppm]
+       run_probe.py --host skia_probe_host --work DIR
+The first leaves DIR/screen.png, DIR/screen.ppm, DIR/debug.log and DIR/serial.log behind; with
+--reference it also requires the screen to equal that frame (the host twin's) pixel for pixel.
+The second runs the host twin, which draws the same scene into DIR/screen.ppm, and checks that.
+Exits 0 when every check holds.
 """
 
 import argparse
@@ -150,27 +154,33 @@ def CheckScreen(screen, reports):
     return failures
 
 
+def ReportsIn(lines):
+    return [line[len(REPORT_PREFIX):].strip() for line in lines if line.startswith(REPORT_PREFIX)]
+
+
 def Reports(debug_log):
     try:
         with open(debug_log, "r", errors="replace") as file:
-            return [line[len(REPORT_PREFIX):].strip() for line in file
-                    if line.startswith(REPORT_PREFIX)]
+            return ReportsIn(file)
     except OSError:
         return []
 
 
-def Main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--image", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT)
-    args = parser.parse_args()
+def RunHost(program, work, timeout):
+    """Runs the host twin; returns its reports and the path of its frame."""
+    frame = os.path.join(work, "screen.ppm")
+    result = subprocess.run([program, frame], stdin=subprocess.DEVNULL, capture_output=True,
+                            text=True, timeout=timeout)
+    if result.returncode != 0:
+        raise RuntimeError(f"{program} failed: {result.stderr.strip()}")
+    return ReportsIn(result.stdout.splitlines()), frame
+
+
+def RunVm(image, work, timeout):
+    """Starts the probe in QEMU; returns its reports and the path of the captured screen."""
     qemu = shutil.which("qemu-system-x86_64")
     if qemu is None or not os.path.exists(OVMF_CODE):
-        print("run_probe: qemu-system-x86 and ovmf are needed", file=sys.stderr)
-        return 1
-    os.makedirs(args.work, exist_ok=True)
-    work = os.path.abspath(args.work)
+        raise RuntimeError("qemu-system-x86 and ovmf are needed")
     paths = {name: os.path.join(work, name) for name in
              ("vars.fd", "qmp.sock", "debug.log", "serial.log", "screen.ppm", "screen.png")}
     for path in paths.values():
@@ -182,24 +192,21 @@ def Main():
         "-drive", f"if=pflash,format=raw,readonly=on,file={OVMF_CODE}",
         "-drive", f"if=pflash,format=raw,file={paths['vars.fd']}",
         "-device", f"VGA,xres={SCREEN_WIDTH},yres={SCREEN_HEIGHT}",
-        "-kernel", os.path.abspath(args.image), "-display", "none", "-net", "none",
+        "-kernel", os.path.abspath(image), "-display", "none", "-net", "none",
         "-debugcon", f"file:{paths['debug.log']}", "-serial", f"file:{paths['serial.log']}",
         "-qmp", f"unix:{paths['qmp.sock']},server=on,wait=off",
     ]
-    deadline = time.monotonic() + args.timeout
+    deadline = time.monotonic() + timeout
     process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=subprocess.PIPE)
     try:
         qmp = Qmp(paths["qmp.sock"], deadline)
         while not any(line.startswith("drawn") for line in Reports(paths["debug.log"])):
             if process.poll() is not None:
-                print(f"run_probe: QEMU ended early: {process.stderr.read().decode().strip()}",
-                      file=sys.stderr)
-                return 1
+                raise RuntimeError(f"QEMU ended early: {process.stderr.read().decode().strip()}")
             if time.monotonic() > deadline:
-                print(f"run_probe: the probe did not finish drawing within {args.timeout:.0f} s "
-                      f"(reports: {Reports(paths['debug.log'])})", file=sys.stderr)
-                return 1
+                raise RuntimeError(f"the probe did not finish drawing within {timeout:.0f} s "
+                                   f"(reports: {Reports(paths['debug.log'])})")
             time.sleep(POLL_SECONDS)
         qmp.Execute("screendump", filename=paths["screen.ppm"])
         qmp.Execute("screendump", filename=paths["screen.png"], format="png")
@@ -208,7 +215,38 @@ def Main():
         if process.poll() is None:
             process.kill()
         process.wait()
-    failures = CheckScreen(Screen(paths["screen.ppm"]), Reports(paths["debug.log"]))
+    return Reports(paths["debug.log"]), paths["screen.ppm"]
+
+
+def Main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    source = parser.add_mutually_exclusive_group(required=True)
+    source.add_argument("--image", help="the probe's UEFI image, to run in QEMU")
+    source.add_argument("--host", help="the probe's host twin, to run here")
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT)
+    parser.add_argument("--reference", help="a frame the screen must equal")
+    args = parser.parse_args()
+    os.makedirs(args.work, exist_ok=True)
+    work = os.path.abspath(args.work)
+    try:
+        if args.image:
+            reports, frame = RunVm(args.image, work, args.timeout)
+        else:
+            reports, frame = RunHost(args.host, work, args.timeout)
+        screen = Screen(frame)
+        failures = CheckScreen(screen, reports)
+        if args.reference:
+            reference = Screen(args.reference)
+            if (reference.width, reference.height, reference.pixels) != (
+                    screen.width, screen.height, screen.pixels):
+                differing = sum(1 for i in range(0, min(len(screen.pixels),
+                                                        len(reference.pixels)), 3)
+                                if screen.pixels[i:i + 3] != reference.pixels[i:i + 3])
+                failures.append(f"the screen differs from {args.reference} in {differing} pixels")
+    except (OSError, RuntimeError, subprocess.TimeoutExpired) as error:
+        print(f"run_probe: {error}", file=sys.stderr)
+        return 1
     for failure in failures:
         print(f"run_probe: {failure}", file=sys.stderr)
     return 1 if failures else 0
