@@ -1,6 +1,9 @@
 # How the project's own code is compiled, and how a layer becomes a library. A layer is every
 # .cpp file below its folder; the firmware-only and host-only files live in folders of those names.
 
+# Build tools run on Debian's Python, with Debian's modules.
+set(FOYER_PYTHON /usr/bin/python3 CACHE FILEPATH "The Python that runs the build tools")
+
 set(FOYER_CODE_FLAGS -Wall -Wextra -Werror -Wno-unused-parameter -fno-exceptions -fno-rtti
     -fno-strict-aliasing -ffunction-sections -fdata-sections)
 

@@ -1,0 +1,79 @@
+// A UEFI application that proves the firmware build of the libraries: it starts the run time,
+// draws the probe's scene with Skia into an N32 bitmap and copies it to the screen. It reports on
+// the debug port (0xE9) what run_probe.py checks: the mode, any character the face lacks, the
+// picture, and the end of drawing. Then it waits, so that the screen can be captured.
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "include/core/SkBitmap.h"
+#include "include/core/SkCanvas.h"
+#include "platform/runtime.h"
+#include "tests/vm/skia_probe/probe_scene.h"
+#include "tests/vm/skia_probe/probe_uefi.h"
+
+namespace {
+
+constexpr uint16_t kDebugPort = 0xE9;
+constexpr UINTN kWaitStepMicroseconds = 100'000;
+constexpr int kWaitSteps = 1200;  // two minutes: the launcher captures the screen long before
+
+void DebugWrite(std::string_view text) {
+  for (const char c : text) {
+    __asm__ volatile("outb %0, %1" : : "a"(static_cast<uint8_t>(c)), "Nd"(kDebugPort));
+  }
+}
+
+__attribute__((format(printf, 1, 2))) void Report(const char* format, ...) {
+  char line[128];
+  va_list arguments;
+  va_start(arguments, format);
+  vsnprintf(line, sizeof(line), format, arguments);
+  va_end(arguments);
+  DebugWrite("skia-probe: ");
+  DebugWrite(line);
+  DebugWrite("\n");
+}
+
+EFI_STATUS Run(probe::EFI_BOOT_SERVICES* boot_services) {
+  probe::EFI_GRAPHICS_OUTPUT_PROTOCOL* gop = nullptr;
+  EFI_STATUS status = boot_services->locate_protocol(&probe::kGraphicsOutputProtocolGuid,
+                                                     nullptr, reinterpret_cast<void**>(&gop));
+  if (EFI_ERROR(status)) {
+    Report("no graphics output");
+    return status;
+  }
+  const int width = static_cast<int>(gop->mode->info->horizontal_resolution);
+  const int height = static_cast<int>(gop->mode->info->vertical_resolution);
+  Report("mode %dx%d", width, height);
+
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  SkBitmap screen;
+  screen.installPixels(SkImageInfo::MakeN32Premul(width, height), pixels.data(),
+                       static_cast<size_t>(width) * sizeof(uint32_t));
+  SkCanvas canvas(screen);
+  const PROBE_SCENE_RESULT scene = DrawProbeScene(canvas, width, height);
+  if (!scene.face_loaded) Report("face not loaded");
+  Report("missing glyphs %d", scene.missing_glyphs);
+  Report("picture %dx%d", scene.picture_width, scene.picture_height);
+
+  status = gop->blt(gop, pixels.data(), probe::kEfiBltBufferToVideo, 0, 0, 0, 0, width, height, 0);
+  Report("drawn %s", EFI_ERROR(status) ? "with a failed Blt" : "on the screen");
+  return status;
+}
+
+}  // namespace
+
+extern "C" EFIAPI EFI_STATUS efi_main(EFI_HANDLE /*image*/, probe::EFI_SYSTEM_TABLE* system_table) {
+  probe::EFI_BOOT_SERVICES* boot_services = system_table->boot_services;
+  SetRuntimeBootServices(reinterpret_cast<EFI_BOOT_SERVICES*>(boot_services));
+  RunLibraryConstructors();
+  boot_services->set_watchdog_timer(0, 0, 0, nullptr);
+  const EFI_STATUS status = Run(boot_services);
+  for (int step = 0; step < kWaitSteps; ++step) boot_services->stall(kWaitStepMicroseconds);
+  RunLibraryDestructors();
+  return status;
+}
