@@ -25,12 +25,12 @@ EFI_STATUS DispatchBoardVolume(EFI_SYSTEM_TABLE* system_table) {
     return EFI_NOT_FOUND;
   }
   // The dispatcher keeps pointing into the volume, so it lives in pool memory for good.
-  const UINTN size = static_cast<UINTN>(gBoardVolumeEnd - gBoardVolumeStart);
+  const UINTN size = gBoardVolumeSize;
   void* volume = nullptr;
   EFI_BOOT_SERVICES* boot = system_table->boot_services;
   EFI_STATUS status = boot->allocate_pool(EfiBootServicesData, size, &volume);
   if (EFI_ERROR(status)) return status;
-  boot->copy_mem(volume, gBoardVolumeStart, size);
+  boot->copy_mem(volume, gBoardVolume, size);
 
   EFI_HANDLE volume_handle = nullptr;
   status = dxe->process_firmware_volume(volume, size, &volume_handle);

@@ -6,7 +6,7 @@
 #include "uefi/system_table.h"
 
 // The volume's bytes, placed into the loader by the build.
-extern "C" const uint8_t gBoardVolumeStart[];
-extern "C" const uint8_t gBoardVolumeEnd[];
+extern const uint8_t gBoardVolume[];
+extern const size_t gBoardVolumeSize;
 
 EFI_STATUS DispatchBoardVolume(EFI_SYSTEM_TABLE* system_table);

@@ -19,13 +19,17 @@ extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system
   RemoveStockMenu(system_table->runtime_services);
   ShadowPlatformVariables(system_table);
 
-  const EFI_STATUS status = DispatchBoardVolume(system_table);
-  if (EFI_ERROR(status)) return status;
-  POST_MANAGER_PROTOCOL* post_manager = ReportProduct(system_table->boot_services);
-  if (post_manager == nullptr) return EFI_NOT_FOUND;
-
-  BoardLog("handing over to POST");
-  const EFI_STATUS post_status = post_manager->run_post_boot_flow();
-  BoardLog("POST returned 0x%llx", static_cast<unsigned long long>(post_status));
-  return post_status;
+  EFI_STATUS status = DispatchBoardVolume(system_table);
+  POST_MANAGER_PROTOCOL* post_manager =
+      EFI_ERROR(status) ? nullptr : ReportProduct(system_table->boot_services);
+  if (post_manager != nullptr) {
+    BoardLog("handing over to POST");
+    status = post_manager->run_post_boot_flow();
+    BoardLog("POST returned 0x%llx", static_cast<unsigned long long>(status));
+  } else if (!EFI_ERROR(status)) {
+    status = EFI_NOT_FOUND;
+  }
+  // POST returns only when it booted nothing; the stock boot phase then goes on without us.
+  RestorePlatformVariables();
+  return status;
 }

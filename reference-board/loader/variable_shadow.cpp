@@ -11,8 +11,10 @@ constexpr const CHAR16* kShadowedNames[] = {
     kTimeoutVariable, kPlatformLangVariable, kPlatformLangCodesVariable,
     kBootOptionSupportVariable, kOsIndicationsSupportedVariable};
 
+EFI_SYSTEM_TABLE* gShadowedSystemTable = nullptr;
 EFI_GET_VARIABLE gStockGetVariable = nullptr;
 EFI_SET_VARIABLE gStockSetVariable = nullptr;
+EFI_EVENT gExitBootServicesEvent = nullptr;
 
 bool SameName(const CHAR16* a, const CHAR16* b) {
   while (*a != 0 && *a == *b) {
@@ -46,17 +48,48 @@ EFI_STATUS EFIAPI ShadowSetVariable(const CHAR16* name, const EFI_GUID* guid,
   return gStockSetVariable(name, &kShadowGuid, attributes, size, data);
 }
 
+void SetVariableServices(EFI_GET_VARIABLE get, EFI_SET_VARIABLE set) {
+  EFI_RUNTIME_SERVICES* runtime = gShadowedSystemTable->runtime_services;
+  runtime->get_variable = get;
+  runtime->set_variable = set;
+  runtime->hdr.crc32 = 0;
+  uint32_t crc = 0;
+  gShadowedSystemTable->boot_services->calculate_crc32(runtime, runtime->hdr.header_size, &crc);
+  runtime->hdr.crc32 = crc;
+}
+
+// At ExitBootServices no boot service may be called, so the table's checksum is computed from
+// the stock pointers, which give it back exactly the value it had before the shadow.
+void EFIAPI OnExitBootServices(EFI_EVENT event, void* context) {
+  EFI_RUNTIME_SERVICES* runtime = gShadowedSystemTable->runtime_services;
+  runtime->get_variable = gStockGetVariable;
+  runtime->set_variable = gStockSetVariable;
+  runtime->hdr.crc32 = *static_cast<const uint32_t*>(context);
+}
+
+uint32_t gStockTableCrc = 0;
+
 }  // namespace
 
 void ShadowPlatformVariables(EFI_SYSTEM_TABLE* system_table) {
+  if (gShadowedSystemTable != nullptr) return;
+  gShadowedSystemTable = system_table;
   EFI_RUNTIME_SERVICES* runtime = system_table->runtime_services;
-  if (gStockGetVariable != nullptr) return;
   gStockGetVariable = runtime->get_variable;
   gStockSetVariable = runtime->set_variable;
-  runtime->get_variable = ShadowGetVariable;
-  runtime->set_variable = ShadowSetVariable;
-  runtime->hdr.crc32 = 0;
-  uint32_t crc = 0;
-  system_table->boot_services->calculate_crc32(runtime, runtime->hdr.header_size, &crc);
-  runtime->hdr.crc32 = crc;
+  gStockTableCrc = runtime->hdr.crc32;
+  if (EFI_ERROR(system_table->boot_services->create_event(
+          EVT_SIGNAL_EXIT_BOOT_SERVICES, TPL_NOTIFY, OnExitBootServices, &gStockTableCrc,
+          &gExitBootServicesEvent))) {
+    gShadowedSystemTable = nullptr;  // without the event the wrappers could outlive the loader
+    return;
+  }
+  SetVariableServices(ShadowGetVariable, ShadowSetVariable);
+}
+
+void RestorePlatformVariables() {
+  if (gShadowedSystemTable == nullptr) return;
+  SetVariableServices(gStockGetVariable, gStockSetVariable);
+  gShadowedSystemTable->boot_services->close_event(gExitBootServicesEvent);
+  gShadowedSystemTable = nullptr;
 }

@@ -6,4 +6,7 @@
 
 #include "uefi/system_table.h"
 
+// The wrappers live in the loader, so they are taken out again before the loader can go away:
+// when the operating system takes over (ExitBootServices) and whenever the loader returns.
 void ShadowPlatformVariables(EFI_SYSTEM_TABLE* system_table);
+void RestorePlatformVariables();

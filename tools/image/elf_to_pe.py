@@ -152,7 +152,7 @@ def ReadElf(elf):
 def ReadRelocations(elf, dynamic):
     """The places of all relocations, with their addends; refuses anything but RELATIVE."""
     if dynamic is None:
-        return [], None
+        return None, 0
     offset, size = dynamic
     tags = {}
     for index in range(size // DYNAMIC_ENTRY.size):
@@ -169,7 +169,7 @@ def ReadRelocations(elf, dynamic):
             raise Refusal("the image relocates its code (DT_TEXTREL)")
         tags[tag] = value
     if DT_RELA not in tags:
-        return [], None
+        return None, 0
     table, table_size = tags[DT_RELA], tags.get(DT_RELASZ, 0)
     if tags.get(DT_RELAENT, RELA_ENTRY.size) != RELA_ENTRY.size:
         raise Refusal("unexpected RELA entry size")

@@ -35,15 +35,47 @@ class MachineError(Exception):
     pass
 
 
+# A firmware image of one instruction sequence at the reset vector: an x87 instruction, then a
+# write to QEMU's debug-exit port. Some hosts open /dev/kvm but fail on such instructions.
+KVM_PROBE_CODE = bytes([0x9B, 0xDB, 0xE3,   # fninit
+                        0xB0, 0x01,         # mov al, 1
+                        0xE6, 0xF4,         # out 0xF4, al
+                        0xF4, 0xEB, 0xFE])  # hlt; jmp $
+KVM_PROBE_ROM_SIZE = 64 * 1024
+KVM_PROBE_RESET_OFFSET = KVM_PROBE_ROM_SIZE - 16
+KVM_PROBE_EXIT_PORT = 0xF4
+KVM_PROBE_SUCCESS = (1 << 1) | 1  # the debug-exit device exits with (value << 1) | 1
+KVM_PROBE_SECONDS = 3
+
+
 def kvm_usable():
-    return os.access("/dev/kvm", os.R_OK | os.W_OK)
+    """True when KVM may be opened and runs the firmware's kind of code; FOYER_ACCEL overrides."""
+    forced = os.environ.get("FOYER_ACCEL")
+    if forced:
+        return forced == "kvm"
+    if not os.access("/dev/kvm", os.R_OK | os.W_OK):
+        return False
+    rom = bytearray(b"\xff" * KVM_PROBE_ROM_SIZE)
+    rom[KVM_PROBE_RESET_OFFSET:KVM_PROBE_RESET_OFFSET + len(KVM_PROBE_CODE)] = KVM_PROBE_CODE
+    with tempfile.NamedTemporaryFile(suffix=".rom") as image:
+        image.write(rom)
+        image.flush()
+        try:
+            probe = subprocess.run(
+                ["qemu-system-x86_64", "-accel", "kvm", "-machine", "q35", "-nodefaults",
+                 "-display", "none", "-bios", image.name,
+                 "-device", f"isa-debug-exit,iobase={KVM_PROBE_EXIT_PORT:#x}"],
+                stdin=subprocess.DEVNULL, capture_output=True, timeout=KVM_PROBE_SECONDS)
+        except subprocess.TimeoutExpired:
+            return False
+    return probe.returncode == KVM_PROBE_SUCCESS
 
 
 def _make_fat_image(path, size_mib, label, files):
     """A FAT image without partition table, filled with {guest path: host path or bytes}."""
     with open(path, "wb") as image:
         image.truncate(size_mib * 1024 * 1024)
-    subprocess.run(["mformat", "-i", str(path), "-v", label, "-F", "::"], check=True,
+    subprocess.run(["mformat", "-i", str(path), "-v", label, "::"], check=True,
                    capture_output=True)
     made = set()
     for guest_path, content in files.items():
@@ -96,6 +128,7 @@ class Machine:
         self.rtc_base = rtc_base
         self.network = network
         self.process = None
+        self.accelerator = "kvm" if kvm_usable() else "tcg"
         self.qmp_file = None
         self.vnc_address = None
 
@@ -115,7 +148,7 @@ class Machine:
         qmp_path = self.state / "qmp.sock"
         args = [
             "qemu-system-x86_64", "-machine", "q35,smm=off",
-            "-accel", "kvm" if kvm_usable() else "tcg", "-m", str(MEMORY_MIB), "-nodefaults",
+            "-accel", self.accelerator, "-m", str(MEMORY_MIB), "-nodefaults",
             "-drive", f"if=pflash,format=raw,readonly=on,file={OVMF_CODE}",
             "-drive", f"if=pflash,format=raw,file={self.state / 'vars.fd'}",
             "-device", f"VGA,xres={SCREEN_WIDTH},yres={SCREEN_HEIGHT}",
