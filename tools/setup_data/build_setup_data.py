@@ -366,6 +366,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("table", help="the readable setup-data table")
     parser.add_argument("output", help="the section payload to write")
+    parser.add_argument("--image-only", action="store_true",
+                        help="write SETUP_DATA alone, for a firmware-file tool that writes the GUID")
     arguments = parser.parse_args()
     try:
         image = build_image(read_table(arguments.table))
@@ -376,7 +378,8 @@ def main():
         print(f"{arguments.table}: {error.strerror}", file=sys.stderr)
         return 1
     with open(arguments.output, "wb") as output:
-        output.write(uuid.UUID(SETUP_DATA_GUID).bytes_le + image)
+        prefix = b"" if arguments.image_only else uuid.UUID(SETUP_DATA_GUID).bytes_le
+        output.write(prefix + image)
     return 0
 
 

@@ -51,8 +51,8 @@ STRING_PACKAGE_FIXED = struct.Struct("<III32sH")     # Header, HdrSize, StringIn
 MAX_PACKAGE_LENGTH = (1 << 24) - 1
 SIBT_END = 0x00
 SIBT_STRING_UCS2 = 0x14
-SIBT_SKIP2 = 0x20
-SIBT_SKIP1 = 0x21
+SIBT_SKIP2 = 0x21
+SIBT_SKIP1 = 0x22
 MAX_SKIP1 = 0xFF
 
 NAME_PATTERN = re.compile(r"[A-Z][A-Za-z0-9]*\Z")

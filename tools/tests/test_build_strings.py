@@ -58,10 +58,10 @@ def read_blocks(package, offset):
             strings[string_id] = package[offset:end].decode("utf-16-le")
             offset = end + 2
             string_id += 1
-        elif block_type == 0x21:
+        elif block_type == 0x22:  # SIBT_SKIP1
             string_id += package[offset]
             offset += 1
-        elif block_type == 0x20:
+        elif block_type == 0x21:  # SIBT_SKIP2
             string_id += struct.unpack_from("<H", package, offset)[0]
             offset += 2
         else:
