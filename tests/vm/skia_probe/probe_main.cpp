@@ -1,7 +1,9 @@
-// A UEFI application that proves the firmware build of the libraries: it starts the run time,
-// draws the probe's scene with Skia into an N32 bitmap and copies it to the screen. It reports on
-// the debug port (0xE9) what run_probe.py checks: the mode, any character the face lacks, the
-// picture, and the end of drawing. Then it waits, so that the screen can be captured.
+// A UEFI application that proves the firmware build of the libraries and of the image: it starts
+// the run time, finds the package list the loader took from its "HII" resource, draws the probe's
+// scene with Skia into an N32 bitmap and copies it to the screen. It reports on the debug port
+// (0xE9) what run_probe.py checks: that static constructors ran, the package list, the mode, any
+// character the face lacks, the picture, and the end of drawing. Then it waits, so that the screen
+// can be captured.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +40,29 @@ __attribute__((format(printf, 1, 2))) void Report(const char* format, ...) {
   DebugWrite("\n");
 }
 
-EFI_STATUS Run(probe::EFI_BOOT_SERVICES* boot_services) {
+// A static object whose constructor only RunLibraryConstructors can have run: the volatile read
+// keeps the compiler from initialising it at build time.
+volatile bool gConstructionSource = true;
+struct CONSTRUCTION_MARK {
+  CONSTRUCTION_MARK() : constructed(gConstructionSource) {}
+  bool constructed = false;
+};
+CONSTRUCTION_MARK gConstructionMark;
+
+void ReportPackageList(probe::EFI_BOOT_SERVICES* boot_services, EFI_HANDLE image) {
+  void* interface = nullptr;
+  if (EFI_ERROR(boot_services->handle_protocol(image, &probe::kHiiPackageListProtocolGuid,
+                                               &interface))) {
+    Report("no package list");
+    return;
+  }
+  const auto* list = static_cast<const probe::EFI_HII_PACKAGE_LIST_HEADER*>(interface);
+  Report("package list %08x length %u", list->package_list_guid.data1, list->package_length);
+}
+
+EFI_STATUS Run(probe::EFI_BOOT_SERVICES* boot_services, EFI_HANDLE image) {
+  Report("constructors %s", gConstructionMark.constructed ? "ran" : "did not run");
+  ReportPackageList(boot_services, image);
   probe::EFI_GRAPHICS_OUTPUT_PROTOCOL* gop = nullptr;
   EFI_STATUS status = boot_services->locate_protocol(&probe::kGraphicsOutputProtocolGuid,
                                                      nullptr, reinterpret_cast<void**>(&gop));
@@ -67,12 +91,12 @@ EFI_STATUS Run(probe::EFI_BOOT_SERVICES* boot_services) {
 
 }  // namespace
 
-extern "C" EFIAPI EFI_STATUS efi_main(EFI_HANDLE /*image*/, probe::EFI_SYSTEM_TABLE* system_table) {
+extern "C" EFIAPI EFI_STATUS efi_main(EFI_HANDLE image, probe::EFI_SYSTEM_TABLE* system_table) {
   probe::EFI_BOOT_SERVICES* boot_services = system_table->boot_services;
   SetRuntimeBootServices(reinterpret_cast<EFI_BOOT_SERVICES*>(boot_services));
   RunLibraryConstructors();
   boot_services->set_watchdog_timer(0, 0, 0, nullptr);
-  const EFI_STATUS status = Run(boot_services);
+  const EFI_STATUS status = Run(boot_services, image);
   for (int step = 0; step < kWaitSteps; ++step) boot_services->stall(kWaitStepMicroseconds);
   RunLibraryDestructors();
   return status;
