@@ -51,8 +51,8 @@ CONSTRUCTION_MARK gConstructionMark;
 
 void ReportPackageList(probe::EFI_BOOT_SERVICES* boot_services, EFI_HANDLE image) {
   void* interface = nullptr;
-  if (EFI_ERROR(boot_services->handle_protocol(image, &probe::kHiiPackageListProtocolGuid,
-                                               &interface))) {
+  if (EFI_ERROR(
+          boot_services->handle_protocol(image, &probe::kHiiPackageListProtocolGuid, &interface))) {
     Report("no package list");
     return;
   }
@@ -64,8 +64,8 @@ EFI_STATUS Run(probe::EFI_BOOT_SERVICES* boot_services, EFI_HANDLE image) {
   Report("constructors %s", gConstructionMark.constructed ? "ran" : "did not run");
   ReportPackageList(boot_services, image);
   probe::EFI_GRAPHICS_OUTPUT_PROTOCOL* gop = nullptr;
-  EFI_STATUS status = boot_services->locate_protocol(&probe::kGraphicsOutputProtocolGuid,
-                                                     nullptr, reinterpret_cast<void**>(&gop));
+  EFI_STATUS status = boot_services->locate_protocol(&probe::kGraphicsOutputProtocolGuid, nullptr,
+                                                     reinterpret_cast<void**>(&gop));
   if (EFI_ERROR(status)) {
     Report("no graphics output");
     return status;

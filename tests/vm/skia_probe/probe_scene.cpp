@@ -49,9 +49,8 @@ constexpr TEXT_LINE_STYLE kLineStyles[] = {
 
 int CountMissingGlyphs(const SkFont& font, std::string_view text) {
   std::vector<SkGlyphID> glyphs(text.size());
-  const int count =
-      font.textToGlyphs(text.data(), text.size(), SkTextEncoding::kUTF8, glyphs.data(),
-                        static_cast<int>(glyphs.size()));
+  const int count = font.textToGlyphs(text.data(), text.size(), SkTextEncoding::kUTF8,
+                                      glyphs.data(), static_cast<int>(glyphs.size()));
   int missing = 0;
   for (int i = 0; i < count; ++i) missing += glyphs[i] == 0 ? 1 : 0;
   return missing;

@@ -1,5 +1,6 @@
 // The few UEFI declarations the Skia probe uses: the system table, the boot services it calls, the
-// graphics output protocol and the package list header. Kept in the probe's own namespace, apart from the driver's.
+// graphics output protocol and the package list header. Kept in the probe's own namespace, apart
+// from the driver's.
 #pragma once
 
 #include <cstddef>
@@ -35,9 +36,10 @@ inline constexpr uint32_t kEfiBltBufferToVideo = 2;
 struct EFI_GRAPHICS_OUTPUT_PROTOCOL {
   void* query_mode;
   void* set_mode;
-  EFI_STATUS(EFIAPI* blt)(EFI_GRAPHICS_OUTPUT_PROTOCOL* self, void* buffer, uint32_t operation,
-                          UINTN source_x, UINTN source_y, UINTN destination_x,
-                          UINTN destination_y, UINTN width, UINTN height, UINTN delta);
+  EFI_STATUS(EFIAPI* blt)
+  (EFI_GRAPHICS_OUTPUT_PROTOCOL* self, void* buffer, uint32_t operation, UINTN source_x,
+   UINTN source_y, UINTN destination_x, UINTN destination_y, UINTN width, UINTN height,
+   UINTN delta);
   EFI_GRAPHICS_OUTPUT_PROTOCOL_MODE* mode;
 };
 static_assert(offsetof(EFI_GRAPHICS_OUTPUT_PROTOCOL, blt) == 16);
@@ -58,15 +60,15 @@ static_assert(sizeof(EFI_HII_PACKAGE_LIST_HEADER) == 20);
 struct EFI_BOOT_SERVICES {
   EFI_TABLE_HEADER header;
   void* before_handle_protocol[16];
-  EFI_STATUS(EFIAPI* handle_protocol)(EFI_HANDLE handle, const EFI_GUID* protocol,
-                                      void** interface);
+  EFI_STATUS(EFIAPI* handle_protocol)
+  (EFI_HANDLE handle, const EFI_GUID* protocol, void** interface);
   void* before_stall[11];
   EFI_STATUS(EFIAPI* stall)(UINTN microseconds);
-  EFI_STATUS(EFIAPI* set_watchdog_timer)(UINTN timeout, uint64_t code, UINTN data_size,
-                                         CHAR16* data);
+  EFI_STATUS(EFIAPI* set_watchdog_timer)
+  (UINTN timeout, uint64_t code, UINTN data_size, CHAR16* data);
   void* before_locate_protocol[7];
-  EFI_STATUS(EFIAPI* locate_protocol)(const EFI_GUID* protocol, void* registration,
-                                      void** interface);
+  EFI_STATUS(EFIAPI* locate_protocol)
+  (const EFI_GUID* protocol, void* registration, void** interface);
 };
 static_assert(offsetof(EFI_BOOT_SERVICES, handle_protocol) == 152);
 static_assert(offsetof(EFI_BOOT_SERVICES, stall) == 248);
