@@ -8,7 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "include/core/SkBitmap.h"
@@ -49,6 +54,54 @@ struct CONSTRUCTION_MARK {
 };
 CONSTRUCTION_MARK gConstructionMark;
 
+// The run time's own duties, each as a caller sees them; returns the first that fails, or null.
+const char* FirstRuntimeFault() {
+  constexpr size_t kBlockSize = 100;
+  constexpr size_t kGrownSize = 5000;
+  constexpr size_t kWideAlignment = 64;
+  constexpr int kEntries = 200;
+
+  auto* block = static_cast<uint8_t*>(malloc(kBlockSize));
+  if (block == nullptr || reinterpret_cast<uintptr_t>(block) % alignof(max_align_t) != 0) {
+    return "malloc alignment";
+  }
+  for (size_t i = 0; i < kBlockSize; ++i) block[i] = static_cast<uint8_t>(i);
+  block = static_cast<uint8_t*>(realloc(block, kGrownSize));
+  for (size_t i = 0; i < kBlockSize; ++i) {
+    if (block == nullptr || block[i] != static_cast<uint8_t>(i)) return "realloc contents";
+  }
+  free(block);
+  auto* zeroed = static_cast<uint8_t*>(calloc(kGrownSize, 1));
+  for (size_t i = 0; i < kGrownSize; ++i) {
+    if (zeroed == nullptr || zeroed[i] != 0) return "calloc zeroing";
+  }
+  free(zeroed);
+
+  struct alignas(kWideAlignment) WIDE_RECORD {
+    uint8_t bytes[kWideAlignment];
+  };
+  auto wide = std::make_unique<WIDE_RECORD>();
+  if (reinterpret_cast<uintptr_t>(wide.get()) % kWideAlignment != 0) return "aligned new";
+
+  std::weak_ptr<int> watcher;
+  {
+    auto shared = std::make_shared<int>(kEntries);
+    watcher = shared;
+    if (auto locked = watcher.lock(); locked == nullptr || *locked != kEntries) return "weak lock";
+  }
+  if (!watcher.expired() || watcher.lock() != nullptr) return "weak expiry";
+
+  std::unordered_map<int, std::string> names;
+  for (int i = 0; i < kEntries; ++i) names[i] = std::string(static_cast<size_t>(i % 7), 'x');
+  if (names.size() != kEntries || names[kEntries - 1].size() != (kEntries - 1) % 7) {
+    return "unordered_map";
+  }
+  char formatted[32];
+  snprintf(formatted, sizeof(formatted), "%.2f|%5d|%s", 2.5, -42, "ok");
+  if (strcmp(formatted, "2.50|  -42|ok") != 0) return "snprintf";
+  return nullptr;
+}
+
 void ReportPackageList(probe::EFI_BOOT_SERVICES* boot_services, EFI_HANDLE image) {
   void* interface = nullptr;
   if (EFI_ERROR(
@@ -62,6 +115,8 @@ void ReportPackageList(probe::EFI_BOOT_SERVICES* boot_services, EFI_HANDLE image
 
 EFI_STATUS Run(probe::EFI_BOOT_SERVICES* boot_services, EFI_HANDLE image) {
   Report("constructors %s", gConstructionMark.constructed ? "ran" : "did not run");
+  const char* fault = FirstRuntimeFault();
+  Report("runtime %s", fault == nullptr ? "ok" : fault);
   ReportPackageList(boot_services, image);
   probe::EFI_GRAPHICS_OUTPUT_PROTOCOL* gop = nullptr;
   EFI_STATUS status = boot_services->locate_protocol(&probe::kGraphicsOutputProtocolGuid, nullptr,

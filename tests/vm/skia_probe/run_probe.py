@@ -132,6 +132,7 @@ def CheckScreen(screen, reports, host):
     Expect(f"mode {SCREEN_WIDTH}x{SCREEN_HEIGHT}" in reports, "probe did not report the mode")
     if not host:  # the firmware's own duties: the image's constructors and its resource
         Expect("constructors ran" in reports, "static constructors did not run")
+        Expect("runtime ok" in reports, f"the run time failed: {reports}")
         Expect(PACKAGE_LIST_REPORT in reports, "the loader did not publish the HII resource")
     Expect("missing glyphs 0" in reports, "the face lacks characters of the text")
     Expect("picture 128x128" in reports, "the picture was not decoded")
