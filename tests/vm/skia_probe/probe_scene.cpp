@@ -43,7 +43,7 @@ struct TEXT_LINE_STYLE {
 };
 constexpr TEXT_LINE_STYLE kLineStyles[] = {
     {.size = 40, .baseline = 130, .colour = kAccent},
-    {.size = 48, .baseline = 220, .colour = kValue},
+    {.size = 42, .baseline = 215, .colour = kValue},
     {.size = 24, .baseline = 290, .colour = kHint},
 };
 
