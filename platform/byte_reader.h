@@ -145,7 +145,8 @@ class ByteWriter {
       failed_ = true;
       return;
     }
-    for (size_t i = 0; i < width; ++i) bytes_[position_ + i] = static_cast<uint8_t>(value >> (8 * i));
+    for (size_t i = 0; i < width; ++i)
+      bytes_[position_ + i] = static_cast<uint8_t>(value >> (8 * i));
     position_ += width;
   }
 

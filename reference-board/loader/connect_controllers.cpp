@@ -3,8 +3,8 @@
 void ConnectAllControllers(EFI_BOOT_SERVICES* boot_services) {
   UINTN count = 0;
   EFI_HANDLE* handles = nullptr;
-  if (EFI_ERROR(boot_services->locate_handle_buffer(AllHandles, nullptr, nullptr, &count,
-                                                    &handles))) {
+  if (EFI_ERROR(
+          boot_services->locate_handle_buffer(AllHandles, nullptr, nullptr, &count, &handles))) {
     return;
   }
   for (UINTN i = 0; i < count; ++i) {

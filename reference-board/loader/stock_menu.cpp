@@ -80,10 +80,10 @@ void RemoveStockMenu(EFI_RUNTIME_SERVICES* runtime) {
   }
   if (!removed.empty()) {
     EFI_GUID guid = kGlobalVariableGuid;
-    runtime->set_variable(kBootOrderVariable, &guid,
-                          EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS |
-                              EFI_VARIABLE_RUNTIME_ACCESS,
-                          kept.size() * sizeof(uint16_t), kept.data());
+    runtime->set_variable(
+        kBootOrderVariable, &guid,
+        EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS,
+        kept.size() * sizeof(uint16_t), kept.data());
   }
   // Key#### options that start a removed option bind the stock menu's keys (F2, Esc).
   for (uint16_t number = 0; number <= kHighestKeyOption; ++number) {

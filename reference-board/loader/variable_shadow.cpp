@@ -7,9 +7,9 @@ namespace {
 constexpr EFI_GUID kShadowGuid = {
     0x5C4F2B8E, 0x31D7, 0x4A6B, {0x9E, 0x05, 0x7A, 0xC1, 0x38, 0xD2, 0x64, 0xF9}};
 
-constexpr const CHAR16* kShadowedNames[] = {
-    kTimeoutVariable, kPlatformLangVariable, kPlatformLangCodesVariable,
-    kBootOptionSupportVariable, kOsIndicationsSupportedVariable};
+constexpr const CHAR16* kShadowedNames[] = {kTimeoutVariable, kPlatformLangVariable,
+                                            kPlatformLangCodesVariable, kBootOptionSupportVariable,
+                                            kOsIndicationsSupportedVariable};
 
 EFI_SYSTEM_TABLE* gShadowedSystemTable = nullptr;
 EFI_GET_VARIABLE gStockGetVariable = nullptr;
@@ -34,16 +34,16 @@ bool IsShadowed(const CHAR16* name, const EFI_GUID* guid) {
 
 // A shadowed variable reads from the board's copy and, until the product wrote one, from the
 // stock firmware's value.
-EFI_STATUS EFIAPI ShadowGetVariable(const CHAR16* name, const EFI_GUID* guid,
-                                    uint32_t* attributes, UINTN* size, void* data) {
+EFI_STATUS EFIAPI ShadowGetVariable(const CHAR16* name, const EFI_GUID* guid, uint32_t* attributes,
+                                    UINTN* size, void* data) {
   if (!IsShadowed(name, guid)) return gStockGetVariable(name, guid, attributes, size, data);
   const EFI_STATUS status = gStockGetVariable(name, &kShadowGuid, attributes, size, data);
   if (status != EFI_NOT_FOUND) return status;
   return gStockGetVariable(name, guid, attributes, size, data);
 }
 
-EFI_STATUS EFIAPI ShadowSetVariable(const CHAR16* name, const EFI_GUID* guid,
-                                    uint32_t attributes, UINTN size, const void* data) {
+EFI_STATUS EFIAPI ShadowSetVariable(const CHAR16* name, const EFI_GUID* guid, uint32_t attributes,
+                                    UINTN size, const void* data) {
   if (!IsShadowed(name, guid)) return gStockSetVariable(name, guid, attributes, size, data);
   return gStockSetVariable(name, &kShadowGuid, attributes, size, data);
 }
@@ -78,9 +78,9 @@ void ShadowPlatformVariables(EFI_SYSTEM_TABLE* system_table) {
   gStockGetVariable = runtime->get_variable;
   gStockSetVariable = runtime->set_variable;
   gStockTableCrc = runtime->hdr.crc32;
-  if (EFI_ERROR(system_table->boot_services->create_event(
-          EVT_SIGNAL_EXIT_BOOT_SERVICES, TPL_NOTIFY, OnExitBootServices, &gStockTableCrc,
-          &gExitBootServicesEvent))) {
+  if (EFI_ERROR(system_table->boot_services->create_event(EVT_SIGNAL_EXIT_BOOT_SERVICES, TPL_NOTIFY,
+                                                          OnExitBootServices, &gStockTableCrc,
+                                                          &gExitBootServicesEvent))) {
     gShadowedSystemTable = nullptr;  // without the event the wrappers could outlive the loader
     return;
   }
