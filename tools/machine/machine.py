@@ -45,7 +45,7 @@ KVM_PROBE_ROM_SIZE = 64 * 1024
 KVM_PROBE_RESET_OFFSET = KVM_PROBE_ROM_SIZE - 16
 KVM_PROBE_EXIT_PORT = 0xF4
 KVM_PROBE_SUCCESS = (1 << 1) | 1  # the debug-exit device exits with (value << 1) | 1
-KVM_PROBE_SECONDS = 3
+KVM_PROBE_SECONDS = 1.5
 
 
 def kvm_usable():
