@@ -94,8 +94,7 @@ FakeFirmware::~FakeFirmware() { gFakeFirmware = nullptr; }
 
 FakeFirmware& FakeFirmware::Current() {
   if (gFakeFirmware == nullptr) {
-    ReportViolation("a firmware service was called while no fake firmware runs");
-    std::abort();
+    AbortOnViolation("a firmware service was called while no fake firmware runs");
   }
   return *gFakeFirmware;
 }
