@@ -133,6 +133,7 @@ void FakeFirmware::InstallPlatform() {
   loaded.image_data_type = EfiBootServicesData;
   driver_image_ = images_.Register(
       loaded, DevicePathBuilder().FirmwareFile(options_.driver_file).Build(), nullptr);
+  UpdateTableChecksums();
 }
 
 FakeFirmwareVolume& FakeFirmware::AddVolume(std::vector<uint8_t> device_path) {

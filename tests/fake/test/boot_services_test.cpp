@@ -41,6 +41,18 @@ TEST_F(MemoryTest, TheNthAllocationFailsAndHeldBlocksAreListed) {
   ExpectNothingLeaked();
 }
 
+TEST_F(MemoryTest, Crc32IsTheStandardOne) {
+  constexpr char kCheck[] = "123456789";
+  uint32_t crc = 0;
+  ASSERT_EQ(BootServices()->calculate_crc32(kCheck, sizeof(kCheck) - 1, &crc), EFI_SUCCESS);
+  EXPECT_EQ(crc, 0xCBF43926u);
+  // The system table's own checksum is computed over it with the field zeroed.
+  EFI_SYSTEM_TABLE copy = *SystemTable();
+  copy.hdr.crc32 = 0;
+  BootServices()->calculate_crc32(&copy, sizeof(copy), &crc);
+  EXPECT_EQ(crc, SystemTable()->hdr.crc32);
+}
+
 using TplTest = FirmwareTest;
 
 TEST_F(TplTest, RaisingDownOrRestoringUpFailsTheTest) {
