@@ -79,6 +79,7 @@ FakeFirmware::FakeFirmware() : FakeFirmware(OPTIONS{}) {}
 
 FakeFirmware::FakeFirmware(const OPTIONS& options)
     : options_(options),
+      events_(pool_),
       protocols_(events_, pool_),
       variables_(events_),
       console_(events_),

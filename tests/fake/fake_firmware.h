@@ -87,9 +87,6 @@ class FakeFirmware {
   void SetConnectHandler(std::function<EFI_STATUS(EFI_HANDLE controller)> handler) {
     connect_handler_ = std::move(handler);
   }
-  std::vector<EFI_HANDLE> InstalledProtocolHandles(const EFI_GUID& guid) const {
-    return protocols_.HandlesWith(guid);
-  }
   bool HasProtocol(const EFI_GUID& guid) const { return protocols_.HasProtocol(guid); }
   std::vector<FakeProtocolDatabase::INSTALLED_PROTOCOL> InstalledProtocols() const {
     return protocols_.InstalledProtocols();
@@ -129,8 +126,8 @@ class FakeFirmware {
   EFI_RUNTIME_SERVICES runtime_services_{};
   EFI_DXE_SERVICES dxe_services_{};
   std::vector<EFI_CONFIGURATION_TABLE> configuration_tables_;
-  FakeEvents events_;
   FakePool pool_;
+  FakeEvents events_;
   FakeProtocolDatabase protocols_;
   FakeVariableStore variables_;
   FakeConsole console_;

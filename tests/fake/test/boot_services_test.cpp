@@ -41,6 +41,35 @@ TEST_F(MemoryTest, TheNthAllocationFailsAndHeldBlocksAreListed) {
   ExpectNothingLeaked();
 }
 
+TEST_F(MemoryTest, EveryServiceThatAllocatesCanBeMadeToFail) {
+  static constexpr EFI_GUID kSomeProtocol = {0x9, 0x8, 0x7, {6, 5, 4, 3, 2, 1, 0, 0}};
+  EFI_EVENT event = nullptr;
+  firmware().pool().FailNthAllocation(1);
+  EXPECT_EQ(BootServices()->create_event(EVT_TIMER, 0, nullptr, nullptr, &event),
+            EFI_OUT_OF_RESOURCES);
+  ASSERT_EQ(BootServices()->create_event(EVT_TIMER, 0, nullptr, nullptr, &event), EFI_SUCCESS);
+
+  firmware().pool().FailNthAllocation(1);
+  void* registration = nullptr;
+  EXPECT_EQ(BootServices()->register_protocol_notify(&kSomeProtocol, event, &registration),
+            EFI_OUT_OF_RESOURCES);
+
+  firmware().pool().FailNthAllocation(1);
+  EFI_HANDLE handle = nullptr;
+  int interface = 0;
+  EXPECT_EQ(BootServices()->install_protocol_interface(&handle, &kSomeProtocol,
+                                                       EFI_NATIVE_INTERFACE, &interface),
+            EFI_OUT_OF_RESOURCES);
+  EXPECT_FALSE(firmware().HasProtocol(kSomeProtocol));
+
+  firmware().pool().FailNthAllocation(1);
+  EFI_HANDLE* handles = nullptr;
+  UINTN count = 0;
+  EXPECT_EQ(BootServices()->locate_handle_buffer(AllHandles, nullptr, nullptr, &count, &handles),
+            EFI_OUT_OF_RESOURCES);
+  BootServices()->close_event(event);
+}
+
 TEST_F(MemoryTest, Crc32IsTheStandardOne) {
   constexpr char kCheck[] = "123456789";
   uint32_t crc = 0;
