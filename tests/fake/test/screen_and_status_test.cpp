@@ -29,7 +29,7 @@ TEST_F(ScreenTest, BltPaintsAndReadsTheFrameBuffer) {
   EXPECT_EQ(screen.Pixel(13, 21), 0x1CECFEu);
   EXPECT_EQ(screen.Pixel(14, 21), 0u);
 
-  // A 2 x 2 piece of a 3-pixel-wide buffer, copied out and back elsewhere.
+  // A 2 x 2 region of a 3-pixel-wide buffer, copied out and back elsewhere.
   EFI_GRAPHICS_OUTPUT_BLT_PIXEL buffer[6] = {};
   ASSERT_EQ(gop->blt(gop, buffer, EfiBltVideoToBltBuffer, 12, 20, 1, 0, 2, 2, sizeof(buffer) / 2),
             EFI_SUCCESS);
