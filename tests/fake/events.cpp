@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tests/fake/pool.h"
 #include "tests/fake/violation.h"
 #include "uefi/event_group.h"
 
@@ -32,7 +33,7 @@ bool IsNotifyTpl(EFI_TPL tpl) { return tpl > TPL_APPLICATION && tpl < TPL_HIGH_L
 FakeEvents::EVENT_RECORD* FakeEvents::Find(const char* service, EFI_EVENT event) {
   const uint64_t id = IdOf(event);
   if (auto found = events_.find(id); found != events_.end()) return &found->second;
-  if (auto closed = closed_.find(id); closed != closed_.end()) {
+  if (closed_.count(id) != 0) {
     ReportViolation(std::string(service) + " on an event that was already closed");
   } else {
     ReportViolation(std::string(service) + " on a value that is not an event");
@@ -70,6 +71,7 @@ EFI_STATUS FakeEvents::CreateEvent(uint32_t type, EFI_TPL notify_tpl,
                     std::to_string(notify_tpl));
     return EFI_INVALID_PARAMETER;
   }
+  if (!pool_.TakeAllocation()) return EFI_OUT_OF_RESOURCES;
   std::optional<EFI_GUID> group;
   if (event_group != nullptr) group = *event_group;
   if (type == EVT_SIGNAL_EXIT_BOOT_SERVICES) {
@@ -146,7 +148,7 @@ EFI_STATUS FakeEvents::CloseEvent(EFI_EVENT event) {
   if (record == nullptr) return EFI_INVALID_PARAMETER;
   const uint64_t id = record->id;
   events_.erase(id);
-  closed_[id] = "CloseEvent";
+  closed_.insert(id);
   std::erase(queue_, id);
   return EFI_SUCCESS;
 }

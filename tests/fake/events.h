@@ -9,10 +9,13 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "uefi/system_table.h"
+
+class FakePool;
 
 class FakeEvents {
  public:
@@ -20,6 +23,8 @@ class FakeEvents {
   static constexpr uint64_t kTimerTickNanoseconds = 10'000'000;
   // WaitForEvent gives up (and fails the test) after this much virtual time without its event.
   static constexpr uint64_t kDefaultWaitLimitNanoseconds = 600'000'000'000;
+
+  explicit FakeEvents(FakePool& pool) : pool_(pool) {}
 
   // Boot services.
   EFI_STATUS CreateEvent(uint32_t type, EFI_TPL notify_tpl, EFI_EVENT_NOTIFY notify_function,
@@ -84,9 +89,10 @@ class FakeEvents {
   std::optional<uint64_t> NextWakeNanoseconds() const;
   void FireDue(uint64_t up_to_ns);
 
+  FakePool& pool_;
   std::map<uint64_t, EVENT_RECORD> events_;
-  std::map<uint64_t, std::string> closed_;  // id -> the service that closed it
-  std::vector<uint64_t> queue_;             // notifies waiting for the priority to drop
+  std::set<uint64_t> closed_;
+  std::vector<uint64_t> queue_;  // notifies waiting for the priority to drop
   std::vector<SCHEDULED_ACTION> scheduled_;
   uint64_t next_id_ = 1;
   uint64_t next_sequence_ = 1;

@@ -24,6 +24,9 @@ constexpr int64_t kBootEpochSeconds = 1748851200;
 // Where the boot volume pretends to be mapped.
 constexpr uint64_t kBootVolumeBase = 0xFFC00000;
 constexpr uint64_t kBootVolumeEnd = 0xFFFFFFFF;
+// Where screens sit: a PCI root bridge (PNP0A03) and the video device at 00:02.0.
+constexpr uint16_t kPciRootBridgeProduct = 0x0A03;
+constexpr uint8_t kVideoDevice = 2;
 
 // Days since 1970-01-01 of a civil date, and back (proleptic Gregorian calendar).
 int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day) {
@@ -79,6 +82,7 @@ FakeFirmware::FakeFirmware() : FakeFirmware(OPTIONS{}) {}
 
 FakeFirmware::FakeFirmware(const OPTIONS& options)
     : options_(options),
+      events_(pool_),
       protocols_(events_, pool_),
       variables_(events_),
       console_(events_),
@@ -94,8 +98,7 @@ FakeFirmware::~FakeFirmware() { gFakeFirmware = nullptr; }
 
 FakeFirmware& FakeFirmware::Current() {
   if (gFakeFirmware == nullptr) {
-    ReportViolation("a firmware service was called while no fake firmware runs");
-    std::abort();
+    AbortOnViolation("a firmware service was called while no fake firmware runs");
   }
   return *gFakeFirmware;
 }
@@ -125,6 +128,9 @@ void FakeFirmware::InstallPlatform() {
                                        config_routing_->Protocol());
   }
 
+  protocols_.InstallPlatformProtocol(nullptr, kStatusCodeRuntimeProtocolGuid,
+                                     status_code_.Protocol());
+
   AddVolume(DevicePathBuilder().MemoryMapped(kBootVolumeBase, kBootVolumeEnd).Build());
   EFI_LOADED_IMAGE_PROTOCOL loaded{};
   loaded.revision = EFI_LOADED_IMAGE_PROTOCOL_REVISION;
@@ -134,6 +140,7 @@ void FakeFirmware::InstallPlatform() {
   loaded.image_data_type = EfiBootServicesData;
   driver_image_ = images_.Register(
       loaded, DevicePathBuilder().FirmwareFile(options_.driver_file).Build(), nullptr);
+  UpdateTableChecksums();
 }
 
 FakeFirmwareVolume& FakeFirmware::AddVolume(std::vector<uint8_t> device_path) {
@@ -143,6 +150,18 @@ FakeFirmwareVolume& FakeFirmware::AddVolume(std::vector<uint8_t> device_path) {
       protocols_.InstallPlatformProtocol(nullptr, kDevicePathProtocolGuid, path.data());
   protocols_.InstallPlatformProtocol(handle, kFirmwareVolume2ProtocolGuid, volume.Protocol());
   return volume;
+}
+
+FakeGraphicsOutput& FakeFirmware::AddGraphicsOutput(
+    std::vector<FakeGraphicsOutput::RESOLUTION> modes) {
+  FakeGraphicsOutput& screen =
+      *screens_.emplace_back(std::make_unique<FakeGraphicsOutput>(std::move(modes)));
+  std::vector<uint8_t>& path = owned_bytes_.emplace_back(
+      DevicePathBuilder().Acpi(EisaPnpId(kPciRootBridgeProduct), 0).Pci(kVideoDevice, 0).Build());
+  EFI_HANDLE handle =
+      protocols_.InstallPlatformProtocol(nullptr, kDevicePathProtocolGuid, path.data());
+  protocols_.InstallPlatformProtocol(handle, kGraphicsOutputProtocolGuid, screen.Protocol());
+  return screen;
 }
 
 void FakeFirmware::AddDriverFile(const std::vector<std::vector<uint8_t>>& sections) {

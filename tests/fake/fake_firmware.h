@@ -14,9 +14,11 @@
 #include "tests/fake/events.h"
 #include "tests/fake/fake_hardware.h"
 #include "tests/fake/firmware_volume.h"
+#include "tests/fake/graphics_output.h"
 #include "tests/fake/images.h"
 #include "tests/fake/pool.h"
 #include "tests/fake/protocol_database.h"
+#include "tests/fake/status_code.h"
 #include "tests/fake/variables.h"
 #include "uefi/dxe_services.h"
 #include "uefi/system_table.h"
@@ -76,6 +78,15 @@ class FakeFirmware {
   FakeHiiDatabase& hii_database() { return *hii_database_; }
   FakeHiiString& hii_string() { return *hii_string_; }
   FakeHiiFont& hii_font() { return *hii_font_; }
+  FakeStatusCode& status_code() { return status_code_; }
+
+  // Connects a screen: a graphics output device on a handle of its own, announced to the
+  // driver's notifications like one that a video driver starts.
+  FakeGraphicsOutput& AddGraphicsOutput(
+      std::vector<FakeGraphicsOutput::RESOLUTION> modes = FakeGraphicsOutput::DefaultModes());
+  FakeGraphicsOutput* graphics_output() {
+    return screens_.empty() ? nullptr : screens_.front().get();
+  }
 
   // The machine's clock: milliseconds pass, timers fire, notify functions run.
   void AdvanceTime(uint64_t milliseconds);
@@ -86,9 +97,6 @@ class FakeFirmware {
   const std::vector<CONNECT>& Connects() const { return connects_; }
   void SetConnectHandler(std::function<EFI_STATUS(EFI_HANDLE controller)> handler) {
     connect_handler_ = std::move(handler);
-  }
-  std::vector<EFI_HANDLE> InstalledProtocolHandles(const EFI_GUID& guid) const {
-    return protocols_.HandlesWith(guid);
   }
   bool HasProtocol(const EFI_GUID& guid) const { return protocols_.HasProtocol(guid); }
   std::vector<FakeProtocolDatabase::INSTALLED_PROTOCOL> InstalledProtocols() const {
@@ -129,8 +137,8 @@ class FakeFirmware {
   EFI_RUNTIME_SERVICES runtime_services_{};
   EFI_DXE_SERVICES dxe_services_{};
   std::vector<EFI_CONFIGURATION_TABLE> configuration_tables_;
-  FakeEvents events_;
   FakePool pool_;
+  FakeEvents events_;
   FakeProtocolDatabase protocols_;
   FakeVariableStore variables_;
   FakeConsole console_;
@@ -142,6 +150,8 @@ class FakeFirmware {
   std::unique_ptr<FakeHiiString> hii_string_;
   std::unique_ptr<FakeHiiFont> hii_font_;
   std::unique_ptr<FakeConfigRouting> config_routing_;
+  FakeStatusCode status_code_;
+  std::list<std::unique_ptr<FakeGraphicsOutput>> screens_;
   EFI_HANDLE driver_image_ = nullptr;
   std::vector<uint8_t> driver_package_list_;
   std::optional<RESET> reset_;

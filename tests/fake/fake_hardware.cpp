@@ -19,8 +19,7 @@ uint32_t WidthMask(int width) { return width == 4 ? 0xFFFFFFFF : (1u << (8 * wid
 
 FakeHardware& Machine() {
   if (gFakeHardware == nullptr) {
-    ReportViolation("the hardware was touched while no fake firmware runs");
-    std::abort();
+    AbortOnViolation("the hardware was touched while no fake firmware runs");
   }
   return *gFakeHardware;
 }
@@ -163,8 +162,7 @@ uint64_t FakeHardware::ReadTimeStampCounter() {
 void FakeHardware::Halt() {
   if (reset_noted_) {
     // The driver waits for a reset that a host process cannot perform; nothing can follow.
-    ReportViolation("Halt after the machine was reset: the driver must return instead");
-    std::abort();
+    AbortOnViolation("Halt after the machine was reset: the driver must return instead");
   }
   events_.Halt();
 }

@@ -16,9 +16,9 @@ std::string Hex(uintptr_t value) {
 
 }  // namespace
 
-bool FakePool::ShouldFail() {
+bool FakePool::TakeAllocation() {
   ++allocations_;
-  return fail_at_ != 0 && allocations_ == fail_at_;
+  return fail_at_ == 0 || allocations_ != fail_at_;
 }
 
 bool FakePool::IsValidType(EFI_MEMORY_TYPE type) const {
@@ -31,7 +31,7 @@ EFI_STATUS FakePool::AllocatePool(EFI_MEMORY_TYPE type, UINTN size, void** buffe
     ReportViolation("AllocatePool with a null result pointer or an invalid memory type");
     return EFI_INVALID_PARAMETER;
   }
-  if (ShouldFail()) return EFI_OUT_OF_RESOURCES;
+  if (!TakeAllocation()) return EFI_OUT_OF_RESOURCES;
   // Exactly `size` bytes, so the sanitizer catches a read or write past them; malloc's
   // alignment (16) is at least the pool's (8).
   void* memory = std::malloc(size == 0 ? 1 : size);
@@ -73,7 +73,7 @@ EFI_STATUS FakePool::AllocatePages(EFI_ALLOCATE_TYPE type, EFI_MEMORY_TYPE memor
   }
   // The host cannot honour a fixed or bounded address.
   if (type != AllocateAnyPages) return EFI_NOT_FOUND;
-  if (ShouldFail()) return EFI_OUT_OF_RESOURCES;
+  if (!TakeAllocation()) return EFI_OUT_OF_RESOURCES;
   const size_t size = pages * EFI_PAGE_SIZE;
   void* block = std::aligned_alloc(EFI_PAGE_SIZE, size == 0 ? EFI_PAGE_SIZE : size);
   if (block == nullptr) return EFI_OUT_OF_RESOURCES;

@@ -34,7 +34,11 @@ class FakePool {
   void* Duplicate(const void* bytes, size_t size);
 
   // Makes the n-th allocation from now fail with EFI_OUT_OF_RESOURCES (1 is the next one).
+  // Every service that allocates in a real firmware counts: pool, pages, buffers handed out,
+  // events, protocol installs and notify registrations.
   void FailNthAllocation(uint64_t n) { fail_at_ = allocations_ + n; }
+  // Counts one allocation of a service; false when that allocation is to fail.
+  bool TakeAllocation();
   uint64_t AllocationCount() const { return allocations_; }
 
   // The blocks held now, and those of them allocated after `mark` (a value of Mark()).
@@ -45,7 +49,6 @@ class FakePool {
   UINTN MapKey() const { return map_key_; }
 
  private:
-  bool ShouldFail();
   bool IsValidType(EFI_MEMORY_TYPE type) const;
 
   std::map<uintptr_t, BLOCK> live_;

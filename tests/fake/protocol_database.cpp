@@ -55,9 +55,12 @@ FakeProtocolDatabase::PROTOCOL_ENTRY* FakeProtocolDatabase::FindEntry(EFI_HANDLE
 }
 
 void* FakeProtocolDatabase::Find(EFI_HANDLE handle, const EFI_GUID& protocol) const {
-  return const_cast<FakeProtocolDatabase*>(this)->FindEntry(handle, protocol) != nullptr
-             ? const_cast<FakeProtocolDatabase*>(this)->FindEntry(handle, protocol)->interface
-             : nullptr;
+  const HANDLE_RECORD* record = FindHandle(handle);
+  if (record == nullptr) return nullptr;
+  for (const PROTOCOL_ENTRY& entry : record->protocols) {
+    if (*entry.guid == protocol) return entry.interface;
+  }
+  return nullptr;
 }
 
 const EFI_GUID* FakeProtocolDatabase::Intern(const EFI_GUID& guid) {
@@ -85,6 +88,7 @@ void FakeProtocolDatabase::Announce(EFI_HANDLE handle, const EFI_GUID& protocol)
 EFI_STATUS FakeProtocolDatabase::Install(EFI_HANDLE* handle, const EFI_GUID& protocol,
                                          void* interface, bool platform) {
   HANDLE_RECORD* record = nullptr;
+  if (!platform && !pool_.TakeAllocation()) return EFI_OUT_OF_RESOURCES;
   if (*handle == nullptr) {
     const uint64_t id = next_handle_++;
     record = &handles_[id];
@@ -187,6 +191,7 @@ EFI_STATUS FakeProtocolDatabase::RegisterProtocolNotify(const EFI_GUID* protocol
     }
     return EFI_INVALID_PARAMETER;
   }
+  if (!pool_.TakeAllocation()) return EFI_OUT_OF_RESOURCES;
   registrations_.push_back({*protocol, event, {}});
   *registration = &registrations_.back();
   return EFI_SUCCESS;

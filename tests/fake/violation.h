@@ -7,3 +7,6 @@
 #include <string>
 
 void ReportViolation(const std::string& message);
+
+// For a misuse after which nothing can go on: reports it, then ends the test's process.
+[[noreturn]] void AbortOnViolation(const std::string& message);
