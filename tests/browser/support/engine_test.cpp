@@ -19,11 +19,11 @@ constexpr EFI_GUID kDriverPackageListGuid = {
 }  // namespace
 
 std::vector<uint8_t> EngineTest::BuiltSetupData() {
-  std::ifstream file(FOYER_SETUP_DATA_SECTION, std::ios::binary);
-  std::vector<uint8_t> section((std::istreambuf_iterator<char>(file)),
-                               std::istreambuf_iterator<char>());
-  EXPECT_GT(section.size(), sizeof(EFI_GUID));
-  return {section.begin() + sizeof(EFI_GUID), section.end()};
+  std::ifstream file(FOYER_SETUP_DATA, std::ios::binary);
+  std::vector<uint8_t> setup_data((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
+  EXPECT_GT(setup_data.size(), sizeof(SETUP_DATA_HEADER));
+  return setup_data;
 }
 
 std::vector<uint8_t> EngineTest::SetupDataSection(const std::vector<uint8_t>& setup_data) {

@@ -16,7 +16,7 @@ struct PACKAGE_STRINGS {
 
 class EngineTest : public FirmwareTest {
  protected:
-  // The setup data that the build made from the driver's table, without the section's GUID.
+  // The setup data that the build made from the driver's table.
   static std::vector<uint8_t> BuiltSetupData();
   static std::vector<uint8_t> SetupDataSection(const std::vector<uint8_t>& setup_data);
 
