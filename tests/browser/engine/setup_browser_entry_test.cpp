@@ -122,6 +122,9 @@ TEST_F(SetupBrowserEntryTest, TakesThePlaceOfAnotherDriversFormBrowser) {
 
 TEST_F(SetupBrowserEntryTest, CleanUpCopesWithNothingBuiltAndFreesWhatItFinds) {
   EXPECT_EQ(SetupBrowserCleanup(EFI_ABORTED), EFI_ABORTED);
+  PAGE_RECORD* page = nullptr;
+  EXPECT_EQ(GetPageRecord(0, &page), EFI_NOT_READY);
+  EXPECT_FALSE(IsModalPage(0));
 
   GivenBuiltDriverFile();
   ASSERT_EQ(StartEngine(), EFI_SUCCESS);
