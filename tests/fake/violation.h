@@ -1,0 +1,9 @@
+// How the fake firmware fails a test: a call that a real firmware would tolerate or misbehave on
+// (a wrong task priority, a double free, a closed event used again) is reported here, as a
+// non-fatal GoogleTest failure that names the service and the reason, and the call goes on with
+// the status the standard gives for it.
+#pragma once
+
+#include <string>
+
+void ReportViolation(const std::string& message);
