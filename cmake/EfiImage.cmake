@@ -41,6 +41,7 @@ function(foyer_efi_image)
   endif()
   add_custom_command(
       OUTPUT "${efi}"
+      COMMAND "${CMAKE_COMMAND}" -E rm -f "${efi}"
       COMMAND "${FOYER_PYTHON}" "${FOYER_CHECK_ELF_CODE}" --objdump "${CMAKE_OBJDUMP}" "${elf}"
       COMMAND "${FOYER_PYTHON}" "${FOYER_ELF_TO_PE}" --subsystem ${ARG_SUBSYSTEM}
               ${hii_option} "${elf}" "${efi}"

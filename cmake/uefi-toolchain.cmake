@@ -31,7 +31,8 @@ set(FOYER_DEPS_DIR "${FOYER_DEPS_DIR}" CACHE PATH "Where the fetched libraries a
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES FOYER_DEPS_DIR)
 
 set(FOYER_UEFI_MUSL_INCLUDE "${FOYER_DEPS_DIR}/uefi/musl/include")
-set(FOYER_UEFI_LIBCXX_CONFIG "${CMAKE_CURRENT_LIST_DIR}/../tools/deps/config/libcxx")
+get_filename_component(FOYER_UEFI_LIBCXX_CONFIG
+    "${CMAKE_CURRENT_LIST_DIR}/../tools/deps/config/libcxx" ABSOLUTE)
 set(FOYER_UEFI_LIBCXX_INCLUDE "/usr/lib/llvm-14/include/c++/v1")
 
 # The UEFI compile flags, for every target of this build and for anything compiled outside one.

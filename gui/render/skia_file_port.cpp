@@ -18,9 +18,7 @@ void sk_fflush(FILE* /*file*/) {}
 
 size_t sk_ftell(FILE* /*file*/) { return 0; }
 
-size_t sk_qread(FILE* /*file*/, void* /*buffer*/, size_t /*count*/, size_t /*offset*/) {
-  return 0;
-}
+size_t sk_qread(FILE* /*file*/, void* /*buffer*/, size_t /*count*/, size_t /*offset*/) { return 0; }
 
 void* sk_fmmap(FILE* /*file*/, size_t* length) {
   *length = 0;

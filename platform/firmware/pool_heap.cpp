@@ -52,9 +52,7 @@ extern "C" {
 
 void* malloc(size_t size) { return AllocateAlignedBlock(size, kMallocAlignment); }
 
-void* aligned_alloc(size_t alignment, size_t size) {
-  return AllocateAlignedBlock(size, alignment);
-}
+void* aligned_alloc(size_t alignment, size_t size) { return AllocateAlignedBlock(size, alignment); }
 
 void free(void* block) {
   if (block == nullptr || gPoolServices == nullptr) return;

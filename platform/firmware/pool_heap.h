@@ -4,5 +4,5 @@
 
 #include <cstddef>
 
-// A block of `size` bytes aligned to `alignment` (a power of two), or nullptr. Release it with free.
+// A block of `size` bytes aligned to `alignment` (a power of two), or nullptr. Free releases it.
 void* AllocateAlignedBlock(size_t size, size_t alignment);

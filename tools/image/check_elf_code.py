@@ -39,8 +39,8 @@ def Main():
         elif FORBIDDEN.search(line):
             hits.append(f"  {function}: {line.strip()}")
     if hits:
-        print(f"check_elf_code: {args.image}: {len(hits)} instructions that firmware cannot run "
-              "(red zone, system call, %fs/%gs or AVX):", file=sys.stderr)
+        print(f"check_elf_code: {args.image}: firmware cannot run {len(hits)} of its "
+              "instructions (red zone, system call, %fs/%gs or AVX):", file=sys.stderr)
         print("\n".join(hits[:SHOWN_HITS]), file=sys.stderr)
         return 1
     return 0

@@ -22,8 +22,7 @@ bool WritePpm(const char* path, const std::vector<uint32_t>& pixels) {
   fprintf(file, "P6\n%d %d\n255\n", kWidth, kHeight);
   for (const uint32_t pixel : pixels) {
     const uint8_t rgb[] = {static_cast<uint8_t>(pixel >> kRedShift),
-                           static_cast<uint8_t>(pixel >> kGreenShift),
-                           static_cast<uint8_t>(pixel)};
+                           static_cast<uint8_t>(pixel >> kGreenShift), static_cast<uint8_t>(pixel)};
     fwrite(rgb, 1, sizeof(rgb), file);
   }
   return fclose(file) == 0;

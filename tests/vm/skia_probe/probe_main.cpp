@@ -1,12 +1,19 @@
-// A UEFI application that proves the firmware build of the libraries: it starts the run time,
-// draws the probe's scene with Skia into an N32 bitmap and copies it to the screen. It reports on
-// the debug port (0xE9) what run_probe.py checks: the mode, any character the face lacks, the
-// picture, and the end of drawing. Then it waits, so that the screen can be captured.
+// A UEFI application that proves the firmware build of the libraries and of the image: it starts
+// the run time, finds the package list the loader took from its "HII" resource, draws the probe's
+// scene with Skia into an N32 bitmap and copies it to the screen. It reports on the debug port
+// (0xE9) what run_probe.py checks: that static constructors ran, the package list, the mode, any
+// character the face lacks, the picture, and the end of drawing. Then it waits, so that the screen
+// can be captured.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "include/core/SkBitmap.h"
@@ -38,10 +45,82 @@ __attribute__((format(printf, 1, 2))) void Report(const char* format, ...) {
   DebugWrite("\n");
 }
 
-EFI_STATUS Run(probe::EFI_BOOT_SERVICES* boot_services) {
+// A static object whose constructor only RunLibraryConstructors can have run: the volatile read
+// keeps the compiler from initialising it at build time.
+volatile bool gConstructionSource = true;
+struct CONSTRUCTION_MARK {
+  CONSTRUCTION_MARK() : constructed(gConstructionSource) {}
+  bool constructed = false;
+};
+CONSTRUCTION_MARK gConstructionMark;
+
+// The run time's own duties, each as a caller sees them; returns the first that fails, or null.
+const char* FirstRuntimeFault() {
+  constexpr size_t kBlockSize = 100;
+  constexpr size_t kGrownSize = 5000;
+  constexpr size_t kWideAlignment = 64;
+  constexpr int kEntries = 200;
+
+  auto* block = static_cast<uint8_t*>(malloc(kBlockSize));
+  if (block == nullptr || reinterpret_cast<uintptr_t>(block) % alignof(max_align_t) != 0) {
+    return "malloc alignment";
+  }
+  for (size_t i = 0; i < kBlockSize; ++i) block[i] = static_cast<uint8_t>(i);
+  block = static_cast<uint8_t*>(realloc(block, kGrownSize));
+  for (size_t i = 0; i < kBlockSize; ++i) {
+    if (block == nullptr || block[i] != static_cast<uint8_t>(i)) return "realloc contents";
+  }
+  free(block);
+  auto* zeroed = static_cast<uint8_t*>(calloc(kGrownSize, 1));
+  for (size_t i = 0; i < kGrownSize; ++i) {
+    if (zeroed == nullptr || zeroed[i] != 0) return "calloc zeroing";
+  }
+  free(zeroed);
+
+  struct alignas(kWideAlignment) WIDE_RECORD {
+    uint8_t bytes[kWideAlignment];
+  };
+  auto wide = std::make_unique<WIDE_RECORD>();
+  if (reinterpret_cast<uintptr_t>(wide.get()) % kWideAlignment != 0) return "aligned new";
+
+  std::weak_ptr<int> watcher;
+  {
+    auto shared = std::make_shared<int>(kEntries);
+    watcher = shared;
+    if (auto locked = watcher.lock(); locked == nullptr || *locked != kEntries) return "weak lock";
+  }
+  if (!watcher.expired() || watcher.lock() != nullptr) return "weak expiry";
+
+  std::unordered_map<int, std::string> names;
+  for (int i = 0; i < kEntries; ++i) names[i] = std::string(static_cast<size_t>(i % 7), 'x');
+  if (names.size() != kEntries || names[kEntries - 1].size() != (kEntries - 1) % 7) {
+    return "unordered_map";
+  }
+  char formatted[32];
+  snprintf(formatted, sizeof(formatted), "%.2f|%5d|%s", 2.5, -42, "ok");
+  if (strcmp(formatted, "2.50|  -42|ok") != 0) return "snprintf";
+  return nullptr;
+}
+
+void ReportPackageList(probe::EFI_BOOT_SERVICES* boot_services, EFI_HANDLE image) {
+  void* interface = nullptr;
+  if (EFI_ERROR(
+          boot_services->handle_protocol(image, &probe::kHiiPackageListProtocolGuid, &interface))) {
+    Report("no package list");
+    return;
+  }
+  const auto* list = static_cast<const probe::EFI_HII_PACKAGE_LIST_HEADER*>(interface);
+  Report("package list %08x length %u", list->package_list_guid.data1, list->package_length);
+}
+
+EFI_STATUS Run(probe::EFI_BOOT_SERVICES* boot_services, EFI_HANDLE image) {
+  Report("constructors %s", gConstructionMark.constructed ? "ran" : "did not run");
+  const char* fault = FirstRuntimeFault();
+  Report("runtime %s", fault == nullptr ? "ok" : fault);
+  ReportPackageList(boot_services, image);
   probe::EFI_GRAPHICS_OUTPUT_PROTOCOL* gop = nullptr;
-  EFI_STATUS status = boot_services->locate_protocol(&probe::kGraphicsOutputProtocolGuid,
-                                                     nullptr, reinterpret_cast<void**>(&gop));
+  EFI_STATUS status = boot_services->locate_protocol(&probe::kGraphicsOutputProtocolGuid, nullptr,
+                                                     reinterpret_cast<void**>(&gop));
   if (EFI_ERROR(status)) {
     Report("no graphics output");
     return status;
@@ -67,12 +146,12 @@ EFI_STATUS Run(probe::EFI_BOOT_SERVICES* boot_services) {
 
 }  // namespace
 
-extern "C" EFIAPI EFI_STATUS efi_main(EFI_HANDLE /*image*/, probe::EFI_SYSTEM_TABLE* system_table) {
+extern "C" EFIAPI EFI_STATUS efi_main(EFI_HANDLE image, probe::EFI_SYSTEM_TABLE* system_table) {
   probe::EFI_BOOT_SERVICES* boot_services = system_table->boot_services;
   SetRuntimeBootServices(reinterpret_cast<EFI_BOOT_SERVICES*>(boot_services));
   RunLibraryConstructors();
   boot_services->set_watchdog_timer(0, 0, 0, nullptr);
-  const EFI_STATUS status = Run(boot_services);
+  const EFI_STATUS status = Run(boot_services, image);
   for (int step = 0; step < kWaitSteps; ++step) boot_services->stall(kWaitStepMicroseconds);
   RunLibraryDestructors();
   return status;

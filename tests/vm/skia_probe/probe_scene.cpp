@@ -43,15 +43,14 @@ struct TEXT_LINE_STYLE {
 };
 constexpr TEXT_LINE_STYLE kLineStyles[] = {
     {.size = 40, .baseline = 130, .colour = kAccent},
-    {.size = 48, .baseline = 220, .colour = kValue},
+    {.size = 42, .baseline = 215, .colour = kValue},
     {.size = 24, .baseline = 290, .colour = kHint},
 };
 
 int CountMissingGlyphs(const SkFont& font, std::string_view text) {
   std::vector<SkGlyphID> glyphs(text.size());
-  const int count =
-      font.textToGlyphs(text.data(), text.size(), SkTextEncoding::kUTF8, glyphs.data(),
-                        static_cast<int>(glyphs.size()));
+  const int count = font.textToGlyphs(text.data(), text.size(), SkTextEncoding::kUTF8,
+                                      glyphs.data(), static_cast<int>(glyphs.size()));
   int missing = 0;
   for (int i = 0; i < count; ++i) missing += glyphs[i] == 0 ? 1 : 0;
   return missing;

@@ -46,6 +46,8 @@ TEXT_BANDS = [
 MIN_SOLID_PIXELS = 400
 MIN_EDGE_PIXELS = 400
 COLOUR_TOLERANCE = 6
+# make_package_list.py's list: its GUID's first field, a 20-byte header and the end package.
+PACKAGE_LIST_REPORT = "package list 4d9e9ab5 length 24"
 
 
 class Qmp:
@@ -118,7 +120,7 @@ def Between(colour, low, high):
                for c, a, b in zip(colour, low, high))
 
 
-def CheckScreen(screen, reports):
+def CheckScreen(screen, reports, host):
     failures = []
 
     def Expect(condition, what):
@@ -128,6 +130,10 @@ def CheckScreen(screen, reports):
     Expect((screen.width, screen.height) == (SCREEN_WIDTH, SCREEN_HEIGHT),
            f"screen is {screen.width}x{screen.height}")
     Expect(f"mode {SCREEN_WIDTH}x{SCREEN_HEIGHT}" in reports, "probe did not report the mode")
+    if not host:  # the firmware's own duties: the image's constructors and its resource
+        Expect("constructors ran" in reports, "static constructors did not run")
+        Expect("runtime ok" in reports, f"the run time failed: {reports}")
+        Expect(PACKAGE_LIST_REPORT in reports, "the loader did not publish the HII resource")
     Expect("missing glyphs 0" in reports, "the face lacks characters of the text")
     Expect("picture 128x128" in reports, "the picture was not decoded")
     Expect("drawn on the screen" in reports, "the probe did not finish drawing")
@@ -235,7 +241,7 @@ def Main():
         else:
             reports, frame = RunHost(args.host, work, args.timeout)
         screen = Screen(frame)
-        failures = CheckScreen(screen, reports)
+        failures = CheckScreen(screen, reports, host=args.host is not None)
         if args.reference:
             reference = Screen(args.reference)
             if (reference.width, reference.height, reference.pixels) != (
