@@ -3,6 +3,7 @@
 #include "browser/lib/firmware_services.h"
 #include "gui/framework/application.h"
 #include "gui/framework/element.h"
+#include "gui/framework/loop_phase_handler.h"
 #include "gui/framework/pointer_dispatcher.h"
 #include "gui/framework/redraw_manager.h"
 #include "gui/framework/ref_ptr.h"
@@ -33,9 +34,10 @@ EFI_STATUS ScenarioPointer::GetPointerState(POINTER_STATE* state) {
 GuiScenario::GuiScenario(Keyboard keyboard) : keyboard_(keyboard) {}
 
 void GuiScenario::SetUp() {
-  KeepFirmwareServices(firmware_.DriverImage(), firmware_.SystemTable());
+  FirmwareTest::SetUp();
+  KeepFirmwareServices(firmware().DriverImage(), firmware().SystemTable());
   if (keyboard_ == Keyboard::kKeyCode) {
-    firmware_.protocols().InstallPlatformProtocol(firmware_.SystemTable()->console_in_handle,
+    firmware().protocols().InstallPlatformProtocol(firmware().SystemTable()->console_in_handle,
                                                   kKeyCodeProtocolGuid, key_code_.Protocol());
   }
   CApplication* application = CApplication::GetInstance();
@@ -59,6 +61,10 @@ void GuiScenario::Pass() {
   gModalPassOnce = 1;
   CApplication::GetInstance()->RunModal();
   gModalPassOnce = 0;
+  // A pass draws what earlier passes asked for, then reads input; the next pass would draw what
+  // this one changed. Run its drawing phases now, so the screen shows this pass's outcome.
+  CApplication::GetInstance()->BroadcastLoopPhase(kLoopPhaseRender);
+  CApplication::GetInstance()->BroadcastLoopPhase(kLoopPhasePaint);
 }
 
 void GuiScenario::Passes(int count) {
@@ -66,7 +72,7 @@ void GuiScenario::Passes(int count) {
 }
 
 void GuiScenario::Wait(uint64_t milliseconds) {
-  firmware_.AdvanceTime(milliseconds);
+  firmware().AdvanceTime(milliseconds);
   Pass();
 }
 
@@ -83,7 +89,7 @@ void GuiScenario::Press(uint16_t scan_code, char16_t character, uint8_t toggle_s
   key.key.scan_code = scan_code;
   key.key.unicode_char = character;
   key.key_state.key_toggle_state = toggle_state;
-  firmware_.console().Press(key);
+  firmware().console().Press(key);
 }
 
 void GuiScenario::MovePointer(int32_t x, int32_t y) {

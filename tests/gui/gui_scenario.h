@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "gtest/gtest.h"
 #include "gui/framework/pointer_source.h"
-#include "tests/fake/fake_firmware.h"
+#include "tests/fake/firmware_test.h"
 #include "tests/fake/graphics_output.h"
 #include "tests/fake/key_code.h"
 #include "tests/fake/pointer_device.h"
@@ -36,7 +35,7 @@ class ScenarioPointer final : public CPointerSource {
   bool changed_ = false;
 };
 
-class GuiScenario : public ::testing::Test {
+class GuiScenario : public FirmwareTest {
  protected:
   static constexpr uint32_t kScreenWidth = 1024;
   static constexpr uint32_t kScreenHeight = 768;
@@ -49,7 +48,8 @@ class GuiScenario : public ::testing::Test {
   explicit GuiScenario(Keyboard keyboard = Keyboard::kKeyCode);
   void SetUp() override;
 
-  // One pass of the modal loop (the main loop's pass without the front end's steps).
+  // One pass of the modal loop (the main loop's pass without the front end's steps), and the
+  // drawing that the next pass would begin with.
   void Pass();
   void Passes(int count);
   // Virtual time passes, then one pass.
@@ -76,13 +76,11 @@ class GuiScenario : public ::testing::Test {
   CView* ContentRoot() const;
   CView* ScreenView() const;
   CView* CursorView() const;
-  FakeFirmware& firmware() { return firmware_; }
   FakeKeyCode& key_code() { return key_code_; }
   FakePointerDevice& pointer_device() { return pointer_device_; }
 
  private:
   Keyboard keyboard_;
-  FakeFirmware firmware_;
   FakeGraphicsOutput screen_{kScreenWidth, kScreenHeight};
   FakeKeyCode key_code_;
   FakePointerDevice pointer_device_;

@@ -163,9 +163,10 @@ TEST_F(Focus, AClickMovesTheFocusFromAnotherView) {
   manager()->SetFocus(views[0]);
   probes[0]->events.clear();
   Click(views[1]->GetScreenX() + 5, 20);
-  EXPECT_THAT(probes[0]->events, ElementsAre("focus-out"));
-  // Over, down; then the release: the other view hears of it, this one gets up, focus, click.
-  EXPECT_THAT(probes[1]->events, ElementsAre("over", "down", "up", "focus-in", "click"));
+  // The release: the focused view hears of a click elsewhere, the clicked one gets the release,
+  // the focus and the click; the pointer, still there, is over it again.
+  EXPECT_THAT(probes[0]->events, ElementsAre("elsewhere", "focus-out"));
+  EXPECT_THAT(probes[1]->events, ElementsAre("over", "down", "up", "focus-in", "click", "over"));
 }
 
 TEST_F(Focus, AClickOnAnUnregisteredViewLeavesTheFocus) {
