@@ -21,14 +21,14 @@ class CAnimationListener {
 };
 
 struct ANIMATION_RECORD {
-  uint64_t start_ms = 0;        // moved forward by pauses
+  uint64_t start_ms = 0;  // moved forward by pauses
   uint64_t last_tick_ms = 0;
   uint64_t pause_start_ms = 0;  // 0 when not paused
   uint32_t duration_ms = 0;
   bool repeat = false;
-  uint32_t delay_ms = 0;        // before the progress starts
-  bool reverse = false;         // progress runs from 1 to 0
-  bool auto_reverse = false;    // at the end, flip reverse and run again
+  uint32_t delay_ms = 0;      // before the progress starts
+  bool reverse = false;       // progress runs from 1 to 0
+  bool auto_reverse = false;  // at the end, flip reverse and run again
   bool running = false;
   double progress = 0.0;
   CAnimationListener* listener = nullptr;

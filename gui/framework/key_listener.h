@@ -8,13 +8,13 @@ class CView;
 
 // What CKeyListener::FindFocusable looks for, relative to the focus list.
 enum FocusQuery : uint32_t {
-  kFocusPrevious = 1,       // nearest focusable entry before the focused one
-  kFocusNext = 2,           // nearest focusable entry after the focused one
-  kFocusFirstEntry = 3,     // first entry, focusable or not
-  kFocusLastEntry = 4,      // last entry, focusable or not
+  kFocusPrevious = 1,    // nearest focusable entry before the focused one
+  kFocusNext = 2,        // nearest focusable entry after the focused one
+  kFocusFirstEntry = 3,  // first entry, focusable or not
+  kFocusLastEntry = 4,   // last entry, focusable or not
   kFocusLastFocusable = 5,
   kFocusFirstFocusable = 6,
-  kFocusCurrent = 7,        // the focused entry
+  kFocusCurrent = 7,  // the focused entry
 };
 
 class CKeyListener {

@@ -35,9 +35,7 @@ CView* CPointerDispatcher::HitTest(int32_t x, int32_t y) const {
   return root != nullptr ? root->HitTest(x, y, true) : nullptr;
 }
 
-void CPointerDispatcher::ClearPressPoint() {
-  press_ = kNoPress;
-}
+void CPointerDispatcher::ClearPressPoint() { press_ = kNoPress; }
 
 void CPointerDispatcher::OnPointerMove(int32_t x, int32_t y, uint32_t flags) {
   if (root_ != nullptr) {

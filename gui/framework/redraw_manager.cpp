@@ -36,10 +36,11 @@ SkRect RotatedAbout(const SkRect& rect, const CView* view) {
                      static_cast<float>(view->GetScreenX() + view->GetPivotX()),
                      static_cast<float>(view->GetScreenY() + view->GetPivotY()));
   const SkRect mapped = rotation.mapRect(rect);
-  return SkRect::MakeLTRB(static_cast<float>(static_cast<int32_t>(mapped.left())) - kRotationSlack,
-                          static_cast<float>(static_cast<int32_t>(mapped.top())) - kRotationSlack,
-                          static_cast<float>(static_cast<int32_t>(mapped.right())) + kRotationSlack,
-                          static_cast<float>(static_cast<int32_t>(mapped.bottom())) + kRotationSlack);
+  return SkRect::MakeLTRB(
+      static_cast<float>(static_cast<int32_t>(mapped.left())) - kRotationSlack,
+      static_cast<float>(static_cast<int32_t>(mapped.top())) - kRotationSlack,
+      static_cast<float>(static_cast<int32_t>(mapped.right())) + kRotationSlack,
+      static_cast<float>(static_cast<int32_t>(mapped.bottom())) + kRotationSlack);
 }
 
 }  // namespace

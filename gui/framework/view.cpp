@@ -5,6 +5,7 @@
 #include "gui/framework/element.h"
 #include "gui/framework/layout.h"
 #include "gui/framework/redraw_manager.h"
+#include "gui/framework/ref_ptr.h"
 #include "gui/framework/view_listener.h"
 #include "gui/render/box_blur.h"
 #include "gui/render/layer.h"
@@ -12,7 +13,6 @@
 #include "include/core/SkColorFilter.h"
 #include "include/core/SkImage.h"
 #include "include/core/SkPaint.h"
-#include "gui/framework/ref_ptr.h"
 
 namespace {
 
@@ -130,6 +130,7 @@ void CView::Unlink(CView* child) {
 }
 
 CView* CView::AddChild(CView* child) {
+  if (child == nullptr) return nullptr;
   LinkLast(child);
   child->SetParent(this);
   child->Retain();
@@ -391,9 +392,9 @@ CView* CView::ScreenView() const { return CRedrawManager::GetInstance()->GetScre
 bool CView::CheckOffscreen() {
   CView* screen = ScreenView();
   if (screen == nullptr) return false;
-  const bool outside =
-      !visible_ || (screen_x_ < 0 && screen_x_ + width_ < 0) || screen_x_ > screen->width_ ||
-      (screen_y_ < 0 && screen_y_ + height_ < 0) || screen_y_ > screen->height_;
+  const bool outside = !visible_ || (screen_x_ < 0 && screen_x_ + width_ < 0) ||
+                       screen_x_ > screen->width_ || (screen_y_ < 0 && screen_y_ + height_ < 0) ||
+                       screen_y_ > screen->height_;
   if (outside) ReleaseLayers();
   return outside;
 }
@@ -471,8 +472,8 @@ void CView::DrawLayerPart(SkCanvas* canvas, const SkBitmap& bitmap, const SkRect
     if (color_matrix_enabled_) paint.setColorFilter(SkColorFilters::Matrix(color_matrix_));
     paint_to_use = &paint;
   }
-  canvas->drawImageRect(image, SkRect::Make(source), destination, SkSamplingOptions(),
-                        paint_to_use, SkCanvas::kStrict_SrcRectConstraint);
+  canvas->drawImageRect(image, SkRect::Make(source), destination, SkSamplingOptions(), paint_to_use,
+                        SkCanvas::kStrict_SrcRectConstraint);
 }
 
 bool CView::BuildCache() {

@@ -31,7 +31,7 @@ struct POINTER_EVENT;
 enum ViewAlignment : int32_t {
   kAlignNearEdge = 0,  // margin from the left (top) edge
   kAlignCentre = 1,
-  kAlignFarEdge = 2,   // margin from the right (bottom) edge
+  kAlignFarEdge = 2,  // margin from the right (bottom) edge
   kAlignNone = 3,
 };
 

@@ -20,8 +20,8 @@ std::unique_ptr<CLayer> CLayer::Create(int32_t width, int32_t height, bool opaqu
 CLayer::CLayer(uint32_t* pixels, size_t bytes, int32_t width, int32_t height, bool opaque)
     : pixels_(pixels), bytes_(bytes), width_(width), height_(height) {
   gLayerMemoryBytes += bytes_;
-  const SkImageInfo info = SkImageInfo::MakeN32(
-      width, height, opaque ? kOpaque_SkAlphaType : kPremul_SkAlphaType);
+  const SkImageInfo info =
+      SkImageInfo::MakeN32(width, height, opaque ? kOpaque_SkAlphaType : kPremul_SkAlphaType);
   bitmap_.installPixels(info, pixels_, info.minRowBytes());
   bitmap_.eraseColor(SK_ColorTRANSPARENT);
   canvas_ = std::make_unique<SkCanvas>(bitmap_);

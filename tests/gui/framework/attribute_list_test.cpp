@@ -1,6 +1,6 @@
 // Layout tables turned into attribute lists, scaled to the screen.
-#include "gmock/gmock.h"
 #include "gui/framework/attribute_list.h"
+#include "gmock/gmock.h"
 #include "gui/framework/layout_table.h"
 #include "gui/framework/screen_scale.h"
 

@@ -190,8 +190,8 @@ TEST_F(Focus, AViewRemovedByItsReleaseHandlerGetsNoClick) {
     }
     void OnClick(const POINTER_EVENT& event) override { ADD_FAILURE() << "clicked after removal"; }
   };
-  CRef<VanishingOnRelease> vanishing =
-      CRef<VanishingOnRelease>::Adopt(new VanishingOnRelease(ContentRoot(), 700, 100, 50, 0xFFFF00FF));
+  CRef<VanishingOnRelease> vanishing = CRef<VanishingOnRelease>::Adopt(
+      new VanishingOnRelease(ContentRoot(), 700, 100, 50, 0xFFFF00FF));
   CView* view = vanishing->GetView();
   vanishing = CRef<VanishingOnRelease>();
   (void)view;

@@ -133,12 +133,12 @@ TEST_P(ClickTolerance, ALeftReleaseNearThePressWithNoMoveBetweenClicks) {
   EXPECT_EQ(probe->Count("click"), release.clicks ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Releases, ClickTolerance,
-    ::testing::Values(RELEASE_CASE{"WithinTwentyPixels", 118, 85, false, true},
-                      RELEASE_CASE{"TwentyOneToTheRight", 121, 100, false, false},
-                      RELEASE_CASE{"AfterAMove", 100, 100, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Releases, ClickTolerance,
+                         ::testing::Values(RELEASE_CASE{"WithinTwentyPixels", 118, 85, false, true},
+                                           RELEASE_CASE{"TwentyOneToTheRight", 121, 100, false,
+                                                        false},
+                                           RELEASE_CASE{"AfterAMove", 100, 100, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Screen, AReleaseWithoutAPressNeverClicks) {
   ProbeElement* probe = AddBlock(0, 0, 200, kRed);
@@ -179,8 +179,8 @@ TEST_F(Screen, TheWheelActsAsUpAndDownAndLeavesTheCursorInPlace) {
 
 TEST_F(Screen, FortyOneDisjointChangesInOnePassGiveOneFullScreenBlit) {
   std::vector<ProbeElement*> blocks;
-  for (int i = 0; i < 41; ++i) blocks.push_back(AddBlock(10 + (i % 10) * 90, 10 + (i / 10) * 90,
-                                                         40, kRed));
+  for (int i = 0; i < 41; ++i)
+    blocks.push_back(AddBlock(10 + (i % 10) * 90, 10 + (i / 10) * 90, 40, kRed));
   Pass();
   ClearBlits();
   for (ProbeElement* block : blocks) block->GetView()->SetBackgroundColor(kBlue);
@@ -258,9 +258,7 @@ TEST_F(Screen, ARemovedHoveredFocusedViewVanishesAndIsForgotten) {
 TEST_F(Screen, PartialRedrawEqualsAFullRepaintAfterAnySeriesOfChanges) {
   std::mt19937 random(20261229);
   std::vector<CView*> views;
-  auto pick = [&]() -> CView* {
-    return views.empty() ? nullptr : views[random() % views.size()];
-  };
+  auto pick = [&]() -> CView* { return views.empty() ? nullptr : views[random() % views.size()]; };
   for (int step = 0; step < 300; ++step) {
     CView* view = pick();
     switch (random() % 9) {
@@ -295,7 +293,8 @@ TEST_F(Screen, PartialRedrawEqualsAFullRepaintAfterAnySeriesOfChanges) {
       case 8:
         if (view != nullptr) {
           // Removing a view removes its subtree: forget every view below it too.
-          std::erase_if(views, [&](CView* other) { return other != view && view->Contains(other); });
+          std::erase_if(views,
+                        [&](CView* other) { return other != view && view->Contains(other); });
           std::erase(views, view);
           view->GetParent()->RemoveChild(view);
         }

@@ -146,9 +146,9 @@ TEST(BoxBlur, AveragesTwentyOneNeighboursAndRefusesBadSizes) {
   std::vector<uint32_t> row(64, 0xFF000000);
   row[32] = 0xFF00FF00 | 210;  // blue 210, green 255
   ASSERT_TRUE(BoxBlurBitmap(row.data(), 64, 1));
-  EXPECT_EQ(row[32] & 0xFF, 10u);          // 210 / 21
-  EXPECT_EQ((row[42] >> 8) & 0xFF, 12u);   // 255 / 21, still inside the window
-  EXPECT_EQ(row[43] & 0xFF, 0u);           // outside it
+  EXPECT_EQ(row[32] & 0xFF, 10u);         // 210 / 21
+  EXPECT_EQ((row[42] >> 8) & 0xFF, 12u);  // 255 / 21, still inside the window
+  EXPECT_EQ(row[43] & 0xFF, 0u);          // outside it
   EXPECT_FALSE(BoxBlurBitmap(row.data(), 0, 1));
   EXPECT_FALSE(BoxBlurBitmap(row.data(), -64, 1));
 }

@@ -30,7 +30,8 @@ TEST(Element, AFactoryMadeElementIsKeptByItsViewAloneAndDiesWithIt) {
   bool deleted = false;
   CElement* element = nullptr;
   {
-    CRef<MortalElement> made = CRef<MortalElement>::Adopt(new MortalElement(parent.get(), &deleted));
+    CRef<MortalElement> made =
+        CRef<MortalElement>::Adopt(new MortalElement(parent.get(), &deleted));
     element = made.get();
     EXPECT_EQ(element->GetReferenceCount(), 2);
   }
@@ -247,7 +248,8 @@ TEST(View, TheMarkFollowsTheCurrentChildChainAndForgetsADeadView) {
 class OnScreen : public GuiScenario {};
 
 TEST_F(OnScreen, AViewAtTheScreenEdgeStillCountsAsOnScreen) {
-  CRef<ProbeElement> probe = CRef<ProbeElement>::Adopt(new ProbeElement(ContentRoot(), 0, 0, 10, 0xFF00FF00));
+  CRef<ProbeElement> probe =
+      CRef<ProbeElement>::Adopt(new ProbeElement(ContentRoot(), 0, 0, 10, 0xFF00FF00));
   CView* view = probe->GetView();
   view->SetX(static_cast<int32_t>(kScreenWidth));
   EXPECT_FALSE(view->CheckOffscreen());
