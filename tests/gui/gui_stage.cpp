@@ -113,6 +113,17 @@ void GuiStage::ReleaseLeft() {
   pointer_.Set(state);
 }
 
+void GuiStage::SetButton(uint8_t POINTER_STATE::*button, bool pressed) {
+  POINTER_STATE state = pointer_.State();
+  state.*button = pressed ? 1 : 0;
+  pointer_.Set(state);
+}
+
+void GuiStage::PressRight() { SetButton(&POINTER_STATE::right, true); }
+void GuiStage::ReleaseRight() { SetButton(&POINTER_STATE::right, false); }
+void GuiStage::PressThird() { SetButton(&POINTER_STATE::third, true); }
+void GuiStage::ReleaseThird() { SetButton(&POINTER_STATE::third, false); }
+
 void GuiStage::TurnWheel(bool up) {
   POINTER_STATE state = pointer_.State();
   state.wheel_up = up ? 1 : 0;
@@ -132,6 +143,8 @@ void GuiStage::Click(int32_t x, int32_t y) {
 int64_t GuiStage::FirstPixelUnlikeFullRepaint() {
   Pass();  // whatever is pending reaches the screen first
   const std::vector<uint32_t> partial = screen_.Screen();
+  // From scratch: every layer is drawn again, then the whole screen composed.
+  ScreenView()->ReleaseLayers();
   ScreenView()->Repaint();
   Pass();
   const std::vector<uint32_t>& full = screen_.Screen();

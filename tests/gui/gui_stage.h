@@ -67,6 +67,10 @@ class GuiStage {
   void MovePointer(int32_t x, int32_t y);
   void PressLeft();
   void ReleaseLeft();
+  void PressRight();
+  void ReleaseRight();
+  void PressThird();
+  void ReleaseThird();
   void TurnWheel(bool up);
   // Press, pass, release, pass at (x, y).
   void Click(int32_t x, int32_t y);
@@ -75,8 +79,8 @@ class GuiStage {
   uint32_t Pixel(int32_t x, int32_t y) const { return screen_.Pixel(x, y); }
   const std::vector<FakeGraphicsOutput::BLIT>& Blits() const { return screen_.Blits(); }
   void ClearBlits() { screen_.ClearBlits(); }
-  // Repaints the whole screen and returns the index of the first pixel that differs from what
-  // partial redraw had shown, or -1 when none does.
+  // Draws every layer again, repaints the whole screen and returns the index of the first pixel
+  // that differs from what partial redraw had shown, or -1 when none does.
   int64_t FirstPixelUnlikeFullRepaint();
   bool WriteScreenPng(const std::string& path) const;
 
@@ -88,6 +92,8 @@ class GuiStage {
   FakePointerDevice& pointer_device() { return pointer_device_; }
 
  private:
+  void SetButton(uint8_t POINTER_STATE::*button, bool pressed);
+
   Keyboard keyboard_;
   FakeFirmware* firmware_ = nullptr;
   FakeGraphicsOutput screen_{kScreenWidth, kScreenHeight};

@@ -6,6 +6,7 @@
 #include "gmock/gmock.h"
 #include "gui/framework/application.h"
 #include "gui/framework/pointer_dispatcher.h"
+#include "gui/framework/pointer_listener.h"
 #include "gui/framework/ref_ptr.h"
 #include "gui/framework/timer_table.h"
 #include "gui/framework/view.h"
@@ -163,6 +164,32 @@ TEST_F(Screen, CancellingGesturesEndsTheCaptureWithoutAClick) {
   EXPECT_EQ(probe->Count("click"), 0);
 }
 
+class ButtonLog final : public CPointerListener {
+ public:
+  void OnPointerMove(int32_t, int32_t, uint32_t) override { log.push_back("move"); }
+  void OnLeftButtonDown(int32_t, int32_t, uint32_t) override { log.push_back("left down"); }
+  void OnLeftButtonUp(int32_t, int32_t, uint32_t) override { log.push_back("left up"); }
+  void OnRightButtonDown(int32_t, int32_t, uint32_t) override { log.push_back("right down"); }
+  void OnRightButtonUp(int32_t, int32_t, uint32_t) override { log.push_back("right up"); }
+  void OnThirdButton(int32_t, int32_t, uint32_t) override { log.push_back("third"); }
+  std::vector<std::string> log;
+};
+
+TEST_F(Screen, AButtonTakingOverFromAnotherEndsTheFirstAfterTheNewPress) {
+  ButtonLog buttons;
+  ASSERT_GE(CApplication::GetInstance()->AddPointerListener(&buttons), 0);
+  PressLeft();
+  Pass();
+  ReleaseLeft();
+  PressRight();
+  Pass();
+  ReleaseRight();
+  PressThird();
+  Pass();
+  CApplication::GetInstance()->RemovePointerListener(&buttons);
+  EXPECT_THAT(buttons.log, ElementsAre("left down", "right down", "left up", "third", "right up"));
+}
+
 TEST_F(Screen, TheWheelActsAsUpAndDownAndLeavesTheCursorInPlace) {
   ProbeElement* probe = AddBlock(100, 100, 50, kRed);
   Focus(probe);
@@ -261,7 +288,7 @@ TEST_F(Screen, PartialRedrawEqualsAFullRepaintAfterAnySeriesOfChanges) {
   auto pick = [&]() -> CView* { return views.empty() ? nullptr : views[random() % views.size()]; };
   for (int step = 0; step < 300; ++step) {
     CView* view = pick();
-    switch (random() % 9) {
+    switch (random() % 12) {
       case 0: {
         CView* parent = (view != nullptr && random() % 2 == 0) ? view : ContentRoot();
         CRef<ProbeElement> probe = CRef<ProbeElement>::Adopt(new ProbeElement(
@@ -289,6 +316,15 @@ TEST_F(Screen, PartialRedrawEqualsAFullRepaintAfterAnySeriesOfChanges) {
         break;
       case 7:
         if (view) view->SendToBack();
+        break;
+      case 9:
+        if (view) view->SetClipChildren(random() % 2 == 0);
+        break;
+      case 10:
+        if (view) view->SetCacheSubtree(random() % 2 == 0);
+        break;
+      case 11:
+        if (view) view->SetRotation(random() % 4 == 0 ? 30 : 0);
         break;
       case 8:
         if (view != nullptr) {
