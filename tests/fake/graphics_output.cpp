@@ -45,6 +45,9 @@ FakeGraphicsOutput::FakeGraphicsOutput(std::vector<RESOLUTION> modes) : modes_(s
   SetMode(0);
 }
 
+FakeGraphicsOutput::FakeGraphicsOutput(uint32_t width, uint32_t height)
+    : FakeGraphicsOutput(std::vector<RESOLUTION>{{width, height}}) {}
+
 EFI_GRAPHICS_OUTPUT_MODE_INFORMATION FakeGraphicsOutput::InfoOf(uint32_t mode) const {
   EFI_GRAPHICS_OUTPUT_MODE_INFORMATION info{};
   info.horizontal_resolution = modes_[mode].width;
@@ -88,6 +91,10 @@ EFI_STATUS FakeGraphicsOutput::Blt(EFI_GRAPHICS_OUTPUT_BLT_PIXEL* buffer,
   if (delta == 0) delta = width * sizeof(EFI_GRAPHICS_OUTPUT_BLT_PIXEL);
   const UINTN stride = delta / sizeof(EFI_GRAPHICS_OUTPUT_BLT_PIXEL);
   ++blt_count_;
+  const bool reads_screen = operation == EfiBltVideoToBltBuffer;
+  blits_.push_back({operation, static_cast<uint32_t>(reads_screen ? source_x : destination_x),
+                    static_cast<uint32_t>(reads_screen ? source_y : destination_y),
+                    static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
   switch (operation) {
     case EfiBltVideoFill:
       if (buffer == nullptr || !Fits(destination_x, destination_y, width, height)) break;

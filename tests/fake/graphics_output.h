@@ -1,6 +1,6 @@
 // A graphics output device for the fake firmware: a set of modes, a frame buffer in host memory
 // and Blt with every operation, strictly bounds-checked. A test installs one when its driver
-// should find a screen, and reads the pixels back.
+// should find a screen, reads the pixels back, and sees every blit that reached the screen.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,20 @@ class FakeGraphicsOutput {
   // The modes of the reference board's plain VGA device, in its order.
   static std::vector<RESOLUTION> DefaultModes();
 
+  // One blit: the rectangle of the screen that it wrote or read.
+  struct BLIT {
+    EFI_GRAPHICS_OUTPUT_BLT_OPERATION operation;
+    uint32_t x;
+    uint32_t y;
+    uint32_t width;
+    uint32_t height;
+  };
+
   explicit FakeGraphicsOutput(std::vector<RESOLUTION> modes = DefaultModes());
+  // A device with the one mode width x height.
+  FakeGraphicsOutput(uint32_t width, uint32_t height);
+  FakeGraphicsOutput(const FakeGraphicsOutput&) = delete;
+  FakeGraphicsOutput& operator=(const FakeGraphicsOutput&) = delete;
 
   EFI_GRAPHICS_OUTPUT_PROTOCOL* Protocol() { return &protocol_.protocol; }
 
@@ -27,6 +40,10 @@ class FakeGraphicsOutput {
   uint32_t Width() const { return info_.horizontal_resolution; }
   uint32_t Height() const { return info_.vertical_resolution; }
   uint64_t BltCount() const { return blt_count_; }
+  // The current mode's pixels, 0x00RRGGBB, row by row.
+  const std::vector<uint32_t>& Screen() const { return frame_; }
+  const std::vector<BLIT>& Blits() const { return blits_; }
+  void ClearBlits() { blits_.clear(); }
 
   // Services (public for the protocol functions).
   EFI_STATUS QueryMode(uint32_t mode, UINTN* size, EFI_GRAPHICS_OUTPUT_MODE_INFORMATION** info);
@@ -45,4 +62,5 @@ class FakeGraphicsOutput {
   EFI_GRAPHICS_OUTPUT_MODE_INFORMATION info_{};
   std::vector<uint32_t> frame_;
   uint64_t blt_count_ = 0;
+  std::vector<BLIT> blits_;
 };

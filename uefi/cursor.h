@@ -1,0 +1,44 @@
+// The board's cursor protocol: a firmware picture with its own box on the screen that takes
+// pointer input inside the box. The front end hands it a substitute graphics output and a
+// filtered pointer device. This is our declaration of a firmware protocol that the standard does
+// not define.
+#pragma once
+
+#include <cstdint>
+
+#include "uefi/base.h"
+#include "uefi/graphics_output.h"
+#include "uefi/pointer_device.h"
+
+inline constexpr EFI_GUID kCursorProtocolGuid = {
+    0x96FD60F3, 0x0BC8, 0x4A11, {0x84, 0xF1, 0x2E, 0xB1, 0xCB, 0x5B, 0xA5, 0xA3}};
+
+struct CURSOR_PROTOCOL;
+
+using CURSOR_CALL = EFI_STATUS(EFIAPI*)(CURSOR_PROTOCOL* self);
+using CURSOR_SET_MODE = EFI_STATUS(EFIAPI*)(CURSOR_PROTOCOL* self, UINTN mode);
+// Width and height of the box, or its left and top edge.
+using CURSOR_GET_PAIR = EFI_STATUS(EFIAPI*)(CURSOR_PROTOCOL* self, int32_t* first,
+                                            int32_t* second);
+using CURSOR_SET_POINTER = EFI_STATUS(EFIAPI*)(CURSOR_PROTOCOL* self,
+                                               POINTER_DEVICE_PROTOCOL* pointer);
+using CURSOR_SET_GRAPHICS_OUTPUT = EFI_STATUS(EFIAPI*)(CURSOR_PROTOCOL* self,
+                                                       EFI_GRAPHICS_OUTPUT_PROTOCOL* output,
+                                                       BOOLEAN use);
+// Fills a buffer of box width x box height pixels with the cursor's picture.
+using CURSOR_GET_IMAGE = EFI_STATUS(EFIAPI*)(CURSOR_PROTOCOL* self,
+                                             EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels);
+
+struct CURSOR_PROTOCOL {
+  CURSOR_CALL start;
+  CURSOR_CALL show;
+  CURSOR_CALL hide;
+  CURSOR_SET_MODE set_mode;
+  CURSOR_GET_PAIR get_size;
+  CURSOR_GET_PAIR get_position;
+  CURSOR_SET_POINTER set_pointer_interface;
+  CURSOR_CALL stop;
+  CURSOR_SET_GRAPHICS_OUTPUT set_graphics_output;
+  CURSOR_GET_IMAGE get_image;
+  BOOLEAN visible;
+};
