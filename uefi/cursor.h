@@ -18,8 +18,7 @@ struct CURSOR_PROTOCOL;
 using CURSOR_CALL = EFI_STATUS(EFIAPI*)(CURSOR_PROTOCOL* self);
 using CURSOR_SET_MODE = EFI_STATUS(EFIAPI*)(CURSOR_PROTOCOL* self, UINTN mode);
 // Width and height of the box, or its left and top edge.
-using CURSOR_GET_PAIR = EFI_STATUS(EFIAPI*)(CURSOR_PROTOCOL* self, int32_t* first,
-                                            int32_t* second);
+using CURSOR_GET_PAIR = EFI_STATUS(EFIAPI*)(CURSOR_PROTOCOL* self, int32_t* first, int32_t* second);
 using CURSOR_SET_POINTER = EFI_STATUS(EFIAPI*)(CURSOR_PROTOCOL* self,
                                                POINTER_DEVICE_PROTOCOL* pointer);
 using CURSOR_SET_GRAPHICS_OUTPUT = EFI_STATUS(EFIAPI*)(CURSOR_PROTOCOL* self,

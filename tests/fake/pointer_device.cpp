@@ -2,15 +2,17 @@
 
 namespace {
 
-FakePointerDevice& Device(POINTER_DEVICE_PROTOCOL* self) { return OwnerOf<FakePointerDevice>(self); }
+FakePointerDevice& Device(POINTER_DEVICE_PROTOCOL* self) {
+  return OwnerOf<FakePointerDevice>(self);
+}
 
 EFI_STATUS EFIAPI Refresh(POINTER_DEVICE_PROTOCOL* self) {
   Device(self).CountRefresh();
   return EFI_SUCCESS;
 }
 
-EFI_STATUS EFIAPI SetRange(POINTER_DEVICE_PROTOCOL* self, int32_t left, int32_t top,
-                           int32_t right, int32_t bottom) {
+EFI_STATUS EFIAPI SetRange(POINTER_DEVICE_PROTOCOL* self, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom) {
   return EFI_SUCCESS;
 }
 
