@@ -22,10 +22,18 @@ namespace {
 
 // A form browser that another driver had installed, taken away at entry.
 struct REMOVED_FORM_BROWSER {
-  EFI_HANDLE handle;
+  EFI_HANDLE handle;  // null when the form browser was the last protocol on its handle
   void* interface;
 };
 REMOVED_FORM_BROWSER gRemovedFormBrowser = {};
+
+UINTN ProtocolCount(EFI_HANDLE handle) {
+  EFI_GUID** protocols = nullptr;
+  UINTN count = 0;
+  if (EFI_ERROR(gBootServices->protocols_per_handle(handle, &protocols, &count))) return 0;
+  gBootServices->free_pool(protocols);
+  return count;
+}
 
 void RegisterOwnStrings() {
   EFI_HII_PACKAGE_LIST_HEADER* package_list = nullptr;
@@ -87,15 +95,9 @@ void UninstallProtocols() {
   gEngineProtocolHandle = nullptr;
   // The form browser that was there before this driver comes back.
   if (gRemovedFormBrowser.interface != nullptr) {
-    // Its handle is gone when the form browser was the last protocol on it.
     EFI_HANDLE handle = gRemovedFormBrowser.handle;
-    if (EFI_ERROR(gBootServices->install_protocol_interface(&handle, &kFormBrowser2ProtocolGuid,
-                                                            EFI_NATIVE_INTERFACE,
-                                                            gRemovedFormBrowser.interface))) {
-      handle = nullptr;
-      gBootServices->install_protocol_interface(
-          &handle, &kFormBrowser2ProtocolGuid, EFI_NATIVE_INTERFACE, gRemovedFormBrowser.interface);
-    }
+    gBootServices->install_protocol_interface(&handle, &kFormBrowser2ProtocolGuid,
+                                              EFI_NATIVE_INTERFACE, gRemovedFormBrowser.interface);
     gRemovedFormBrowser = {};
   }
 }
@@ -202,10 +204,16 @@ void RemoveFormBrowserProtocol(EFI_HANDLE) {
   if (handles == nullptr ||
       EFI_ERROR(gBootServices->locate_handle(ByProtocol, &kFormBrowser2ProtocolGuid, nullptr, &size,
                                              handles.get())) ||
-      EFI_ERROR(gBootServices->locate_protocol(&kFormBrowser2ProtocolGuid, nullptr, &interface)) ||
-      EFI_ERROR(gBootServices->uninstall_protocol_interface(
-          handles.get()[0], &kFormBrowser2ProtocolGuid, interface))) {
+      EFI_ERROR(gBootServices->locate_protocol(&kFormBrowser2ProtocolGuid, nullptr, &interface))) {
     return;
   }
-  gRemovedFormBrowser = {handles.get()[0], interface};
+  // A handle goes away with its last protocol, so a failed load can only put the form browser
+  // back on its own handle when that handle carries something else too.
+  const EFI_HANDLE handle = handles.get()[0];
+  const bool handle_survives = ProtocolCount(handle) > 1;
+  if (EFI_ERROR(gBootServices->uninstall_protocol_interface(handle, &kFormBrowser2ProtocolGuid,
+                                                            interface))) {
+    return;
+  }
+  gRemovedFormBrowser = {handle_survives ? handle : nullptr, interface};
 }

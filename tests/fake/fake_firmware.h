@@ -98,6 +98,9 @@ class FakeFirmware {
   void SetConnectHandler(std::function<EFI_STATUS(EFI_HANDLE controller)> handler) {
     connect_handler_ = std::move(handler);
   }
+  std::vector<EFI_HANDLE> InstalledProtocolHandles(const EFI_GUID& guid) const {
+    return protocols_.HandlesWith(guid);
+  }
   bool HasProtocol(const EFI_GUID& guid) const { return protocols_.HasProtocol(guid); }
   std::vector<FakeProtocolDatabase::INSTALLED_PROTOCOL> InstalledProtocols() const {
     return protocols_.InstalledProtocols();
