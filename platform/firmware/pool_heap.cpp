@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/firmware/pool_services.h"
 #include "platform/runtime.h"
+#include "uefi/system_table.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ struct BLOCK_HEADER {
 static_assert(sizeof(BLOCK_HEADER) == 16);
 static_assert(offsetof(BLOCK_HEADER, size) == 8);
 
-const POOL_SERVICES_VIEW* gPoolServices = nullptr;
+const EFI_BOOT_SERVICES* gPoolServices = nullptr;
 
 BLOCK_HEADER* HeaderOf(void* block) {
   return reinterpret_cast<BLOCK_HEADER*>(static_cast<uint8_t*>(block) - sizeof(BLOCK_HEADER));
@@ -28,9 +28,7 @@ BLOCK_HEADER* HeaderOf(void* block) {
 
 }  // namespace
 
-void SetRuntimeBootServices(EFI_BOOT_SERVICES* boot_services) {
-  gPoolServices = reinterpret_cast<const POOL_SERVICES_VIEW*>(boot_services);
-}
+void SetRuntimeBootServices(EFI_BOOT_SERVICES* boot_services) { gPoolServices = boot_services; }
 
 void* AllocateAlignedBlock(size_t size, size_t alignment) {
   if (alignment < kMallocAlignment) alignment = kMallocAlignment;
@@ -40,7 +38,7 @@ void* AllocateAlignedBlock(size_t size, size_t alignment) {
   if (gPoolServices == nullptr || size > SIZE_MAX - overhead) return nullptr;
   void* pool_base = nullptr;
   const EFI_STATUS status =
-      gPoolServices->allocate_pool(kEfiBootServicesData, size + overhead, &pool_base);
+      gPoolServices->allocate_pool(EfiBootServicesData, size + overhead, &pool_base);
   if (EFI_ERROR(status) || pool_base == nullptr) return nullptr;
   const uintptr_t first = reinterpret_cast<uintptr_t>(pool_base) + sizeof(BLOCK_HEADER);
   void* block = reinterpret_cast<void*>((first + alignment - 1) & ~(alignment - 1));

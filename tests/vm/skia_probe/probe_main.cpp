@@ -20,7 +20,9 @@
 #include "include/core/SkCanvas.h"
 #include "platform/runtime.h"
 #include "tests/vm/skia_probe/probe_scene.h"
-#include "tests/vm/skia_probe/probe_uefi.h"
+#include "uefi/graphics_output.h"
+#include "uefi/hii_package.h"
+#include "uefi/system_table.h"
 
 namespace {
 
@@ -102,24 +104,23 @@ const char* FirstRuntimeFault() {
   return nullptr;
 }
 
-void ReportPackageList(probe::EFI_BOOT_SERVICES* boot_services, EFI_HANDLE image) {
+void ReportPackageList(EFI_BOOT_SERVICES* boot_services, EFI_HANDLE image) {
   void* interface = nullptr;
-  if (EFI_ERROR(
-          boot_services->handle_protocol(image, &probe::kHiiPackageListProtocolGuid, &interface))) {
+  if (EFI_ERROR(boot_services->handle_protocol(image, &kHiiPackageListProtocolGuid, &interface))) {
     Report("no package list");
     return;
   }
-  const auto* list = static_cast<const probe::EFI_HII_PACKAGE_LIST_HEADER*>(interface);
+  const auto* list = static_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(interface);
   Report("package list %08x length %u", list->package_list_guid.data1, list->package_length);
 }
 
-EFI_STATUS Run(probe::EFI_BOOT_SERVICES* boot_services, EFI_HANDLE image) {
+EFI_STATUS Run(EFI_BOOT_SERVICES* boot_services, EFI_HANDLE image) {
   Report("constructors %s", gConstructionMark.constructed ? "ran" : "did not run");
   const char* fault = FirstRuntimeFault();
   Report("runtime %s", fault == nullptr ? "ok" : fault);
   ReportPackageList(boot_services, image);
-  probe::EFI_GRAPHICS_OUTPUT_PROTOCOL* gop = nullptr;
-  EFI_STATUS status = boot_services->locate_protocol(&probe::kGraphicsOutputProtocolGuid, nullptr,
+  EFI_GRAPHICS_OUTPUT_PROTOCOL* gop = nullptr;
+  EFI_STATUS status = boot_services->locate_protocol(&kGraphicsOutputProtocolGuid, nullptr,
                                                      reinterpret_cast<void**>(&gop));
   if (EFI_ERROR(status)) {
     Report("no graphics output");
@@ -139,16 +140,17 @@ EFI_STATUS Run(probe::EFI_BOOT_SERVICES* boot_services, EFI_HANDLE image) {
   Report("missing glyphs %d", scene.missing_glyphs);
   Report("picture %dx%d", scene.picture_width, scene.picture_height);
 
-  status = gop->blt(gop, pixels.data(), probe::kEfiBltBufferToVideo, 0, 0, 0, 0, width, height, 0);
+  status = gop->blt(gop, reinterpret_cast<EFI_GRAPHICS_OUTPUT_BLT_PIXEL*>(pixels.data()),
+                    EfiBltBufferToVideo, 0, 0, 0, 0, width, height, 0);
   Report("drawn %s", EFI_ERROR(status) ? "with a failed Blt" : "on the screen");
   return status;
 }
 
 }  // namespace
 
-extern "C" EFIAPI EFI_STATUS efi_main(EFI_HANDLE image, probe::EFI_SYSTEM_TABLE* system_table) {
-  probe::EFI_BOOT_SERVICES* boot_services = system_table->boot_services;
-  SetRuntimeBootServices(reinterpret_cast<EFI_BOOT_SERVICES*>(boot_services));
+extern "C" EFIAPI EFI_STATUS efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system_table) {
+  EFI_BOOT_SERVICES* boot_services = system_table->boot_services;
+  SetRuntimeBootServices(boot_services);
   RunLibraryConstructors();
   boot_services->set_watchdog_timer(0, 0, 0, nullptr);
   const EFI_STATUS status = Run(boot_services, image);
