@@ -100,4 +100,4 @@ constexpr HOOK_ROW kRows[] = {
 
 }  // namespace
 
-const std::span<const HOOK_ROW> gHookTable = kRows;
+const std::span<const HOOK_ROW> HookTable = kRows;

@@ -88,7 +88,7 @@ using EFI_REPORT_STATUS_CODE = EFI_STATUS(EFIAPI*)(EFI_STATUS_CODE_TYPE type,
                                                    const EFI_GUID* caller_id,
                                                    const EFI_STATUS_CODE_DATA* data);
 
-struct EFI_STATUS_CODE_PROTOCOL {
+struct EFI_STATUS_CODE_RUNTIME_PROTOCOL {
   EFI_REPORT_STATUS_CODE report_status_code;
 };
-static_assert(sizeof(EFI_STATUS_CODE_PROTOCOL) == 8);
+static_assert(sizeof(EFI_STATUS_CODE_RUNTIME_PROTOCOL) == 8);

@@ -39,18 +39,18 @@ bool SameKey(const KEY_ACTION_ROW& row, const KEY_CODE_DATA& key) {
 
 }  // namespace
 
-const std::span<const KEY_ACTION_ROW> gKeyActionMap = kRows;
+const std::span<const KEY_ACTION_ROW> KeyActionMap = kRows;
 
 BROWSER_ACTION LookUpKeyActionMap(const KEY_CODE_DATA* key) {
   if (key == nullptr) return kActionNone;
   // A row that asks for a shift state is more specific than the same key in any state.
-  for (const KEY_ACTION_ROW& row : gKeyActionMap) {
+  for (const KEY_ACTION_ROW& row : KeyActionMap) {
     if (row.shift_pattern != kAnyShiftState && SameKey(row, *key) &&
         MatchShiftState(key->shift_state, row.shift_pattern)) {
       return static_cast<BROWSER_ACTION>(row.action);
     }
   }
-  for (const KEY_ACTION_ROW& row : gKeyActionMap) {
+  for (const KEY_ACTION_ROW& row : KeyActionMap) {
     if (row.shift_pattern == kAnyShiftState && SameKey(row, *key)) {
       return static_cast<BROWSER_ACTION>(row.action);
     }

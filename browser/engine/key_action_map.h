@@ -22,7 +22,7 @@ struct KEY_ACTION_ROW {
 static_assert(sizeof(KEY_ACTION_ROW) == 12);
 static_assert(offsetof(KEY_ACTION_ROW, shift_pattern) == 8);
 
-extern const std::span<const KEY_ACTION_ROW> gKeyActionMap;
+extern const std::span<const KEY_ACTION_ROW> KeyActionMap;
 
 // The action of a key: the matching row (rows with a shift pattern are tried first), else
 // kActionLetter for a letter, kActionDigit for a digit, else kActionNone.

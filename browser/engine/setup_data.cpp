@@ -86,7 +86,7 @@ EFI_STATUS LoadSetupData(EFI_HANDLE image_handle) {
 
 EFI_STATUS SetSetupDataPointers() {
   if (gSetupTables.base == nullptr) return EFI_NOT_READY;
-  const auto& header = *reinterpret_cast<const SETUP_DATA_HEADER*>(gSetupTables.base);
+  const auto& header = *reinterpret_cast<const SETUP_DATA*>(gSetupTables.base);
   gSetupTables.screen_strings = At<SETUP_SCREEN_STRINGS>(header.screen_strings_offset);
   gSetupTables.page_base = gSetupTables.base;
   gSetupTables.page_list = gSetupTables.built_page_list = At<OFFSET_LIST>(header.page_list_offset);

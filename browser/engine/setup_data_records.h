@@ -14,7 +14,7 @@ inline constexpr EFI_GUID kSetupDataSectionGuid = {
     0xFE612B72, 0x203C, 0x47B1, {0x85, 0x60, 0xA6, 0x6D, 0x94, 0x6E, 0xB3, 0x71}};
 
 // A u32 count, then `count` u32 offsets. Whether an offset counts from the list itself or from
-// the start of its table depends on the list (see SETUP_DATA_HEADER).
+// the start of its table depends on the list (see SETUP_DATA).
 struct OFFSET_LIST {
   uint32_t count;
 
@@ -24,8 +24,9 @@ struct OFFSET_LIST {
 };
 static_assert(sizeof(OFFSET_LIST) == 4);
 
-// The header at the start of SETUP_DATA: offsets of the tables, from the start of SETUP_DATA.
-struct SETUP_DATA_HEADER {
+// The setup data image, as far as its header reaches: offsets of the tables, from the start of
+// the image. The tables themselves follow in the same allocation.
+struct SETUP_DATA {
   uint8_t reserved0[20];
   EFI_GUID formset_guid;  // copied by the form-set registration
   uint32_t reserved1;
@@ -37,15 +38,15 @@ struct SETUP_DATA_HEADER {
   uint32_t variable_keyed_list_offset;   // OFFSET_LIST; offsets from the list
   uint32_t formset_list_offset;          // OFFSET_LIST; offsets from the list
 };
-static_assert(sizeof(SETUP_DATA_HEADER) == 0x44);
-static_assert(offsetof(SETUP_DATA_HEADER, formset_guid) == 0x14);
-static_assert(offsetof(SETUP_DATA_HEADER, screen_strings_offset) == 0x28);
-static_assert(offsetof(SETUP_DATA_HEADER, page_list_offset) == 0x2C);
-static_assert(offsetof(SETUP_DATA_HEADER, control_area_offset) == 0x30);
-static_assert(offsetof(SETUP_DATA_HEADER, variable_list_offset) == 0x34);
-static_assert(offsetof(SETUP_DATA_HEADER, package_length_table_offset) == 0x38);
-static_assert(offsetof(SETUP_DATA_HEADER, variable_keyed_list_offset) == 0x3C);
-static_assert(offsetof(SETUP_DATA_HEADER, formset_list_offset) == 0x40);
+static_assert(sizeof(SETUP_DATA) == 0x44);
+static_assert(offsetof(SETUP_DATA, formset_guid) == 0x14);
+static_assert(offsetof(SETUP_DATA, screen_strings_offset) == 0x28);
+static_assert(offsetof(SETUP_DATA, page_list_offset) == 0x2C);
+static_assert(offsetof(SETUP_DATA, control_area_offset) == 0x30);
+static_assert(offsetof(SETUP_DATA, variable_list_offset) == 0x34);
+static_assert(offsetof(SETUP_DATA, package_length_table_offset) == 0x38);
+static_assert(offsetof(SETUP_DATA, variable_keyed_list_offset) == 0x3C);
+static_assert(offsetof(SETUP_DATA, formset_list_offset) == 0x40);
 
 // String tokens of the text-mode page screen. The entry forces them to the driver's own tokens.
 struct SETUP_SCREEN_STRINGS {

@@ -90,7 +90,7 @@ bool ValidRecords(ByteSpan image, size_t list_offset, const ListView& list, size
 
 EFI_STATUS ValidateSetupData(ByteSpan image) {
   ByteReader header(image);
-  header.Seek(offsetof(SETUP_DATA_HEADER, screen_strings_offset));
+  header.Seek(offsetof(SETUP_DATA, screen_strings_offset));
   const uint32_t screen_strings = header.Le32();
   const uint32_t page_list_offset = header.Le32();
   const uint32_t control_area = header.Le32();

@@ -37,7 +37,7 @@ struct HOOK_ROW {
 UINTN EmptyHook(UINTN first, UINTN second);
 
 // The driver's table: one row per hook id, in id order.
-extern const std::span<const HOOK_ROW> gHookTable;
+extern const std::span<const HOOK_ROW> HookTable;
 
 // The row of `id`, or null when the table has none (then the caller's default runs).
 const HOOK_ROW* FindHookHandlers(std::span<const HOOK_ROW> table, HOOK_ID id);

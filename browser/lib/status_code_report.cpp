@@ -4,7 +4,7 @@
 
 namespace {
 
-EFI_STATUS_CODE_PROTOCOL* gStatusCode = nullptr;
+EFI_STATUS_CODE_RUNTIME_PROTOCOL* gStatusCode = nullptr;
 
 }  // namespace
 

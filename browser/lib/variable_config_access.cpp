@@ -11,7 +11,7 @@
 #include "browser/lib/wide_string.h"
 #include "uefi/hii_config_routing.h"
 
-const EFI_HII_CONFIG_ACCESS_PROTOCOL gVariableConfigAccess = {
+const EFI_HII_CONFIG_ACCESS_PROTOCOL VARIABLE_CONFIG_ACCESS = {
     VariableExtractConfig, VariableRouteConfig, VariableCallback};
 
 namespace {

@@ -6,7 +6,7 @@
 
 inline constexpr UINTN kConfigNameCharacters = 80;  // 79 characters and the terminator
 
-extern const EFI_HII_CONFIG_ACCESS_PROTOCOL gVariableConfigAccess;
+extern const EFI_HII_CONFIG_ACCESS_PROTOCOL VARIABLE_CONFIG_ACCESS;
 
 EFI_STATUS EFIAPI VariableExtractConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL* self,
                                         const CHAR16* request, CHAR16** progress, CHAR16** results);

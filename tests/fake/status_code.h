@@ -19,13 +19,13 @@ class FakeStatusCode {
   };
 
   FakeStatusCode();
-  EFI_STATUS_CODE_PROTOCOL* Protocol() { return &protocol_; }
+  EFI_STATUS_CODE_RUNTIME_PROTOCOL* Protocol() { return &protocol_; }
   const std::vector<REPORT>& Reports() const { return reports_; }
 
   EFI_STATUS Report(EFI_STATUS_CODE_TYPE type, EFI_STATUS_CODE_VALUE value, uint32_t instance,
                     const EFI_STATUS_CODE_DATA* data);
 
  private:
-  EFI_STATUS_CODE_PROTOCOL protocol_;
+  EFI_STATUS_CODE_RUNTIME_PROTOCOL protocol_;
   std::vector<REPORT> reports_;
 };

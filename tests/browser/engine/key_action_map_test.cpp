@@ -42,7 +42,7 @@ TEST(KeyActionMap, MapsKeysToActions) {
       {"a punctuation mark", Character(u'!'), kActionNone},
   };
   for (const KeyCase& c : cases) EXPECT_EQ(LookUpKeyActionMap(&c.key), c.action) << c.what;
-  EXPECT_EQ(gKeyActionMap.size(), 18u);
+  EXPECT_EQ(KeyActionMap.size(), 18u);
 }
 
 TEST(ShiftState, PairsMatchEitherSideAndSingleKeysExactly) {

@@ -35,7 +35,7 @@ TEST_F(SetupBrowserEntryTest, LoadsTheSetupDataAfterAForeignSection) {
   std::vector<uint8_t> setup_data = BuiltSetupData();
   // Tokens other than the driver's own are replaced at entry.
   const uint32_t screen =
-      reinterpret_cast<const SETUP_DATA_HEADER*>(setup_data.data())->screen_strings_offset;
+      reinterpret_cast<const SETUP_DATA*>(setup_data.data())->screen_strings_offset;
   for (size_t i = 0; i < 3; ++i) setup_data[screen + 8 + 2 * i] = static_cast<uint8_t>(70 + i);
   GivenDriverFile({FreeformSection(kForeignSectionGuid, std::vector<uint8_t>(40, 0x5A)),
                    SetupDataSection(setup_data)});
@@ -166,13 +166,13 @@ struct FailureCase {
 
 void EmptyVariableList(std::vector<uint8_t>& setup_data) {
   const uint32_t list =
-      reinterpret_cast<const SETUP_DATA_HEADER*>(setup_data.data())->variable_list_offset;
+      reinterpret_cast<const SETUP_DATA*>(setup_data.data())->variable_list_offset;
   std::memset(setup_data.data() + list, 0, sizeof(uint32_t));
 }
 
 void PageListPastTheEnd(std::vector<uint8_t>& setup_data) {
   const auto end = static_cast<uint32_t>(setup_data.size());
-  std::memcpy(setup_data.data() + offsetof(SETUP_DATA_HEADER, page_list_offset), &end, 4);
+  std::memcpy(setup_data.data() + offsetof(SETUP_DATA, page_list_offset), &end, 4);
 }
 
 class EntryFailure : public EngineTest, public ::testing::WithParamInterface<FailureCase> {

@@ -17,7 +17,7 @@ std::vector<uint8_t> BuiltSetupData() {
   std::ifstream file(FOYER_SETUP_DATA, std::ios::binary);
   std::vector<uint8_t> setup_data((std::istreambuf_iterator<char>(file)),
                                   std::istreambuf_iterator<char>());
-  EXPECT_GT(setup_data.size(), sizeof(SETUP_DATA_HEADER));
+  EXPECT_GT(setup_data.size(), sizeof(SETUP_DATA));
   return setup_data;
 }
 
@@ -31,8 +31,8 @@ void Write32(std::vector<uint8_t>& image, size_t offset, uint32_t value) {
   std::memcpy(image.data() + offset, &value, sizeof(value));
 }
 
-const SETUP_DATA_HEADER& Header(const std::vector<uint8_t>& image) {
-  return *reinterpret_cast<const SETUP_DATA_HEADER*>(image.data());
+const SETUP_DATA& Header(const std::vector<uint8_t>& image) {
+  return *reinterpret_cast<const SETUP_DATA*>(image.data());
 }
 
 size_t FirstPage(const std::vector<uint8_t>& image) {

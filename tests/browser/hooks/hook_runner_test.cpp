@@ -100,14 +100,14 @@ TEST_F(HookRunnerTest, WithoutAKeyRowTheEnginesKeyMapAnswers) {
 }
 
 TEST(HookTable, HasOneRowPerIdInOrderWithTheirShapes) {
-  ASSERT_EQ(gHookTable.size(), kHookIdCount);
-  for (uint32_t i = 0; i < kHookIdCount; ++i) EXPECT_EQ(gHookTable[i].id, kFirstHookId + i);
+  ASSERT_EQ(HookTable.size(), kHookIdCount);
+  for (uint32_t i = 0; i < kHookIdCount; ++i) EXPECT_EQ(HookTable[i].id, kFirstHookId + i);
 
   const std::set<HOOK_ID> with_argument = {HOOK_SPARE_10, HOOK_SPARE_11, HOOK_SPARE_12,
                                            HOOK_SPARE_13};
   const std::set<HOOK_ID> with_two = {HOOK_CHECK_POST_KEY, HOOK_ENCODE_PASSWORD, HOOK_LOAD_DEFAULTS,
                                       HOOK_SPARE_24};
-  for (const HOOK_ROW& row : gHookTable) {
+  for (const HOOK_ROW& row : HookTable) {
     HOOK_FORM expected = kHookNoArgument;
     if (with_argument.contains(row.id)) expected = kHookOneArgument;
     if (with_two.contains(row.id)) expected = kHookTwoArguments;
@@ -117,7 +117,7 @@ TEST(HookTable, HasOneRowPerIdInOrderWithTheirShapes) {
     if (row.id == HOOK_MAP_MOUSE_TO_ACTION) expected = kHookMouseToAction;
     EXPECT_EQ(row.form, expected) << std::hex << row.id;
   }
-  EXPECT_TRUE(FindHookHandlers(gHookTable, HOOK_SPARE_27)->handlers.empty());
+  EXPECT_TRUE(FindHookHandlers(HookTable, HOOK_SPARE_27)->handlers.empty());
 }
 
 TEST(HookTable, EncodesPasswordsAndMapsKeysThroughTheDriversRows) {

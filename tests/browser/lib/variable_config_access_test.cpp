@@ -63,7 +63,7 @@ class VariableConfigAccessTest : public FirmwareTest {
   EFI_STATUS Route(const std::u16string& configuration, const CHAR16** progress = nullptr) {
     CHAR16* at = nullptr;
     const EFI_STATUS status =
-        gVariableConfigAccess.route_config(&gVariableConfigAccess, configuration.c_str(), &at);
+        VARIABLE_CONFIG_ACCESS.route_config(&VARIABLE_CONFIG_ACCESS, configuration.c_str(), &at);
     if (progress != nullptr) *progress = at;
     return status;
   }
@@ -73,7 +73,7 @@ class VariableConfigAccessTest : public FirmwareTest {
     CHAR16* at = nullptr;
     CHAR16* text = nullptr;
     const EFI_STATUS status =
-        gVariableConfigAccess.extract_config(&gVariableConfigAccess, request.c_str(), &at, &text);
+        VARIABLE_CONFIG_ACCESS.extract_config(&VARIABLE_CONFIG_ACCESS, request.c_str(), &at, &text);
     *progress = at;
     if (text != nullptr) *results = text;
     FreePoolBuffer(text);

@@ -22,7 +22,7 @@ std::vector<uint8_t> EngineTest::BuiltSetupData() {
   std::ifstream file(FOYER_SETUP_DATA, std::ios::binary);
   std::vector<uint8_t> setup_data((std::istreambuf_iterator<char>(file)),
                                   std::istreambuf_iterator<char>());
-  EXPECT_GT(setup_data.size(), sizeof(SETUP_DATA_HEADER));
+  EXPECT_GT(setup_data.size(), sizeof(SETUP_DATA));
   return setup_data;
 }
 

@@ -46,7 +46,7 @@ TEST_F(ScreenTest, BltPaintsAndReadsTheFrameBuffer) {
 using StatusCodeTest = FirmwareTest;
 
 TEST_F(StatusCodeTest, ReportsAreKeptWithTheirText) {
-  EFI_STATUS_CODE_PROTOCOL* status_code = nullptr;
+  EFI_STATUS_CODE_RUNTIME_PROTOCOL* status_code = nullptr;
   ASSERT_EQ(BootServices()->locate_protocol(&kStatusCodeRuntimeProtocolGuid, nullptr,
                                             reinterpret_cast<void**>(&status_code)),
             EFI_SUCCESS);
