@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "browser/hooks/hook_runner.h"
+#include "browser/text/post_box_records.h"
 #include "uefi/base.h"
 #include "uefi/graphics_output.h"
 
@@ -13,10 +15,6 @@ inline constexpr EFI_GUID kPostManagerProtocolGuid = {
 inline constexpr EFI_GUID kBootLogoStatusProtocolGuid = {
     0x73905351, 0xEB4D, 0x4637, {0xA8, 0x3B, 0xD1, 0xBF, 0x6C, 0x1C, 0x48, 0xEB}};
 
-struct POST_MENU_ITEM;
-struct POST_BOX_KEY;
-struct POST_ENTRY_FIELD;
-using POST_ENTRY_VALIDATOR = EFI_STATUS(EFIAPI*)(POST_ENTRY_FIELD* fields, UINTN field_count);
 
 // The POST-phase interface that the platform's boot phase calls; slot 0 runs POST and the boot.
 struct POST_MANAGER_PROTOCOL {
@@ -92,6 +90,10 @@ struct POST_PROGRESS_BAR {
   uint8_t enabled;
 };
 extern POST_PROGRESS_BAR* gPostProgressBar;
+
+// The built-in colour set of the text-mode screens: the default and first handler of
+// HOOK_GET_COLORS. Fills each requested byte.
+EFI_STATUS GetPostColours(POST_COLOUR_REQUEST* request);
 
 // The first handler of HOOK_DRIVER_ENTRY and its default: the POST message window's geometry.
 void InitPostTextGeometry();
