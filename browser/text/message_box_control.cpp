@@ -97,13 +97,14 @@ void DrawProgressBar(MESSAGE_BOX_CONTROL* box) {
   const uint8_t attribute = static_cast<uint8_t>((control.background & kBackgroundMask) | kBarColour);
   const UINTN last_column = control.column + control.width - 2;
   UINTN column = control.column + 1;
+  const UINTN bar_end = column + cells;  // the bar never grows past its cells
   const CHAR16 block[] = {BLOCKELEMENT_FULL_BLOCK, 0};
-  for (UINTN k = 0; k < percent && column <= last_column; ++k) {
+  for (UINTN k = 0; k < percent && column < bar_end && column <= last_column; ++k) {
     if (k % step != 0) continue;
     PrintAt(column++, bar_row, block, attribute);
   }
   if (percent == kMaxPercent) {
-    for (; column < control.column + 1 + cells && column <= last_column; ++column) {
+    for (; column < bar_end && column <= last_column; ++column) {
       PrintAt(column, bar_row, block, attribute);
     }
   }
