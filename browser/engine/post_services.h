@@ -15,7 +15,6 @@ inline constexpr EFI_GUID kPostManagerProtocolGuid = {
 inline constexpr EFI_GUID kBootLogoStatusProtocolGuid = {
     0x73905351, 0xEB4D, 0x4637, {0xA8, 0x3B, 0xD1, 0xBF, 0x6C, 0x1C, 0x48, 0xEB}};
 
-
 // The POST-phase interface that the platform's boot phase calls; slot 0 runs POST and the boot.
 struct POST_MANAGER_PROTOCOL {
   EFI_STATUS(EFIAPI* run_post_boot_flow)();

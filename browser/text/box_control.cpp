@@ -27,7 +27,8 @@ uint8_t BoxAttribute(const BOX_CONTROL* box) {
 // Keeps the box on the screen and centres it.
 void PlaceBox(BOX_CONTROL* box) {
   CONTROL_BASE& control = box->control;
-  if (control.width > gTextColumns) control.width = static_cast<uint16_t>(gTextColumns - kOversizeMargin);
+  if (control.width > gTextColumns)
+    control.width = static_cast<uint16_t>(gTextColumns - kOversizeMargin);
   if (control.height + kVerticalMargin > gTextRows) {
     control.height = static_cast<uint16_t>(gTextRows - kVerticalMargin);
   }

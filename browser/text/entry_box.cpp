@@ -74,9 +74,8 @@ EFI_STATUS DrawEntryField(OBJECT_BASE* object) {
   const CONTROL_BASE& control = edit->box.control;
   const bool selected = control.active != 0 || control.focus != 0;
   const uint8_t colours = static_cast<uint8_t>(control.foreground | control.background);
-  const uint8_t label_colours =
-      static_cast<uint8_t>((selected ? kHighlightAttribute & 0x0F : control.foreground) |
-                           control.background);
+  const uint8_t label_colours = static_cast<uint8_t>(
+      (selected ? kHighlightAttribute & 0x0F : control.foreground) | control.background);
   const ENTRY_FIELD_STATE* state = StateOf(object);
   if (state != nullptr && state->label != nullptr && control.column >= kLabelGap) {
     PrintAligned(0, control.column - kLabelGap, control.row, kTextAlignRight, state->label,
@@ -100,7 +99,8 @@ EFI_STATUS DrawEntryField(OBJECT_BASE* object) {
 bool CharacterAllowed(const POST_ENTRY_FIELD& field, UINTN index, CHAR16 character,
                       const CHAR16* text, POST_ENTRY_VALIDATOR validate) {
   const bool digit = character >= u'0' && character <= u'9';
-  const bool letter = (character >= u'A' && character <= u'Z') || (character >= u'a' && character <= u'z');
+  const bool letter =
+      (character >= u'A' && character <= u'Z') || (character >= u'a' && character <= u'z');
   switch (field.character_class) {
     case kEntryDigits:
       return digit;
@@ -125,7 +125,8 @@ uint8_t RunEntryBox(OBJECT_BASE* box, UINTN count, POST_ENTRY_VALIDATOR validate
   box->methods->draw(box);
   for (UINTN i = 0; i < count; ++i) {
     OBJECT_BASE* edit = gFieldStates[i].edit;
-    ControlMethods(edit)->set_position(edit, static_cast<uint16_t>(frame->column + gEntryLabelColumn),
+    ControlMethods(edit)->set_position(edit,
+                                       static_cast<uint16_t>(frame->column + gEntryLabelColumn),
                                        static_cast<uint16_t>(frame->row + 1 + i));
   }
   EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* console = gSystemTable->con_out;
@@ -222,7 +223,8 @@ class ApplicationPriority {
 
 EFI_STATUS BuildFields(EFI_HII_HANDLE handle, POST_ENTRY_FIELD* fields, UINTN count,
                        UINTN* widest_label, UINTN* longest) {
-  gFieldStates = static_cast<ENTRY_FIELD_STATE*>(AllocZeroedBuffer(count * sizeof(ENTRY_FIELD_STATE)));
+  gFieldStates =
+      static_cast<ENTRY_FIELD_STATE*>(AllocZeroedBuffer(count * sizeof(ENTRY_FIELD_STATE)));
   if (gFieldStates == nullptr) return EFI_OUT_OF_RESOURCES;
   gFieldCount = count;
   for (UINTN i = 0; i < count; ++i) {

@@ -34,8 +34,8 @@ constexpr uint8_t kBackgroundMask = 0x70;
 constexpr UINTN kBarPeriods[] = {100, 99, 98};
 constexpr CHAR16 kBlankTitle[] = u" ";
 
-CONTROL_CALLBACK_DATA gMessageChoiceData = {kCallbackMessageChoice, 16, 0, 0, kNoButtonChosen, 0,
-                                            nullptr};
+CONTROL_CALLBACK_DATA gMessageChoiceData = {kCallbackMessageChoice, 16, 0,      0,
+                                            kNoButtonChosen,        0,  nullptr};
 
 MESSAGE_BOX_CONTROL* AsMessageBox(OBJECT_BASE* object) {
   return reinterpret_cast<MESSAGE_BOX_CONTROL*>(object);
@@ -94,7 +94,8 @@ void DrawProgressBar(MESSAGE_BOX_CONTROL* box) {
   const UINTN percent = box->percentage < kMaxPercent ? box->percentage : kMaxPercent;
   const UINTN cells = BarCells(control.width - 2);
   const UINTN step = kMaxPercent / cells;
-  const uint8_t attribute = static_cast<uint8_t>((control.background & kBackgroundMask) | kBarColour);
+  const uint8_t attribute =
+      static_cast<uint8_t>((control.background & kBackgroundMask) | kBarColour);
   const UINTN last_column = control.column + control.width - 2;
   UINTN column = control.column + 1;
   const UINTN bar_end = column + cells;  // the bar never grows past its cells
@@ -136,7 +137,8 @@ EFI_STATUS DrawCustomOptions(MESSAGE_BOX_CONTROL* box, UINTN row) {
 
 void DrawBoxLegend(MESSAGE_BOX_CONTROL* box) {
   const CONTROL_BASE& control = box->box.control;
-  const PoolPtr<CHAR16> clipped(ClipWithEllipsis(box->legend, control.width - 2, control.width - 5));
+  const PoolPtr<CHAR16> clipped(
+      ClipWithEllipsis(box->legend, control.width - 2, control.width - 5));
   if (clipped == nullptr) return;
   const UINTN capacity = WideLength(clipped.get()) + 3;
   const PoolPtr<CHAR16> framed = AllocateZeroedPool<CHAR16>(capacity * sizeof(CHAR16));
@@ -331,7 +333,8 @@ EFI_STATUS DrawMessageBoxButtons(MESSAGE_BOX_CONTROL* box) {
   const CONTROL_BASE& control = box->box.control;
   const UINTN separator_row = control.row + control.height - 3;
   const UINTN button_row = control.row + control.height - 2;
-  const PoolPtr<CHAR16> separator = AllocateZeroedPool<CHAR16>((control.width + 1) * sizeof(CHAR16));
+  const PoolPtr<CHAR16> separator =
+      AllocateZeroedPool<CHAR16>((control.width + 1) * sizeof(CHAR16));
   if (separator != nullptr && control.width >= 2) {
     separator.get()[0] = BOXDRAW_VERTICAL_RIGHT;
     for (UINTN i = 1; i + 1 < control.width; ++i) separator.get()[i] = BOXDRAW_HORIZONTAL;
@@ -344,8 +347,8 @@ EFI_STATUS DrawMessageBoxButtons(MESSAGE_BOX_CONTROL* box) {
     case kMessageBoxOkCancel:
     case kMessageBoxYesNo: {
       const bool yes_no = type == kMessageBoxYesNo;
-      PrintButton(yes_no ? kTokenYes : kTokenOk, control.column + control.width / 3 - 2,
-                  button_row, box->selected == 0, colours, &box->first_button_width);
+      PrintButton(yes_no ? kTokenYes : kTokenOk, control.column + control.width / 3 - 2, button_row,
+                  box->selected == 0, colours, &box->first_button_width);
       PrintButton(yes_no ? kTokenNo : kTokenCancel, control.column + control.width / 3 * 2 - 2,
                   button_row, box->selected == 1, colours, &box->second_button_width);
       break;

@@ -49,8 +49,8 @@ struct MESSAGE_BOX_CONTROL {
   uint8_t selected;
   uint8_t first_button_width;
   uint8_t second_button_width;
-  CHAR16* legend;  // owned: the bottom border of a box without buttons, the progress text
-  uint32_t style;  // its low byte chooses the colours
+  CHAR16* legend;           // owned: the bottom border of a box without buttons, the progress text
+  uint32_t style;           // its low byte chooses the colours
   uint16_t* option_tokens;  // owned
   uint16_t option_count;
   uint64_t percentage;

@@ -34,8 +34,7 @@ bool MatchesKey(const POST_BOX_KEY& accepted, const KEY_CODE_DATA& key) {
 
 }  // namespace
 
-EFI_STATUS ShowTextMessage(const CHAR16* title, const CHAR16* text, uint8_t type,
-                           uint8_t* choice) {
+EFI_STATUS ShowTextMessage(const CHAR16* title, const CHAR16* text, uint8_t type, uint8_t* choice) {
   if (title == nullptr || text == nullptr) return EFI_INVALID_PARAMETER;
   if (!StoreTexts(&gMessageRecord, title, text)) return EFI_OUT_OF_RESOURCES;
   TextInputScope input;
@@ -51,7 +50,8 @@ EFI_STATUS ShowTextMessageBox(const CHAR16* title, const CHAR16* text, const CHA
                               UINTN* choice, POST_BOX_KEY* key_out) {
   if (gSystemTable == nullptr || gSystemTable->con_out == nullptr) return EFI_NOT_READY;
   const uint8_t box_type = type & kMessageBoxTypeMask;
-  if (title == nullptr || text == nullptr || (box_type == kMessageBoxCustom && options == nullptr) ||
+  if (title == nullptr || text == nullptr ||
+      (box_type == kMessageBoxCustom && options == nullptr) ||
       (option_count != 0 && options == nullptr) || (key_count != 0 && keys == nullptr)) {
     return EFI_INVALID_PARAMETER;
   }

@@ -211,7 +211,8 @@ EFI_STATUS EditDraw(OBJECT_BASE* object) {
     }
     const UINTN last_cells = TextCells(last_line);
     const bool next_row = count == 0 || last_cells >= static_cast<UINTN>(control.width - 2);
-    edit->cursor_row = static_cast<uint16_t>(first + (count == 0 ? 0 : count - 1) + (next_row && count != 0 ? 1 : 0));
+    edit->cursor_row = static_cast<uint16_t>(first + (count == 0 ? 0 : count - 1) +
+                                             (next_row && count != 0 ? 1 : 0));
     edit->cursor_column = static_cast<uint16_t>(control.column + 1 + (next_row ? 0 : last_cells));
   }
   edit->lines_shown = static_cast<uint16_t>(count);
@@ -284,8 +285,7 @@ POPUP_EDIT_METHODS gPopupEditControlMethods = {
 };
 
 EFI_STATUS PopupEditCreate(OBJECT_BASE** object) {
-  return CreateTextObject(object, sizeof(POPUP_EDIT_CONTROL), BoxCreate,
-                          &gPopupEditControlMethods);
+  return CreateTextObject(object, sizeof(POPUP_EDIT_CONTROL), BoxCreate, &gPopupEditControlMethods);
 }
 
 UINTN PopupEditTextRows(const POPUP_EDIT_CONTROL* edit) {

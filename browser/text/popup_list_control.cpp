@@ -89,7 +89,8 @@ EFI_STATUS ListSetMenu(OBJECT_BASE* object, const POPUP_MENU* menu) {
   control.height = static_cast<uint16_t>(menu->count - menu->hidden_count + 2);
   FreeAndNull(&list->items);
   FreeAndNull(&list->caller_indices);
-  list->items = static_cast<POST_MENU_ITEM*>(AllocZeroedBuffer(menu->count * sizeof(POST_MENU_ITEM)));
+  list->items =
+      static_cast<POST_MENU_ITEM*>(AllocZeroedBuffer(menu->count * sizeof(POST_MENU_ITEM)));
   list->caller_indices = static_cast<UINTN*>(AllocZeroedBuffer(menu->count * sizeof(UINTN)));
   if (list->items == nullptr || list->caller_indices == nullptr) return EFI_OUT_OF_RESOURCES;
   std::memcpy(list->items, menu->items, menu->count * sizeof(POST_MENU_ITEM));
@@ -106,7 +107,8 @@ EFI_STATUS ListSetMenu(OBJECT_BASE* object, const POPUP_MENU* menu) {
   if (title != nullptr) {
     title.get()[CharsThatFitWidth(title.get(), gTextColumns - kTitleMargin)] = 0;
     list->box.title = DuplicateWide(title.get());
-    if (TextCells(title.get()) + kTitlePadding > width) width = TextCells(title.get()) + kTitlePadding;
+    if (TextCells(title.get()) + kTitlePadding > width)
+      width = TextCells(title.get()) + kTitlePadding;
   }
   FreeAndNull(&list->box.legend);
   list->box.legend = GetHiiString(list->handle, menu->help_token, nullptr);
@@ -128,7 +130,8 @@ void DrawScrollBar(POPUP_LIST_CONTROL* list, UINTN rows) {
   UINTN thumb_end = (list->first_shown + rows) * rows / visible;
   if (thumb_end <= thumb_start) thumb_end = thumb_start + 1;
   for (UINTN r = 0; r < rows; ++r) {
-    CHAR16 mark = r >= thumb_start && r < thumb_end ? BLOCKELEMENT_FULL_BLOCK : BLOCKELEMENT_LIGHT_SHADE;
+    CHAR16 mark =
+        r >= thumb_start && r < thumb_end ? BLOCKELEMENT_FULL_BLOCK : BLOCKELEMENT_LIGHT_SHADE;
     if (r == 0) mark = GEOMETRICSHAPE_UP_TRIANGLE;
     if (r + 1 == rows) mark = GEOMETRICSHAPE_DOWN_TRIANGLE;
     const CHAR16 one[] = {mark, 0};
@@ -249,6 +252,5 @@ const POPUP_LIST_METHODS gPopupListControlMethods = {
 };
 
 EFI_STATUS PopupListCreate(OBJECT_BASE** object) {
-  return CreateTextObject(object, sizeof(POPUP_LIST_CONTROL), BoxCreate,
-                          &gPopupListControlMethods);
+  return CreateTextObject(object, sizeof(POPUP_LIST_CONTROL), BoxCreate, &gPopupListControlMethods);
 }

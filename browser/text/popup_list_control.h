@@ -12,8 +12,8 @@ struct POPUP_MENU {
   uint16_t help_token;
   UINTN count;
   UINTN hidden_count;
-  POST_MENU_ITEM* items;   // display order
-  UINTN* caller_indices;   // parallel to items
+  POST_MENU_ITEM* items;  // display order
+  UINTN* caller_indices;  // parallel to items
   CONTROL_RECORD header;
 };
 
@@ -27,8 +27,8 @@ struct POPUP_LIST_CONTROL {
   uint16_t first_shown;
   uint16_t last_shown;
   uint16_t count;
-  POST_MENU_ITEM* items;   // owned copy
-  UINTN* caller_indices;   // owned copy
+  POST_MENU_ITEM* items;  // owned copy
+  UINTN* caller_indices;  // owned copy
   uint8_t scroll_bar;
   uint16_t done;
   uint16_t hidden_count;

@@ -26,7 +26,8 @@ struct MENU_COPY {
 };
 
 bool BuildMenuCopy(const POST_MENU_ITEM* items, UINTN count, MENU_COPY* copy) {
-  copy->items.reset(static_cast<POST_MENU_ITEM*>(AllocZeroedBuffer(count * sizeof(POST_MENU_ITEM))));
+  copy->items.reset(
+      static_cast<POST_MENU_ITEM*>(AllocZeroedBuffer(count * sizeof(POST_MENU_ITEM))));
   copy->indices.reset(static_cast<UINTN*>(AllocZeroedBuffer(count * sizeof(UINTN))));
   if (copy->items == nullptr || copy->indices == nullptr) return false;
   UINTN at = 0;
@@ -135,7 +136,8 @@ bool MatchesHiddenHotKey(const POPUP_LIST_CONTROL* list, const KEY_CODE_DATA& ke
   for (UINTN i = 0; i < list->count; ++i) {
     const POST_MENU_ITEM& item = list->items[i];
     if (item.kind == kMenuItemHiddenHotKey && item.scan_code == key.scan_code &&
-        item.unicode_char == key.unicode_char && MatchShiftState(key.shift_state, item.shift_state)) {
+        item.unicode_char == key.unicode_char &&
+        MatchShiftState(key.shift_state, item.shift_state)) {
       return true;
     }
   }

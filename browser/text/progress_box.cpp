@@ -15,8 +15,8 @@ enum PROGRESS_TOKEN : uint16_t {
 };
 constexpr uint64_t kTimerUnitsPerSecond = 10'000'000;
 
-MESSAGE_RECORD gProgressRecord = {0, kProgressTitleToken, 0, kOwnPackageHandle,
-                                  kProgressTextToken, {}};
+MESSAGE_RECORD gProgressRecord = {0, kProgressTitleToken, 0, kOwnPackageHandle, kProgressTextToken,
+                                  {}};
 MESSAGE_RECORD gInfoRecord = {0, 0, 0, kOwnPackageHandle, 0, {}};
 // The one token of the progress text; every update writes into it.
 EFI_STRING_ID gProgressUpdateToken = 0;

@@ -37,7 +37,8 @@ UINTN GlyphCells(UINTN cell) { return IsWideGlyph(gScreenBuffer->characters[cell
 // only when a write would not continue where the last one stopped.
 class RowWriter {
  public:
-  RowWriter(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* console, CHAR16* line) : console_(console), line_(line) {}
+  RowWriter(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* console, CHAR16* line)
+      : console_(console), line_(line) {}
 
   void WriteRow(UINTN row) {
     const UINTN start = CellIndex(0, row);
@@ -71,7 +72,7 @@ class RowWriter {
       while (first_change < to && !GlyphChanged(first_change)) {
         first_change += GlyphCells(first_change);
       }
-      if (first_change >= to) return after;  // nothing of it changed
+      if (first_change >= to) return after;                           // nothing of it changed
       if (first_change - from > kShortRunCells) return first_change;  // a new run from there
       UINTN last_change_end = first_change;
       for (UINTN cell = first_change; cell < to; cell += GlyphCells(cell)) {

@@ -38,8 +38,8 @@ EFI_STATUS SubtitleInitialize(OBJECT_BASE* object, const CONTROL_RECORD* record)
   subtitle->control.foreground = 0;
   subtitle->alignment = kTextAlignLeft;
   subtitle->scroll_offset = 0;
-  subtitle->tick_countdown = static_cast<uint8_t>((record->flags & kControlRefreshCountMask) >>
-                                                  kControlRefreshCountShift);
+  subtitle->tick_countdown =
+      static_cast<uint8_t>((record->flags & kControlRefreshCountMask) >> kControlRefreshCountShift);
   return EFI_SUCCESS;
 }
 

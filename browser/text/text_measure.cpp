@@ -118,9 +118,7 @@ UINTN CharacterCells(CHAR16 character) {
   return GetStringDisplayWidth(one) / kUnitsPerNarrowCell;
 }
 
-UINTN TextCells(const CHAR16* text) {
-  return GetStringDisplayWidth(text) / kUnitsPerNarrowCell;
-}
+UINTN TextCells(const CHAR16* text) { return GetStringDisplayWidth(text) / kUnitsPerNarrowCell; }
 
 bool IsWideGlyph(CHAR16 character) { return CharacterCells(character) == 2; }
 
@@ -161,12 +159,12 @@ UINTN ParseColourEscape(const CHAR16* text, uint8_t* intensity, uint8_t* foregro
   return 0;
 }
 
-uint8_t ApplyColourEscape(uint8_t base, uint8_t intensity, uint8_t foreground,
-                          uint8_t background) {
+uint8_t ApplyColourEscape(uint8_t base, uint8_t intensity, uint8_t foreground, uint8_t background) {
   uint8_t attribute = base;
   if (background != kEmptyEscapeField) {
-    attribute = static_cast<uint8_t>((ColourIndex(kBackgroundCodes, background) << kBackgroundShift) |
-                                     (base & kForegroundNibble));
+    attribute =
+        static_cast<uint8_t>((ColourIndex(kBackgroundCodes, background) << kBackgroundShift) |
+                             (base & kForegroundNibble));
   }
   if (foreground != kEmptyEscapeField) {
     attribute = static_cast<uint8_t>((attribute & ~kForegroundNibble) |

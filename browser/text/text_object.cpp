@@ -3,8 +3,8 @@
 #include <cstring>
 
 const OBJECT_METHODS gObjectBaseMethods = {
-    ObjectCreate, ObjectDestroy, ObjectInitialize, ObjectSucceed, ObjectRefuseAction,
-    ObjectSetCallback,
+    ObjectCreate,  ObjectDestroy,      ObjectInitialize,
+    ObjectSucceed, ObjectRefuseAction, ObjectSetCallback,
 };
 
 const CONTROL_METHODS gControlBaseMethods = {
@@ -51,8 +51,7 @@ EFI_STATUS ObjectInitialize(OBJECT_BASE*, const CONTROL_RECORD*) { return EFI_SU
 
 EFI_STATUS ObjectRefuseAction(OBJECT_BASE*, TIMER_OBJECT*) { return EFI_UNSUPPORTED; }
 
-EFI_STATUS ObjectSetCallback(OBJECT_BASE* object, void* owner, TEXT_CALLBACK callback,
-                             void* data) {
+EFI_STATUS ObjectSetCallback(OBJECT_BASE* object, void* owner, TEXT_CALLBACK callback, void* data) {
   object->owner = owner;
   object->callback = callback;
   object->callback_data = data;
@@ -102,6 +101,4 @@ EFI_STATUS ControlSetAttributes(OBJECT_BASE* object, uint8_t foreground, uint8_t
   return EFI_SUCCESS;
 }
 
-EFI_STATUS ControlNoHeight(OBJECT_BASE*, const FRAME_LAYOUT*, uint16_t*) {
-  return EFI_UNSUPPORTED;
-}
+EFI_STATUS ControlNoHeight(OBJECT_BASE*, const FRAME_LAYOUT*, uint16_t*) { return EFI_UNSUPPORTED; }

@@ -33,8 +33,7 @@ struct CONTROL_METHODS {
   EFI_STATUS (*set_position)(OBJECT_BASE* object, uint16_t column, uint16_t row);
   EFI_STATUS (*set_dimensions)(OBJECT_BASE* object, uint16_t width, uint16_t height);
   EFI_STATUS (*set_attributes)(OBJECT_BASE* object, uint8_t foreground, uint8_t background);
-  EFI_STATUS (*get_control_height)(OBJECT_BASE* object, const FRAME_LAYOUT* frame,
-                                   uint16_t* lines);
+  EFI_STATUS (*get_control_height)(OBJECT_BASE* object, const FRAME_LAYOUT* frame, uint16_t* lines);
 };
 
 struct OBJECT_BASE {

@@ -36,7 +36,8 @@ void PrintAt(UINTN column, UINTN row, const CHAR16* text, uint8_t attribute) {
   const UINTN limit = ScreenCells();
   UINTN cell = CellIndex(column, row);
   if (attribute != kKeepAttribute) {
-    for (UINTN i = cell; i < cell + cells && i < limit; ++i) gScreenBuffer->attributes[i] = attribute;
+    for (UINTN i = cell; i < cell + cells && i < limit; ++i)
+      gScreenBuffer->attributes[i] = attribute;
   }
   uint8_t current = attribute;
   for (UINTN i = 0; text[i] != 0 && cell < limit; ++i) {

@@ -57,8 +57,8 @@ bool IsModifierOnly(const KEY_CODE_RECORD& key) {
 // Waits for the protocol's key event or the end of the key wait, whichever comes first.
 void WaitForKeyOrTimeout(KEY_CODE_PROTOCOL* key_code) {
   EFI_EVENT timer = nullptr;
-  if (EFI_ERROR(CreateTimerEvent(&timer, nullptr, nullptr, TimerRelative, kKeyWaitTime,
-                                 TPL_CALLBACK))) {
+  if (EFI_ERROR(
+          CreateTimerEvent(&timer, nullptr, nullptr, TimerRelative, kKeyWaitTime, TPL_CALLBACK))) {
     return;
   }
   EFI_EVENT events[kWaitEvents] = {timer, key_code->wait_for_key};

@@ -64,8 +64,7 @@ EFI_STATUS ReadTextKey(KEY_CODE_DATA* key);
 // A timer event, with a notification when `notify` is given; `type` is TimerPeriodic or
 // TimerRelative, `trigger_time` in 100-ns units. When the timer cannot be set the event is closed.
 EFI_STATUS CreateTimerEvent(EFI_EVENT* event, EFI_EVENT_NOTIFY notify, void* context,
-                            EFI_TIMER_DELAY type,
-                            uint64_t trigger_time, EFI_TPL tpl);
+                            EFI_TIMER_DELAY type, uint64_t trigger_time, EFI_TPL tpl);
 // Cancels and closes the event when there is one, and clears the handle.
 void CloseTimerEvent(EFI_EVENT* event);
 

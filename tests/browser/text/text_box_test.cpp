@@ -41,8 +41,7 @@ constexpr uint64_t kKeyGapMilliseconds = 200;
 class KeyCodeOverConsole {
  public:
   explicit KeyCodeOverConsole(FakeConsole& console)
-      : console_(console),
-        protocol_{{Reset, ReadKey, console.InputEx()->wait_for_key_ex}, this} {}
+      : console_(console), protocol_{{Reset, ReadKey, console.InputEx()->wait_for_key_ex}, this} {}
   KEY_CODE_PROTOCOL* Protocol() { return &protocol_.protocol; }
 
  private:
@@ -72,10 +71,18 @@ class TextBoxTest : public FirmwareTest {
     ASSERT_EQ(LocateHiiProtocols(), EFI_SUCCESS);
     STRING_PACKAGE strings;
     strings.language = "en-US";
-    strings.strings = {{56, u"Ok"},           {57, u"Cancel"},       {58, u"Yes"},
-                       {59, u"No"},           {118, u"Progress"},    {119, u"Working"},
-                       {kMenuTitle, u"Boot"}, {kFirst, u"Disk"},     {kSecond, u"Network"},
-                       {kThird, u"Shell"},    {kEntryTitle, u"Unlock"}, {kCodeLabel, u"Code"},
+    strings.strings = {{56, u"Ok"},
+                       {57, u"Cancel"},
+                       {58, u"Yes"},
+                       {59, u"No"},
+                       {118, u"Progress"},
+                       {119, u"Working"},
+                       {kMenuTitle, u"Boot"},
+                       {kFirst, u"Disk"},
+                       {kSecond, u"Network"},
+                       {kThird, u"Shell"},
+                       {kEntryTitle, u"Unlock"},
+                       {kCodeLabel, u"Code"},
                        {kSecretLabel, u"Secret"}};
     const std::vector<uint8_t> list =
         BuildPackageList(kTestPackageListGuid, {BuildStringPackage(strings)});
@@ -195,7 +202,7 @@ TEST_F(TextBoxTest, AcceptedKeyEndsTheBoxWithoutAChoice) {
 
 TEST_F(TextBoxTest, BoxEndsWithAnErrorWhenNoKeysCanCome) {
   firmware().protocols().UninstallProtocolInterface(SystemTable()->console_in_handle,
-                                                   &kKeyCodeProtocolGuid, key_code());
+                                                    &kKeyCodeProtocolGuid, key_code());
   UINTN choice = 0;
   EXPECT_EQ(ShowTextMessageBox(u"Stuck", u"Nobody answers", nullptr, 0, kMessageBoxOk, nullptr, 0,
                                nullptr, 0, &choice, nullptr),
@@ -227,9 +234,9 @@ TEST_F(TextBoxTest, InfoBoxClosesAfterItsSecondsOfVirtualTime) {
 TEST_F(TextBoxTest, ProgressBoxFillsItsBarAndKeepsTheCallersLegend) {
   std::u16string legend = u"Please wait for the update to finish";
   void* box = nullptr;
-  ASSERT_EQ(DrawTextProgressBox(kProgressCreate, u"Update", u"Writing", legend.c_str(), 0, &box,
-                                nullptr),
-            EFI_SUCCESS);
+  ASSERT_EQ(
+      DrawTextProgressBox(kProgressCreate, u"Update", u"Writing", legend.c_str(), 0, &box, nullptr),
+      EFI_SUCCESS);
   ASSERT_NE(box, nullptr);
   const auto* progress = static_cast<MESSAGE_BOX_CONTROL*>(box);
   const size_t bar_row = progress->box.control.row + progress->box.control.height - 2;
@@ -242,8 +249,9 @@ TEST_F(TextBoxTest, ProgressBoxFillsItsBarAndKeepsTheCallersLegend) {
             EFI_SUCCESS);
   // 42 cells of room: a bar of 33 cells (33 divides 99), one block every 3 percent.
   EXPECT_EQ(blocks(), 17);
-  ASSERT_EQ(DrawTextProgressBox(kProgressUpdate, nullptr, u"Verifying", nullptr, 150, &box, nullptr),
-            EFI_SUCCESS);
+  ASSERT_EQ(
+      DrawTextProgressBox(kProgressUpdate, nullptr, u"Verifying", nullptr, 150, &box, nullptr),
+      EFI_SUCCESS);
   EXPECT_EQ(blocks(), 33);
   EXPECT_GE(RowShowing(u"100%"), 0);
   EXPECT_GE(RowShowing(u"Verifying"), 0);
