@@ -35,8 +35,7 @@ constexpr std::span<const HOOK_HANDLER> kAfterSaveChanges = kEmpty;
 // Joining after the empty entry: RefreshSecureBootState, RefreshTpmState.
 constexpr std::span<const HOOK_HANDLER> kAfterLoadDefaults = kEmpty;
 constexpr HOOK_HANDLER kEncodePassword[] = {HookEntry<EncodePassword>};
-// Joining: GetPostColours.
-constexpr std::span<const HOOK_HANDLER> kGetColors = {};
+constexpr HOOK_HANDLER kGetColors[] = {HookEntry<GetPostColours>};
 // Joining after the empty entry: RefreshSecureBootState.
 constexpr std::span<const HOOK_HANDLER> kAfterDiscardChanges = kEmpty;
 // Joining: ShowBootMenuPopup.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "browser/hooks/hook_runner.h"
 #include "uefi/base.h"
 #include "uefi/graphics_output.h"
 #include "uefi/post_manager.h"
@@ -42,6 +43,10 @@ struct POST_PROGRESS_BAR {
   uint8_t enabled;
 };
 extern POST_PROGRESS_BAR* gPostProgressBar;
+
+// The built-in colour set of the text-mode screens: the default and first handler of
+// HOOK_GET_COLORS. Fills each requested byte.
+EFI_STATUS GetPostColours(POST_COLOUR_REQUEST* request);
 
 // The first handler of HOOK_DRIVER_ENTRY and its default: the POST message window's geometry.
 void InitPostTextGeometry();
