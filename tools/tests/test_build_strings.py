@@ -95,10 +95,11 @@ class TheDriverStrings(unittest.TestCase):
         own_names = {"en-US": "English", "fr-FR": "Français", "zh-cht": "繁體中文",
                      "chs": "简体中文", "ja-JP": "日本語", "de-DE": "Deutsch",
                      "es-ES": "Español", "ru-RU": "Русский", "ko-KR": "한국어"}
+        english_ids = set(languages["en-US"][1])
         for tag, (name_id, strings) in languages.items():
             self.assertEqual(strings[name_id], own_names[tag])
             self.assertIn("%x.%02x.%04x", strings[4], tag)
-            self.assertEqual(set(strings), {1, 2, 3, 4, 5, 6, 22}, tag)
+            self.assertEqual(set(strings), english_ids, f"{tag} lacks a translation")
         self.assertEqual(languages["en-US"][1][4], "Version %x.%02x.%04x. Copyright (C) %04x Foyer")
 
 
