@@ -91,9 +91,10 @@ using EFI_MANAGED_NETWORK_GET_MODE_DATA = EFI_STATUS(EFIAPI*)(
     EFI_SIMPLE_NETWORK_MODE* snp_mode_data);
 using EFI_MANAGED_NETWORK_CONFIGURE = EFI_STATUS(EFIAPI*)(
     EFI_MANAGED_NETWORK_PROTOCOL* self, const EFI_MANAGED_NETWORK_CONFIG_DATA* mnp_config_data);
-using EFI_MANAGED_NETWORK_MCAST_IP_TO_MAC = EFI_STATUS(EFIAPI*)(
-    EFI_MANAGED_NETWORK_PROTOCOL* self, BOOLEAN ipv6_flag, const EFI_IP_ADDRESS* ip_address,
-    EFI_MAC_ADDRESS* mac_address);
+using EFI_MANAGED_NETWORK_MCAST_IP_TO_MAC = EFI_STATUS(EFIAPI*)(EFI_MANAGED_NETWORK_PROTOCOL* self,
+                                                                BOOLEAN ipv6_flag,
+                                                                const EFI_IP_ADDRESS* ip_address,
+                                                                EFI_MAC_ADDRESS* mac_address);
 using EFI_MANAGED_NETWORK_GROUPS = EFI_STATUS(EFIAPI*)(EFI_MANAGED_NETWORK_PROTOCOL* self,
                                                        BOOLEAN join_flag,
                                                        const EFI_MAC_ADDRESS* mac_address);

@@ -135,10 +135,12 @@ static_assert(sizeof(EFI_TCP4_CLOSE_TOKEN) == 24);
 
 struct EFI_TCP4_PROTOCOL;
 
-using EFI_TCP4_GET_MODE_DATA = EFI_STATUS(EFIAPI*)(
-    EFI_TCP4_PROTOCOL* self, EFI_TCP4_CONNECTION_STATE* tcp4_state,
-    EFI_TCP4_CONFIG_DATA* tcp4_config_data, EFI_IP4_MODE_DATA* ip4_mode_data,
-    EFI_MANAGED_NETWORK_CONFIG_DATA* mnp_config_data, EFI_SIMPLE_NETWORK_MODE* snp_mode_data);
+using EFI_TCP4_GET_MODE_DATA = EFI_STATUS(EFIAPI*)(EFI_TCP4_PROTOCOL* self,
+                                                   EFI_TCP4_CONNECTION_STATE* tcp4_state,
+                                                   EFI_TCP4_CONFIG_DATA* tcp4_config_data,
+                                                   EFI_IP4_MODE_DATA* ip4_mode_data,
+                                                   EFI_MANAGED_NETWORK_CONFIG_DATA* mnp_config_data,
+                                                   EFI_SIMPLE_NETWORK_MODE* snp_mode_data);
 using EFI_TCP4_CONFIGURE = EFI_STATUS(EFIAPI*)(EFI_TCP4_PROTOCOL* self,
                                                const EFI_TCP4_CONFIG_DATA* tcp_config_data);
 using EFI_TCP4_ROUTES = EFI_STATUS(EFIAPI*)(EFI_TCP4_PROTOCOL* self, BOOLEAN delete_route,

@@ -40,8 +40,8 @@ namespace {
 constexpr uint8_t kDnsTimeToLive = 64;
 
 EFI_STATUS EFIAPI DnsDeviceHandle(DNS_CLIENT_PROTOCOL*, UINTN* count, EFI_HANDLE** handles) {
-  return LocateServiceHandles(kUdp4ServiceBindingProtocolGuid,
-                              u"DNS : Locate Handle Buffer = %r\n", count, handles);
+  return LocateServiceHandles(kUdp4ServiceBindingProtocolGuid, u"DNS : Locate Handle Buffer = %r\n",
+                              count, handles);
 }
 
 void ReleaseChild(UDP4_CONTEXT& udp, EFI_HANDLE image_handle) {
@@ -51,7 +51,8 @@ void ReleaseChild(UDP4_CONTEXT& udp, EFI_HANDLE image_handle) {
     NetDebugPrint(kNetDebugInfo, u"Debug: Close UDP4 Protocol\n");
     const EFI_STATUS status = gBootServices->close_protocol(udp.child_handle, &kUdp4ProtocolGuid,
                                                             image_handle, udp.child_handle);
-    if (EFI_ERROR(status)) NetDebugPrint(kNetDebugError, u"gBS->CloseProtocol(Udp4) = %r\n", status);
+    if (EFI_ERROR(status))
+      NetDebugPrint(kNetDebugError, u"gBS->CloseProtocol(Udp4) = %r\n", status);
     udp.udp4 = nullptr;
   }
   if (udp.child_handle != nullptr) {
@@ -93,10 +94,10 @@ EFI_STATUS EFIAPI DnsInit(DNS_CLIENT_PROTOCOL* self, DNS_SESSION** session,
 
 EFI_STATUS OpenChild(UDP4_CONTEXT& udp, EFI_HANDLE image_handle) {
   NetDebugPrint(kNetDebugInfo, u"Locate Udp4 Binding Protocol\n");
-  EFI_STATUS status = gBootServices->open_protocol(
-      udp.device_handle, &kUdp4ServiceBindingProtocolGuid,
-      reinterpret_cast<void**>(&udp.service_binding), image_handle, udp.device_handle,
-      EFI_OPEN_PROTOCOL_GET_PROTOCOL);
+  EFI_STATUS status =
+      gBootServices->open_protocol(udp.device_handle, &kUdp4ServiceBindingProtocolGuid,
+                                   reinterpret_cast<void**>(&udp.service_binding), image_handle,
+                                   udp.device_handle, EFI_OPEN_PROTOCOL_GET_PROTOCOL);
   if (EFI_ERROR(status)) {
     NetDebugPrint(kNetDebugError, u"Locate Udp4 Binding Protocol Fail\n");
     return status;
@@ -168,8 +169,8 @@ EFI_STATUS AddRoutes(UDP4_CONTEXT& udp, const NET_ADDRESS_INFO* routes) {
   for (uint32_t i = 0; i < routes->route_table_size && routes->route_table != nullptr; ++i) {
     const EFI_IP4_ROUTE_TABLE& row = routes->route_table[i];
     if (IsZeroAddress(row.gateway_address)) continue;
-    const EFI_STATUS status = udp.udp4->routes(udp.udp4, 0, &row.subnet_address,
-                                               &row.subnet_mask, &row.gateway_address);
+    const EFI_STATUS status =
+        udp.udp4->routes(udp.udp4, 0, &row.subnet_address, &row.subnet_mask, &row.gateway_address);
     if (EFI_ERROR(status)) {
       NetDebugPrint(kNetDebugError, u"Udp Add Route Fail, Status = %r\n", status);
       return status;

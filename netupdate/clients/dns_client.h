@@ -37,8 +37,7 @@ using DNS_CONNECT = EFI_STATUS(EFIAPI*)(DNS_CLIENT_PROTOCOL* self, EFI_HANDLE de
                                         NET_ADDRESS_INFO* routes, DNS_SESSION* session);
 using DNS_GET_IP_BY_NAME = EFI_STATUS(EFIAPI*)(DNS_CLIENT_PROTOCOL* self, DNS_SESSION* session,
                                                const char* host_name);
-using DNS_GET_IDX_IP_BY_NAME = EFI_STATUS(EFIAPI*)(DNS_CLIENT_PROTOCOL* self,
-                                                   DNS_SESSION* session);
+using DNS_GET_IDX_IP_BY_NAME = EFI_STATUS(EFIAPI*)(DNS_CLIENT_PROTOCOL* self, DNS_SESSION* session);
 
 struct DNS_CLIENT_PROTOCOL {
   EFI_HANDLE image_handle;

@@ -13,9 +13,7 @@ constexpr size_t kQuestionTail = 4;  // Type and class.
 constexpr size_t kIdBytes = 2;
 constexpr uint16_t kIpv4DataLength = 4;
 
-char LowerAscii(uint8_t c) {
-  return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-}
+char LowerAscii(uint8_t c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
 
 // Moves past one name in either form; false when it is malformed or leaves the reply.
 bool SkipName(ByteReader& reader) {
@@ -53,15 +51,24 @@ bool SameName(ByteSpan expected, ByteSpan got) {
 
 const CHAR16* DnsRefusalText(DNS_REFUSAL refusal) {
   switch (refusal) {
-    case DNS_REFUSAL::kNone: return u"none";
-    case DNS_REFUSAL::kTooShort: return u"reply too short!\n";
-    case DNS_REFUSAL::kTransactionId: return u"Transaction ID wrong!\n";
-    case DNS_REFUSAL::kNotStandardReply: return u"Query error: not standard query!\n";
-    case DNS_REFUSAL::kQuestionCount: return u"question count wrong!\n";
-    case DNS_REFUSAL::kQuestionName: return u"question query wrong!\n";
-    case DNS_REFUSAL::kNotTypeA: return u"Not Type A,Class IN!\n";
-    case DNS_REFUSAL::kBadAnswer: return u"answer leaves the reply!\n";
-    case DNS_REFUSAL::kNoAddress: return u"no IP answer!\n";
+    case DNS_REFUSAL::kNone:
+      return u"none";
+    case DNS_REFUSAL::kTooShort:
+      return u"reply too short!\n";
+    case DNS_REFUSAL::kTransactionId:
+      return u"Transaction ID wrong!\n";
+    case DNS_REFUSAL::kNotStandardReply:
+      return u"Query error: not standard query!\n";
+    case DNS_REFUSAL::kQuestionCount:
+      return u"question count wrong!\n";
+    case DNS_REFUSAL::kQuestionName:
+      return u"question query wrong!\n";
+    case DNS_REFUSAL::kNotTypeA:
+      return u"Not Type A,Class IN!\n";
+    case DNS_REFUSAL::kBadAnswer:
+      return u"answer leaves the reply!\n";
+    case DNS_REFUSAL::kNoAddress:
+      return u"no IP answer!\n";
   }
   return u"?";
 }
@@ -70,8 +77,11 @@ std::optional<size_t> BuildDnsQuery(uint16_t transaction_id, std::string_view na
                                     MutableByteSpan out) {
   if (name.empty()) return std::nullopt;
   uint8_t header[kDnsHeaderSize] = {static_cast<uint8_t>(transaction_id >> 8),
-                                    static_cast<uint8_t>(transaction_id), kRecursionDesired, 0,
-                                    0, 1};
+                                    static_cast<uint8_t>(transaction_id),
+                                    kRecursionDesired,
+                                    0,
+                                    0,
+                                    1};
   ByteWriter writer(out);
   writer.Bytes(header);
   while (true) {

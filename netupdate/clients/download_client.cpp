@@ -118,8 +118,8 @@ EFI_STATUS UnzipRom(HTTP_SESSION* session) {
   NetDebugPrint(kNetDebugInfo, u"Unzip ROM \n");
   FreeAndNull(&session->rom);
   session->rom_size = 0;
-  const ZIP_MEMBER_VIEW member =
-      ParseZipFirstMember(ByteSpan(session->body, session->body == nullptr ? 0 : session->zip_rom_size));
+  const ZIP_MEMBER_VIEW member = ParseZipFirstMember(
+      ByteSpan(session->body, session->body == nullptr ? 0 : session->zip_rom_size));
   if (member.refusal != ZIP_REFUSAL::kNone) {
     NetDebugPrint(kNetDebugError, u"Zip refused: %s\n", ZipRefusalText(member.refusal));
     return EFI_CRC_ERROR;
@@ -157,10 +157,10 @@ bool IsPlainCapsuleName(const CHAR16* name) {
   constexpr size_t kExtension = 4;
   if (length <= kExtension) return false;
   const CHAR16* extension = name + length - kExtension;
-  const bool lower = extension[0] == u'.' && extension[1] == u'c' && extension[2] == u'a' &&
-                     extension[3] == u'p';
-  const bool upper = extension[0] == u'.' && extension[1] == u'C' && extension[2] == u'A' &&
-                     extension[3] == u'P';
+  const bool lower =
+      extension[0] == u'.' && extension[1] == u'c' && extension[2] == u'a' && extension[3] == u'p';
+  const bool upper =
+      extension[0] == u'.' && extension[1] == u'C' && extension[2] == u'A' && extension[3] == u'P';
   return lower || upper;
 }
 
@@ -207,8 +207,8 @@ EFI_STATUS CopyFileToUSB(HTTP_SESSION* session, IMAGE_VERIFIER verify) {
   }
   UINTN count = 0;
   EFI_HANDLE* handles = nullptr;
-  status = gBootServices->locate_handle_buffer(ByProtocol, &kSimpleFileSystemProtocolGuid,
-                                               nullptr, &count, &handles);
+  status = gBootServices->locate_handle_buffer(ByProtocol, &kSimpleFileSystemProtocolGuid, nullptr,
+                                               &count, &handles);
   if (EFI_ERROR(status)) return status;
   for (UINTN i = 0; i < count; ++i) status = CopyToVolume(handles[i], *session, name);
   FreePoolBuffer(handles);

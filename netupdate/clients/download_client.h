@@ -19,8 +19,8 @@ struct DOWNLOAD_CLIENT_PROTOCOL;
 using DOWNLOAD_FILE = EFI_STATUS(EFIAPI*)(DOWNLOAD_CLIENT_PROTOCOL* self, const char* host,
                                           const char* path, uint8_t unzip, uint8_t copy,
                                           void** image, UINTN* image_size);
-using DOWNLOAD_GET_PROGRESS = EFI_STATUS(EFIAPI*)(DOWNLOAD_CLIENT_PROTOCOL* self,
-                                                  uint64_t* total, uint64_t* received);
+using DOWNLOAD_GET_PROGRESS = EFI_STATUS(EFIAPI*)(DOWNLOAD_CLIENT_PROTOCOL* self, uint64_t* total,
+                                                  uint64_t* received);
 
 struct DOWNLOAD_CLIENT_PROTOCOL {
   HTTP_SESSION* session;

@@ -89,10 +89,10 @@ void ReleaseChild(TCP4_CONTEXT& tcp, EFI_HANDLE image_handle) {
     tcp.tcp4->cancel(tcp.tcp4, nullptr);
     // Configuring with nothing resets the connection and drops its buffers.
     tcp.tcp4->configure(tcp.tcp4, nullptr);
-    const EFI_STATUS status =
-        gBootServices->close_protocol(tcp.child_handle, &kTcp4ProtocolGuid, image_handle,
-                                      tcp.child_handle);
-    if (EFI_ERROR(status)) NetDebugPrint(kNetDebugError, u"gBS->CloseProtocol(Tcp4) = %r\n", status);
+    const EFI_STATUS status = gBootServices->close_protocol(tcp.child_handle, &kTcp4ProtocolGuid,
+                                                            image_handle, tcp.child_handle);
+    if (EFI_ERROR(status))
+      NetDebugPrint(kNetDebugError, u"gBS->CloseProtocol(Tcp4) = %r\n", status);
     tcp.tcp4 = nullptr;
   }
   if (tcp.child_handle != nullptr) {
@@ -106,10 +106,10 @@ void ReleaseChild(TCP4_CONTEXT& tcp, EFI_HANDLE image_handle) {
 
 EFI_STATUS OpenChild(TCP4_CONTEXT& tcp, EFI_HANDLE image_handle) {
   NetDebugPrint(kNetDebugInfo, u"Locate Tcp4 Binding Protocol\n");
-  EFI_STATUS status = gBootServices->open_protocol(
-      tcp.device_handle, &kTcp4ServiceBindingProtocolGuid,
-      reinterpret_cast<void**>(&tcp.service_binding), image_handle, tcp.device_handle,
-      EFI_OPEN_PROTOCOL_GET_PROTOCOL);
+  EFI_STATUS status =
+      gBootServices->open_protocol(tcp.device_handle, &kTcp4ServiceBindingProtocolGuid,
+                                   reinterpret_cast<void**>(&tcp.service_binding), image_handle,
+                                   tcp.device_handle, EFI_OPEN_PROTOCOL_GET_PROTOCOL);
   if (EFI_ERROR(status)) {
     NetDebugPrint(kNetDebugError, u"Locate Tcp4 Binding Protocol Fail\n");
     return status;
@@ -178,8 +178,8 @@ EFI_STATUS AddRoutes(TCP4_CONTEXT& tcp, const NET_ADDRESS_INFO* routes) {
   for (uint32_t i = 0; i < routes->route_table_size && routes->route_table != nullptr; ++i) {
     const EFI_IP4_ROUTE_TABLE& row = routes->route_table[i];
     if (IsZeroAddress(row.gateway_address)) continue;
-    const EFI_STATUS status = tcp.tcp4->routes(tcp.tcp4, 0, &row.subnet_address,
-                                               &row.subnet_mask, &row.gateway_address);
+    const EFI_STATUS status =
+        tcp.tcp4->routes(tcp.tcp4, 0, &row.subnet_address, &row.subnet_mask, &row.gateway_address);
     if (EFI_ERROR(status)) {
       NetDebugPrint(kNetDebugError, u"TCP Add Route Fail, Status = %r\n", status);
       return status;
@@ -311,8 +311,8 @@ EFI_STATUS TransmitRequest(TCP4_CONTEXT& tcp, size_t length) {
 // Posts one receive into `space` and waits for it; `count` is what arrived.
 EFI_STATUS ReceiveSegment(TCP4_CONTEXT& tcp, MutableByteSpan space, size_t* count) {
   *count = 0;
-  const uint32_t length = space.size() > UINT32_MAX ? UINT32_MAX
-                                                    : static_cast<uint32_t>(space.size());
+  const uint32_t length =
+      space.size() > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(space.size());
   tcp.receive_data = {};
   tcp.receive_data.data_length = length;
   tcp.receive_data.fragment_count = 1;
@@ -336,8 +336,7 @@ EFI_STATUS ReceiveSegment(TCP4_CONTEXT& tcp, MutableByteSpan space, size_t* coun
 
 EFI_STATUS RefusedResponse(const CHttpResponseReader& reader) {
   NetDebugPrint(kNetDebugError, u"GetResponseCode 2 code = %d\n", reader.StatusCode());
-  NetDebugPrint(kNetDebugError, u"HTTP response refused: %s\n",
-                HttpRefusalText(reader.Refusal()));
+  NetDebugPrint(kNetDebugError, u"HTTP response refused: %s\n", HttpRefusalText(reader.Refusal()));
   return reader.Refusal() == HTTP_REFUSAL::kStatusNotOk ? kHttpRequestFailed : EFI_PROTOCOL_ERROR;
 }
 
@@ -481,7 +480,8 @@ EFI_STATUS HttpReceiveFile(HTTP_SESSION* session, uint64_t body_limit, uint8_t**
 }
 
 void ReleaseHttpConnection(HTTP_SESSION* session) {
-  if (session != nullptr && session->tcp != nullptr) ReleaseChild(*session->tcp, session->image_handle);
+  if (session != nullptr && session->tcp != nullptr)
+    ReleaseChild(*session->tcp, session->image_handle);
 }
 
 void FreeHttpSession(HTTP_SESSION** session) {

@@ -82,16 +82,26 @@ std::optional<uint64_t> ParseLength(std::string_view value, uint64_t limit, bool
 
 const CHAR16* HttpRefusalText(HTTP_REFUSAL refusal) {
   switch (refusal) {
-    case HTTP_REFUSAL::kNone: return u"none";
-    case HTTP_REFUSAL::kHeaderTooLong: return u"header too long";
-    case HTTP_REFUSAL::kBadStatusLine: return u"no HTTP/1.x status line";
-    case HTTP_REFUSAL::kStatusNotOk: return u"status is not 200";
-    case HTTP_REFUSAL::kNoContentLength: return u"no Content-Length";
-    case HTTP_REFUSAL::kBadContentLength: return u"bad Content-Length";
-    case HTTP_REFUSAL::kBodyTooLarge: return u"body above the limit";
-    case HTTP_REFUSAL::kEncodedBody: return u"body is content-encoded";
-    case HTTP_REFUSAL::kTransferEncoding: return u"body has a transfer coding";
-    case HTTP_REFUSAL::kExcessBytes: return u"bytes beyond the body";
+    case HTTP_REFUSAL::kNone:
+      return u"none";
+    case HTTP_REFUSAL::kHeaderTooLong:
+      return u"header too long";
+    case HTTP_REFUSAL::kBadStatusLine:
+      return u"no HTTP/1.x status line";
+    case HTTP_REFUSAL::kStatusNotOk:
+      return u"status is not 200";
+    case HTTP_REFUSAL::kNoContentLength:
+      return u"no Content-Length";
+    case HTTP_REFUSAL::kBadContentLength:
+      return u"bad Content-Length";
+    case HTTP_REFUSAL::kBodyTooLarge:
+      return u"body above the limit";
+    case HTTP_REFUSAL::kEncodedBody:
+      return u"body is content-encoded";
+    case HTTP_REFUSAL::kTransferEncoding:
+      return u"body has a transfer coding";
+    case HTTP_REFUSAL::kExcessBytes:
+      return u"bytes beyond the body";
   }
   return u"?";
 }

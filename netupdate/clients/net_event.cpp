@@ -23,9 +23,8 @@ CNetTimer::~CNetTimer() {
 
 EFI_STATUS CNetTimer::Start(uint64_t milliseconds) {
   if (event_ == nullptr) {
-    const EFI_STATUS status =
-        gBootServices->create_event(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, Notify, this,
-                                    &event_);
+    const EFI_STATUS status = gBootServices->create_event(EVT_TIMER | EVT_NOTIFY_SIGNAL,
+                                                          TPL_CALLBACK, Notify, this, &event_);
     if (EFI_ERROR(status)) {
       event_ = nullptr;
       return status;

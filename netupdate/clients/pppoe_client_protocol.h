@@ -48,9 +48,9 @@ struct VORN_PPPOE_DATA {
   uint8_t client_address[6];
   uint8_t server_address[6];
   uint8_t reserved;
-  uint16_t ether_type;  // 0x8864, host order.
-  uint8_t version_type;  // 0x11.
-  uint8_t code;          // 0.
+  uint16_t ether_type;    // 0x8864, host order.
+  uint8_t version_type;   // 0x11.
+  uint8_t code;           // 0.
   uint8_t session_id[2];  // As on the wire.
   uint16_t ppp_protocol;  // 0x0021, host order.
 };

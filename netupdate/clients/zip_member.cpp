@@ -14,18 +14,30 @@ bool IsPlainNameByte(uint8_t byte) { return byte >= 0x20 && byte < 0x7F; }
 
 const CHAR16* ZipRefusalText(ZIP_REFUSAL refusal) {
   switch (refusal) {
-    case ZIP_REFUSAL::kNone: return u"none";
-    case ZIP_REFUSAL::kShortHeader: return u"archive shorter than a local header";
-    case ZIP_REFUSAL::kBadSignature: return u"no local header signature";
-    case ZIP_REFUSAL::kEncrypted: return u"member is encrypted";
-    case ZIP_REFUSAL::kNotDeflated: return u"member is not deflated";
-    case ZIP_REFUSAL::kBadName: return u"member name empty, too long or not printable";
-    case ZIP_REFUSAL::kZeroSize: return u"member size is zero";
-    case ZIP_REFUSAL::kTooLarge: return u"member larger than an image may be";
-    case ZIP_REFUSAL::kDataOutsideArchive: return u"member data outside the archive";
-    case ZIP_REFUSAL::kDecodeFailed: return u"inflate failed";
-    case ZIP_REFUSAL::kSizeMismatch: return u"inflated size differs from the stated size";
-    case ZIP_REFUSAL::kCrcMismatch: return u"CRC-32 differs";
+    case ZIP_REFUSAL::kNone:
+      return u"none";
+    case ZIP_REFUSAL::kShortHeader:
+      return u"archive shorter than a local header";
+    case ZIP_REFUSAL::kBadSignature:
+      return u"no local header signature";
+    case ZIP_REFUSAL::kEncrypted:
+      return u"member is encrypted";
+    case ZIP_REFUSAL::kNotDeflated:
+      return u"member is not deflated";
+    case ZIP_REFUSAL::kBadName:
+      return u"member name empty, too long or not printable";
+    case ZIP_REFUSAL::kZeroSize:
+      return u"member size is zero";
+    case ZIP_REFUSAL::kTooLarge:
+      return u"member larger than an image may be";
+    case ZIP_REFUSAL::kDataOutsideArchive:
+      return u"member data outside the archive";
+    case ZIP_REFUSAL::kDecodeFailed:
+      return u"inflate failed";
+    case ZIP_REFUSAL::kSizeMismatch:
+      return u"inflated size differs from the stated size";
+    case ZIP_REFUSAL::kCrcMismatch:
+      return u"CRC-32 differs";
   }
   return u"?";
 }

@@ -53,12 +53,12 @@ EFI_STATUS EFIAPI FakeIp4Config2::SetData(EFI_IP4_CONFIG2_PROTOCOL* self,
 }
 
 EFI_STATUS EFIAPI FakeIp4Config2::GetData(EFI_IP4_CONFIG2_PROTOCOL* self,
-                                          EFI_IP4_CONFIG2_DATA_TYPE type, UINTN* size,
-                                          void* data) {
+                                          EFI_IP4_CONFIG2_DATA_TYPE type, UINTN* size, void* data) {
   FakeIp4Config2& fake = OwnerOf<FakeIp4Config2>(self);
   if (type != Ip4Config2DataTypeInterfaceInfo || size == nullptr) return EFI_UNSUPPORTED;
   const size_t routes = fake.has_address_ ? fake.lease_.routes.size() : 0;
-  const UINTN needed = sizeof(EFI_IP4_CONFIG2_INTERFACE_INFO) + routes * sizeof(EFI_IP4_ROUTE_TABLE);
+  const UINTN needed =
+      sizeof(EFI_IP4_CONFIG2_INTERFACE_INFO) + routes * sizeof(EFI_IP4_ROUTE_TABLE);
   if (*size < needed || data == nullptr) {
     *size = needed;
     return EFI_BUFFER_TOO_SMALL;

@@ -24,9 +24,8 @@ bool FakeStatusCode::Traced(const std::string& text) const {
   return false;
 }
 
-EFI_STATUS EFIAPI FakeStatusCode::Report(EFI_STATUS_CODE_TYPE type, EFI_STATUS_CODE_VALUE,
-                                         uint32_t, const EFI_GUID*,
-                                         const EFI_STATUS_CODE_DATA* data) {
+EFI_STATUS EFIAPI FakeStatusCode::Report(EFI_STATUS_CODE_TYPE type, EFI_STATUS_CODE_VALUE, uint32_t,
+                                         const EFI_GUID*, const EFI_STATUS_CODE_DATA* data) {
   if ((type & EFI_STATUS_CODE_TYPE_MASK) != EFI_DEBUG_CODE || data == nullptr) return EFI_SUCCESS;
   if (data->header_size != sizeof(EFI_STATUS_CODE_DATA) ||
       !(data->type == kStatusCodeDataTypeStringGuid)) {

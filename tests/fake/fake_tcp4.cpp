@@ -54,9 +54,9 @@ using CHILD = FakeTcp4Service::CHILD;
 
 CHILD& Child(EFI_TCP4_PROTOCOL* self) { return OwnerOf<CHILD>(self); }
 
-EFI_STATUS EFIAPI GetModeData(EFI_TCP4_PROTOCOL*, EFI_TCP4_CONNECTION_STATE*,
-                              EFI_TCP4_CONFIG_DATA*, EFI_IP4_MODE_DATA*,
-                              EFI_MANAGED_NETWORK_CONFIG_DATA*, EFI_SIMPLE_NETWORK_MODE*) {
+EFI_STATUS EFIAPI GetModeData(EFI_TCP4_PROTOCOL*, EFI_TCP4_CONNECTION_STATE*, EFI_TCP4_CONFIG_DATA*,
+                              EFI_IP4_MODE_DATA*, EFI_MANAGED_NETWORK_CONFIG_DATA*,
+                              EFI_SIMPLE_NETWORK_MODE*) {
   return EFI_UNSUPPORTED;
 }
 
@@ -99,8 +99,7 @@ EFI_STATUS EFIAPI Close(EFI_TCP4_PROTOCOL* self, EFI_TCP4_CLOSE_TOKEN* token) {
 }
 EFI_STATUS EFIAPI Cancel(EFI_TCP4_PROTOCOL* self, EFI_TCP4_COMPLETION_TOKEN* token) {
   CHILD& child = Child(self);
-  if (child.receive != nullptr &&
-      (token == nullptr || token == &child.receive->completion_token)) {
+  if (child.receive != nullptr && (token == nullptr || token == &child.receive->completion_token)) {
     EFI_TCP4_IO_TOKEN* cancelled = child.receive;
     child.receive = nullptr;
     child.Complete(cancelled->completion_token, EFI_ABORTED);
@@ -114,8 +113,8 @@ EFI_STATUS EFIAPI Poll(EFI_TCP4_PROTOCOL* self) {
   if (child.connect != nullptr) {
     EFI_TCP4_CONNECTION_TOKEN* token = child.connect;
     child.connect = nullptr;
-    child.Complete(token->completion_token, child.socket >= 0 ? EFI_SUCCESS
-                                                              : EFI_CONNECTION_REFUSED);
+    child.Complete(token->completion_token,
+                   child.socket >= 0 ? EFI_SUCCESS : EFI_CONNECTION_REFUSED);
     progressed = true;
   }
   for (EFI_TCP4_IO_TOKEN* token : std::exchange(child.sent, {})) {
@@ -195,9 +194,8 @@ EFI_STATUS EFIAPI FakeTcp4Service::CreateChild(EFI_SERVICE_BINDING_PROTOCOL* sel
   child->bound.protocol = {GetModeData, Configure, Routes, Connect, Accept,
                            Transmit,    Receive,   Close,  Cancel,  Poll};
   child->bound.owner = child.get();
-  child->handle =
-      service.firmware_.protocols().InstallPlatformProtocol(nullptr, kTcp4ProtocolGuid,
-                                                            &child->bound.protocol);
+  child->handle = service.firmware_.protocols().InstallPlatformProtocol(nullptr, kTcp4ProtocolGuid,
+                                                                        &child->bound.protocol);
   *child_handle = child->handle;
   service.children_.push_back(std::move(child));
   ++service.children_made_;

@@ -161,8 +161,7 @@ EFI_STATUS EFIAPI FakeUdp4Service::CreateChild(EFI_SERVICE_BINDING_PROTOCOL* sel
   FakeUdp4Service& service = OwnerOf<FakeUdp4Service>(self);
   auto child = std::make_unique<CHILD>();
   child->service = &service;
-  child->bound.protocol = {GetModeData, Configure, Groups, Routes,
-                           Transmit,    Receive,   Cancel, Poll};
+  child->bound.protocol = {GetModeData, Configure, Groups, Routes, Transmit, Receive, Cancel, Poll};
   child->bound.owner = child.get();
   child->handle = service.firmware_.protocols().InstallPlatformProtocol(nullptr, kUdp4ProtocolGuid,
                                                                         &child->bound.protocol);

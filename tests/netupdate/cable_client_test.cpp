@@ -10,11 +10,10 @@ namespace {
 
 using ::testing::ElementsAre;
 
-const FakeIp4Config2::LEASE kLease = {
-    {{192, 0, 2, 10}},
-    {{255, 255, 255, 0}},
-    {{{{192, 0, 2, 0}}, {{255, 255, 255, 0}}, {{0, 0, 0, 0}}},
-     {{{0, 0, 0, 0}}, {{0, 0, 0, 0}}, {{192, 0, 2, 1}}}}};
+const FakeIp4Config2::LEASE kLease = {{{192, 0, 2, 10}},
+                                      {{255, 255, 255, 0}},
+                                      {{{{192, 0, 2, 0}}, {{255, 255, 255, 0}}, {{0, 0, 0, 0}}},
+                                       {{{0, 0, 0, 0}}, {{0, 0, 0, 0}}, {{192, 0, 2, 1}}}}};
 
 class CableClientTest : public NetClientTest {
  protected:
@@ -55,11 +54,11 @@ TEST_F(CableClientTest, RefusesMissingArgumentsAndAHeldProtocol) {
   EXPECT_EQ(cable().start(&cable(), nullptr, &info), EFI_INVALID_PARAMETER);
   EXPECT_EQ(cable().start(&cable(), interface.Handle(), nullptr), EFI_INVALID_PARAMETER);
   void* held = nullptr;
-  const EFI_HANDLE other_driver = firmware().protocols().InstallPlatformProtocol(
-      nullptr, kCableClientProtocolGuid, &held);
-  ASSERT_EQ(BootServices()->open_protocol(interface.Handle(), &kIp4Config2ProtocolGuid, &held,
-                                          other_driver, interface.Handle(),
-                                          EFI_OPEN_PROTOCOL_BY_DRIVER | EFI_OPEN_PROTOCOL_EXCLUSIVE),
+  const EFI_HANDLE other_driver =
+      firmware().protocols().InstallPlatformProtocol(nullptr, kCableClientProtocolGuid, &held);
+  ASSERT_EQ(BootServices()->open_protocol(
+                interface.Handle(), &kIp4Config2ProtocolGuid, &held, other_driver,
+                interface.Handle(), EFI_OPEN_PROTOCOL_BY_DRIVER | EFI_OPEN_PROTOCOL_EXCLUSIVE),
             EFI_SUCCESS);
   EXPECT_TRUE(EFI_ERROR(cable().start(&cable(), interface.Handle(), &info)));
   EXPECT_EQ(interface.Registrations(), 0u);

@@ -20,8 +20,9 @@ std::optional<std::vector<uint8_t>> GoodServer(const std::vector<uint8_t>& query
   reply[2] = 0x81;
   reply[3] = 0x80;
   reply[7] = 2;
-  const uint8_t cname[] = {6, 'u', 'p', 'd', 'a', 't', 'e', 7, 'e', 'x', 'a', 'm', 'p', 'l', 'e',
-                           4, 't', 'e', 's', 't', 0, 0, 5, 0, 1, 0, 0, 0, 60, 0, 2, 0xC0, 0x0C};
+  const uint8_t cname[] = {6,   'u', 'p', 'd', 'a', 't', 'e', 7,   'e', 'x',  'a',
+                           'm', 'p', 'l', 'e', 4,   't', 'e', 's', 't', 0,    0,
+                           5,   0,   1,   0,   0,   0,   60,  0,   2,   0xC0, 0x0C};
   const uint8_t a[] = {0xC0, 0x0C, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4, 198, 51, 100, 7};
   reply.insert(reply.end(), std::begin(cname), std::end(cname));
   reply.insert(reply.end(), std::begin(a), std::end(a));
@@ -97,8 +98,7 @@ TEST_F(DnsClientTest, ASilentServerTimesOutAfterTenSecondsAndNothingStaysPosted)
 
 TEST_F(DnsClientTest, RefusesANameWithALongLabelBeforeSendingAnything) {
   Start(GoodServer);
-  EXPECT_EQ(dns().get_ip_by_name(&dns(), session_,
-                                 "a-label-of-thirty-two-characters.example.test"),
+  EXPECT_EQ(dns().get_ip_by_name(&dns(), session_, "a-label-of-thirty-two-characters.example.test"),
             EFI_INVALID_PARAMETER);
   EXPECT_TRUE(udp_->Sent().empty());
 }
@@ -108,7 +108,10 @@ TEST_F(DnsClientTest, TheIndexServersOwnNameIsABuildSetting) {
   EXPECT_EQ(dns().get_idx_ip_by_name(&dns(), session_), EFI_SUCCESS);
   const std::vector<uint8_t>& query = udp_->Sent().at(0);
   const std::string name(query.begin() + 12, query.end() - 4);
-  EXPECT_EQ(name, std::string("\x03idx\x07" "example\x04test", 17) + std::string(1, '\0'));
+  EXPECT_EQ(name, std::string("\x03idx\x07"
+                              "example\x04test",
+                              17) +
+                      std::string(1, '\0'));
 }
 
 TEST_F(DnsClientTest, ConnectWithoutADeviceIsAborted) {

@@ -43,8 +43,8 @@ class HttpClientTest : public NetClientTest {
   EFI_STATUS Connect() { return http().http_connect(&http(), tcp_->Handle(), nullptr, session_); }
   EFI_STATUS Download(const char* path, void** image, UINTN* size) {
     gDownloadClientProtocol.session = session_;
-    return gDownloadClientProtocol.download_file(&gDownloadClientProtocol, kHost, path, 1, 0,
-                                                 image, size);
+    return gDownloadClientProtocol.download_file(&gDownloadClientProtocol, kHost, path, 1, 0, image,
+                                                 size);
   }
 
   LoopbackHttpPeer peer_;
@@ -77,12 +77,12 @@ TEST_F(HttpClientTest, OneConnectionServesTheIndexThenTheArchive) {
   EXPECT_EQ(std::u16string(gStg2BackupFileNames1[0].file_name), u"ZX90M-KESTRL-VORN-3803.CAP");
 
   EXPECT_EQ(tcp_->Connections(), 1u);
-  EXPECT_THAT(peer_.LoggedLines(),
-              ElementsAre("#1 GET /pub/idx/ZX90M-KESTRL.idx HTTP/1.1", "Accept: */*",
-                          "Accept-Encoding: gzip, deflate", "Host: update.example.test",
-                          "Connection: Keep-Alive", "#1 GET /pub/b/NEW.zip HTTP/1.1",
-                          StartsWith("Accept:"), StartsWith("Accept-Encoding:"),
-                          StartsWith("Host:"), StartsWith("Connection:")));
+  EXPECT_THAT(
+      peer_.LoggedLines(),
+      ElementsAre("#1 GET /pub/idx/ZX90M-KESTRL.idx HTTP/1.1", "Accept: */*",
+                  "Accept-Encoding: gzip, deflate", "Host: update.example.test",
+                  "Connection: Keep-Alive", "#1 GET /pub/b/NEW.zip HTTP/1.1", StartsWith("Accept:"),
+                  StartsWith("Accept-Encoding:"), StartsWith("Host:"), StartsWith("Connection:")));
   EXPECT_EQ(http().disconnect(&http(), session_), EFI_SUCCESS);
   EXPECT_EQ(tcp_->LiveChildren(), 0u);
 }

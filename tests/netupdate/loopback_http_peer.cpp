@@ -66,7 +66,8 @@ LoopbackHttpPeer::~LoopbackHttpPeer() {
   if (input_ >= 0) close(input_);  // The peer ends when its input closes.
   if (pid_ > 0) {
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopLimitMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopLimitMs);
     while (waitpid(pid_, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline) {
         kill(pid_, SIGKILL);
@@ -83,7 +84,8 @@ void LoopbackHttpPeer::Serve(const std::string& path, const std::vector<uint8_t>
   const std::string file = folder_ + "/www/" + path;
   std::system(("mkdir -p $(dirname " + file + ")").c_str());
   std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::string> LoopbackHttpPeer::LoggedLines() const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "netupdate/clients/dns_message.h"
+#include "netupdate/clients/download_client.h"
 #include "netupdate/clients/http_response.h"
 #include "netupdate/clients/zip_member.h"
 #include "netupdate/index/update_index.h"
@@ -135,9 +136,8 @@ std::vector<uint8_t> Query(const char* name, uint16_t id = 0x1234) {
 
 TEST(DnsQuery, SpellsEachLabelAfterItsLength) {
   const std::vector<uint8_t> query = Query("ab.cde");
-  const std::vector<uint8_t> expected = {0x12, 0x34, 0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0,
-                                         2,    'a',  'b',  3,    'c', 'd', 'e', 0,
-                                         0,    1,    0,    1};
+  const std::vector<uint8_t> expected = {0x12, 0x34, 0x01, 0x00, 0,   1,   0,   0, 0, 0, 0, 0,
+                                         2,    'a',  'b',  3,    'c', 'd', 'e', 0, 0, 1, 0, 1};
   EXPECT_EQ(query, expected);
 }
 
@@ -173,10 +173,9 @@ std::vector<uint8_t> Record(uint16_t type, std::vector<uint8_t> data, bool spell
     record = {0xC0, 0x0C};
   }
   const uint16_t length = static_cast<uint16_t>(data.size());
-  const std::vector<uint8_t> fixed = {static_cast<uint8_t>(type >> 8), static_cast<uint8_t>(type),
-                                      0, 1, 0, 0, 0x0E, 0x10,
-                                      static_cast<uint8_t>(length >> 8),
-                                      static_cast<uint8_t>(length)};
+  const std::vector<uint8_t> fixed = {
+      static_cast<uint8_t>(type >> 8),   static_cast<uint8_t>(type),  0, 1, 0, 0, 0x0E, 0x10,
+      static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
   record.insert(record.end(), fixed.begin(), fixed.end());
   record.insert(record.end(), data.begin(), data.end());
   return record;
@@ -205,15 +204,15 @@ TEST(DnsReply, GivesTheFirstUsableAddress) {
   };
   const CASE cases[] = {
       {"one A", Record(1, {198, 51, 100, 7}), 1, DNS_REFUSAL::kNone, 198},
-      {"CNAME first", Join({Record(5, cname), Record(1, {203, 0, 113, 9})}), 2,
-       DNS_REFUSAL::kNone, 203},
+      {"CNAME first", Join({Record(5, cname), Record(1, {203, 0, 113, 9})}), 2, DNS_REFUSAL::kNone,
+       203},
       {"spelled-out name", Record(1, {192, 0, 2, 80}, true), 1, DNS_REFUSAL::kNone, 192},
       {"short A skipped", Join({Record(1, {10, 0, 0}), Record(1, {10, 0, 0, 5})}), 2,
        DNS_REFUSAL::kNone, 10},
       {"long A only", Record(1, {10, 0, 0, 5, 6}), 1, DNS_REFUSAL::kNoAddress, 0},
-      {"long data skipped whole", Join({Record(16, std::vector<uint8_t>(200, 'x')),
-                                        Record(1, {172, 16, 0, 1})}),
-       2, DNS_REFUSAL::kNone, 172},
+      {"long data skipped whole",
+       Join({Record(16, std::vector<uint8_t>(200, 'x')), Record(1, {172, 16, 0, 1})}), 2,
+       DNS_REFUSAL::kNone, 172},
       {"count beyond the answers", Record(1, {10, 1, 1, 1}), 0x0101, DNS_REFUSAL::kNone, 10},
       {"answer cut short", Cut(Record(1, {10, 1, 1, 1}), 2), 1, DNS_REFUSAL::kBadAnswer, 0},
       {"no answer", {}, 0, DNS_REFUSAL::kNoAddress, 0},
@@ -280,8 +279,8 @@ TEST(UpdateIndex, TheNewestCompleteReleaseComesWithItsOwnPath) {
       {"rising", Entry("0401", "\\pub\\a\\OLD.zip") + Entry("0502", "\\pub\\b\\NEW.zip"), 2, 1},
       {"falling", Entry("0502", "\\pub\\b\\NEW.zip") + Entry("0401", "\\pub\\a\\OLD.zip"), 2, 0},
       {"equal: the last", Entry("0502", "/x/A.zip") + Entry("0502", "/y/B.zip"), 2, 1},
-      {"path without separator skipped", Entry("0900", "NOSEP.zip") + Entry("0502", "/y/B.zip"),
-       1, 0},
+      {"path without separator skipped", Entry("0900", "NOSEP.zip") + Entry("0502", "/y/B.zip"), 1,
+       0},
       {"path without a name skipped", Entry("0900", "/dir/") + Entry("0502", "/y/B.zip"), 1, 0},
       {"version without date", "<version>0900\r\n", 0, std::nullopt},
       {"portal page", "<html><body>Please log in</body></html>", 0, std::nullopt},
@@ -308,8 +307,8 @@ TEST(UpdateIndex, PathsDatesAndLineEnds) {
   ASSERT_EQ(releases.size(), 1u);
   EXPECT_EQ(releases[0].directory, "/x/y");
   EXPECT_EQ(releases[0].name, "Z.zip");
-  releases = Releases("<version>1\r\n<release-date>1/2/2020\r\n<path>NAME\r\n/x/y/Z.zip\r\n",
-                      &newest);
+  releases =
+      Releases("<version>1\r\n<release-date>1/2/2020\r\n<path>NAME\r\n/x/y/Z.zip\r\n", &newest);
   EXPECT_TRUE(releases.empty());
   // No line end at all: the value runs to the end of the text.
   releases = Releases("<version>7<release-date>1/2/3<path>\\a\\B.zip", &newest);
@@ -375,6 +374,46 @@ TEST(ZipMember, RefusesArchivesThatDoNotCheck) {
   }
   std::vector<uint8_t> image;
   EXPECT_EQ(Unzip(std::vector<uint8_t>(29, 0), &image), ZIP_REFUSAL::kShortHeader);
+}
+
+}  // namespace
+
+// ---- What a copy to USB accepts -----------------------------------------------------------------
+
+namespace {
+
+TEST(UsbCopy, TakesOnlyAPlainCapsuleName) {
+  struct CASE {
+    const char16_t* name;
+    bool plain;
+  };
+  const CASE cases[] = {
+      {u"ZX90M-KESTRL-VORN-3803.CAP", true},
+      {u"a.cap", true},
+      {u"\\EFI\\BOOT\\BOOTX64.EFI", false},
+      {u"EFI/BOOT/X.CAP", false},
+      {u"..\\X.CAP", false},
+      {u"fs0:X.CAP", false},
+      {u"X.Cap", false},
+      {u".CAP", false},
+      {u"A\tB.CAP", false},
+      {u"\\Download.zip", false},
+  };
+  for (const CASE& c : cases) {
+    EXPECT_EQ(IsPlainCapsuleName(reinterpret_cast<const CHAR16*>(c.name)), c.plain)
+        << std::string(c.name, c.name + 4);
+  }
+}
+
+TEST(UsbCopy, ADriveCountsAsUsbOnlyOnARootPort) {
+  const std::vector<uint8_t> acpi = {2, 1, 12, 0, 0xD0, 0x41, 0x03, 0x0A, 0, 0, 0, 0};
+  const std::vector<uint8_t> pci = {1, 1, 6, 0, 0x14, 0};
+  const std::vector<uint8_t> usb = {3, 5, 6, 0, 1, 0};
+  const std::vector<uint8_t> end = {0x7F, 0xFF, 4, 0};
+  EXPECT_TRUE(IsUsbDrivePath(Join({acpi, pci, usb, end})));
+  EXPECT_FALSE(IsUsbDrivePath(Join({acpi, pci, pci, usb, end})));
+  EXPECT_FALSE(IsUsbDrivePath(Join({acpi, pci, {3, 5, 6, 0}})));
+  EXPECT_FALSE(IsUsbDrivePath(Join({acpi, {1, 1, 2, 0}, usb, end})));
 }
 
 }  // namespace

@@ -57,4 +57,3 @@ inline std::vector<uint8_t> Archive(const ZIP_FIELDS& f) {
   archive.insert(archive.end(), data.begin(), data.end());
   return archive;
 }
-
