@@ -1,0 +1,83 @@
+// Reads one HTTP/1.1 response as it arrives in TCP segments of any size: the header is gathered
+// in a bounded buffer up to its blank line, then the body goes straight into one buffer of the
+// announced length, so nothing is copied per segment. Only a plain 200 response with a
+// Content-Length within the caller's limit is taken; everything else is refused with a reason.
+// The reader does no I/O and allocates nothing, so it can be driven by a fuzzer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/byte_reader.h"
+
+// The header, status line and blank line included, may hold this many bytes.
+inline constexpr size_t kHttpHeaderLimit = 8192;
+inline constexpr uint16_t kHttpStatusOk = 200;
+
+enum class HTTP_REFUSAL : uint8_t {
+  kNone,
+  kHeaderTooLong,
+  kBadStatusLine,
+  kStatusNotOk,
+  kNoContentLength,
+  kBadContentLength,
+  kBodyTooLarge,
+  kEncodedBody,
+  kTransferEncoding,
+  kExcessBytes,
+};
+
+// The trace's name of a refusal.
+const CHAR16* HttpRefusalText(HTTP_REFUSAL refusal);
+
+struct HTTP_RESPONSE_HEAD {
+  uint16_t status_code = 0;
+  uint64_t content_length = 0;
+  HTTP_REFUSAL refusal = HTTP_REFUSAL::kNone;
+};
+
+// The end of the header in `bytes` (the offset just past its blank line), or none while the
+// blank line has not arrived. Lines end in LF, with or without CR.
+std::optional<size_t> FindHttpHeaderEnd(ByteSpan bytes, size_t scan_from = 0);
+
+// Parses a complete header (status line to blank line). Names match in any case; a body that is
+// compressed or sent in another transfer coding is refused, as is a length above `body_limit`.
+HTTP_RESPONSE_HEAD ParseHttpResponseHead(ByteSpan header, uint64_t body_limit);
+
+class CHttpResponseReader {
+ public:
+  enum class PHASE : uint8_t { kHeader, kNeedBody, kBody, kComplete, kFailed };
+
+  explicit CHttpResponseReader(uint64_t body_limit) : body_limit_(body_limit) {}
+
+  PHASE Phase() const { return phase_; }
+  HTTP_REFUSAL Refusal() const { return head_.refusal; }
+  uint16_t StatusCode() const { return head_.status_code; }
+  uint64_t ContentLength() const { return head_.content_length; }
+  uint64_t BodyReceived() const { return body_filled_; }
+  MutableByteSpan Body() const { return body_; }
+
+  // Where the next received bytes go: the rest of the header buffer, then the rest of the body.
+  // Empty in the other phases.
+  MutableByteSpan ReceiveSpace();
+  // Takes `count` bytes that were written at the start of ReceiveSpace().
+  void Received(size_t count);
+  // In kNeedBody: the caller's buffer of exactly ContentLength() bytes. Body bytes that came with
+  // the header are moved into it.
+  void AttachBody(MutableByteSpan body);
+
+ private:
+  void Fail(HTTP_REFUSAL refusal);
+  void HeaderArrived(size_t header_end);
+  void TakeSurplus();
+
+  uint64_t body_limit_;
+  PHASE phase_ = PHASE::kHeader;
+  HTTP_RESPONSE_HEAD head_;
+  uint8_t header_[kHttpHeaderLimit];
+  size_t header_filled_ = 0;
+  size_t header_scan_ = 0;
+  size_t header_end_ = 0;
+  MutableByteSpan body_;
+  uint64_t body_filled_ = 0;
+};

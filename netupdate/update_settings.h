@@ -1,0 +1,27 @@
+// What the online update needs of the board maker's build settings: the update servers' names,
+// the resolver used when the link names none, the pieces of the index path and how long DHCP may
+// take. The values live with the other build settings under driver/.
+#pragma once
+
+#include <cstdint>
+
+#include "uefi/ip4.h"
+
+struct NET_UPDATE_SETTINGS {
+  // The update server when "FTMActiveFlag" is absent or 1, and the one otherwise.
+  const char* primary_host;
+  const char* secondary_host;
+  // The index server's own name, of three labels: host, the maker's domain, the top level.
+  const char* index_server_name;
+  // The public resolver asked on the DHCP road and when the link's resolver stays silent.
+  EFI_IPv4_ADDRESS public_resolver;
+  // The index path: root, then the folder of the chosen server, the board model, the extension.
+  const char* index_root;
+  const char* primary_index_folder;
+  const char* secondary_index_folder;
+  const char* index_extension;
+  // How long a DHCP lease may take to arrive, in milliseconds.
+  uint32_t dhcp_limit_ms;
+};
+
+extern const NET_UPDATE_SETTINGS gNetUpdateSettings;

@@ -1,0 +1,44 @@
+// An HTTP response cut into segments: the first byte picks the segment sizes, the rest is what
+// the server sent. Whatever the cut, the reader keeps to its buffers and, when it completes,
+// holds exactly the announced body.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "netupdate/clients/http_response.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const size_t seed = data[0];
+  const uint8_t* response = data + 1;
+  const size_t response_size = size - 1;
+  constexpr uint64_t kLimit = 1 << 16;
+  CHttpResponseReader reader(kLimit);
+  std::vector<uint8_t> body;
+  size_t at = 0;
+  size_t step = 0;
+  while (true) {
+    const CHttpResponseReader::PHASE phase = reader.Phase();
+    if (phase == CHttpResponseReader::PHASE::kNeedBody) {
+      if (reader.ContentLength() > kLimit) __builtin_trap();
+      body.resize(reader.ContentLength());
+      reader.AttachBody(MutableByteSpan(body));
+      continue;
+    }
+    if (phase == CHttpResponseReader::PHASE::kComplete) {
+      if (reader.BodyReceived() != reader.ContentLength()) __builtin_trap();
+      break;
+    }
+    if (phase == CHttpResponseReader::PHASE::kFailed) break;
+    const MutableByteSpan space = reader.ReceiveSpace();
+    size_t count = 1 + (seed * 31 + step++ * 7) % 97;
+    if (count > space.size()) count = space.size();
+    if (count > response_size - at) count = response_size - at;
+    if (count == 0) break;
+    std::memcpy(space.data(), response + at, count);
+    at += count;
+    reader.Received(count);
+  }
+  return 0;
+}

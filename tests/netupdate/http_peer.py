@@ -1,0 +1,75 @@
+"""A keep-alive HTTP/1.1 server on 127.0.0.1 for the HTTP client's tests.
+
+Serves the files of a folder, answers 404 for anything else, and for paths under /stall/ sends a
+header and part of the body, then goes quiet. Every request's lines are appended to a log, with
+the number of the connection that carried it. Prints its port on the first line of its output.
+It stops by itself after a minute, and when its parent closes its input.
+"""
+import http.server
+import os
+import socketserver
+import sys
+import threading
+
+ROOT, LOG = sys.argv[1], sys.argv[2]
+LIFETIME_SECONDS = 60
+STALL_SECONDS = 20
+connection_count = 0
+count_lock = threading.Lock()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def setup(self):
+        global connection_count
+        super().setup()
+        with count_lock:
+            connection_count += 1
+            self.connection_number = connection_count
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        with open(LOG, "a") as log:
+            log.write(f"#{self.connection_number} {self.requestline}\n")
+            for name, value in self.headers.items():
+                log.write(f"{name}: {value}\n")
+        if self.path.startswith("/stall/"):
+            self.send_response(200)
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            self.wfile.write(b"x" * 1000)
+            self.wfile.flush()
+            threading.Event().wait(STALL_SECONDS)
+            return
+        path = os.path.join(ROOT, self.path.lstrip("/"))
+        if not os.path.isfile(path) or ".." in self.path:
+            body = b"not here"
+            self.send_response(404)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        with open(path, "rb") as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+
+
+server = Server(("127.0.0.1", 0), Handler)
+print(server.server_address[1], flush=True)
+threading.Thread(target=server.serve_forever, daemon=True).start()
+# Ends when the test closes our input, or after the lifetime at the latest.
+stopper = threading.Timer(LIFETIME_SECONDS, lambda: os._exit(0))
+stopper.daemon = True
+stopper.start()
+sys.stdin.read()
+os._exit(0)
