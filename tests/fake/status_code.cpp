@@ -36,3 +36,18 @@ EFI_STATUS FakeStatusCode::Report(EFI_STATUS_CODE_TYPE type, EFI_STATUS_CODE_VAL
   reports_.push_back(std::move(report));
   return EFI_SUCCESS;
 }
+
+std::vector<std::string> FakeStatusCode::Texts() const {
+  std::vector<std::string> texts;
+  for (const REPORT& report : reports_) {
+    if (!report.text.empty()) texts.push_back(report.text);
+  }
+  return texts;
+}
+
+bool FakeStatusCode::Traced(const std::string& text) const {
+  for (const REPORT& report : reports_) {
+    if (report.text.find(text) != std::string::npos) return true;
+  }
+  return false;
+}

@@ -21,6 +21,10 @@ class FakeStatusCode {
   FakeStatusCode();
   EFI_STATUS_CODE_RUNTIME_PROTOCOL* Protocol() { return &protocol_; }
   const std::vector<REPORT>& Reports() const { return reports_; }
+  // The texts of the reports that carried one, in order.
+  std::vector<std::string> Texts() const;
+  // True when a report's text contains `text`.
+  bool Traced(const std::string& text) const;
 
   EFI_STATUS Report(EFI_STATUS_CODE_TYPE type, EFI_STATUS_CODE_VALUE value, uint32_t instance,
                     const EFI_STATUS_CODE_DATA* data);

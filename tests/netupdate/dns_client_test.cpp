@@ -2,8 +2,8 @@
 #include <gmock/gmock.h>
 
 #include "netupdate/clients/dns_client.h"
-#include "tests/fake/fake_status_code.h"
 #include "tests/fake/fake_udp4.h"
+#include "tests/fake/status_code.h"
 #include "tests/netupdate/net_client_test.h"
 
 namespace {
@@ -81,7 +81,7 @@ TEST_F(DnsClientTest, AnUnusableReplyLeavesTheOldAddress) {
 }
 
 TEST_F(DnsClientTest, ASilentServerTimesOutAfterTenSecondsAndNothingStaysPosted) {
-  FakeStatusCode trace(firmware());
+  const FakeStatusCode& trace = firmware().status_code();
   Start([](const std::vector<uint8_t>&, const EFI_UDP4_SESSION_DATA&) {
     return std::optional<std::vector<uint8_t>>();
   });
