@@ -1,0 +1,103 @@
+// The hook table of this firmware: for each hook point, the functions that run there, in order.
+// EmptyHook keeps a place that a board may fill; a row without entries runs nothing. Handlers of
+// modules that are not part of the driver yet join their rows with those modules.
+#include "browser/hooks/hook_table.h"
+#include "browser/engine/key_action_map.h"
+#include "browser/engine/password_encoding.h"
+#include "browser/engine/post_services.h"
+
+namespace {
+
+constexpr HOOK_HANDLER kEmpty[] = {EmptyHook};
+
+// Joining: DrawPostLogoHook, ApplyPendingReset, DrawSecondLogoHook, SignalConsoleInputReady.
+constexpr std::span<const HOOK_HANDLER> kDrawPostLogo = {};
+// Joining: CheckUserPasswordHook, WatchHddSecurity.
+constexpr std::span<const HOOK_HANDLER> kCheckBootPassword = {};
+// Joining: CheckPasswordAtSetupEntry, DecorateBootOptionNamesHook, CallOsBootManagerCheck.
+constexpr std::span<const HOOK_HANDLER> kBeforeSetupEntry = {};
+// Joining after it: InstallPostStatusProtocol.
+constexpr HOOK_HANDLER kDriverEntry[] = {HookEntry<InitPostTextGeometry>};
+constexpr HOOK_HANDLER kMapKeyToAction[] = {HookEntry<LookUpKeyActionMap>};
+// Joining: PollPostKeys, NotifyKeyCheckProtocol.
+constexpr std::span<const HOOK_HANDLER> kCheckPostKey = {};
+// Joining after the empty entry: SelectPanelNativeMode, ClearLegacyRegionArea.
+constexpr std::span<const HOOK_HANDLER> kBeforeLegacyBoot = kEmpty;
+// Joining: DeleteLastBoot before the empty entry, RetryLegacyGroupBoot after it.
+constexpr std::span<const HOOK_HANDLER> kAfterLegacyBoot = kEmpty;
+// Joining: ClosePendingPostEvent, SelectPanelNativeMode, CopyLegacyAcpiSmbiosEntries,
+// NotifyPlatformBeforeStart, FindOsBootManagerFile.
+constexpr std::span<const HOOK_HANDLER> kBeforeEfiBoot = {};
+// Joining after the empty entry: NotifyPlatformAfterStart.
+constexpr std::span<const HOOK_HANDLER> kAfterEfiBoot = kEmpty;
+// Joining after the empty entry: IncrementUpdateCount.
+constexpr std::span<const HOOK_HANDLER> kAfterSaveChanges = kEmpty;
+// Joining after the empty entry: RefreshSecureBootState, RefreshTpmState.
+constexpr std::span<const HOOK_HANDLER> kAfterLoadDefaults = kEmpty;
+constexpr HOOK_HANDLER kEncodePassword[] = {HookEntry<EncodePassword>};
+// Joining: GetPostColours.
+constexpr std::span<const HOOK_HANDLER> kGetColors = {};
+// Joining after the empty entry: RefreshSecureBootState.
+constexpr std::span<const HOOK_HANDLER> kAfterDiscardChanges = kEmpty;
+// Joining: ShowBootMenuPopup.
+constexpr std::span<const HOOK_HANDLER> kShowBootMenu = {};
+// Joining: BootChosenEntryHook.
+constexpr std::span<const HOOK_HANDLER> kBootMenuSelection = {};
+// Joining: ForwardFrameKeyHook.
+constexpr std::span<const HOOK_HANDLER> kLoadDefaults = {};
+// Joining: ClearCmosBootFlag, three empty entries, DisableDriveSettingsPreservation.
+constexpr HOOK_HANDLER kBeforeSystemReset[] = {EmptyHook, EmptyHook, EmptyHook};
+// Joining: MapInputEventToAction.
+constexpr std::span<const HOOK_HANDLER> kMapMouseToAction = {};
+// Joining: FixUpSetupPageFlags, the date, time and numeric overrides, two board entries.
+constexpr std::span<const HOOK_HANDLER> kFixUpPages = {};
+// Joining after the empty entry: SignalConsoleInputReady.
+constexpr std::span<const HOOK_HANDLER> kAfterPostScreenReset = kEmpty;
+// Joining after the two empty entries: ForceCsmWithoutVideo, InstallSetupServiceProtocol.
+constexpr HOOK_HANDLER kSetupEntered[] = {EmptyHook, EmptyHook};
+
+constexpr HOOK_ROW kRows[] = {
+    {HOOK_DRAW_POST_LOGO, kHookNoArgument, kDrawPostLogo},
+    {HOOK_CHECK_BOOT_PASSWORD, kHookBootPassword, kCheckBootPassword},
+    {HOOK_BEFORE_SETUP_ENTRY, kHookNoArgument, kBeforeSetupEntry},
+    {HOOK_BEFORE_BOOT, kHookNoArgument, kEmpty},
+    {HOOK_DRIVER_ENTRY, kHookNoArgument, kDriverEntry},
+    {HOOK_POST_FLOW_START, kHookNoArgument, kEmpty},
+    {HOOK_MAP_KEY_TO_ACTION, kHookKeyToAction, kMapKeyToAction},
+    {HOOK_CHECK_POST_KEY, kHookTwoArguments, kCheckPostKey},
+    {HOOK_BEFORE_LEGACY_BOOT, kHookNoArgument, kBeforeLegacyBoot},
+    {HOOK_AFTER_LEGACY_BOOT, kHookNoArgument, kAfterLegacyBoot},
+    {HOOK_BEFORE_EFI_BOOT, kHookNoArgument, kBeforeEfiBoot},
+    {HOOK_AFTER_EFI_BOOT, kHookNoArgument, kAfterEfiBoot},
+    {HOOK_AFTER_SAVE_CHANGES, kHookNoArgument, kAfterSaveChanges},
+    {HOOK_AFTER_LOAD_DEFAULTS, kHookNoArgument, kAfterLoadDefaults},
+    {HOOK_POST_WAIT_IDLE, kHookNoArgument, kEmpty},
+    {HOOK_SPARE_10, kHookOneArgument, kEmpty},
+    {HOOK_SPARE_11, kHookOneArgument, kEmpty},
+    {HOOK_SPARE_12, kHookOneArgument, kEmpty},
+    {HOOK_SPARE_13, kHookOneArgument, kEmpty},
+    {HOOK_ENCODE_PASSWORD, kHookTwoArguments, kEncodePassword},
+    {HOOK_GET_COLORS, kHookColours, kGetColors},
+    {HOOK_KEY_REFUSED, kHookNoArgument, kEmpty},
+    {HOOK_AFTER_RESTORE_USER_DEFAULTS, kHookNoArgument, kEmpty},
+    {HOOK_AFTER_BUILD_DEFAULTS, kHookNoArgument, kEmpty},
+    {HOOK_AFTER_DISCARD_CHANGES, kHookNoArgument, kAfterDiscardChanges},
+    {HOOK_VALUE_CHANGED, kHookNoArgument, kEmpty},
+    {HOOK_SHOW_BOOT_MENU, kHookNoArgument, kShowBootMenu},
+    {HOOK_BOOT_MENU_SELECTION, kHookNoArgument, kBootMenuSelection},
+    {HOOK_LOAD_DEFAULTS, kHookTwoArguments, kLoadDefaults},
+    {HOOK_BEFORE_SYSTEM_RESET, kHookNoArgument, kBeforeSystemReset},
+    {HOOK_MAP_MOUSE_TO_ACTION, kHookMouseToAction, kMapMouseToAction},
+    {HOOK_BEFORE_BOOT_OPTION, kHookNoArgument, kEmpty},
+    {HOOK_POST_SCREEN_READY, kHookNoArgument, kEmpty},
+    {HOOK_FIX_UP_PAGES, kHookNoArgument, kFixUpPages},
+    {HOOK_AFTER_POST_SCREEN_RESET, kHookNoArgument, kAfterPostScreenReset},
+    {HOOK_SPARE_24, kHookTwoArguments, kEmpty},
+    {HOOK_LEAVE_QUIET_BOOT, kHookNoArgument, kEmpty},
+    {HOOK_SETUP_ENTERED, kHookNoArgument, kSetupEntered},
+    {HOOK_SPARE_27, kHookNoArgument, {}},
+};
+
+}  // namespace
+
+const std::span<const HOOK_ROW> gHookTable = kRows;

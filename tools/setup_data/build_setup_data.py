@@ -1,0 +1,384 @@
+#!/usr/bin/python3
+"""Builds the setup-data section payload from its readable table.
+
+The output is the payload of the driver file's setup-data section, that is the bytes after the
+section's 4-byte common header: the 16-byte setup-data GUID, then the SETUP_DATA image (header,
+screen strings, page list and pages, control area, variable list, form-set list, package-length
+table, variable-keyed list). The firmware-file tool puts the common header in front.
+
+The table is a list of sections. A section starts with "[name]". In [header] and
+[screen-strings] each line is "key value". In the other sections the first line names the
+columns and every further line is one row; values may be quoted. "#" starts a comment. Numbers
+are decimal or 0x-hexadecimal, GUIDs are written 8-4-4-4-12, "-" stands for "none".
+
+A bad table stops the build with "file:line: reason".
+"""
+
+import argparse
+import shlex
+import struct
+import sys
+import uuid
+
+SETUP_DATA_GUID = "FE612B72-203C-47B1-8560-A66D946EB371"
+
+HEADER_SIZE = 0x44
+SCREEN_STRINGS_SIZE = 14
+PAGE_HEADER_SIZE = 32
+CONTROL_HEADER_SIZE = 64
+VARIABLE_RECORD_SIZE = 128
+KEYED_RECORD_SIZE = 128
+FORMSET_ENTRY_SIZE = 20
+PACKAGE_LENGTH_ENTRY_SIZE = 8
+NAME_CHARACTERS = 40
+MAX_VARIABLES = 300
+RECORD_ALIGNMENT = 8
+CONTROL_PARSED = 0x01
+NO_TARGET_PAGE = 0xFFFF
+
+# Columns of each table section, in the order the rows give them.
+COLUMNS = {
+    "formsets": ["index", "guid", "class", "subclass", "package-length"],
+    "pages": ["index", "formset", "form", "title", "parent", "flags"],
+    "controls": ["page", "type", "slot", "question", "width", "flags", "prompt", "help",
+                 "target-page", "mfg-default", "std-default"],
+    "variables": ["slot", "name", "guid", "attributes", "store-id", "flags", "size"],
+    "keyed": ["code", "name", "guid", "flags"],
+}
+KEY_VALUE_SECTIONS = {
+    "header": ["formset-guid"],
+    "screen-strings": ["title", "version", "third-line"],
+}
+
+
+class TableError(Exception):
+    def __init__(self, path, line, reason):
+        super().__init__(f"{path}:{line}: {reason}")
+
+
+class Row:
+    """One row of a section, with the line it came from for error messages."""
+
+    def __init__(self, path, line, fields):
+        self.path = path
+        self.line = line
+        self.fields = fields
+
+    def fail(self, reason):
+        raise TableError(self.path, self.line, reason)
+
+    def text(self, column):
+        return self.fields[column]
+
+    def number(self, column, bits):
+        text = self.fields[column]
+        try:
+            value = int(text, 0)
+        except ValueError:
+            self.fail(f"{column} '{text}' is not a number")
+        if not 0 <= value < (1 << bits):
+            self.fail(f"{column} {text} does not fit in {bits} bits")
+        return value
+
+    def optional_number(self, column, bits, none):
+        return none if self.fields[column] == "-" else self.number(column, bits)
+
+    def guid(self, column):
+        text = self.fields[column]
+        try:
+            return uuid.UUID(text).bytes_le
+        except ValueError:
+            self.fail(f"{column} '{text}' is not a GUID")
+
+    def name(self, column):
+        text = self.fields[column]
+        if len(text) >= NAME_CHARACTERS:
+            self.fail(f"{column} '{text}' is longer than {NAME_CHARACTERS - 1} characters")
+        if not text:
+            self.fail(f"{column} is empty")
+        encoded = text.encode("utf-16-le")
+        return encoded + bytes(2 * NAME_CHARACTERS - len(encoded))
+
+
+def read_table(path):
+    """Returns {section: [Row]} for the table sections and {section: {key: Row}} for the others."""
+    sections = {}
+    current = None
+    columns = None
+    number = 0
+    with open(path, encoding="utf-8") as table:
+        for number, raw in enumerate(table, start=1):
+            line = raw.split("#", 1)[0].strip()
+            if not line:
+                continue
+            if line.startswith("["):
+                if not line.endswith("]"):
+                    raise TableError(path, number, f"bad section line '{line}'")
+                current = line[1:-1]
+                if current not in COLUMNS and current not in KEY_VALUE_SECTIONS:
+                    raise TableError(path, number, f"unknown section [{current}]")
+                if current in sections:
+                    raise TableError(path, number, f"section [{current}] given twice")
+                sections[current] = {} if current in KEY_VALUE_SECTIONS else []
+                columns = None
+                continue
+            if current is None:
+                raise TableError(path, number, "a line before the first section")
+            try:
+                words = shlex.split(line, posix=True)
+            except ValueError as error:
+                raise TableError(path, number, str(error))
+            if current in KEY_VALUE_SECTIONS:
+                if len(words) != 2 or words[0] not in KEY_VALUE_SECTIONS[current]:
+                    raise TableError(path, number, f"expected one of "
+                                     f"{', '.join(KEY_VALUE_SECTIONS[current])} and a value")
+                if words[0] in sections[current]:
+                    raise TableError(path, number, f"'{words[0]}' given twice")
+                sections[current][words[0]] = Row(path, number, {words[0]: words[1]})
+            elif columns is None:
+                if words != COLUMNS[current]:
+                    raise TableError(path, number, f"the columns of [{current}] are: "
+                                     f"{' '.join(COLUMNS[current])}")
+                columns = words
+            else:
+                if len(words) != len(columns):
+                    raise TableError(path, number,
+                                     f"{len(words)} values for {len(columns)} columns")
+                sections[current].append(Row(path, number, dict(zip(columns, words))))
+    for name in list(COLUMNS) + list(KEY_VALUE_SECTIONS):
+        if name not in sections:
+            raise TableError(path, number, f"section [{name}] is missing")
+    for name, keys in KEY_VALUE_SECTIONS.items():
+        for key in keys:
+            if key not in sections[name]:
+                raise TableError(path, number, f"[{name}] lacks '{key}'")
+    return sections
+
+
+def check_sequence(rows, column, what):
+    for expected, row in enumerate(rows):
+        if row.number(column, 32) != expected:
+            row.fail(f"{what} {row.text(column)} out of order: expected {expected}")
+
+
+def align(data, alignment):
+    data.extend(bytes(-len(data) % alignment))
+
+
+def offset_list(offsets):
+    return struct.pack(f"<I{len(offsets)}I", len(offsets), *offsets)
+
+
+def encode_value(row, column, width):
+    if width == 0:
+        if row.text(column) != "-":
+            row.fail(f"{column} given for a control without a value")
+        return b""
+    value = row.optional_number(column, 8 * width, 0)
+    return value.to_bytes(width, "little")
+
+
+def build_controls(sections, variable_count, page_count):
+    """The control area and, for each page, the offsets of its controls in it."""
+    area = bytearray()
+    per_page = [[] for _ in range(page_count)]
+    for row in sections["controls"]:
+        page = row.number("page", 16)
+        if page >= page_count:
+            row.fail(f"page {page} does not exist")
+        slot = row.number("slot", 32)
+        if slot >= variable_count:
+            row.fail(f"variable slot {slot} does not exist")
+        width = row.number("width", 16)
+        target = row.optional_number("target-page", 16, NO_TARGET_PAGE)
+        if target != NO_TARGET_PAGE and target >= page_count:
+            row.fail(f"target page {target} does not exist")
+        align(area, RECORD_ALIGNMENT)
+        per_page[page].append(len(area))
+        area += struct.pack(
+            "<QIHHBBHHHHHIHHHHQQHHHH",
+            0,                                      # HII handle: bound at registration
+            slot,
+            row.number("question", 16),
+            0,                                      # device-path token
+            0,                                      # default count
+            0,
+            0,                                      # reference question
+            row.number("type", 12),
+            page,
+            target,
+            0,
+            row.number("flags", 32) | CONTROL_PARSED,
+            row.optional_number("help", 16, 0),
+            0,
+            0,                                      # nested opcode count
+            0,
+            0,                                      # question opcode offset
+            0,                                      # condition opcode offset
+            width,
+            width,
+            row.optional_number("prompt", 16, 0),
+            0)
+        area += encode_value(row, "mfg-default", width)
+        area += encode_value(row, "std-default", width)
+    align(area, RECORD_ALIGNMENT)
+    return area, per_page
+
+
+def build_pages(sections, formset_count, per_page):
+    records = []
+    for row in sections["pages"]:
+        index = row.number("index", 16)
+        formset = row.number("formset", 16)
+        if formset >= formset_count:
+            row.fail(f"form set {formset} does not exist")
+        parent = row.number("parent", 16)
+        if parent >= len(sections["pages"]):
+            row.fail(f"parent page {parent} does not exist")
+        controls = per_page[index]
+        records.append(struct.pack(
+            f"<QHHHHHHIII{len(controls)}I",
+            0, formset, row.number("form", 16), 0, row.number("title", 16), index, parent,
+            row.number("flags", 32), 0, len(controls), *controls))
+    return records
+
+
+def build_variables(sections):
+    records = []
+    names = {}
+    for row in sections["variables"]:
+        key = (row.text("name"), row.guid("guid"))
+        if key in names:
+            row.fail(f"variable '{row.text('name')}' repeats slot {names[key]}")
+        names[key] = row.number("slot", 32)
+        records.append(row.guid("guid") + row.name("name") + struct.pack(
+            "<IIIHHQH6x", row.number("attributes", 32), row.number("store-id", 32),
+            row.number("flags", 32), 0, 0, 0, row.number("size", 16)))
+    return records
+
+
+def build_keyed(sections):
+    records = []
+    guids = {}
+    for row in sections["keyed"]:
+        guid = row.guid("guid")
+        if guid in guids:
+            row.fail(f"GUID also keys code {guids[guid]}: lists are matched by GUID alone")
+        guids[guid] = row.text("code")
+        records.append(guid + row.name("name") + struct.pack(
+            "<B3xI24x", row.number("flags", 8), row.number("code", 32)))
+    return records
+
+
+def build_formsets(sections):
+    entries = []
+    lengths = []
+    for row in sections["formsets"]:
+        index = row.number("index", 16)
+        entries.append(row.guid("guid") + struct.pack(
+            "<HH", row.number("class", 16), row.number("subclass", 16)))
+        if index == 0:
+            if row.text("package-length") != "-":
+                row.fail("form set 0 is the filler and has no package length")
+        else:
+            lengths.append(struct.pack("<II", row.number("package-length", 24), 0))
+    return entries, lengths
+
+
+def append_list(image, records, alignment):
+    """Appends an OFFSET_LIST whose offsets count from the list, then its records."""
+    align(image, RECORD_ALIGNMENT)
+    start = len(image)
+    list_size = 4 + 4 * len(records)
+    offsets = []
+    position = list_size
+    for record in records:
+        position += -position % alignment
+        offsets.append(position)
+        position += len(record)
+    image += offset_list(offsets)
+    for offset, record in zip(offsets, records):
+        image.extend(bytes(start + offset - len(image)))
+        image += record
+    return start
+
+
+def build_image(sections):
+    formsets = sections["formsets"]
+    pages = sections["pages"]
+    variables = sections["variables"]
+    check_sequence(formsets, "index", "form set")
+    check_sequence(pages, "index", "page")
+    check_sequence(variables, "slot", "slot")
+    if not formsets:
+        raise TableError(sections["header"]["formset-guid"].path, 1, "no form sets")
+    if not variables:
+        raise TableError(sections["header"]["formset-guid"].path, 1, "no variables")
+    if len(variables) > MAX_VARIABLES:
+        variables[MAX_VARIABLES].fail(f"more than {MAX_VARIABLES} variables")
+
+    controls, per_page = build_controls(sections, len(variables), len(pages))
+    page_records = build_pages(sections, len(formsets), per_page)
+    formset_entries, package_lengths = build_formsets(sections)
+
+    image = bytearray(HEADER_SIZE)
+    screen = sections["screen-strings"]
+    screen_strings = len(image)
+    image += bytes(8) + struct.pack("<HHH", *(screen[key].number(key, 16)
+                                              for key in KEY_VALUE_SECTIONS["screen-strings"]))
+
+    # The page list counts from the start of SETUP_DATA.
+    align(image, RECORD_ALIGNMENT)
+    page_list = len(image)
+    image += bytes(4 + 4 * len(page_records))
+    page_offsets = []
+    for record in page_records:
+        align(image, RECORD_ALIGNMENT)
+        page_offsets.append(len(image))
+        image += record
+    image[page_list:page_list + 4 + 4 * len(page_offsets)] = offset_list(page_offsets)
+
+    align(image, RECORD_ALIGNMENT)
+    control_area = len(image)
+    image += controls
+
+    variable_list = append_list(image, build_variables(sections), RECORD_ALIGNMENT)
+    formset_list = append_list(image, formset_entries, 4)
+    align(image, RECORD_ALIGNMENT)
+    package_length_table = len(image)
+    for entry in package_lengths:
+        image += entry
+    keyed_list = len(image)
+    keyed_records = build_keyed(sections)
+    image += offset_list([4 + 4 * len(keyed_records) + KEYED_RECORD_SIZE * i
+                          for i in range(len(keyed_records))])
+    for record in keyed_records:
+        image += record
+
+    header = sections["header"]["formset-guid"]
+    image[0x14:0x24] = header.guid("formset-guid")
+    struct.pack_into("<7I", image, 0x28, screen_strings, page_list, control_area, variable_list,
+                     package_length_table, keyed_list, formset_list)
+    return bytes(image)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("table", help="the readable setup-data table")
+    parser.add_argument("output", help="the section payload to write")
+    arguments = parser.parse_args()
+    try:
+        image = build_image(read_table(arguments.table))
+    except TableError as error:
+        print(error, file=sys.stderr)
+        return 1
+    except OSError as error:
+        print(f"{arguments.table}: {error.strerror}", file=sys.stderr)
+        return 1
+    with open(arguments.output, "wb") as output:
+        output.write(uuid.UUID(SETUP_DATA_GUID).bytes_le + image)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
