@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "uefi/base.h"
+#include "uefi/graphics_output.h"
 
 inline constexpr EFI_GUID kPostManagerProtocolGuid = {
     0x8A91B1E1, 0x56C7, 0x4ADC, {0xAB, 0xEB, 0x1C, 0x2C, 0xA1, 0x72, 0x9E, 0xFF}};
@@ -75,6 +76,22 @@ extern POST_STATE gPostState;
 // The interfaces that the entry installs; they live as long as the driver.
 extern POST_MANAGER_PROTOCOL gPostManagerInterface;
 extern BOOT_LOGO_STATUS_PROTOCOL gBootLogoStatusInterface;
+
+// The POST progress bar; the engine's start-up allocates it zeroed, POST fills and draws it.
+struct POST_PROGRESS_BAR {
+  UINTN x;
+  UINTN y;
+  UINTN width;  // a whole number of steps
+  UINTN height;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* background;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* border;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* fill;
+  UINTN step_width;
+  UINTN filled_width;
+  uint8_t active;
+  uint8_t enabled;
+};
+extern POST_PROGRESS_BAR* gPostProgressBar;
 
 // The first handler of HOOK_DRIVER_ENTRY and its default: the POST message window's geometry.
 void InitPostTextGeometry();
