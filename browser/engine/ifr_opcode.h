@@ -7,6 +7,9 @@
 
 #include "uefi/ifr.h"
 
+// A forms package is at most 24 bits long, which bounds every walk inside one.
+inline constexpr size_t kMaxIfrWalk = 0xFFFFFF;
+
 inline uint8_t IfrOpCode(const uint8_t* op) { return op[0]; }
 inline uint8_t IfrLength(const uint8_t* op) { return op[1] & kIfrLengthMask; }
 inline bool IfrOpensScope(const uint8_t* op) { return (op[1] & kIfrScopeBit) != 0; }
