@@ -12,6 +12,7 @@ UINTN gFormTablesGeneration = 0;
 namespace {
 
 constexpr UINTN kControlTableStep = 4096;
+constexpr UINTN kPageAlignment = 8;
 constexpr UINTN kPageDataStep = 4096;
 constexpr UINTN kPageOffsetsFirstSize = 512;
 constexpr UINTN kOffsetsStep = 128;
@@ -27,6 +28,9 @@ struct MERGED_TABLES {
   uint8_t* formsets;
 };
 MERGED_TABLES gMerged = {};
+
+// Page and variable records hold 64-bit handles, so each starts at a multiple of 8.
+UINTN AlignPage(UINTN offset) { return (offset + kPageAlignment - 1) & ~(kPageAlignment - 1); }
 
 OFFSET_LIST* ListOf(TABLE_BUFFER& offsets) { return reinterpret_cast<OFFSET_LIST*>(offsets.data); }
 
@@ -52,7 +56,7 @@ EFI_STATUS AppendRecord(TABLE_BUFFER* data, TABLE_BUFFER* offsets, const void* r
 // An OFFSET_LIST followed by its records, offsets counted from the list.
 uint8_t* MergeList(TABLE_BUFFER& data, TABLE_BUFFER& offsets) {
   const UINTN count = CountOf(offsets);
-  const UINTN list_size = OFFSET_LIST::SizeFor(static_cast<uint32_t>(count));
+  const UINTN list_size = AlignPage(OFFSET_LIST::SizeFor(static_cast<uint32_t>(count)));
   auto* merged = static_cast<uint8_t*>(AllocZeroedBuffer(list_size + data.used));
   if (merged == nullptr) return nullptr;
   auto* list = reinterpret_cast<OFFSET_LIST*>(merged);
@@ -177,6 +181,9 @@ EFI_STATUS AddControlRecord(const CONTROL_RECORD* record, UINTN size, UINTN* off
 
 EFI_STATUS AddPageRecord(const PAGE_RECORD* page, UINTN size) {
   FORM_TABLE_BUILDERS& b = gFormTableBuilders;
+  const EFI_STATUS status =
+      AppendTableBuffer(&b.pages, nullptr, AlignPage(b.pages.used) - b.pages.used, kPageDataStep);
+  if (EFI_ERROR(status)) return status;
   return AppendRecord(&b.pages, &b.page_offsets, page, size, kPageDataStep);
 }
 
@@ -214,10 +221,10 @@ EFI_STATUS MergeFormTableBuilders() {
   FORM_TABLE_BUILDERS& b = gFormTableBuilders;
   const UINTN page_count = BuilderPageCount();
   if (page_count == 0) return EFI_NOT_READY;
-  const UINTN list_size = OFFSET_LIST::SizeFor(static_cast<uint32_t>(page_count));
+  const UINTN list_size = AlignPage(OFFSET_LIST::SizeFor(static_cast<uint32_t>(page_count)));
+  const UINTN others = AlignPage(list_size + b.page_zero.used);
   MERGED_TABLES merged = {};
-  merged.page_block =
-      static_cast<uint8_t*>(AllocZeroedBuffer(list_size + b.page_zero.used + b.pages.used));
+  merged.page_block = static_cast<uint8_t*>(AllocZeroedBuffer(others + b.pages.used));
   merged.controls = static_cast<uint8_t*>(AllocZeroedBuffer(b.controls.used));
   merged.variables = MergeList(b.variables, b.variable_offsets);
   merged.formsets = MergeList(b.formsets, b.formset_offsets);
@@ -233,7 +240,6 @@ EFI_STATUS MergeFormTableBuilders() {
   pages->count = static_cast<uint32_t>(page_count);
   pages->Offsets()[0] = static_cast<uint32_t>(list_size);
   std::memcpy(merged.page_block + list_size, b.page_zero.data, b.page_zero.used);
-  const UINTN others = list_size + b.page_zero.used;
   for (UINTN i = 1; i < page_count; ++i) {
     pages->Offsets()[i] = static_cast<uint32_t>(others + ListOf(b.page_offsets)->Offsets()[i]);
   }
