@@ -45,6 +45,14 @@ class FormsParse : public ::testing::Test {
     ASSERT_EQ(ResetFormTableBuilders(), EFI_SUCCESS);
   }
 
+  void TearDown() override {
+    for (VARIABLE_CACHE_ENTRY& entry : cache_) std::free(entry.buffer);
+    FreeFormTableBuilders();
+    FreeMergedFormTables();
+    gExpressionStack.Release();
+    gScopeStack.Release();
+  }
+
   // Parses the package and makes the result the working tables, with a zeroed cache.
   EFI_STATUS Parse(const std::vector<uint8_t>& package) {
     package_ = package;
@@ -53,6 +61,7 @@ class FormsParse : public ::testing::Test {
     entry.handle = reinterpret_cast<EFI_HII_HANDLE>(kHandle);
     const EFI_STATUS status = ParseFormSet(&entry);
     EXPECT_EQ(MergeFormTableBuilders(), EFI_SUCCESS);
+    for (VARIABLE_CACHE_ENTRY& entry : cache_) std::free(entry.buffer);
     cache_.assign(VariableCount(), VARIABLE_CACHE_ENTRY{});
     gVariableCache = cache_.data();
     gVariableCacheCount = cache_.size();
