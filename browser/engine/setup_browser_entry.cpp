@@ -58,9 +58,9 @@ void SetToken(uint16_t& token, uint16_t value) {
 // The text-mode page screen shows the driver's own title, version and third line.
 void ForceScreenStringTokens() {
   SETUP_SCREEN_STRINGS* strings = gSetupTables.screen_strings;
-  SetToken(strings->title_token, kTitleLineToken);
+  SetToken(strings->title_token, kScreenTitleToken);
   SetToken(strings->version_token, kVersionLineToken);
-  SetToken(strings->third_line_token, kThirdLineToken);
+  SetToken(strings->third_line_token, kScreenSubtitleToken);
 }
 
 struct INSTALLED_PROTOCOL {

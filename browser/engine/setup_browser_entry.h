@@ -6,10 +6,11 @@
 
 #include "uefi/system_table.h"
 
-// String tokens of the driver's own package that the text-mode page screen shows.
-inline constexpr uint16_t kTitleLineToken = 3;
+// Fixed ids of the driver's own strings that the text-mode page screen shows: its title line,
+// version line and third line.
+inline constexpr uint16_t kScreenTitleToken = 3;
 inline constexpr uint16_t kVersionLineToken = 4;
-inline constexpr uint16_t kThirdLineToken = 22;
+inline constexpr uint16_t kScreenSubtitleToken = 22;
 
 // The handle on which the driver's protocols are installed.
 extern EFI_HANDLE gEngineProtocolHandle;

@@ -17,8 +17,12 @@ uint8_t MeasureGlyph(CHAR16 character) {
   const EFI_STATUS status = gHiiFont->get_glyph(gHiiFont, character, nullptr, &image, nullptr);
   uint8_t width = kUnknown;
   if (image != nullptr) {
-    if (!EFI_ERROR(status)) width = static_cast<uint8_t>(image->width);
-    FreePoolBuffer(image->image.bitmap);
+    // A warning comes with the replacement glyph, which is not this character's.
+    if (status == EFI_SUCCESS) width = static_cast<uint8_t>(image->width);
+    // Some fonts put the bitmap in the image's own block, others allocate it apart.
+    if (image->image.bitmap != reinterpret_cast<EFI_GRAPHICS_OUTPUT_BLT_PIXEL*>(image + 1)) {
+      FreePoolBuffer(image->image.bitmap);
+    }
     FreePoolBuffer(image);
   }
   return width;

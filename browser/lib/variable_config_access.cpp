@@ -181,7 +181,8 @@ EFI_STATUS EFIAPI VariableRouteConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL*,
         routing->config_to_block(routing, configuration, block.get(), &needed, &routing_progress);
     // On success the firmware reports the last byte it wrote; the block keeps its size.
     if (!EFI_ERROR(status)) break;
-    if (status != EFI_DEVICE_ERROR || needed <= size) {
+    const bool too_small = status == EFI_DEVICE_ERROR || status == EFI_BUFFER_TOO_SMALL;
+    if (!too_small || needed <= size) {
       SetProgress(progress, routing_progress);
       return status;
     }

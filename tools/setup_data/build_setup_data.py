@@ -1,10 +1,10 @@
 #!/usr/bin/python3
-"""Builds the setup-data section payload from its readable table.
+"""Builds the SETUP_DATA image from its readable table.
 
-The output is the payload of the driver file's setup-data section, that is the bytes after the
-section's 4-byte common header: the 16-byte setup-data GUID, then the SETUP_DATA image (header,
-screen strings, page list and pages, control area, variable list, form-set list, package-length
-table, variable-keyed list). The firmware-file tool puts the common header in front.
+The output is the SETUP_DATA image (header, screen strings, page list and pages, control area,
+variable list, form-set list, package-length table, variable-keyed list). The firmware-file tool
+puts it into the driver file's freeform section under the setup-data GUID
+(FE612B72-203C-47B1-8560-A66D946EB371), which the section's header carries in front of it.
 
 The table is a list of sections. A section starts with "[name]". In [header] and
 [screen-strings] each line is "key value". In the other sections the first line names the
@@ -19,8 +19,6 @@ import shlex
 import struct
 import sys
 import uuid
-
-SETUP_DATA_GUID = "FE612B72-203C-47B1-8560-A66D946EB371"
 
 HEADER_SIZE = 0x44
 SCREEN_STRINGS_SIZE = 14
@@ -365,7 +363,7 @@ def build_image(sections):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("table", help="the readable setup-data table")
-    parser.add_argument("output", help="the section payload to write")
+    parser.add_argument("output", help="the SETUP_DATA image to write")
     arguments = parser.parse_args()
     try:
         image = build_image(read_table(arguments.table))
@@ -376,7 +374,7 @@ def main():
         print(f"{arguments.table}: {error.strerror}", file=sys.stderr)
         return 1
     with open(arguments.output, "wb") as output:
-        output.write(uuid.UUID(SETUP_DATA_GUID).bytes_le + image)
+        output.write(image)
     return 0
 
 

@@ -12,16 +12,13 @@
 
 namespace {
 
-// The setup data that the build made from the driver's table, without the section's GUID.
+// The setup data that the build made from the driver's table.
 std::vector<uint8_t> BuiltSetupData() {
-  std::ifstream file(FOYER_SETUP_DATA_SECTION, std::ios::binary);
-  std::vector<uint8_t> section((std::istreambuf_iterator<char>(file)),
-                               std::istreambuf_iterator<char>());
-  EXPECT_GT(section.size(), sizeof(EFI_GUID));
-  EFI_GUID guid;
-  std::memcpy(&guid, section.data(), sizeof(guid));
-  EXPECT_EQ(guid, kSetupDataSectionGuid);
-  return {section.begin() + sizeof(EFI_GUID), section.end()};
+  std::ifstream file(FOYER_SETUP_DATA, std::ios::binary);
+  std::vector<uint8_t> setup_data((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
+  EXPECT_GT(setup_data.size(), sizeof(SETUP_DATA_HEADER));
+  return setup_data;
 }
 
 uint32_t Read32(const std::vector<uint8_t>& image, size_t offset) {

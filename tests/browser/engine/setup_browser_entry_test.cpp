@@ -1,0 +1,248 @@
+#include "browser/engine/setup_browser_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "browser/engine/form_browser.h"
+#include "browser/engine/post_services.h"
+#include "browser/engine/setup_data.h"
+#include "browser/variables/variable_cache.h"
+#include "tests/browser/support/engine_test.h"
+#include "tests/fake/ffs_builder.h"
+#include "tests/fake/hii_database.h"
+#include "uefi/form_browser.h"
+#include "uefi/simple_text.h"
+
+namespace {
+
+constexpr EFI_GUID kForeignSectionGuid = {
+    0x2EBE0275, 0x6458, 0x4AF9, {0x91, 0xED, 0xD3, 0xF4, 0xED, 0xB1, 0x00, 0xAA}};
+constexpr EFI_GUID kPlatformFormSetGuid = {
+    0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
+constexpr uint16_t kBootFlowForm = 10004;
+constexpr size_t kVariableSlots = 55;
+
+const std::vector<PACKAGE_STRINGS> kEnglish = {{"en-US", {{1, u"English"}}}};
+
+std::u16string NameOf(const VARIABLE_RECORD& record) { return record.name; }
+
+class SetupBrowserEntryTest : public EngineTest {};
+
+TEST_F(SetupBrowserEntryTest, LoadsTheSetupDataAfterAForeignSection) {
+  std::vector<uint8_t> setup_data = BuiltSetupData();
+  // Tokens other than the driver's own are replaced at entry.
+  const uint32_t screen =
+      reinterpret_cast<const SETUP_DATA_HEADER*>(setup_data.data())->screen_strings_offset;
+  for (size_t i = 0; i < 3; ++i) setup_data[screen + 8 + 2 * i] = static_cast<uint8_t>(70 + i);
+  GivenDriverFile({FreeformSection(kForeignSectionGuid, std::vector<uint8_t>(40, 0x5A)),
+                   SetupDataSection(setup_data)});
+  GivenDriverStrings(kEnglish);
+
+  ASSERT_EQ(StartEngine(), EFI_SUCCESS);
+
+  const std::vector<EFI_HANDLE> post =
+      firmware().InstalledProtocolHandles(kPostManagerProtocolGuid);
+  ASSERT_EQ(post.size(), 1u);
+  EXPECT_EQ(firmware().InstalledProtocolHandles(kFormBrowser2ProtocolGuid), post);
+  EXPECT_EQ(firmware().InstalledProtocolHandles(kBootLogoStatusProtocolGuid), post);
+  EXPECT_EQ(firmware().hii_database().Lists().size(), 1u);
+
+  EXPECT_EQ(gSetupTables.screen_strings->title_token, 3);
+  EXPECT_EQ(gSetupTables.screen_strings->version_token, 4);
+  EXPECT_EQ(gSetupTables.screen_strings->third_line_token, 22);
+
+  PAGE_RECORD* page = nullptr;
+  ASSERT_EQ(GetPageRecord(0, &page), EFI_SUCCESS);
+  EXPECT_EQ(page->control_count, 1u);
+  const auto* filler = reinterpret_cast<const CONTROL_RECORD*>(gSetupTables.control_area +
+                                                               page->ControlOffsets()[0]);
+  EXPECT_EQ(page->ControlOffsets()[0], 0u);
+  EXPECT_EQ(filler->control_type, kControlPlaceholder);
+  ASSERT_EQ(GetPageRecord(1, &page), EFI_SUCCESS);
+  EXPECT_EQ(page->form_id, kBootFlowForm);
+  EXPECT_EQ(page->formset_index, 1);
+  EXPECT_EQ(page->control_count, 0u);
+  EXPECT_EQ(GetPageRecord(2, &page), EFI_INVALID_PARAMETER);
+  EXPECT_FALSE(IsModalPage(1));
+
+  const auto* formset = reinterpret_cast<const FORMSET_GUID_ENTRY*>(
+      reinterpret_cast<uint8_t*>(gSetupTables.formset_list) +
+      gSetupTables.formset_list->Offsets()[1]);
+  EXPECT_EQ(formset->guid, kPlatformFormSetGuid);
+  EXPECT_EQ(formset->form_class, 1);
+  EXPECT_EQ(gSetupTables.package_lengths[0].package_length, 0u);
+
+  ASSERT_EQ(VariableCount(), kVariableSlots);
+  EXPECT_EQ(gVariableCacheCount, kVariableSlots);
+  const VARIABLE_RECORD* setup = GetVariableRecord(0);
+  EXPECT_EQ(NameOf(*setup), u"Setup");
+  EXPECT_EQ(setup->size, 455);
+  EXPECT_EQ(setup->flags, kVariablePlainNvram);
+  EXPECT_EQ(NameOf(*GetVariableRecord(1)), u"PlatformLang");
+  EXPECT_EQ(NameOf(*GetVariableRecord(5)), u"OkaZubSetup");
+  EXPECT_EQ(GetVariableRecord(5)->attributes, 3u);
+  EXPECT_EQ(NameOf(*GetVariableRecord(18)), u"DynamicPageCount");
+  EXPECT_EQ(GetVariableRecord(18)->flags, kVariablePlainNvram);
+  std::set<std::u16string> names;
+  for (size_t slot = 0; slot < kVariableSlots; ++slot)
+    names.insert(NameOf(*GetVariableRecord(slot)));
+  EXPECT_EQ(names.size(), kVariableSlots) << "every slot has a name of its own";
+
+  const OFFSET_LIST* keyed = gSetupTables.variable_keyed_list;
+  std::set<uint32_t> codes;
+  for (uint32_t i = 0; i < keyed->count; ++i) {
+    const auto* record = reinterpret_cast<const VARIABLE_KEYED_RECORD*>(
+        reinterpret_cast<const uint8_t*>(keyed) + keyed->Offsets()[i]);
+    codes.insert(record->code);
+  }
+  EXPECT_EQ(codes, (std::set<uint32_t>{1, 2, 3, 5, 7, 8, 14, 16, 17, 18}));
+}
+
+TEST_F(SetupBrowserEntryTest, TakesThePlaceOfAnotherDriversFormBrowser) {
+  EFI_FORM_BROWSER2_PROTOCOL foreign = {};
+  EFI_HANDLE other = nullptr;
+  ASSERT_EQ(BootServices()->install_protocol_interface(&other, &kFormBrowser2ProtocolGuid,
+                                                       EFI_NATIVE_INTERFACE, &foreign),
+            EFI_SUCCESS);
+  GivenBuiltDriverFile();
+  GivenDriverStrings(kEnglish);
+
+  ASSERT_EQ(StartEngine(), EFI_SUCCESS);
+  void* interface = nullptr;
+  const std::vector<EFI_HANDLE> handles =
+      firmware().InstalledProtocolHandles(kFormBrowser2ProtocolGuid);
+  ASSERT_EQ(handles.size(), 1u);
+  ASSERT_EQ(BootServices()->handle_protocol(handles[0], &kFormBrowser2ProtocolGuid, &interface),
+            EFI_SUCCESS);
+  EXPECT_EQ(interface, &gFormBrowser2Interface);
+}
+
+TEST_F(SetupBrowserEntryTest, CleanUpCopesWithNothingBuiltAndFreesWhatItFinds) {
+  EXPECT_EQ(SetupBrowserCleanup(EFI_ABORTED), EFI_ABORTED);
+  PAGE_RECORD* page = nullptr;
+  EXPECT_EQ(GetPageRecord(0, &page), EFI_NOT_READY);
+  EXPECT_FALSE(IsModalPage(0));
+
+  GivenBuiltDriverFile();
+  ASSERT_EQ(StartEngine(), EFI_SUCCESS);
+  ASSERT_NE(gVariableCache, nullptr);
+  EXPECT_EQ(SetupBrowserCleanup(EFI_SUCCESS), EFI_SUCCESS);
+  EXPECT_EQ(gVariableCache, nullptr);
+  EXPECT_EQ(gVariableCacheCount, 0u);
+  EXPECT_EQ(SetupBrowserCleanup(EFI_SUCCESS), EFI_SUCCESS) << "a second clean-up finds nothing";
+  EXPECT_NE(gSetupTables.page_list, nullptr) << "the setup data lives as long as the driver";
+}
+
+EFI_REGISTER_PROTOCOL_NOTIFY gRegisterProtocolNotify = nullptr;
+
+// A firmware that cannot watch for text output.
+EFI_STATUS EFIAPI RefuseTextOutputNotify(const EFI_GUID* protocol, EFI_EVENT event,
+                                         void** registration) {
+  if (*protocol == kSimpleTextOutputProtocolGuid) return EFI_OUT_OF_RESOURCES;
+  return gRegisterProtocolNotify(protocol, event, registration);
+}
+
+TEST_F(SetupBrowserEntryTest, FailsWhenTheConsolesCannotBeWatchedAndLeavesNothingBehind) {
+  GivenBuiltDriverFile();
+  GivenDriverStrings(kEnglish);
+  gRegisterProtocolNotify = BootServices()->register_protocol_notify;
+  BootServices()->register_protocol_notify = RefuseTextOutputNotify;
+
+  EXPECT_EQ(StartEngine(), EFI_OUT_OF_RESOURCES);
+  ExpectNothingLeftBehind();
+  BootServices()->register_protocol_notify = gRegisterProtocolNotify;
+}
+
+struct FailureCase {
+  const char* what;
+  bool with_setup_data;
+  bool config_routing;
+  void (*corrupt)(std::vector<uint8_t>&);
+  EFI_STATUS status;
+};
+
+void EmptyVariableList(std::vector<uint8_t>& setup_data) {
+  const uint32_t list =
+      reinterpret_cast<const SETUP_DATA_HEADER*>(setup_data.data())->variable_list_offset;
+  std::memset(setup_data.data() + list, 0, sizeof(uint32_t));
+}
+
+void PageListPastTheEnd(std::vector<uint8_t>& setup_data) {
+  const auto end = static_cast<uint32_t>(setup_data.size());
+  std::memcpy(setup_data.data() + offsetof(SETUP_DATA_HEADER, page_list_offset), &end, 4);
+}
+
+class EntryFailure : public EngineTest, public ::testing::WithParamInterface<FailureCase> {
+ protected:
+  FakeFirmware::OPTIONS FirmwareOptions() const override {
+    FakeFirmware::OPTIONS options;
+    options.config_routing = GetParam().config_routing;
+    return options;
+  }
+};
+
+TEST_P(EntryFailure, FailsWithItsStatusAndLeavesNothingBehind) {
+  const FailureCase& c = GetParam();
+  std::vector<std::vector<uint8_t>> sections = {
+      FreeformSection(kForeignSectionGuid, std::vector<uint8_t>(24, 1))};
+  if (c.with_setup_data) {
+    std::vector<uint8_t> setup_data = BuiltSetupData();
+    if (c.corrupt != nullptr) c.corrupt(setup_data);
+    sections.push_back(SetupDataSection(setup_data));
+  }
+  GivenDriverFile(sections);
+  GivenDriverStrings(kEnglish);
+
+  EXPECT_EQ(StartEngine(), c.status);
+  ExpectNothingLeftBehind();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntryFailure,
+    ::testing::Values(
+        FailureCase{"NoSetupDataSection", false, true, nullptr, EFI_NOT_FOUND},
+        FailureCase{"NoConfigRouting", true, false, nullptr, EFI_NOT_FOUND},
+        FailureCase{"EmptyVariableList", true, true, EmptyVariableList, EFI_VOLUME_CORRUPTED},
+        FailureCase{"PageListPastTheEnd", true, true, PageListPastTheEnd, EFI_VOLUME_CORRUPTED}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Every allocation of the entry in turn fails; whatever the entry then does, a failed load
+// leaves nothing behind, and another driver's form browser is back in place.
+class AllocationFailure : public EngineTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AllocationFailure, AFailedLoadLeavesNothingBehind) {
+  EFI_FORM_BROWSER2_PROTOCOL foreign = {};
+  EFI_HANDLE other = nullptr;
+  ASSERT_EQ(BootServices()->install_protocol_interface(&other, &kFormBrowser2ProtocolGuid,
+                                                       EFI_NATIVE_INTERFACE, &foreign),
+            EFI_SUCCESS);
+  GivenBuiltDriverFile();
+  GivenDriverStrings(kEnglish);
+  const uint64_t mark = firmware().pool().Mark();
+  firmware().pool().FailNthAllocation(GetParam());
+
+  const EFI_STATUS status = StartEngine();
+  if (status == EFI_SUCCESS) {
+    EXPECT_GE(firmware().pool().AllocationCount() - mark, 1u);
+    return;
+  }
+  EXPECT_EQ(gSetupTables.base, nullptr);
+  EXPECT_TRUE(firmware().hii_database().Lists().empty());
+  EXPECT_TRUE(firmware().InstalledProtocolHandles(kPostManagerProtocolGuid).empty());
+  EXPECT_TRUE(firmware().InstalledProtocolHandles(kBootLogoStatusProtocolGuid).empty());
+  const std::vector<EFI_HANDLE> browsers =
+      firmware().InstalledProtocolHandles(kFormBrowser2ProtocolGuid);
+  ASSERT_EQ(browsers.size(), 1u);
+  void* interface = nullptr;
+  BootServices()->handle_protocol(browsers[0], &kFormBrowser2ProtocolGuid, &interface);
+  EXPECT_EQ(interface, &foreign);
+  EXPECT_TRUE(LeakedEvents().empty());
+  EXPECT_TRUE(firmware().pool().LiveBlocks(mark).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachAllocation, AllocationFailure, ::testing::Range(1, 10));
+
+}  // namespace
