@@ -16,3 +16,11 @@ void SaveControlOldValue(const CONTROL_RECORD* control);
 // Tells the control's owner about its value; EFI_UNSUPPORTED when no call is made.
 EFI_STATUS ProcessControlCallback(const CONTROL_RECORD* control, EFI_QUESTION_ID question_id,
                                   UINTN unused, UINTN kind);
+
+// Callback kind of a standard default offered to the owner before the engine copies one.
+inline constexpr UINTN kCallbackDefaultStandard = 0x1000;
+
+// True when no no-submit-if condition of a registered form holds, so a save may go on.
+bool CheckNoSubmitConditions();
+// True when no inconsistent-if condition of the page holds.
+bool CheckInconsistentPage(UINTN page_index);
