@@ -25,6 +25,10 @@ EFI_STATUS EFIAPI LocateProtocol(const EFI_GUID*, void*, void** interface) {
   *interface = nullptr;
   return EFI_NOT_FOUND;
 }
+// Nor variables: every value is read from the cache.
+EFI_STATUS EFIAPI GetVariable(const CHAR16*, const EFI_GUID*, uint32_t*, UINTN*, void*) {
+  return EFI_NOT_FOUND;
+}
 constexpr uintptr_t kHandle = 0x1000;
 }  // namespace
 
@@ -34,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   boot_services.free_pool = Free;
   boot_services.locate_protocol = LocateProtocol;
   gBootServices = &boot_services;
+  static EFI_RUNTIME_SERVICES runtime_services = {};
+  runtime_services.get_variable = GetVariable;
+  gRuntimeServices = &runtime_services;
   if (EFI_ERROR(ResetFormTableBuilders())) return 0;
   // The registration's copy of a package is as long as its header says; so is this one.
   constexpr size_t kMaxPackage = 0xFFFFFF;

@@ -34,6 +34,10 @@ EFI_STATUS EFIAPI Free(void* buffer) {
   std::free(buffer);
   return EFI_SUCCESS;
 }
+// No variable is stored: every value lives in the cache that the tests write.
+EFI_STATUS EFIAPI GetVariable(const CHAR16*, const EFI_GUID*, uint32_t*, UINTN*, void*) {
+  return EFI_NOT_FOUND;
+}
 
 class FormsParse : public ::testing::Test {
  protected:
@@ -41,6 +45,8 @@ class FormsParse : public ::testing::Test {
     boot_services_.allocate_pool = Allocate;
     boot_services_.free_pool = Free;
     gBootServices = &boot_services_;
+    runtime_services_.get_variable = GetVariable;
+    gRuntimeServices = &runtime_services_;
     gSetupTables = {};
     ASSERT_EQ(ResetFormTableBuilders(), EFI_SUCCESS);
   }
@@ -84,12 +90,19 @@ class FormsParse : public ::testing::Test {
     if (EFI_ERROR(EvaluateCondition(control, &result, &consumed))) return kExpressionNoValue;
     return result.type == EFI_IFR_TYPE_BOOLEAN ? static_cast<uint8_t>(result.value) : result.type;
   }
+  // Writes the cache's bytes as they stand: the parsed stores take slots that the engine's own
+  // variables hold at run time, whose writes it converts.
+  static EFI_STATUS Write(UINTN slot, UINTN offset, UINTN width, const void* value) {
+    return AccessCacheBuffer(kCacheWrite, gVariableCache, gVariableCacheCount, slot, offset, width,
+                             const_cast<void*>(value));
+  }
   void SetValue(UINTN slot, UINTN offset, uint16_t value) {
-    ASSERT_EQ(SetSetupValue(slot, offset, sizeof(value), &value), EFI_SUCCESS);
+    ASSERT_EQ(Write(slot, offset, sizeof(value), &value), EFI_SUCCESS);
   }
 
   static constexpr uintptr_t kHandle = 0x1000;
   EFI_BOOT_SERVICES boot_services_ = {};
+  EFI_RUNTIME_SERVICES runtime_services_ = {};
   std::vector<uint8_t> package_;
   std::vector<VARIABLE_CACHE_ENTRY> cache_;
 };
@@ -199,10 +212,10 @@ TEST_F(FormsParse, ConditionsFollowTheValues) {
   EXPECT_EQ(Holds(limit), 1);
 
   uint8_t small = 5;
-  ASSERT_EQ(SetSetupValue(slot, 6, 1, &small), EFI_SUCCESS);
+  ASSERT_EQ(Write(slot, 6, 1, &small), EFI_SUCCESS);
   EXPECT_EQ(Holds(inconsistent), 0);
   small = 6;
-  ASSERT_EQ(SetSetupValue(slot, 6, 1, &small), EFI_SUCCESS);
+  ASSERT_EQ(Write(slot, 6, 1, &small), EFI_SUCCESS);
   EXPECT_EQ(Holds(inconsistent), 1);
 }
 
@@ -277,7 +290,7 @@ TEST_F(FormsParse, EvaluatesExpressions) {
     b.End();
     ASSERT_EQ(Parse(b.Build()), EFI_SUCCESS);
     const uint32_t speed = 65539;
-    ASSERT_EQ(SetSetupValue(Control(1, 2)->variable_slot, 0, sizeof(speed), &speed), EFI_SUCCESS);
+    ASSERT_EQ(Write(Control(1, 2)->variable_slot, 0, sizeof(speed), &speed), EFI_SUCCESS);
     EXPECT_EQ(Holds(Control(1, 3)), c.expected);
   }
 }
