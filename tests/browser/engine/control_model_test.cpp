@@ -2,113 +2,25 @@
 // limits, date fields kept valid, and a value that its driver changed behind setup's back.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <string>
 #include <vector>
 
 #include "browser/engine/date_time_value.h"
-#include "browser/engine/form_table_builders.h"
-#include "browser/engine/hii_protocols.h"
 #include "browser/engine/ifr_accessors.h"
-#include "browser/engine/ifr_parse.h"
-#include "browser/engine/ifr_stacks.h"
 #include "browser/engine/option_list.h"
-#include "browser/engine/setup_data.h"
 #include "browser/engine/value_refresh.h"
-#include "browser/lib/firmware_services.h"
-#include "browser/lib/pool.h"
 #include "browser/variables/setup_value.h"
-#include "tests/fake/device_path_bytes.h"
-#include "tests/fake/firmware_test.h"
-#include "tests/fake/hii_package_builder.h"
-#include "uefi/device_path.h"
-#include "uefi/hii_config_access.h"
+#include "tests/browser/support/forms_fixture.h"
 #include "uefi/ifr_builder.h"
 
 namespace {
 
-constexpr EFI_GUID kFormSetGuid = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
-constexpr EFI_GUID kStoreGuid = {0x44444444, 0x5555, 0x6666, {8, 7, 6, 5, 4, 3, 2, 1}};
 constexpr EFI_VARSTORE_ID kStore = 5;
 constexpr EFI_QUESTION_ID kMode = 1;
 constexpr EFI_QUESTION_ID kFan = 2;
-constexpr UINTN kPlatformVariables = 60;
 
-// The form set's driver: a 16-byte buffer store served through configuration strings.
-std::vector<uint8_t>* gDriverStore = nullptr;
-
-EFI_STATUS EFIAPI Extract(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR16* request,
-                          CHAR16** progress, CHAR16** results) {
-  void* routing = nullptr;
-  FakeFirmware::Current().BootServices()->locate_protocol(&kHiiConfigRoutingProtocolGuid, nullptr,
-                                                          &routing);
-  auto* r = static_cast<EFI_HII_CONFIG_ROUTING_PROTOCOL*>(routing);
-  return r->block_to_config(r, request, gDriverStore->data(), gDriverStore->size(), results,
-                            progress);
-}
-EFI_STATUS EFIAPI Route(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR16* configuration,
-                        CHAR16** progress) {
-  return EFI_UNSUPPORTED;
-}
-EFI_STATUS EFIAPI Callback(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, EFI_BROWSER_ACTION,
-                           EFI_QUESTION_ID, uint8_t, EFI_IFR_TYPE_VALUE*,
-                           EFI_BROWSER_ACTION_REQUEST*) {
-  return EFI_UNSUPPORTED;
-}
-
-class ControlModel : public FirmwareTest {
+class ControlModel : public FormsFixture {
  protected:
-  void SetUp() override {
-    FirmwareTest::SetUp();
-    KeepFirmwareServices(firmware().DriverImage(), SystemTable());
-    ASSERT_EQ(LocateHiiProtocols(), EFI_SUCCESS);
-    gDriverStore = &store_;
-    ASSERT_EQ(BootServices()->install_multiple_protocol_interfaces(
-                  &driver_, &kDevicePathProtocolGuid, path_.data(), &kHiiConfigAccessProtocolGuid,
-                  &access_, nullptr),
-              EFI_SUCCESS);
-    const std::vector<uint8_t> list = BuildPackageList(kFormSetGuid, {});
-    ASSERT_EQ(gHiiDatabase->new_package_list(
-                  gHiiDatabase, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list.data()),
-                  driver_, &hii_),
-              EFI_SUCCESS);
-    gSetupTables = {};
-    ASSERT_EQ(ResetFormTableBuilders(), EFI_SUCCESS);
-    // The setup data's own variables come first, so the form set's stores get slots past the
-    // fixed ones that are always plain NVRAM variables.
-    const VARIABLE_RECORD platform = {};
-    for (UINTN slot = 0; slot < kPlatformVariables; ++slot) {
-      ASSERT_EQ(AddVariableRecord(&platform), EFI_SUCCESS);
-    }
-  }
-
-  void TearDown() override {
-    for (VARIABLE_CACHE_ENTRY& entry : cache_) FreeAndNull(&entry.buffer);
-    FreeFormTableBuilders();
-    FreeMergedFormTables();
-    gExpressionStack.Release();
-    gScopeStack.Release();
-    FirmwareTest::TearDown();
-  }
-
-  void Parse(const std::vector<uint8_t>& package) {
-    package_ = package;
-    FORMSET_ENTRY entry = {};
-    entry.package = package_.data();
-    entry.handle = hii_;
-    ASSERT_EQ(ParseFormSet(&entry), EFI_SUCCESS);
-    ASSERT_EQ(MergeFormTableBuilders(), EFI_SUCCESS);
-    cache_.assign(VariableCount(), VARIABLE_CACHE_ENTRY{});
-    gVariableCache = cache_.data();
-    gVariableCacheCount = cache_.size();
-  }
-
-  CONTROL_RECORD* Control(UINTN index) {
-    PAGE_RECORD* page = nullptr;
-    EXPECT_EQ(GetPageRecord(1, &page), EFI_SUCCESS);
-    return reinterpret_cast<CONTROL_RECORD*>(gSetupTables.control_area +
-                                             page->ControlOffsets()[index]);
-  }
+  CONTROL_RECORD* Control(UINTN index) { return FormsFixture::Control(1, index); }
   const uint8_t* Opcode(UINTN index) {
     return reinterpret_cast<const uint8_t*>(Control(index)->question_opcode);
   }
@@ -144,15 +56,6 @@ class ControlModel : public FirmwareTest {
     b.Date({.id = 6, .var_store_id = kStore, .var_store_info = 12}).End();
     Parse(b.Build());
   }
-
-  std::vector<uint8_t> store_ = std::vector<uint8_t>(16, 0);
-  EFI_HII_CONFIG_ACCESS_PROTOCOL access_ = {Extract, Route, Callback};
-  const std::vector<uint8_t> path_ =
-      DevicePathBuilder().Vendor(HARDWARE_DEVICE_PATH, {9, 9, 9, {9}}).Build();
-  EFI_HANDLE driver_ = nullptr;
-  EFI_HII_HANDLE hii_ = nullptr;
-  std::vector<uint8_t> package_;
-  std::vector<VARIABLE_CACHE_ENTRY> cache_;
 };
 
 TEST_F(ControlModel, OptionsHiddenByASuppressIfAreNotListed) {
