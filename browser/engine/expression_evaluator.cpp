@@ -3,15 +3,19 @@
 #include <map>
 #include <utility>
 
+#include "browser/engine/expression_strings.h"
 #include "browser/engine/form_table_builders.h"
+#include "browser/engine/hii_protocols.h"
 #include "browser/engine/hii_string.h"
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/ifr_opcode.h"
 #include "browser/engine/setup_data.h"
+#include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/wide_print.h"
 #include "browser/lib/wide_string.h"
 #include "browser/variables/setup_value.h"
+#include "uefi/device_path.h"
 
 namespace {
 
@@ -131,6 +135,8 @@ struct EVALUATION {
   UINTN rule_depth;
 };
 
+STRING_OPERANDS Operands(const EVALUATION& e) { return {e.control, e.base}; }
+
 EFI_STATUS Pop(EVALUATION& e, EXPRESSION_VALUE* value) {
   if (gExpressionStack.Size() <= e.base) return EFI_INVALID_PARAMETER;
   return PopExpressionValue(value);
@@ -215,6 +221,55 @@ bool CompareResult(uint8_t op_code, int order) {
     default:
       return order <= 0;
   }
+}
+
+// The root page of the form set whose owner's device path, as text, is `path_text`. Pages of
+// one form set share a handle; two form sets with that path are an error.
+EFI_STATUS PageOfDevicePath(const CHAR16* path_text, UINTN* page_index) {
+  EFI_DEVICE_PATH_TO_TEXT_PROTOCOL* to_text = nullptr;
+  EFI_STATUS status = gBootServices->locate_protocol(&kDevicePathToTextProtocolGuid, nullptr,
+                                                     reinterpret_cast<void**>(&to_text));
+  if (EFI_ERROR(status)) return status;
+  if (gHiiDatabase == nullptr) return EFI_NOT_READY;
+  uint64_t found_handle = 0;
+  PAGE_RECORD* page = nullptr;
+  for (UINTN index = 1; !EFI_ERROR(GetPageRecord(index, &page)); ++index) {
+    if (page->parent_page != 0 || page->hii_handle == kFormSetAbsent ||
+        page->hii_handle == kFormSetWithdrawn || page->hii_handle == found_handle) {
+      continue;
+    }
+    EFI_HANDLE driver = nullptr;
+    EFI_DEVICE_PATH_PROTOCOL* path = nullptr;
+    if (EFI_ERROR(gHiiDatabase->get_package_list_handle(
+            gHiiDatabase, reinterpret_cast<EFI_HII_HANDLE>(page->hii_handle), &driver)) ||
+        EFI_ERROR(gBootServices->handle_protocol(driver, &kDevicePathProtocolGuid,
+                                                 reinterpret_cast<void**>(&path)))) {
+      continue;
+    }
+    const PoolPtr<CHAR16> text(to_text->convert_device_path_to_text(path, false, false));
+    if (text == nullptr || WideLength(text.get()) != WideLength(path_text) ||
+        CompareStringN(text.get(), path_text, WideLength(path_text)) != 0) {
+      continue;
+    }
+    if (found_handle != 0) return EFI_INVALID_PARAMETER;
+    found_handle = page->hii_handle;
+    *page_index = index;
+  }
+  return found_handle == 0 ? EFI_NOT_FOUND : EFI_SUCCESS;
+}
+
+// The page on which QUESTION_REF3 looks its question up: that of the form set it names, that
+// of the device path it names, else the control's own.
+EFI_STATUS QuestionRef3Page(const uint8_t* op, const CONTROL_RECORD* control, UINTN* page_index) {
+  *page_index = control->page_index;
+  const EFI_GUID formset = IfrGuid(op, offsetof(EFI_IFR_QUESTION_REF3_3, guid));
+  if (!(formset == EFI_GUID{})) return FindPageOfFormSet(formset, page_index);
+  const EFI_STRING_ID path_token = IfrU16(op, offsetof(EFI_IFR_QUESTION_REF3_2, device_path));
+  if (path_token == 0) return EFI_SUCCESS;
+  const PoolPtr<CHAR16> path_text(
+      GetHiiString(reinterpret_cast<EFI_HII_HANDLE>(control->hii_handle), path_token, nullptr));
+  if (path_text == nullptr) return EFI_NOT_FOUND;
+  return PageOfDevicePath(path_text.get(), page_index);
 }
 
 EFI_STATUS EvaluateFrom(const CONTROL_RECORD* control, const uint8_t* start, UINTN rule_depth,
@@ -482,6 +537,45 @@ EFI_STATUS Execute(EVALUATION& e, const uint8_t* op, bool* handled) {
     case EFI_IFR_THIS_OP:
       status = QuestionValue(e, e.control->question_id, &value);
       break;
+    case EFI_IFR_QUESTION_REF3_OP: {
+      status = Pop(e, &left);
+      if (!EFI_ERROR(status) && (left.type > EFI_IFR_TYPE_NUM_SIZE_64 || left.value > 0xFFFF)) {
+        status = EFI_NOT_FOUND;
+      }
+      UINTN page_index = 0;
+      if (!EFI_ERROR(status)) status = QuestionRef3Page(op, e.control, &page_index);
+      uint64_t number = 0;
+      if (!EFI_ERROR(status)) {
+        status = GetQuestionValue(static_cast<uint16_t>(left.value), page_index, &number);
+      }
+      value = Number(EFI_IFR_TYPE_NUM_SIZE_64, number);
+      break;
+    }
+    case EFI_IFR_TO_LOWER_OP:
+    case EFI_IFR_TO_UPPER_OP:
+      status = ExprChangeCase(Operands(e), op_code == EFI_IFR_TO_UPPER_OP, &value);
+      break;
+    case EFI_IFR_MATCH_OP:
+      status = ExprMatch(Operands(e), &value);
+      break;
+    case EFI_IFR_CATENATE_OP:
+      status = ExprCatenate(Operands(e), &value);
+      break;
+    case EFI_IFR_MID_OP:
+      status = ExprMid(Operands(e), &value);
+      break;
+    case EFI_IFR_FIND_OP:
+      status = ExprFind(Operands(e), IfrU8(op, offsetof(EFI_IFR_FIND, format)), &value);
+      break;
+    case EFI_IFR_TOKEN_OP:
+      status = ExprToken(Operands(e), &value);
+      break;
+    case EFI_IFR_SPAN_OP:
+      status = ExprSpan(Operands(e), IfrU8(op, offsetof(EFI_IFR_SPAN, flags)), &value);
+      break;
+    case EFI_IFR_STRING_REF2_OP:
+      status = ExprStringRef2(Operands(e), &value);
+      break;
     default:
       *handled = false;
       return EFI_SUCCESS;
@@ -608,48 +702,188 @@ EFI_STATUS FindPageOfFormSet(const EFI_GUID& formset, UINTN* page_index) {
   return EFI_INVALID_PARAMETER;
 }
 
+namespace {
+
+// The variable slot that a GET or SET names for this control: its own variable when the store
+// ids agree, else the store of that id declared by the control's form set.
+bool StoreSlot(const CONTROL_RECORD* control, uint32_t store_id, UINTN* slot) {
+  const VARIABLE_RECORD* own = GetVariableRecord(control->variable_slot);
+  if (own != nullptr && own->store_id == store_id) {
+    *slot = control->variable_slot;
+    return true;
+  }
+  for (UINTN i = 0; i < VariableCount(); ++i) {
+    const VARIABLE_RECORD* record = GetVariableRecord(i);
+    if (record->store_id == store_id && record->hii_handle == control->hii_handle) {
+      *slot = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+// GET and SET read and write at most 8 bytes of the store, typed by VarStoreType.
+UINTN StoreWidth(uint8_t type) {
+  const UINTN width = IfrTypeWidth(type);
+  return width > kMaxValueWidth ? kMaxValueWidth : width;
+}
+
+EFI_STATUS CompiledGet(EVALUATION& e, const uint8_t* op) {
+  const uint8_t type = IfrU8(op, offsetof(EFI_IFR_GET, var_store_type));
+  const uint16_t info = IfrU16(op, offsetof(EFI_IFR_GET, var_store_info));
+  UINTN slot = 0;
+  uint64_t number = 0;
+  const UINTN width = StoreWidth(type);
+  if (width == 0 || !StoreSlot(e.control, IfrU16(op, offsetof(EFI_IFR_GET, var_store_id)), &slot) ||
+      EFI_ERROR(GetSetupValue(slot, info, width, &number, false))) {
+    return PushExpressionValue({kExpressionUndefined, 0});
+  }
+  return PushExpressionValue(
+      Number(type <= EFI_IFR_TYPE_NUM_SIZE_64 ? type : EFI_IFR_TYPE_NUM_SIZE_64, number));
+}
+
+EFI_STATUS CompiledSet(EVALUATION& e, const uint8_t* op) {
+  EXPRESSION_VALUE value = {};
+  EFI_STATUS status = Pop(e, &value);
+  if (EFI_ERROR(status)) return status;
+  const uint8_t type = IfrU8(op, offsetof(EFI_IFR_SET, var_store_type));
+  UINTN slot = 0;
+  const UINTN width = StoreWidth(type);
+  if (value.type != kExpressionUndefined && width != 0 &&
+      StoreSlot(e.control, IfrU16(op, offsetof(EFI_IFR_SET, var_store_id)), &slot)) {
+    SetSetupValue(slot, IfrU16(op, offsetof(EFI_IFR_SET, var_store_info)), width, &value.value);
+  }
+  return PushExpressionValue(value);
+}
+
+// MAP: the pairs of constants in its scope; the result of the first whose match equals the
+// value popped, else undefined. *next is the MAP's closing END.
+EFI_STATUS CompiledMap(EVALUATION& e, const uint8_t* map, const uint8_t** next) {
+  EXPRESSION_VALUE value = {};
+  EFI_STATUS status = Pop(e, &value);
+  if (EFI_ERROR(status)) return status;
+  const uint8_t* end = map + IfrScopeLength(map, map + kMaxIfrWalk);
+  const uint8_t* closing = IfrNext(map);
+  EXPRESSION_VALUE pair[2] = {};
+  UINTN filled = 0;
+  EXPRESSION_VALUE mapped = {kExpressionUndefined, 0};
+  bool matched = false;
+  for (const uint8_t* op = IfrNext(map); op < end; op = IfrNext(op)) {
+    closing = op;
+    if (matched || IfrOpCode(op) == EFI_IFR_END_OP) continue;
+    bool handled = false;
+    if (EFI_ERROR(Execute(e, op, &handled)) || !handled || EFI_ERROR(Pop(e, &pair[filled]))) {
+      continue;
+    }
+    if (++filled < 2) continue;
+    filled = 0;
+    int order = 0;
+    if (!EFI_ERROR(CompareExpressionValues(value, pair[0], nullptr, &order)) && order == 0) {
+      mapped = pair[1];
+      matched = true;
+    }
+  }
+  *next = closing;
+  return PushExpressionValue(mapped);
+}
+
+bool IsComparison(uint8_t op_code) {
+  return op_code >= EFI_IFR_EQUAL_OP && op_code <= EFI_IFR_LESS_EQUAL_OP;
+}
+
+bool IsArithmetic(uint8_t op_code) {
+  switch (op_code) {
+    case EFI_IFR_BITWISE_AND_OP:
+    case EFI_IFR_BITWISE_OR_OP:
+    case EFI_IFR_SHIFT_LEFT_OP:
+    case EFI_IFR_SHIFT_RIGHT_OP:
+    case EFI_IFR_ADD_OP:
+    case EFI_IFR_SUBTRACT_OP:
+    case EFI_IFR_MULTIPLY_OP:
+    case EFI_IFR_DIVIDE_OP:
+    case EFI_IFR_MODULO_OP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Runs one operator of the compiled evaluator; *next is where the walk goes on from.
+EFI_STATUS ExecuteCompiled(EVALUATION& e, const uint8_t* op, const uint8_t** next) {
+  const uint8_t op_code = IfrOpCode(op);
+  *next = op;
+  switch (op_code) {
+    case EFI_IFR_CONDITIONAL_OP: {
+      // As the condition evaluator: the top operand when the condition holds.
+      EXPRESSION_VALUE top = {};
+      EXPRESSION_VALUE middle = {};
+      EXPRESSION_VALUE condition = {};
+      EFI_STATUS status = Pop(e, &top);
+      if (!EFI_ERROR(status)) status = Pop(e, &middle);
+      if (!EFI_ERROR(status)) status = Pop(e, &condition);
+      if (EFI_ERROR(status)) return status;
+      return PushExpressionValue((condition.value & 0xFF) != 0 ? top : middle);
+    }
+    case EFI_IFR_GET_OP:
+      return CompiledGet(e, op);
+    case EFI_IFR_SET_OP:
+      return CompiledSet(e, op);
+    case EFI_IFR_MAP_OP:
+      return CompiledMap(e, op, next);
+    case EFI_IFR_READ_OP:
+    case EFI_IFR_WRITE_OP:
+    case EFI_IFR_DEFAULT_OP:
+      return EFI_SUCCESS;
+    default:
+      break;
+  }
+  if (StartsExpression(op_code)) return EFI_SUCCESS;
+  const UINTN before = gExpressionStack.Size();
+  bool handled = true;
+  EFI_STATUS status = Execute(e, op, &handled);
+  if (IsArithmetic(op_code) && EFI_ERROR(status)) {
+    // Operands without a number give 0 here rather than ending the expression.
+    gExpressionStack.Truncate(before >= e.base + 2 ? before - 2 : e.base);
+    return PushExpressionValue(Number(EFI_IFR_TYPE_NUM_SIZE_8, 0));
+  }
+  if (EFI_ERROR(status)) return status;
+  if (IsComparison(op_code)) {
+    EXPRESSION_VALUE compared = {};
+    status = PopExpressionValue(&compared);
+    if (EFI_ERROR(status)) return status;
+    return PushExpressionValue(Number(EFI_IFR_TYPE_NUM_SIZE_8, compared.value & 1));
+  }
+  return EFI_SUCCESS;
+}
+
+}  // namespace
+
 EXPRESSION_VALUE EvaluateCompiledExpression(const uint8_t* start, const CONTROL_RECORD* control) {
   EXPRESSION_VALUE result = {kExpressionUndefined, 0};
   if (start == nullptr) return result;
   const UINTN base = gExpressionStack.Size();
   EVALUATION e = {control, base, 0};
   UINTN depth = 0;
-  for (const uint8_t* op = start; op != nullptr;) {
+  for (const uint8_t* op = start;;) {
     const uint8_t op_code = IfrOpCode(op);
     if (op_code == EFI_IFR_END_OP) {
       if (depth == 0 || --depth == 0) break;
       op = IfrNext(op);
       continue;
     }
-    if (IfrOpensScope(op)) ++depth;
     if (op_code == EFI_IFR_UNDEFINED_OP) {
       gExpressionStack.Truncate(base);
       return result;
     }
-    EFI_STATUS status = EFI_SUCCESS;
-    bool handled = true;
-    if (op_code == EFI_IFR_CONDITIONAL_OP) {
-      // The middle operand when the condition's first byte is set, as the condition evaluator.
-      EXPRESSION_VALUE top = {};
-      EXPRESSION_VALUE middle = {};
-      EXPRESSION_VALUE condition = {};
-      status = Pop(e, &top);
-      if (!EFI_ERROR(status)) status = Pop(e, &middle);
-      if (!EFI_ERROR(status)) status = Pop(e, &condition);
-      if (!EFI_ERROR(status)) status = PushExpressionValue((condition.value & 0xFF) ? top : middle);
-    } else if (op_code == EFI_IFR_GET_OP || op_code == EFI_IFR_SET_OP ||
-               op_code == EFI_IFR_MAP_OP) {
-      status = EFI_UNSUPPORTED;
-    } else if (!StartsExpression(op_code) && op_code != EFI_IFR_READ_OP &&
-               op_code != EFI_IFR_WRITE_OP && op_code != EFI_IFR_DEFAULT_OP) {
-      status = Execute(e, op, &handled);
-    }
-    if (EFI_ERROR(status)) {
+    const uint8_t* next = op;
+    if (EFI_ERROR(ExecuteCompiled(e, op, &next))) {
       gExpressionStack.Truncate(base);
       return result;
     }
+    // A MAP consumed its scope up to its END: its depth is not counted.
+    if (IfrOpensScope(op) && next == op) ++depth;
     if (depth == 0) break;
-    op = IfrNext(op);
+    op = IfrNext(next);
   }
   if (gExpressionStack.Size() > base) result = gExpressionStack.Top();
   gExpressionStack.Truncate(base);

@@ -17,6 +17,30 @@ struct SLOT_RANGE {
 };
 constexpr SLOT_RANGE kPlainNvramSlots[] = {{1, 15}, {22, 25}, {47, 54}};
 
+// The board's exceptions to the encoded-password rule: {form set, question, answer}.
+struct ENCODED_PASSWORD_ROW {
+  EFI_GUID formset;
+  EFI_QUESTION_ID question_id;
+  bool encoded;
+};
+constexpr ENCODED_PASSWORD_ROW kEncodedPasswordRows[] = {{{}, 0, false}};
+constexpr UINTN kPasswordRecordSlot = 5;
+constexpr UINTN kDriveSecuritySlot = 6;
+
+// The GUID of the control's form set, from its page's entry in the form-set list.
+bool FormSetOf(const CONTROL_RECORD* control, EFI_GUID* guid) {
+  PAGE_RECORD* page = nullptr;
+  const OFFSET_LIST* list = gSetupTables.formset_list;
+  if (list == nullptr || EFI_ERROR(GetPageRecord(control->page_index, &page)) ||
+      page->formset_index >= list->count) {
+    return false;
+  }
+  *guid = reinterpret_cast<const FORMSET_GUID_ENTRY*>(reinterpret_cast<const uint8_t*>(list) +
+                                                      list->Offsets()[page->formset_index])
+              ->guid;
+  return true;
+}
+
 bool TakesPrompt(uint8_t op_code) { return IsIfrQuestion(op_code); }
 
 UINTN NumericWidth(const uint8_t* op) {
@@ -137,6 +161,17 @@ bool IsPlainNvramVariable(UINTN slot, const VARIABLE_RECORD* record) {
     if (slot >= range.first && slot <= range.last) return true;
   }
   return false;
+}
+
+bool IsEncodedPasswordControl(const CONTROL_RECORD* control) {
+  EFI_GUID formset = {};
+  if (FormSetOf(control, &formset)) {
+    for (const ENCODED_PASSWORD_ROW& row : kEncodedPasswordRows) {
+      if (row.formset == formset && row.question_id == control->question_id) return row.encoded;
+    }
+  }
+  return control->variable_slot == kPasswordRecordSlot ||
+         control->variable_slot == kDriveSecuritySlot;
 }
 
 EFI_STATUS FindControlOnPage(UINTN page_index, EFI_QUESTION_ID question_id, UINTN* index) {

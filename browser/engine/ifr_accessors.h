@@ -25,5 +25,9 @@ UINTN GetControlWidth(const CONTROL_RECORD* control);
 // or one of the engine's fixed slots.
 bool IsPlainNvramVariable(UINTN slot, const VARIABLE_RECORD* record);
 
+// True for a password control whose typed text passes the board's encoding before it is
+// compared or stored: a row of the board's table decides, else the fixed password slots.
+bool IsEncodedPasswordControl(const CONTROL_RECORD* control);
+
 // The position in the page's control list of the question with that id; EFI_NOT_FOUND.
 EFI_STATUS FindControlOnPage(UINTN page_index, EFI_QUESTION_ID question_id, UINTN* index);

@@ -793,10 +793,12 @@ UINTN ParseFormBody(FORM_WALK& walk, const uint8_t* start, EFI_STATUS* status) {
       const bool skip = IfrOpensScope(op) && !(op_code == EFI_IFR_SUBTITLE_OP &&
                                                IfrOpCode(IfrNext(op)) != EFI_IFR_END_OP);
       if (skip) {
-        const UINTN scope = IfrScopeLength(op, end);
-        const uint8_t* closing = op + scope - sizeof(EFI_IFR_END);
-        for (const uint8_t* nested = IfrNext(op); nested <= closing; nested = IfrNext(nested)) {
+        // The END that closes the scope is found by walking, whatever its own length.
+        const uint8_t* scope_end = op + IfrScopeLength(op, end);
+        const uint8_t* closing = IfrNext(op);
+        for (const uint8_t* nested = IfrNext(op); nested < scope_end; nested = IfrNext(nested)) {
           ++walk.nested_opcodes;
+          closing = nested;
         }
         op = closing;  // the walk itself handles the END, so the scopes stay balanced
         continue;

@@ -1,46 +1,22 @@
 // Feeds arbitrary bytes to the forms parser as a driver's forms package, then evaluates the
 // condition of every control that the parse made.
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "browser/engine/expression_evaluator.h"
 #include "browser/engine/form_table_builders.h"
 #include "browser/engine/ifr_parse.h"
+#include "browser/engine/refresh_events.h"
 #include "browser/engine/setup_data.h"
-#include "browser/lib/firmware_services.h"
 #include "browser/variables/variable_cache.h"
+#include "tests/fuzz/fuzz_firmware.h"
 
 namespace {
-EFI_STATUS EFIAPI Allocate(EFI_MEMORY_TYPE, UINTN size, void** buffer) {
-  *buffer = std::malloc(size == 0 ? 1 : size);
-  return *buffer == nullptr ? EFI_OUT_OF_RESOURCES : EFI_SUCCESS;
-}
-EFI_STATUS EFIAPI Free(void* buffer) {
-  std::free(buffer);
-  return EFI_SUCCESS;
-}
-// The fuzzer's firmware has no protocols: strings of the package are not found.
-EFI_STATUS EFIAPI LocateProtocol(const EFI_GUID*, void*, void** interface) {
-  *interface = nullptr;
-  return EFI_NOT_FOUND;
-}
-// Nor variables: every value is read from the cache.
-EFI_STATUS EFIAPI GetVariable(const CHAR16*, const EFI_GUID*, uint32_t*, UINTN*, void*) {
-  return EFI_NOT_FOUND;
-}
 constexpr uintptr_t kHandle = 0x1000;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static EFI_BOOT_SERVICES boot_services = {};
-  boot_services.allocate_pool = Allocate;
-  boot_services.free_pool = Free;
-  boot_services.locate_protocol = LocateProtocol;
-  gBootServices = &boot_services;
-  static EFI_RUNTIME_SERVICES runtime_services = {};
-  runtime_services.get_variable = GetVariable;
-  gRuntimeServices = &runtime_services;
+  UseFuzzFirmware();
   if (EFI_ERROR(ResetFormTableBuilders())) return 0;
   // The registration's copy of a package is as long as its header says; so is this one.
   constexpr size_t kMaxPackage = 0xFFFFFF;
@@ -71,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gVariableCache = nullptr;
     gVariableCacheCount = 0;
   }
+  CloseRefreshEvents();
   FreeFormTableBuilders();
   FreeMergedFormTables();
   gSetupTables = {};

@@ -336,6 +336,17 @@ TEST_F(FormsParse, MalformedPackagesAddNothing) {
   }
 }
 
+TEST_F(FormsParse, AnEndLongerThanItsHeaderStillClosesTheScope) {
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).Form(1, 20);
+  b.Raw({EFI_IFR_RULE_OP, 0x83, 1}).Raw({EFI_IFR_TRUE_OP, 2}).Raw({EFI_IFR_END_OP, 6, 0, 0, 0, 0});
+  b.Checkbox({.prompt = 32, .id = kLimit}).End();
+  ASSERT_EQ(Parse(b.Build()), EFI_SUCCESS);
+  ASSERT_EQ(Page(1)->control_count, 2u);
+  EXPECT_EQ(Control(1, 0)->control_type, kControlRule);
+  EXPECT_EQ(Control(1, 1)->control_type, kControlCheckbox);
+}
+
 TEST_F(FormsParse, OtherClassesGiveNoPage) {
   constexpr EFI_GUID kOtherClass = {0x99, 0x1, 0x2, {0}};
   IfrPackageBuilder b;
