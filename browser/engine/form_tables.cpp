@@ -14,3 +14,8 @@ void ReleaseFormTables() {
 // Controls of the setup data have no live owner until their form set is registered, so there is
 // nobody to tell yet.
 void SendFormOpenClose(bool) {}
+
+// Until the registration of live form sets joins, the working tables are the setup data's.
+EFI_STATUS RegisterFormsPackages() {
+  return gSetupTables.page_list == nullptr ? EFI_NOT_READY : EFI_SUCCESS;
+}

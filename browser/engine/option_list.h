@@ -1,0 +1,38 @@
+// The options of a one-of, ordered list or checkbox as the screens list them: string tokens and
+// values in two parallel arrays, with the options that a suppress-if inside the question hides
+// left out. Also the private copy of a control's IFR to which run-time options are appended.
+#pragma once
+
+#include "browser/engine/setup_data_records.h"
+#include "browser/lib/pool.h"
+#include "uefi/hii_package.h"
+
+// The engine's own strings that a checkbox lists.
+inline constexpr EFI_STRING_ID kStringEnabled = 5;
+inline constexpr EFI_STRING_ID kStringDisabled = 6;
+
+struct OPTION_LIST {
+  EFI_HII_HANDLE handle = nullptr;  // of the tokens
+  PoolPtr<EFI_STRING_ID> tokens;
+  PoolPtr<uint64_t> values;
+  UINTN count = 0;
+  bool interactive = false;  // the owner's Callback hears of a change
+  EFI_QUESTION_ID question_id = 0;
+};
+
+// Fills `list` (its previous arrays are freed). EFI_OUT_OF_RESOURCES when an array cannot be
+// allocated; EFI_INVALID_PARAMETER for a control without a question opcode.
+EFI_STATUS GetOptionList(const CONTROL_RECORD* control, OPTION_LIST* list);
+
+// The value type (EFI_IFR_TYPE_NUM_SIZE_*) and width of the first option not suppressed;
+// EFI_NOT_FOUND when there is none.
+EFI_STATUS GetOptionValueType(const CONTROL_RECORD* control, uint8_t* type, UINTN* width);
+
+// Room reserved per run-time option and after them when a control's IFR is detached.
+inline constexpr UINTN kDetachedOptionRoom = 28;
+inline constexpr UINTN kDetachedSpareRoom = 40;
+
+// Copies the bytes from the control's condition to its question, and the question opcode, into
+// a new pool buffer with room for `option_count` more options, and points the control at the
+// copies. The caller owns the buffer (it begins at the new condition, else the question).
+EFI_STATUS DetachControlIfr(UINTN option_count, CONTROL_RECORD* control);

@@ -1,0 +1,34 @@
+// The standard and manufacturing defaults caches: the stored values with the defaults of every
+// form set's questions written over them, then the build's defaults images ("StdDefaults",
+// "MfgDefaults") and the default boot, driver and legacy orders. Loading defaults copies from
+// here; the password fields of the password record are never taken from a default.
+#pragma once
+
+#include "browser/variables/nvar_store.h"
+#include "browser/variables/variable_cache.h"
+
+inline constexpr EFI_GUID kDefaultsImageGuid = {
+    0x4599D26F, 0x1A11, 0x49B8, {0xB9, 0x1F, 0x85, 0x87, 0x45, 0xCF, 0xF8, 0x24}};
+
+// Both caches from the stores and the form sets' defaults, then the images.
+EFI_STATUS FillDefaultsCaches();
+// FillDefaultsCaches, the default orders, and HOOK_AFTER_BUILD_DEFAULTS; keeps the stored
+// language for a later discard.
+EFI_STATUS BuildDefaultsCaches();
+// Takes the slot's value from the image into `entry`.
+void ApplyNvarDefault(UINTN slot, const NVAR_STORE_VIEW& view, VARIABLE_CACHE_ENTRY* entry);
+// The default "LegacyDevOrder" rearranged to the groups of the current one, as a new pool buffer
+// of the same size; null when the current order is missing, of another size, or `order` is
+// malformed.
+uint8_t* ConvertDefaultLegacyDevOrder(ByteSpan order);
+// The defaults start at POST when the password record is short: tables, defaults caches, the
+// working cache with every missing value defaulted, and a full-size password record.
+EFI_STATUS LoadAllDefaults();
+
+// The language as stored when the defaults were built; a save updates it, a discard restores it.
+extern VARIABLE_CACHE_ENTRY gKeptLanguage;
+
+// Copies the password fields of `current` over the front of a new value of the password slot, so
+// that no default or restore ever changes them (zero where `current` has none).
+void KeepPasswordFields(UINTN slot, const VARIABLE_CACHE_ENTRY& current, uint8_t* value,
+                        UINTN size);

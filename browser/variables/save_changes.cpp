@@ -1,0 +1,375 @@
+#include "browser/variables/save_changes.h"
+
+#include <cstring>
+#include <optional>
+#include <span>
+
+#include "browser/engine/control_callbacks.h"
+#include "browser/engine/form_tables.h"
+#include "browser/engine/ifr_accessors.h"
+#include "browser/engine/protocol_event.h"
+#include "browser/engine/setup_data.h"
+#include "browser/hooks/hook_runner.h"
+#include "browser/lib/firmware_services.h"
+#include "browser/lib/pool.h"
+#include "browser/lib/variables.h"
+#include "browser/lib/wide_print.h"
+#include "browser/variables/boot_options.h"
+#include "browser/variables/defaults_caches.h"
+#include "browser/variables/legacy_dev_order.h"
+#include "browser/variables/page_controls.h"
+#include "browser/variables/setup_slots.h"
+#include "browser/variables/setup_value.h"
+#include "browser/variables/variable_store.h"
+#include "uefi/device_path.h"
+#include "uefi/global_variable.h"
+
+BOOT_OPTION* gCurrentBbsGroup = nullptr;
+
+namespace {
+
+constexpr EFI_GUID kBeforeSaveEvent = {
+    0xF7AE935C, 0xE0CF, 0x42C6, {0xA6, 0x34, 0xE9, 0x2D, 0x73, 0xAE, 0xB1, 0x07}};
+constexpr EFI_GUID kAfterSaveEvent = {
+    0xD84BEFF0, 0x159A, 0x4B60, {0x9A, 0xB9, 0xAC, 0x5C, 0x47, 0x4B, 0xD3, 0xB1}};
+constexpr EFI_GUID kBootOrderChangedEvent = {
+    0x1B6BC809, 0xC986, 0x4937, {0x93, 0x4F, 0x1E, 0xA5, 0x86, 0x22, 0xFE, 0x50}};
+constexpr EFI_GUID kDefaultsLoadedEvent = {
+    0x855FBEB3, 0x0535, 0x4A69, {0x9B, 0x6C, 0x2A, 0x90, 0xE5, 0x73, 0x97, 0x07}};
+constexpr EFI_GUID kChangesDiscardedEvent = {
+    0xAD138458, 0xC1BF, 0x4D2A, {0xA6, 0x04, 0x6D, 0xFD, 0xA0, 0x04, 0x20, 0x4F}};
+constexpr EFI_GUID kDisabledDevsGuid = {
+    0xB4909CF3, 0x7B93, 0x4751, {0x9B, 0xD8, 0x5B, 0xA8, 0x22, 0x0B, 0x9B, 0xB2}};
+
+constexpr uint32_t kOrderAttributes =
+    EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
+constexpr uint32_t kDisabledDevsAttributes =
+    EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
+constexpr UINTN kOptionNameCharacters = 9;  // "Boot####" and the terminator
+constexpr uint16_t kResetMarkerValue = 1;
+
+// The first failure of a walk that goes on after it.
+struct SAVE_RESULT {
+  EFI_STATUS first = EFI_SUCCESS;
+  void Take(EFI_STATUS status) {
+    if (EFI_ERROR(status) && !EFI_ERROR(first)) first = status;
+  }
+};
+
+struct ORDER_KIND {
+  BOOT_OPTION* options;
+  UINTN count;
+  uint16_t placeholder;
+  const CHAR16* option_format;
+  const CHAR16* order_name;
+  bool signals_change;
+};
+
+bool IsHidden(const BOOT_OPTION& option) { return (option.attributes & LOAD_OPTION_HIDDEN) != 0; }
+bool IsActive(const BOOT_OPTION& option) { return (option.attributes & LOAD_OPTION_ACTIVE) != 0; }
+
+// Writes the option's attributes into its load option, keeping the rest as read.
+EFI_STATUS WriteOptionAttributes(const ORDER_KIND& kind, const BOOT_OPTION& option) {
+  CHAR16 name[kOptionNameCharacters];
+  SPrintWide(name, kOptionNameCharacters, kind.option_format, option.number);
+  UINTN size = 0;
+  uint32_t attributes = 0;
+  const PoolPtr<uint8_t> load_option(
+      static_cast<uint8_t*>(ReadNvramVariable(name, &kGlobalVariableGuid, &attributes, &size)));
+  if (load_option == nullptr || size < sizeof(uint32_t)) return EFI_SUCCESS;  // nothing to mark
+  std::memcpy(load_option.get(), &option.attributes, sizeof(uint32_t));
+  return gRuntimeServices->set_variable(name, &kGlobalVariableGuid, kOrderAttributes, size,
+                                        load_option.get());
+}
+
+// The cached order back into its stored form: active bits from the positions, each placeholder
+// replaced by the next inactive option, and the order written. A placeholder for which no
+// inactive option is left is dropped, so none ever reaches the store.
+EFI_STATUS SaveOrder(const ORDER_KIND& kind, const VARIABLE_CACHE_ENTRY& entry) {
+  if (entry.buffer == nullptr || entry.size < sizeof(uint16_t)) return EFI_SUCCESS;
+  const std::span<const uint16_t> cached(static_cast<const uint16_t*>(entry.buffer),
+                                         static_cast<size_t>(entry.size / sizeof(uint16_t)));
+  SAVE_RESULT result;
+  for (UINTN i = 0; i < kind.count; ++i) {
+    BOOT_OPTION& option = kind.options[i];
+    if (IsHidden(option)) continue;
+    bool listed = false;
+    for (const uint16_t number : cached) listed = listed || number == option.number;
+    option.attributes = listed ? option.attributes | LOAD_OPTION_ACTIVE
+                               : option.attributes & ~LOAD_OPTION_ACTIVE;
+  }
+  for (UINTN i = 0; i < kind.count; ++i) result.Take(WriteOptionAttributes(kind, kind.options[i]));
+
+  PoolPtr<uint16_t> order = AllocatePool<uint16_t>(cached.size() * sizeof(uint16_t));
+  if (order == nullptr) return EFI_OUT_OF_RESOURCES;
+  UINTN length = 0;
+  UINTN next_inactive = 0;
+  for (const uint16_t number : cached) {
+    if (number != kind.placeholder) {
+      order.get()[length++] = number;
+      continue;
+    }
+    while (next_inactive < kind.count && (IsActive(kind.options[next_inactive]) ||
+                                          IsHidden(kind.options[next_inactive]))) {
+      ++next_inactive;
+    }
+    if (next_inactive < kind.count) order.get()[length++] = kind.options[next_inactive++].number;
+  }
+  const UINTN bytes = length * sizeof(uint16_t);
+  if (kind.signals_change) {
+    UINTN stored_size = 0;
+    const PoolPtr<uint8_t> stored(static_cast<uint8_t*>(
+        ReadNvramVariable(kind.order_name, &kGlobalVariableGuid, nullptr, &stored_size)));
+    if (stored == nullptr || stored_size != bytes ||
+        std::memcmp(stored.get(), order.get(), bytes) != 0) {
+      SignalProtocolEvent(kBootOrderChangedEvent);
+    }
+  }
+  result.Take(gRuntimeServices->set_variable(kind.order_name, &kGlobalVariableGuid,
+                                             kOrderAttributes, bytes, order.get()));
+  return result.first;
+}
+
+bool AppendBytes(PoolPtr<uint8_t>* buffer, UINTN* size, const void* bytes, UINTN count) {
+  void* grown = ReallocPool(buffer->get(), *size, *size + count);
+  if (grown == nullptr) return false;
+  buffer->release();
+  buffer->reset(static_cast<uint8_t*>(grown));
+  std::memcpy(buffer->get() + *size, bytes, count);
+  *size += count;
+  return true;
+}
+
+uint16_t RememberedBbsGroup() {
+  for (UINTN i = 0; gCurrentBbsGroup != nullptr && i < gBootOptionCount; ++i) {
+    if (&gBootOptions[i] == gCurrentBbsGroup) return gCurrentBbsGroup->number;
+  }
+  gCurrentBbsGroup = nullptr;
+  return 0;
+}
+
+void RestoreBbsGroup(uint16_t number) {
+  gCurrentBbsGroup = number == 0 ? nullptr : FindBootOption(number);
+  if (gCurrentBbsGroup != nullptr && gVariableCacheCount > kBbsDeviceCountSlot) {
+    SetSetupValueQuiet(kBbsDeviceCountSlot, 0, sizeof(uint16_t), &gCurrentBbsGroup->device_count);
+  }
+}
+
+// Slots that a load of defaults never touches.
+bool KeepsValueOnDefaults(UINTN slot) {
+  switch (slot) {
+    case 1: case 3: case 6: case 9: case 10: case 13: case 15: case 24: case 25:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void LoadControlDefault(CONTROL_RECORD* control, const VARIABLE_CACHE_ENTRY* defaults) {
+  const UINTN slot = control->variable_slot;
+  if (slot >= gDefaultsCacheCount || slot >= gVariableCacheCount || KeepsValueOnDefaults(slot)) {
+    return;
+  }
+  const UINTN width = GetControlWidth(control);
+  const UINTN offset = GetVariableOffset(control);
+  const VARIABLE_CACHE_ENTRY& value = defaults[slot];
+  if (width == 0 || offset == 0xFFFF || value.size < offset + width) return;
+  if (slot == kBootOrderSlot || slot == kDriverOrderSlot) {
+    SetCacheEntry(&gVariableCache[slot], value.buffer, value.size);
+  } else if (slot == kLegacyDevOrderSlot) {
+    ReorderLegacyDevOrder(&gVariableCache[slot], &value);
+  } else if (slot == kPasswordSlot) {
+    if (offset + width <= kPasswordFieldsBytes) return;
+    const UINTN from = offset < kPasswordFieldsBytes ? kPasswordFieldsBytes : offset;
+    AccessCacheBuffer(kCacheWrite, gVariableCache, gVariableCacheCount, slot, from,
+                      offset + width - from, static_cast<uint8_t*>(value.buffer) + from);
+  } else {
+    AccessCacheBuffer(kCacheWrite, gVariableCache, gVariableCacheCount, slot, offset, width,
+                      static_cast<uint8_t*>(value.buffer) + offset);
+  }
+}
+
+}  // namespace
+
+EFI_STATUS SaveLegacyDevOrder(VARIABLE_CACHE_ENTRY* entry) {
+  if (entry->buffer == nullptr || entry->size == 0) return EFI_SUCCESS;
+  UINTN order_size = 0;
+  const PoolPtr<uint16_t> boot_order(static_cast<uint16_t*>(
+      ReadNvramVariable(u"BootOrder", &kGlobalVariableGuid, nullptr, &order_size)));
+  if (boot_order == nullptr) return EFI_SUCCESS;
+  const ByteSpan cached(static_cast<const uint8_t*>(entry->buffer), entry->size);
+  PoolPtr<uint8_t> stored_form = AllocateZeroedPool<uint8_t>(entry->size);
+  PoolPtr<uint8_t> cache_form = AllocateZeroedPool<uint8_t>(entry->size);
+  PoolPtr<uint8_t> disabled;
+  UINTN disabled_size = 0;
+  if (stored_form == nullptr || cache_form == nullptr) return EFI_OUT_OF_RESOURCES;
+  size_t filled = 0;
+  for (UINTN i = 0; i < order_size / sizeof(uint16_t); ++i) {
+    BOOT_OPTION* option = FindBootOption(boot_order.get()[i]);
+    if (option == nullptr) break;
+    if (!IsLegacyBootOption(option)) continue;
+    const std::optional<LEGACY_GROUP> group = ReadLegacyGroup(cached, option->group_offset);
+    if (!group) break;
+    const size_t length = group->next - group->offset;
+    if (filled + length > cached.size()) break;  // a group taken twice never overruns
+    std::memcpy(stored_form.get() + filled, cached.data() + group->offset, length);
+    std::memcpy(cache_form.get() + filled, cached.data() + group->offset, length);
+    option->group_offset = filled;
+    const LEGACY_GROUP placed = *ReadLegacyGroup({stored_form.get(), entry->size}, filled);
+    filled += length;
+    const MutableByteSpan stored_bytes(stored_form.get(), entry->size);
+    for (UINTN d = 0; d < option->device_count; ++d) {
+      const uint16_t index = option->devices[d].bbs_index;
+      bool listed = false;
+      for (size_t k = 0; k < placed.entry_count; ++k) {
+        listed = listed || LegacyEntry(stored_bytes, placed, k) == index;
+      }
+      if (listed) continue;
+      // The device's place is a placeholder now: it is stored as disabled.
+      for (size_t k = 0; k < placed.entry_count; ++k) {
+        if (LegacyEntry(stored_bytes, placed, k) != gBootOrderPlaceholder) continue;
+        SetLegacyEntry(stored_bytes, placed, k, static_cast<uint16_t>(index | kLegacyEntryDisabled));
+        break;
+      }
+      UINTN path_size = 0;
+      const PoolPtr<uint8_t> path(GetBbsEntryDevicePath(index, &path_size));
+      if (path != nullptr && !AppendBytes(&disabled, &disabled_size, path.get(), path_size)) {
+        return EFI_OUT_OF_RESOURCES;
+      }
+    }
+  }
+  // Entries that are still placeholders hold no device; they are never stored as numbers.
+  for (size_t at = 0; at < filled;) {
+    const MutableByteSpan stored_bytes(stored_form.get(), filled);
+    const std::optional<LEGACY_GROUP> group = ReadLegacyGroup(stored_bytes, at);
+    if (!group) break;
+    for (size_t k = 0; k < group->entry_count; ++k) {
+      if (LegacyEntry(stored_bytes, *group, k) == gBootOrderPlaceholder) {
+        SetLegacyEntry(stored_bytes, *group, k, kLegacyEntryDisabledMask);
+      }
+    }
+    at = group->next;
+  }
+  SetCacheEntry(entry, cache_form.get(), entry->size);
+  UINTN stored_size = 0;
+  uint32_t attributes = kOrderAttributes;
+  const PoolPtr<uint8_t> stored(static_cast<uint8_t*>(
+      ReadNvramVariable(kLegacyDevOrderName, &kLegacyDevOrderGuid, &attributes, &stored_size)));
+  if (stored != nullptr && (stored_size != entry->size ||
+                            std::memcmp(stored.get(), stored_form.get(), stored_size) != 0)) {
+    SignalProtocolEvent(kBootOrderChangedEvent);
+  }
+  SAVE_RESULT result;
+  result.Take(gRuntimeServices->set_variable(kLegacyDevOrderName, &kLegacyDevOrderGuid, attributes,
+                                             entry->size, stored_form.get()));
+  result.Take(gRuntimeServices->set_variable(u"DisabledDevs", &kDisabledDevsGuid,
+                                             kDisabledDevsAttributes, disabled_size,
+                                             disabled.get()));
+  return result.first;
+}
+
+EFI_STATUS SaveChanges(const CONFIRMATION* question) {
+  if (question != nullptr && !Confirm(*question)) return EFI_ABORTED;
+  if (!CheckNoSubmitConditions()) return EFI_ABORTED;
+  SignalProtocolEvent(kBeforeSaveEvent);
+  if (gResetRequired) {
+    UINTN slot = 0;
+    if (FindVariableByStoreId(&slot) != nullptr) {
+      SetSetupValue(slot, 0, sizeof(kResetMarkerValue), &kResetMarkerValue);
+    }
+  }
+  SAVE_RESULT result;
+  for (UINTN slot = 0; slot < gVariableCacheCount; ++slot) {
+    VARIABLE_CACHE_ENTRY& entry = gVariableCache[slot];
+    if (entry.buffer == nullptr || entry.size == 0) continue;  // nothing to write is no failure
+    switch (slot) {
+      case kBootOrderSlot:
+        result.Take(SaveOrder({gBootOptions, gBootOptionCount, gBootOrderPlaceholder, u"Boot%04X",
+                               u"BootOrder", true},
+                              entry));
+        break;
+      case kDriverOrderSlot:
+        result.Take(SaveOrder({gDriverOptions, gDriverOptionCount, gDriverOrderPlaceholder,
+                               u"Driver%04X", u"DriverOrder", false},
+                              entry));
+        break;
+      case kLegacyDevOrderSlot:
+        result.Take(SaveLegacyDevOrder(&entry));
+        break;
+      default: {
+        // The write reloads the entry, so it is written from a copy.
+        UINTN size = 0;
+        const PoolPtr<uint8_t> value(GetCachedVariable(slot, &size));
+        if (value == nullptr) {
+          result.Take(EFI_OUT_OF_RESOURCES);
+          break;
+        }
+        result.Take(WriteSetupVariable(slot, value.get(), size));
+        if (slot == kLanguageSlot) SetCacheEntry(&gKeptLanguage, value.get(), size);
+        break;
+      }
+    }
+  }
+  CallHook(HOOK_AFTER_SAVE_CHANGES, EmptyHook);
+  SignalProtocolEvent(kAfterSaveEvent);
+  return result.first;
+}
+
+bool SaveChangesWithPrompt() {
+  if (EFI_ERROR(SaveChanges(&kSaveAndResetQuestion))) return false;
+  gSavedSinceEntry = true;
+  gResetRequired = true;
+  return true;
+}
+
+EFI_STATUS DiscardChanges(bool ask) {
+  if (ask && !Confirm(kLoadPreviousQuestion)) return EFI_ABORTED;
+  const uint16_t group = RememberedBbsGroup();
+  FreeStoredValueSnapshot();
+  const EFI_STATUS status = BuildVariableCache(nullptr);
+  if (gKeptLanguage.buffer != nullptr) {
+    WriteSetupVariable(kLanguageSlot, gKeptLanguage.buffer, gKeptLanguage.size);
+  }
+  CallHook(HOOK_AFTER_DISCARD_CHANGES, EmptyHook);
+  RestoreBbsGroup(group);
+  gResetRequired = gResetRequired && gSavedSinceEntry;
+  SendFormOpenClose(false);
+  const EFI_STATUS signalled = SignalProtocolEvent(kChangesDiscardedEvent);
+  return EFI_ERROR(status) ? status : signalled;
+}
+
+bool DiscardChangesWithPrompt() {
+  if (!Confirm(kExitWithoutSavingQuestion)) return false;
+  gResetRequired = gResetRequired && gSavedSinceEntry;
+  DiscardChanges(false);
+  gSavedSinceEntry = false;
+  return true;
+}
+
+void LoadOptimalDefaults(const VARIABLE_CACHE_ENTRY* defaults, const CONFIRMATION* question) {
+  if (question != nullptr && !Confirm(*question)) return;
+  if (defaults == nullptr || gVariableCache == nullptr) return;
+  const uint16_t group = RememberedBbsGroup();
+  const UINTN pages = gSetupTables.page_list == nullptr ? 0 : gSetupTables.page_list->count;
+  for (UINTN page = 0; page < pages; ++page) {
+    UINTN count = 0;
+    if (EFI_ERROR(GetPageControlCount(page, &count))) continue;
+    for (UINTN n = 0; n < count; ++n) {
+      CONTROL_RECORD* control = nullptr;
+      if (EFI_ERROR(GetPageControl(page, n, &control)) || QuestionOpcode(control) == nullptr) {
+        continue;
+      }
+      if ((control->flags & kControlInteractive) != 0 &&
+          ProcessControlCallback(control, control->question_id, 0, kCallbackDefaultStandard) !=
+              EFI_UNSUPPORTED) {
+        continue;  // the owner took the default itself
+      }
+      if ((control->flags & kControlDefaultByExpression) != 0) continue;
+      LoadControlDefault(control, defaults);
+    }
+  }
+  SignalProtocolEvent(kDefaultsLoadedEvent);
+  RestoreBbsGroup(group);
+  gResetRequired = true;
+  CallHook(HOOK_AFTER_LOAD_DEFAULTS, EmptyHook);
+}

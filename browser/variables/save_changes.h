@@ -1,0 +1,31 @@
+// Moving values between the working cache and the stores: the save of every setting (with the
+// boot, driver and legacy orders written back in their stored form), the discard that reads
+// every store again, and the load of the optimal defaults. The front end's own save runs the same
+// body.
+#pragma once
+
+#include "browser/variables/confirmation.h"
+#include "browser/variables/variable_cache.h"
+
+struct BOOT_OPTION;
+
+// The legacy group whose devices the legacy-priority page shows; slot 15 holds its count.
+extern BOOT_OPTION* gCurrentBbsGroup;
+
+// Asks `question` first when given. Refused (nothing written, false) on no or when a no-submit
+// condition holds. Every slot is written, one failure not stopping the others; the result is
+// EFI_SUCCESS, the first failure's status, or EFI_ABORTED for a refusal.
+EFI_STATUS SaveChanges(const CONFIRMATION* question);
+// SaveChanges with "Save & reset"; on success a reset is required. True when saved.
+bool SaveChangesWithPrompt();
+// The legacy part of the save: "LegacyDevOrder" and "DisabledDevs" from the cached order.
+EFI_STATUS SaveLegacyDevOrder(VARIABLE_CACHE_ENTRY* entry);
+
+// Reads every value from its store again and puts the stored language back. EFI_ABORTED when
+// asked and declined.
+EFI_STATUS DiscardChanges(bool ask);
+bool DiscardChangesWithPrompt();
+
+// Copies the defaults of every question into the working cache (an interactive question's owner
+// is offered the default first). Asks `question` first when given.
+void LoadOptimalDefaults(const VARIABLE_CACHE_ENTRY* defaults, const CONFIRMATION* question);

@@ -1,0 +1,150 @@
+// What the screens read of a parsed control on the fake firmware: its shown options, widths and
+// limits, date fields kept valid, and a value that its driver changed behind setup's back.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "browser/engine/date_time_value.h"
+#include "browser/engine/ifr_accessors.h"
+#include "browser/engine/option_list.h"
+#include "browser/engine/value_refresh.h"
+#include "browser/variables/setup_value.h"
+#include "tests/browser/support/forms_fixture.h"
+#include "uefi/ifr_builder.h"
+
+namespace {
+
+constexpr EFI_VARSTORE_ID kStore = 5;
+constexpr EFI_QUESTION_ID kMode = 1;
+constexpr EFI_QUESTION_ID kFan = 2;
+
+class ControlModel : public FormsFixture {
+ protected:
+  CONTROL_RECORD* Control(UINTN index) { return FormsFixture::Control(1, index); }
+  const uint8_t* Opcode(UINTN index) {
+    return reinterpret_cast<const uint8_t*>(Control(index)->question_opcode);
+  }
+
+  // Mode, then Fan with three options of which the second shows only while Mode is 1, a 16-bit
+  // numeric, a checkbox, an ordered list and a date, all in the driver's buffer store.
+  void ParseQuestions() {
+    IfrPackageBuilder b;
+    b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+    b.Form(1, 20);
+    b.OneOf({.prompt = 30, .id = kMode, .var_store_id = kStore, .var_store_info = 0},
+            EFI_IFR_NUMERIC_SIZE_1)
+        .Option(40, 0, EFI_IFR_TYPE_NUM_SIZE_8, 0)
+        .Option(41, 0, EFI_IFR_TYPE_NUM_SIZE_8, 1)
+        .End();
+    b.OneOf({.prompt = 31,
+             .id = kFan,
+             .var_store_id = kStore,
+             .var_store_info = 2,
+             .flags = EFI_IFR_FLAG_CALLBACK},
+            EFI_IFR_NUMERIC_SIZE_2)
+        .Option(42, 0, EFI_IFR_TYPE_NUM_SIZE_16, 10);
+    b.SuppressIf().EqIdVal(kMode, 0).Option(43, 0, EFI_IFR_TYPE_NUM_SIZE_16, 20).End();
+    b.Option(44, 0, EFI_IFR_TYPE_NUM_SIZE_16, 0x3000).End();
+    b.Numeric({.id = 3, .var_store_id = kStore, .var_store_info = 4}, EFI_IFR_NUMERIC_SIZE_2,
+              {5, 0x1234, 7})
+        .End();
+    b.Checkbox({.id = 4, .var_store_id = kStore, .var_store_info = 6}).End();
+    b.OrderedList({.id = 5, .var_store_id = kStore, .var_store_info = 8}, 3)
+        .Option(45, 0, EFI_IFR_TYPE_NUM_SIZE_8, 1)
+        .Option(46, 0, EFI_IFR_TYPE_NUM_SIZE_8, 2)
+        .End();
+    b.Date({.id = 6, .var_store_id = kStore, .var_store_info = 12}).End();
+    Parse(b.Build());
+  }
+};
+
+TEST_F(ControlModel, OptionsHiddenByASuppressIfAreNotListed) {
+  ParseQuestions();
+  const UINTN slot = Control(0)->variable_slot;
+  struct CASE {
+    uint8_t mode;
+    std::vector<uint64_t> values;
+  };
+  for (const CASE& c : {CASE{1, {10, 20, 0x3000}}, CASE{0, {10, 0x3000}}}) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(SetSetupValue(slot, 0, 1, &c.mode), EFI_SUCCESS);
+    OPTION_LIST list;
+    ASSERT_EQ(GetOptionList(Control(1), &list), EFI_SUCCESS);
+    EXPECT_EQ(std::vector<uint64_t>(list.values.get(), list.values.get() + list.count), c.values);
+    EXPECT_EQ(list.tokens.get()[list.count - 1], 44);
+    EXPECT_TRUE(list.interactive);
+    EXPECT_EQ(list.question_id, kFan);
+    EXPECT_EQ(list.handle, hii_);
+  }
+
+  OPTION_LIST checkbox;
+  ASSERT_EQ(GetOptionList(Control(3), &checkbox), EFI_SUCCESS);
+  ASSERT_EQ(checkbox.count, 2u);
+  EXPECT_EQ(checkbox.tokens.get()[0], kStringDisabled);
+  EXPECT_EQ(checkbox.tokens.get()[1], kStringEnabled);
+  EXPECT_FALSE(checkbox.interactive);
+}
+
+TEST_F(ControlModel, WidthsAndLimitsFollowTheQuestion) {
+  ParseQuestions();
+  EXPECT_EQ(GetMinimum(Opcode(2)), 5u);
+  EXPECT_EQ(GetMaximum(Opcode(2)), 0x1234u);
+  EXPECT_EQ(GetStep(Opcode(2)), 7u);
+  EXPECT_EQ(GetStorageWidth(Opcode(2)), 2u);
+  EXPECT_EQ(GetStorageWidth(Opcode(4)), 0u);  // an ordered list
+  EXPECT_EQ(GetControlWidth(Control(4)), 3u);
+  uint8_t type = 0;
+  UINTN width = 0;
+  ASSERT_EQ(GetOptionValueType(Control(1), &type, &width), EFI_SUCCESS);
+  EXPECT_EQ(type, EFI_IFR_TYPE_NUM_SIZE_16);
+  EXPECT_EQ(width, 2u);
+  EXPECT_EQ(GetVariableOffset(Control(2)), 4u);
+}
+
+TEST_F(ControlModel, DateFieldsOutOfRangeKeepTheStoredOnes) {
+  ParseQuestions();
+  const CONTROL_RECORD* date = Control(5);
+  struct CASE {
+    EFI_HII_DATE stored;
+    EFI_TIME given;
+    EFI_HII_DATE written;
+  };
+  const CASE cases[] = {
+      {{2024, 5, 9}, {.year = 2025, .month = 13, .day = 3}, {2025, 5, 3}},
+      {{2024, 14, 40}, {.year = 2025, .month = 13, .day = 32}, {2025, 1, 1}},
+      {{2024, 5, 9}, {.year = 1999, .month = 12, .day = 31}, {1999, 12, 31}},
+  };
+  for (const CASE& c : cases) {
+    ASSERT_EQ(SetSetupValue(date->variable_slot, 12, sizeof(c.stored), &c.stored), EFI_SUCCESS);
+    ASSERT_EQ(SetDateTimeValue(date, c.given), EFI_SUCCESS);
+    EFI_TIME read = {};
+    ASSERT_EQ(GetDateTimeValue(date, &read), EFI_SUCCESS);
+    EXPECT_EQ(read.year, c.written.year);
+    EXPECT_EQ(read.month, c.written.month);
+    EXPECT_EQ(read.day, c.written.day);
+  }
+}
+
+TEST_F(ControlModel, ADriverChangedValueReachesTheCache) {
+  ParseQuestions();
+  const CONTROL_RECORD* fan = Control(1);
+  store_[2] = 0x00;
+  store_[3] = 0x30;
+  ASSERT_EQ(RefreshControlValue(fan), EFI_SUCCESS);
+  uint16_t cached = 0;
+  ASSERT_EQ(GetSetupValue(fan->variable_slot, 2, sizeof(cached), &cached, false), EFI_SUCCESS);
+  EXPECT_EQ(cached, 0x3000);
+
+  // An ordered list reads its options' width times its containers.
+  store_[8] = 2;
+  store_[9] = 1;
+  store_[10] = 2;
+  ASSERT_EQ(RefreshControlValue(Control(4)), EFI_SUCCESS);
+  uint8_t order[3] = {};
+  ASSERT_EQ(GetSetupValue(fan->variable_slot, 8, sizeof(order), order, false), EFI_SUCCESS);
+  EXPECT_EQ(order[0], 2);
+  EXPECT_EQ(order[1], 1);
+  EXPECT_EQ(order[2], 2);
+}
+
+}  // namespace

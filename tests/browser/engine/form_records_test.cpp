@@ -1,0 +1,122 @@
+// Records the forms parser makes where the owner's strings and stores matter: names of a
+// name/value store, the default area of a question, and page parents without cycles.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "browser/engine/ifr_accessors.h"
+#include "browser/engine/setup_data.h"
+#include "tests/browser/support/forms_fixture.h"
+#include "uefi/ifr_builder.h"
+
+namespace {
+
+constexpr EFI_VARSTORE_ID kNames = 6;
+constexpr EFI_VARSTORE_ID kEfiStore = 7;
+enum : EFI_STRING_ID { kAlpha = 20, kBeta, kGamma };
+
+class FormRecords : public FormsFixture {
+ protected:
+  std::map<EFI_STRING_ID, std::u16string> Strings() const override {
+    return {{kAlpha, u"Alpha"}, {kBeta, u"Beta"}, {kGamma, u"Gamma"}};
+  }
+};
+
+TEST_F(FormRecords, EachNameOfANameValueStoreIsAVariableOfItsOwn) {
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStoreNameValue(kStoreGuid, kNames);
+  b.VarStoreEfi(kStoreGuid, kEfiStore, 7, 8, "Efi");
+  b.Form(1, 20);
+  b.Numeric({.id = 1, .var_store_id = kNames, .var_store_info = kAlpha}, EFI_IFR_NUMERIC_SIZE_2,
+            {0, 9, 1})
+      .End();
+  b.Numeric({.id = 2, .var_store_id = kEfiStore, .var_store_info = 4}, EFI_IFR_NUMERIC_SIZE_1,
+            {0, 9, 1})
+      .End();
+  b.Checkbox({.id = 3, .var_store_id = kNames, .var_store_info = kBeta}).End();
+  b.Numeric({.id = 4, .var_store_id = kNames, .var_store_info = kGamma}, EFI_IFR_NUMERIC_SIZE_4,
+            {0, 9, 1})
+      .End();
+  b.End();
+  Parse(b.Build());
+
+  struct NAMED {
+    UINTN control;
+    const char16_t* name;
+    uint16_t size;
+  };
+  UINTN slots[3] = {};
+  const NAMED named[] = {{0, u"Alpha", 2}, {2, u"Beta", 1}, {3, u"Gamma", 4}};
+  for (UINTN i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const CONTROL_RECORD* control = Control(1, named[i].control);
+    const VARIABLE_RECORD* variable = GetVariableRecord(control->variable_slot);
+    EXPECT_EQ(std::u16string(variable->name), named[i].name);
+    EXPECT_EQ(variable->size, named[i].size);
+    EXPECT_EQ(variable->flags, kVariableNameValueStore);
+    EXPECT_EQ(variable->guid, kStoreGuid);
+    // Each name is its own variable: the question's offset in it is 0, not the name's token.
+    EXPECT_EQ(GetVariableOffset(control), 0u);
+    slots[i] = control->variable_slot;
+  }
+  EXPECT_NE(slots[0], slots[1]);
+  EXPECT_NE(slots[1], slots[2]);
+  // A question of another store on the same page keeps its offset.
+  EXPECT_EQ(GetVariableOffset(Control(1, 1)), 4u);
+}
+
+TEST_F(FormRecords, DefaultsFillTheAreaAfterTheHeader) {
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, 5, 16, "Cfg");
+  b.Form(1, 20);
+  b.Numeric({.id = 1, .var_store_id = 5}, EFI_IFR_NUMERIC_SIZE_2, {0, 99, 1})
+      .Default(0, EFI_IFR_TYPE_NUM_SIZE_16, 5)
+      .Default(0x20, EFI_IFR_TYPE_NUM_SIZE_16, 7)
+      .Default(3, EFI_IFR_TYPE_NUM_SIZE_16, 9)
+      .End();
+  const uint8_t wide[] = {1, 2, 3, 4};
+  b.Numeric({.id = 2, .var_store_id = 5, .var_store_info = 2}, EFI_IFR_NUMERIC_SIZE_1, {0, 9, 1})
+      .DefaultBuffer(0, wide)
+      .End();
+  b.End();
+  Parse(b.Build());
+
+  const CONTROL_RECORD* numeric = Control(1, 0);
+  ASSERT_EQ(numeric->default_count, 3);
+  ASSERT_EQ(numeric->default_width, 2);
+  EXPECT_EQ(numeric->Size(), CONTROL_RECORD::SizeFor(2, 3));
+  const uint8_t expected[] = {7, 0, 5, 0, 0, 0, 5, 0, 0x20, 0, 7, 0, 3, 0, 9, 0};
+  EXPECT_EQ(std::memcmp(numeric->DefaultArea(), expected, sizeof(expected)), 0);
+
+  // A default wider than the question's size is cut to it.
+  const CONTROL_RECORD* small = Control(1, 1);
+  EXPECT_EQ(small->default_width, 1);
+  EXPECT_EQ(small->DefaultArea()[1], 1);
+}
+
+TEST_F(FormRecords, ReferencesBackToAParentMakeNoCycle) {
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11);
+  b.Form(1, 20).Ref({.prompt = 30}, 2).End();
+  b.Form(2, 21).Ref({.prompt = 31}, 3).End();
+  b.Form(3, 22).Ref({.prompt = 32}, 2).End();
+  Parse(b.Build());
+  ASSERT_EQ(gSetupTables.page_list->count, 4u);
+  for (UINTN index = 1; index < 4; ++index) {
+    SCOPED_TRACE(index);
+    PAGE_RECORD* page = nullptr;
+    UINTN steps = 0;
+    for (UINTN at = index; at != 0 && steps < 4; ++steps) {
+      ASSERT_EQ(GetPageRecord(at, &page), EFI_SUCCESS);
+      at = page->parent_page;
+    }
+    EXPECT_LT(steps, 4u);  // the chain of parents reaches the root
+  }
+  PAGE_RECORD* first = nullptr;
+  ASSERT_EQ(GetPageRecord(1, &first), EFI_SUCCESS);
+  EXPECT_EQ(first->parent_page, 0);
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// Setup values on the fake firmware: the driver starts with its built setup data, then values are
+// changed, saved, discarded and defaulted as the front end does it, and the store is checked.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "browser/engine/language_list.h"
+#include "browser/variables/boot_options.h"
+#include "browser/variables/defaults_caches.h"
+#include "browser/variables/save_changes.h"
+#include "browser/variables/setup_slots.h"
+#include "browser/variables/setup_value.h"
+#include "browser/variables/user_defaults.h"
+#include "tests/browser/support/engine_test.h"
+#include "tests/fake/variables.h"
+#include "uefi/global_variable.h"
+
+namespace {
+
+constexpr EFI_GUID kSetupGuid = {
+    0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
+constexpr EFI_GUID kPasswordGuid = {
+    0xC811FA38, 0x42C8, 0x4579, {0xA9, 0xBB, 0x60, 0xE9, 0x4E, 0xDD, 0xFB, 0x34}};
+constexpr EFI_GUID kBootOrderChanged = {
+    0x1B6BC809, 0xC986, 0x4937, {0x93, 0x4F, 0x1E, 0xA5, 0x86, 0x22, 0xFE, 0x50}};
+constexpr uint32_t kNvAttributes = 7;
+constexpr UINTN kSetupSlot = 0;
+constexpr UINTN kFastBootOffset = 4;
+constexpr uint16_t kPlaceholder = 0xFFFF;
+
+int gOrderChanges = 0;
+void EFIAPI CountOrderChange(EFI_EVENT, void*) { ++gOrderChanges; }
+
+class Values : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    gOrderChanges = 0;
+    firmware().variables().Put(u"Setup", kSetupGuid, kNvAttributes, std::vector<uint8_t>(16, 0));
+  }
+  void TearDown() override {
+    gBootOptions = nullptr;
+    gBootOptionCount = 0;
+    gLanguageList = nullptr;
+    gLanguageCount = 0;
+    EngineTest::TearDown();
+  }
+  void Start() {
+    GivenBuiltDriverFile();
+    ASSERT_EQ(StartEngine(), EFI_SUCCESS);
+  }
+  std::vector<uint8_t> Stored(const std::u16string& name, const EFI_GUID& guid) {
+    const FakeVariableStore::VARIABLE* variable = firmware().variables().Find(name, guid);
+    return variable == nullptr ? std::vector<uint8_t>{} : variable->data;
+  }
+  uint8_t StoredSetupByte(UINTN offset) { return Stored(u"Setup", kSetupGuid).at(offset); }
+  uint8_t CachedSetupByte(UINTN offset) {
+    uint8_t value = 0;
+    EXPECT_EQ(GetSetupValue(kSetupSlot, offset, 1, &value, false), EFI_SUCCESS);
+    return value;
+  }
+  void WatchOrderChanges() {
+    EFI_EVENT event = nullptr;
+    void* registration = nullptr;
+    ASSERT_EQ(BootServices()->create_event(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, CountOrderChange,
+                                           nullptr, &event),
+              EFI_SUCCESS);
+    ASSERT_EQ(BootServices()->register_protocol_notify(&kBootOrderChanged, event, &registration),
+              EFI_SUCCESS);
+  }
+};
+
+TEST_F(Values, AChangeReachesTheStoreOnlyWhenSaved) {
+  Start();
+  const uint8_t disabled = 1;
+  ASSERT_EQ(SetSetupValue(kSetupSlot, kFastBootOffset, 1, &disabled), EFI_SUCCESS);
+  EXPECT_TRUE(gSettingsChanged);
+  EXPECT_EQ(StoredSetupByte(kFastBootOffset), 0);
+
+  EXPECT_EQ(SaveChanges(nullptr), EFI_SUCCESS);
+  EXPECT_EQ(StoredSetupByte(kFastBootOffset), 1);
+}
+
+TEST_F(Values, ASaveGoesOnPastAFailedWriteAndReportsIt) {
+  firmware().variables().Put(u"SetupTimeout",
+                             {0x6E9A738A, 0x0E1F, 0x4173, {0x87, 0x53, 0xF8, 0x54, 0xFF, 0x80,
+                                                           0x8B, 0xBE}},
+                             kNvAttributes, {5, 0});
+  Start();
+  const uint8_t disabled = 1;
+  ASSERT_EQ(SetSetupValue(kSetupSlot, kFastBootOffset, 1, &disabled), EFI_SUCCESS);
+  firmware().variables().FailNthWrite(1);  // "Setup", the first slot
+  EXPECT_EQ(SaveChanges(nullptr), EFI_DEVICE_ERROR);
+  EXPECT_EQ(StoredSetupByte(kFastBootOffset), 0);
+  bool timeout_written = false;
+  for (const auto& write : firmware().variables().Writes()) {
+    timeout_written = timeout_written || (write.name == u"SetupTimeout" && write.status == 0);
+  }
+  EXPECT_TRUE(timeout_written);
+}
+
+TEST_F(Values, TheLanguageIsStoredAtOnceAndADiscardPutsTheOldOneBack) {
+  char english[] = "en-US";
+  char french[] = "fr-FR";
+  LANGUAGE_ENTRY languages[] = {{english, nullptr, nullptr, 0}, {french, nullptr, nullptr, 0}};
+  gLanguageList = languages;
+  gLanguageCount = 2;
+  firmware().variables().Put(u"PlatformLang", kGlobalVariableGuid, kNvAttributes,
+                             {'e', 'n', '-', 'U', 'S', 0});
+  Start();
+  ASSERT_EQ(BuildDefaultsCaches(), EFI_SUCCESS);
+
+  const uint16_t second = 1;
+  ASSERT_EQ(SetSetupValue(kLanguageSlot, 0, sizeof(second), &second), EFI_SUCCESS);
+  EXPECT_EQ(Stored(u"PlatformLang", kGlobalVariableGuid),
+            (std::vector<uint8_t>{'f', 'r', '-', 'F', 'R', 0}));
+  uint16_t index = 0;
+  ASSERT_EQ(GetSetupValue(kLanguageSlot, 0, sizeof(index), &index, false), EFI_SUCCESS);
+  EXPECT_EQ(index, 1);
+
+  const uint16_t out_of_range = 2;
+  EXPECT_EQ(SetSetupValue(kLanguageSlot, 0, sizeof(out_of_range), &out_of_range),
+            EFI_INVALID_PARAMETER);
+  EXPECT_EQ(Stored(u"PlatformLang", kGlobalVariableGuid).at(0), 'f');
+
+  ASSERT_EQ(DiscardChanges(false), EFI_SUCCESS);
+  EXPECT_EQ(Stored(u"PlatformLang", kGlobalVariableGuid),
+            (std::vector<uint8_t>{'e', 'n', '-', 'U', 'S', 0}));
+}
+
+TEST_F(Values, ADisabledBootPositionIsSavedAsAnInactiveOptionAtTheEnd) {
+  uint8_t path[] = {0x7F, 0xFF, 4, 0};
+  BOOT_OPTION options[] = {{.number = 1, .attributes = LOAD_OPTION_ACTIVE, .device_path = path},
+                           {.number = 2, .attributes = LOAD_OPTION_ACTIVE, .device_path = path},
+                           {.number = 3, .attributes = LOAD_OPTION_ACTIVE, .device_path = path}};
+  gBootOptions = options;
+  gBootOptionCount = 3;
+  const std::vector<uint8_t> load_option = {1, 0, 0, 0, 4, 0, 'A', 0, 0, 0, 0x7F, 0xFF, 4, 0};
+  for (const char16_t* name : {u"Boot0001", u"Boot0002", u"Boot0003"}) {
+    firmware().variables().Put(name, kGlobalVariableGuid, kNvAttributes, load_option);
+  }
+  firmware().variables().Put(u"BootOrder", kGlobalVariableGuid, kNvAttributes, {1, 0, 2, 0, 3, 0});
+  Start();
+  WatchOrderChanges();
+
+  ASSERT_EQ(SetSetupValue(kBootOrderSlot, 0, sizeof(kPlaceholder), &kPlaceholder), EFI_SUCCESS);
+  EXPECT_EQ(SaveChanges(nullptr), EFI_SUCCESS);
+  EXPECT_EQ(Stored(u"BootOrder", kGlobalVariableGuid), (std::vector<uint8_t>{2, 0, 3, 0, 1, 0}));
+  EXPECT_EQ(Stored(u"Boot0001", kGlobalVariableGuid).at(0) & LOAD_OPTION_ACTIVE, 0);
+  EXPECT_EQ(Stored(u"Boot0002", kGlobalVariableGuid).at(0) & LOAD_OPTION_ACTIVE, 1);
+  EXPECT_EQ(gOrderChanges, 1);
+
+  EXPECT_EQ(SaveChanges(nullptr), EFI_SUCCESS);
+  EXPECT_EQ(gOrderChanges, 1);
+}
+
+struct ORDER_CASE {
+  const char* name;
+  std::vector<uint16_t> before;
+  size_t position;
+  uint16_t value;
+  std::vector<uint16_t> after;
+};
+
+class OrderChanges : public Values, public ::testing::WithParamInterface<ORDER_CASE> {};
+
+// Option 4 is hidden; P is the placeholder.
+TEST_P(OrderChanges, KeepEveryOptionOnce) {
+  BOOT_OPTION options[] = {{.number = 1, .attributes = LOAD_OPTION_ACTIVE},
+                           {.number = 2, .attributes = LOAD_OPTION_ACTIVE},
+                           {.number = 3, .attributes = LOAD_OPTION_ACTIVE},
+                           {.number = 4, .attributes = LOAD_OPTION_ACTIVE | LOAD_OPTION_HIDDEN}};
+  gBootOptions = options;
+  gBootOptionCount = 4;
+  std::vector<uint8_t> stored;
+  for (uint16_t n : GetParam().before) stored.insert(stored.end(), {uint8_t(n), uint8_t(n >> 8)});
+  firmware().variables().Put(u"BootOrder", kGlobalVariableGuid, kNvAttributes, stored);
+  Start();
+  const uint16_t value = GetParam().value;
+  ASSERT_EQ(SetSetupValue(kBootOrderSlot, 2 * GetParam().position, sizeof(value), &value),
+            EFI_SUCCESS);
+  std::vector<uint16_t> after(GetParam().after.size());
+  ASSERT_EQ(GetSetupValue(kBootOrderSlot, 0, 2 * after.size(), after.data(), false), EFI_SUCCESS);
+  EXPECT_EQ(after, GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, OrderChanges,
+    ::testing::Values(
+        ORDER_CASE{"DisablingStopsBeforeHidden", {1, 2, 3, 4}, 1, kPlaceholder, {1, 3, kPlaceholder, 4}},
+        ORDER_CASE{"EnablingAnOptionNotListed", {1, 3, kPlaceholder, 4}, 2, 2, {1, 3, 2, 4}},
+        ORDER_CASE{"Swapping", {1, 3, 2, 4}, 0, 3, {3, 1, 2, 4}},
+        ORDER_CASE{"EnablingMovesBeforeTheFirstDisabled", {1, 2, kPlaceholder, kPlaceholder}, 3, 1,
+                   {2, 1, kPlaceholder, kPlaceholder}},
+        ORDER_CASE{"WithoutADisabledAfterItTheOptionGoesLast", {kPlaceholder, 1, 2}, 0, 1,
+                   {kPlaceholder, 2, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Values, AWritePastTheOrderChangesNothing) {
+  firmware().variables().Put(u"BootOrder", kGlobalVariableGuid, kNvAttributes, {1, 0, 2, 0});
+  Start();
+  const uint16_t value = 1;
+  EXPECT_EQ(SetSetupValue(kBootOrderSlot, 8, sizeof(value), &value), EFI_INVALID_PARAMETER);
+  EXPECT_FALSE(gSettingsChanged);
+}
+
+// An NVAR image with one record: the inline GUID and ASCII name of a variable, then its data.
+std::vector<uint8_t> NvarImage(const char* name, const EFI_GUID& guid,
+                               const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> record = {'N', 'V', 'A', 'R', 0, 0, 0xFF, 0xFF, 0xFF, 0x80 | 0x04 | 0x02};
+  const auto* g = reinterpret_cast<const uint8_t*>(&guid);
+  record.insert(record.end(), g, g + sizeof(guid));
+  record.insert(record.end(), name, name + std::strlen(name) + 1);
+  record.insert(record.end(), data.begin(), data.end());
+  record[4] = static_cast<uint8_t>(record.size());
+  return record;
+}
+
+TEST_F(Values, StoredDefaultsFillMissingValuesAndNeverThePasswords) {
+  std::vector<uint8_t> passwords(81, 0);
+  passwords[0] = 'x';
+  firmware().variables().Put(u"OkaZubSetup", kPasswordGuid, 3, passwords);
+  std::vector<uint8_t> setup_default(16, 0);
+  setup_default[kFastBootOffset] = 2;
+  std::vector<uint8_t> image = NvarImage("Setup", kSetupGuid, setup_default);
+  const std::vector<uint8_t> password_default(81, 0x55);
+  const std::vector<uint8_t> second = NvarImage("OkaZubSetup", kPasswordGuid, password_default);
+  image.insert(image.end(), second.begin(), second.end());
+  firmware().variables().Put(u"StdDefaults", kDefaultsImageGuid, 3, image);
+  Start();
+  ASSERT_EQ(BuildDefaultsCaches(), EFI_SUCCESS);
+
+  uint8_t fast_boot = 0;
+  ASSERT_EQ(GetSetupValue(kSetupSlot, kFastBootOffset, 1, &fast_boot, true), EFI_SUCCESS);
+  EXPECT_EQ(fast_boot, 2);
+  uint8_t record[81] = {};
+  ASSERT_EQ(GetSetupValue(kPasswordSlot, 0, sizeof(record), record, true), EFI_SUCCESS);
+  EXPECT_EQ(record[0], 'x');
+  EXPECT_EQ(record[1], 0);
+  EXPECT_EQ(record[80], 0x55);  // the quiet-boot byte is a default like any other
+}
+
+TEST_F(Values, ABootWithoutAPasswordRecordLeavesOneOfFullSize) {
+  Start();
+  ASSERT_EQ(LoadAllDefaults(), EFI_SUCCESS);
+  EXPECT_EQ(Stored(u"OkaZubSetup", kPasswordGuid).size(), 81u);
+}
+
+TEST_F(Values, UserDefaultsBringBackTheirValues) {
+  Start();
+  const uint8_t first = 7;
+  ASSERT_EQ(SetSetupValue(kSetupSlot, kFastBootOffset, 1, &first), EFI_SUCCESS);
+  ASSERT_EQ(SaveUserDefaults(), EFI_SUCCESS);
+  const uint8_t second = 9;
+  ASSERT_EQ(SetSetupValue(kSetupSlot, kFastBootOffset, 1, &second), EFI_SUCCESS);
+  ASSERT_EQ(LoadUserDefaults(), EFI_SUCCESS);
+  EXPECT_EQ(CachedSetupByte(kFastBootOffset), first);
+  EXPECT_TRUE(gResetRequired);
+}
+
+}  // namespace
