@@ -44,10 +44,10 @@ TEST_F(SetupBrowserEntryTest, LoadsTheSetupDataAfterAForeignSection) {
   ASSERT_EQ(StartEngine(), EFI_SUCCESS);
 
   const std::vector<EFI_HANDLE> post =
-      firmware().InstalledProtocolHandles(kPostManagerProtocolGuid);
+      firmware().protocols().HandlesWith(kPostManagerProtocolGuid);
   ASSERT_EQ(post.size(), 1u);
-  EXPECT_EQ(firmware().InstalledProtocolHandles(kFormBrowser2ProtocolGuid), post);
-  EXPECT_EQ(firmware().InstalledProtocolHandles(kBootLogoStatusProtocolGuid), post);
+  EXPECT_EQ(firmware().protocols().HandlesWith(kFormBrowser2ProtocolGuid), post);
+  EXPECT_EQ(firmware().protocols().HandlesWith(kBootLogoStatusProtocolGuid), post);
   EXPECT_EQ(firmware().hii_database().Lists().size(), 1u);
 
   EXPECT_EQ(gSetupTables.screen_strings->title_token, 3);
@@ -113,7 +113,7 @@ TEST_F(SetupBrowserEntryTest, TakesThePlaceOfAnotherDriversFormBrowser) {
   ASSERT_EQ(StartEngine(), EFI_SUCCESS);
   void* interface = nullptr;
   const std::vector<EFI_HANDLE> handles =
-      firmware().InstalledProtocolHandles(kFormBrowser2ProtocolGuid);
+      firmware().protocols().HandlesWith(kFormBrowser2ProtocolGuid);
   ASSERT_EQ(handles.size(), 1u);
   ASSERT_EQ(BootServices()->handle_protocol(handles[0], &kFormBrowser2ProtocolGuid, &interface),
             EFI_SUCCESS);
@@ -231,10 +231,10 @@ TEST_P(AllocationFailure, AFailedLoadLeavesNothingBehind) {
   }
   EXPECT_EQ(gSetupTables.base, nullptr);
   EXPECT_TRUE(firmware().hii_database().Lists().empty());
-  EXPECT_TRUE(firmware().InstalledProtocolHandles(kPostManagerProtocolGuid).empty());
-  EXPECT_TRUE(firmware().InstalledProtocolHandles(kBootLogoStatusProtocolGuid).empty());
+  EXPECT_TRUE(firmware().protocols().HandlesWith(kPostManagerProtocolGuid).empty());
+  EXPECT_TRUE(firmware().protocols().HandlesWith(kBootLogoStatusProtocolGuid).empty());
   const std::vector<EFI_HANDLE> browsers =
-      firmware().InstalledProtocolHandles(kFormBrowser2ProtocolGuid);
+      firmware().protocols().HandlesWith(kFormBrowser2ProtocolGuid);
   ASSERT_EQ(browsers.size(), 1u);
   void* interface = nullptr;
   BootServices()->handle_protocol(browsers[0], &kFormBrowser2ProtocolGuid, &interface);

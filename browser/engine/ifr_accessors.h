@@ -1,0 +1,29 @@
+// What shows or changes a control reads its question through these accessors rather than
+// walking IFR itself: tokens, limits and widths of a question opcode, its storage offset, and
+// the kind of store a variable is. A null or unknown opcode gives 0.
+#pragma once
+
+#include "browser/engine/setup_data_records.h"
+#include "uefi/hii_package.h"
+
+EFI_STRING_ID GetPromptToken(const uint8_t* op);
+EFI_STRING_ID GetHelpToken(const uint8_t* op);
+EFI_STRING_ID GetTitleToken(const uint8_t* op);
+uint64_t GetMinimum(const uint8_t* op);
+uint64_t GetMaximum(const uint8_t* op);
+uint64_t GetStep(const uint8_t* op);
+// ONE_OF and NUMERIC: their size; CHECKBOX 1; PASSWORD and STRING twice MaxSize; DATE 4; TIME 3.
+UINTN GetStorageWidth(const uint8_t* op);
+// The question's byte offset in its variable; 0 for a question of a name/value store, whose
+// name is a variable record of its own. Decided from the control's own variable record.
+uint16_t GetVariableOffset(const CONTROL_RECORD* control);
+// By control type: text 2, date 4, time 3, ordered list MaxContainers, the questions with a
+// storage width that width; others 0.
+UINTN GetControlWidth(const CONTROL_RECORD* control);
+
+// True for a variable read and written with GetVariable and SetVariable: an EFI variable store,
+// or one of the engine's fixed slots.
+bool IsPlainNvramVariable(UINTN slot, const VARIABLE_RECORD* record);
+
+// The position in the page's control list of the question with that id; EFI_NOT_FOUND.
+EFI_STATUS FindControlOnPage(UINTN page_index, EFI_QUESTION_ID question_id, UINTN* index);

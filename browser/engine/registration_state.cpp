@@ -1,0 +1,15 @@
+#include "browser/engine/registration_state.h"
+
+EFI_GUID* gSetupDataFormSetGuids = nullptr;
+UINTN gSetupDataFormSetGuidCount = 0;
+SEND_FORM_REQUEST gSendFormRequest = {};
+uint16_t gDriverFormsPageIndex = 0;
+UINTN gCurrentPageIndex = 0;
+bool gPageRedrawRequested = false;
+
+bool IsSetupDataFormSet(const EFI_GUID& guid) {
+  for (UINTN i = 0; i < gSetupDataFormSetGuidCount; ++i) {
+    if (gSetupDataFormSetGuids[i] == guid) return true;
+  }
+  return false;
+}

@@ -1,0 +1,55 @@
+// Feeds arbitrary bytes to the forms parser as a driver's forms package, then evaluates the
+// condition of every control that the parse made.
+#include <cstdlib>
+#include <vector>
+
+#include "browser/engine/expression_evaluator.h"
+#include "browser/engine/form_table_builders.h"
+#include "browser/engine/ifr_parse.h"
+#include "browser/engine/refresh_events.h"
+#include "browser/engine/setup_data.h"
+#include "browser/variables/variable_cache.h"
+#include "tests/fuzz/fuzz_firmware.h"
+
+namespace {
+constexpr uintptr_t kHandle = 0x1000;
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  UseFuzzFirmware();
+  if (EFI_ERROR(ResetFormTableBuilders())) return 0;
+  // The registration's copy of a package is as long as its header says; so is this one.
+  constexpr size_t kMaxPackage = 0xFFFFFF;
+  if (size < sizeof(EFI_HII_PACKAGE_HEADER) || size > kMaxPackage) return 0;
+  std::vector<uint8_t> package(data, data + size);
+  package[0] = static_cast<uint8_t>(size);
+  package[1] = static_cast<uint8_t>(size >> 8);
+  package[2] = static_cast<uint8_t>(size >> 16);
+  FORMSET_ENTRY entry = {};
+  entry.package = package.data();
+  entry.handle = reinterpret_cast<EFI_HII_HANDLE>(kHandle);
+  ParseFormSet(&entry);
+  if (!EFI_ERROR(MergeFormTableBuilders())) {
+    std::vector<VARIABLE_CACHE_ENTRY> cache(VariableCount());
+    gVariableCache = cache.data();
+    gVariableCacheCount = cache.size();
+    PAGE_RECORD* page = nullptr;
+    for (UINTN index = 0; !EFI_ERROR(GetPageRecord(index, &page)); ++index) {
+      for (UINTN i = 0; i < page->control_count; ++i) {
+        const auto* control = reinterpret_cast<const CONTROL_RECORD*>(gSetupTables.control_area +
+                                                                      page->ControlOffsets()[i]);
+        EXPRESSION_VALUE result = {};
+        UINTN consumed = 0;
+        EvaluateCondition(control, &result, &consumed);
+      }
+    }
+    for (VARIABLE_CACHE_ENTRY& value : cache) std::free(value.buffer);
+    gVariableCache = nullptr;
+    gVariableCacheCount = 0;
+  }
+  CloseRefreshEvents();
+  FreeFormTableBuilders();
+  FreeMergedFormTables();
+  gSetupTables = {};
+  return 0;
+}

@@ -1,0 +1,111 @@
+// Writes the fuzzers' first inputs: forms packages made with the IFR builder (so that the forms
+// fuzzer starts past the whole-package check) and configuration answers.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "uefi/ifr_builder.h"
+
+namespace {
+
+constexpr EFI_GUID kFormSet = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr EFI_GUID kStore = {0x44444444, 0x5555, 0x6666, {8, 7, 6, 5, 4, 3, 2, 1}};
+constexpr EFI_GUID kRefreshGroup = {0x77777777, 0x8888, 0x9999, {1, 1, 2, 2, 3, 3, 4, 4}};
+
+bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && ok;
+}
+
+std::vector<uint8_t> Questions() {
+  IfrPackageBuilder b;
+  b.FormSet(kFormSet, 10, 11).FormSetClass(1).VarStore(kStore, 5, 16, "Config");
+  b.DefaultStore(12, 0);
+  b.Form(1, 20);
+  b.OneOf({.prompt = 30, .id = 1, .var_store_id = 5, .flags = EFI_IFR_FLAG_CALLBACK},
+          EFI_IFR_NUMERIC_SIZE_2)
+      .Option(40, 0, EFI_IFR_TYPE_NUM_SIZE_16, 1)
+      .Option(41, EFI_IFR_OPTION_DEFAULT, EFI_IFR_TYPE_NUM_SIZE_16, 2)
+      .End();
+  b.SuppressIf().EqIdVal(1, 1);
+  b.Numeric({.prompt = 31, .id = 2, .var_store_id = 5, .var_store_info = 2}, EFI_IFR_NUMERIC_SIZE_4,
+            {0, 1000, 1})
+      .Default(0, EFI_IFR_TYPE_NUM_SIZE_32, 7)
+      .RefreshId(kRefreshGroup)
+      .InconsistentIf(50)
+      .Op(EFI_IFR_THIS_OP)
+      .Uint8(5)
+      .Op(EFI_IFR_GREATER_THAN_OP)
+      .End()
+      .End();
+  b.End();
+  b.GrayOutIf().QuestionRef1(2).Uint16(100).Op(EFI_IFR_GREATER_THAN_OP);
+  b.Checkbox({.prompt = 32, .id = 3, .var_store_id = 5, .var_store_info = 6},
+             EFI_IFR_CHECKBOX_DEFAULT)
+      .End();
+  b.End();
+  b.Date({.prompt = 33, .id = 4, .var_store_id = 5, .var_store_info = 8}).End();
+  b.Ref({.prompt = 34, .help = 35}, 2);
+  b.End();
+  b.Form(2, 21).Text(36, 37).Ref({.prompt = 38}, 1).End();
+  return b.Build();
+}
+
+std::vector<uint8_t> Expressions() {
+  IfrPackageBuilder b;
+  b.FormSet(kFormSet, 10, 11).VarStoreNameValue(kStore, 6);
+  b.Form(1, 20);
+  b.Rule(1).Op(EFI_IFR_TRUE_OP).End();
+  b.Numeric({.id = 2, .var_store_id = 6, .var_store_info = 60}, EFI_IFR_NUMERIC_SIZE_1, {0, 9, 1})
+      .End();
+  b.String({.id = 3, .var_store_id = 6, .var_store_info = 61}, 0, 8).End();
+  b.SuppressIf()
+      .RuleRef(1)
+      .StringRef1(5)
+      .ToString(0)
+      .StringRef1(6)
+      .Op(EFI_IFR_CATENATE_OP)
+      .Op(EFI_IFR_LENGTH_OP)
+      .Uint8(3)
+      .Op(EFI_IFR_MODULO_OP)
+      .Uint8(1)
+      .Op(EFI_IFR_EQUAL_OP)
+      .Op(EFI_IFR_AND_OP);
+  b.Text(5, 6);
+  b.End();
+  b.DisableIf().EqIdValList(2, {1, 2, 3}).Op(EFI_IFR_NOT_OP);
+  b.Action({.prompt = 7, .id = 9}, 8).End();
+  b.End();
+  return b.Build();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s FORMS_DIR CONFIG_DIR\n", argv[0]);
+    return 2;
+  }
+  const std::string forms = argv[1];
+  const std::string config = argv[2];
+  const std::u16string header =
+      u"GUID=44444444555566660807060504030201&NAME=0043006f006e006600690067&PATH=7fff0400";
+  const std::u16string answers[] = {
+      header + u"&OFFSET=0&WIDTH=2&VALUE=1234&OFFSET=4&WIDTH=1&VALUE=7",
+      header + u"&Str=00480069&OFFSET=1a&WIDTH=10&VALUE=0102030405060708090A0B0C0D0E0F10",
+  };
+  bool ok =
+      Write(forms + "/questions", Questions()) && Write(forms + "/expressions", Expressions());
+  int index = 0;
+  for (const std::u16string& answer : answers) {
+    std::vector<uint8_t> bytes = {4};  // the width the fuzzer reads a value with
+    for (const char16_t c : answer) {
+      bytes.push_back(static_cast<uint8_t>(c));
+      bytes.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    ok = ok && Write(config + "/answer" + std::to_string(index++), bytes);
+  }
+  return ok ? 0 : 1;
+}
