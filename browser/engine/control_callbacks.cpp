@@ -235,8 +235,8 @@ void SetPendingStringValue(const CONTROL_RECORD* control, const CHAR16* text) {
   std::memcpy(gPendingString.Data(), text, length < width ? length : width);
 }
 
-EFI_STATUS ProcessControlCallback(const CONTROL_RECORD* control, EFI_QUESTION_ID question_id,
-                                  UINTN, UINTN kind) {
+EFI_STATUS ProcessControlCallback(const CONTROL_RECORD* control, EFI_QUESTION_ID question_id, UINTN,
+                                  UINTN kind) {
   EFI_BROWSER_ACTION action = 0;
   if (control == nullptr || !MapKind(kind, &action)) return EFI_UNSUPPORTED;
   if (control->hii_handle == kNoOwner) return EFI_SUCCESS;

@@ -182,8 +182,8 @@ bool CheckNoSubmitConditions() {
   for (UINTN index = 0; pages != nullptr && index < pages->count; ++index) {
     PAGE_RECORD* page = nullptr;
     if (EFI_ERROR(GetPageRecord(index, &page))) continue;
-    const CONTROL_RECORD* holding = FindHoldingCondition(*page, kControlNoSubmitIf,
-                                                         kConditionNoSubmit);
+    const CONTROL_RECORD* holding =
+        FindHoldingCondition(*page, kControlNoSubmitIf, kConditionNoSubmit);
     if (holding == nullptr) continue;
     ShowRefusal(kSubmitErrorToken, *holding);
     return true;

@@ -151,8 +151,9 @@ void AddDynamicPackage(EFI_HII_HANDLE handle, uint8_t* package, UINTN size) {
   if (package == nullptr) package = FindFormSetInPackageList(handle, &size);
   if (package == nullptr) return;
   FORM_REGISTRATION& r = gFormRegistration;
-  auto* entries = static_cast<FORMSET_ENTRY*>(ReallocPool(
-      r.entries, r.entry_count * sizeof(FORMSET_ENTRY), (r.entry_count + 1) * sizeof(FORMSET_ENTRY)));
+  auto* entries =
+      static_cast<FORMSET_ENTRY*>(ReallocPool(r.entries, r.entry_count * sizeof(FORMSET_ENTRY),
+                                              (r.entry_count + 1) * sizeof(FORMSET_ENTRY)));
   if (entries == nullptr) {
     FreePoolBuffer(package);
     return;

@@ -12,9 +12,9 @@
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/wide_string.h"
-#include "uefi/simple_text.h"
 #include "browser/variables/page_value_services.h"
 #include "browser/variables/setup_value.h"
+#include "uefi/simple_text.h"
 
 const EFI_FORM_BROWSER2_PROTOCOL gFormBrowser2Interface = {SendForm, BrowserCallback};
 

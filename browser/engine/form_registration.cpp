@@ -117,9 +117,8 @@ EFI_STATUS CollectFormHandles() {
     count = gSendFormHandleCount;
   } else {
     UINTN size = 0;
-    EFI_STATUS status =
-        gHiiDatabase->list_package_lists(gHiiDatabase, EFI_HII_PACKAGE_TYPE_ALL, nullptr, &size,
-                                         nullptr);
+    EFI_STATUS status = gHiiDatabase->list_package_lists(gHiiDatabase, EFI_HII_PACKAGE_TYPE_ALL,
+                                                         nullptr, &size, nullptr);
     if (status == EFI_NOT_FOUND) return EFI_SUCCESS;
     if (status != EFI_BUFFER_TOO_SMALL) return status;
     listed.reset(static_cast<EFI_HII_HANDLE*>(AllocZeroedBuffer(size)));
@@ -215,7 +214,8 @@ EFI_STATUS CopyPageZero(const LISTED_REFERENCE* listed, UINTN listed_count) {
       copy->condition_opcode = 0;
       for (UINTN j = 0; j < listed_count; ++j) {
         if (listed[j].position != position) continue;
-        copy->question_opcode = Rebase(position, own.package, gFormRegistration.engine_package_size);
+        copy->question_opcode =
+            Rebase(position, own.package, gFormRegistration.engine_package_size);
         copy->hii_handle = reinterpret_cast<uint64_t>(listed[j].handle);
       }
       status = AddControlRecord(copy.get(), control->Size(), &copied);
@@ -367,9 +367,9 @@ EFI_STATUS BuildFromSetupData() {
     const UINTN live = FindFormSetOfPage(*formset, page->form_id);
     if (live == gFormRegistration.entry_count) continue;
     const uint8_t* formset_op = FormSetOpcode(gFormRegistration.entries[live]);
-    const UINTN at = AddEngineReference(
-        IfrU16(formset_op, offsetof(EFI_IFR_FORM_SET, form_set_title)),
-        IfrU16(formset_op, offsetof(EFI_IFR_FORM_SET, help)), page->form_id);
+    const UINTN at =
+        AddEngineReference(IfrU16(formset_op, offsetof(EFI_IFR_FORM_SET, form_set_title)),
+                           IfrU16(formset_op, offsetof(EFI_IFR_FORM_SET, help)), page->form_id);
     if (at != 0) listed.get()[listed_count++] = {at, gFormRegistration.entries[live].handle};
   }
   EFI_STATUS status = CopySetupDataTables();
@@ -415,8 +415,8 @@ void ResolveAllReferences() {
     PAGE_RECORD* page = nullptr;
     if (EFI_ERROR(GetPageRecord(index, &page))) continue;
     for (UINTN i = 0; i < page->control_count; ++i) {
-      auto* control = reinterpret_cast<CONTROL_RECORD*>(gSetupTables.control_area +
-                                                        page->ControlOffsets()[i]);
+      auto* control =
+          reinterpret_cast<CONTROL_RECORD*>(gSetupTables.control_area + page->ControlOffsets()[i]);
       // Page 0's form-set entries and records without IFR refer to nothing.
       if (control->question_opcode == 0) continue;
       ResolveCrossFormReferences(page, control);

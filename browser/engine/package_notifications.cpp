@@ -133,8 +133,7 @@ EFI_STATUS EFIAPI PackageNotifyCallback(uint8_t package_type, const EFI_GUID*,
                                         const EFI_HII_PACKAGE_HEADER*, EFI_HII_HANDLE handle,
                                         EFI_HII_DATABASE_NOTIFY_TYPE notify_type) {
   if (package_type != EFI_HII_PACKAGE_FORMS) return EFI_SUCCESS;
-  auto* node =
-      static_cast<PACKAGE_NOTIFICATION*>(AllocZeroedBuffer(sizeof(PACKAGE_NOTIFICATION)));
+  auto* node = static_cast<PACKAGE_NOTIFICATION*>(AllocZeroedBuffer(sizeof(PACKAGE_NOTIFICATION)));
   if (node == nullptr) return EFI_OUT_OF_RESOURCES;
   node->handle = handle;
   node->type = notify_type;

@@ -1,7 +1,7 @@
 #include "browser/engine/setup_browser_entry.h"
 
-#include "browser/engine/form_browser.h"
 #include "browser/engine/control_callbacks.h"
+#include "browser/engine/form_browser.h"
 #include "browser/engine/form_tables.h"
 #include "browser/engine/hii_protocols.h"
 #include "browser/engine/hii_string.h"
