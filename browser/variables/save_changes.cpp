@@ -5,6 +5,7 @@
 #include <span>
 
 #include "browser/engine/control_callbacks.h"
+#include "browser/engine/control_conditions.h"
 #include "browser/engine/form_tables.h"
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/protocol_event.h"
