@@ -8,7 +8,6 @@
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/ifr_parse.h"
 #include "browser/engine/option_list.h"
-#include "browser/engine/refresh_events.h"
 #include "browser/engine/registration_state.h"
 #include "browser/engine/value_refresh.h"
 #include "browser/variables/setup_value.h"
@@ -182,7 +181,6 @@ TEST_F(ControlModel, ASignalledRefreshGroupBringsTheDriversValue) {
   ASSERT_EQ(GetSetupValue(fan->variable_slot, 2, sizeof(cached), &cached, false), EFI_SUCCESS);
   EXPECT_EQ(cached, 0x1234);
   EXPECT_TRUE(gPageRedrawRequested);
-  CloseRefreshEvents();
 }
 
 }  // namespace
