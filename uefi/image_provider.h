@@ -20,9 +20,11 @@ using IMAGE_PROVIDER_GET_IMAGE = EFI_STATUS(EFIAPI*)(IMAGE_PROVIDER_PROTOCOL* se
                                                      const void** data, UINTN* size);
 // One member of a numbered series. `kind` names the series' layout to the provider; `index` may
 // be -1 (the member before the first).
-using IMAGE_PROVIDER_GET_SERIES_IMAGE = EFI_STATUS(EFIAPI*)(
-    IMAGE_PROVIDER_PROTOCOL* self, const EFI_GUID* image_set, uint16_t image_id, uint32_t kind,
-    int32_t index, const void** data, UINTN* size);
+using IMAGE_PROVIDER_GET_SERIES_IMAGE = EFI_STATUS(EFIAPI*)(IMAGE_PROVIDER_PROTOCOL* self,
+                                                            const EFI_GUID* image_set,
+                                                            uint16_t image_id, uint32_t kind,
+                                                            int32_t index, const void** data,
+                                                            UINTN* size);
 
 struct IMAGE_PROVIDER_PROTOCOL {
   IMAGE_PROVIDER_GET_IMAGE get_image;

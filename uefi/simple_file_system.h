@@ -38,8 +38,8 @@ using EFI_FILE_WRITE = EFI_STATUS(EFIAPI*)(EFI_FILE_PROTOCOL* self, UINTN* buffe
 using EFI_FILE_GET_POSITION = EFI_STATUS(EFIAPI*)(EFI_FILE_PROTOCOL* self, uint64_t* position);
 using EFI_FILE_SET_POSITION = EFI_STATUS(EFIAPI*)(EFI_FILE_PROTOCOL* self, uint64_t position);
 using EFI_FILE_GET_INFO = EFI_STATUS(EFIAPI*)(EFI_FILE_PROTOCOL* self,
-                                              const EFI_GUID* information_type,
-                                              UINTN* buffer_size, void* buffer);
+                                              const EFI_GUID* information_type, UINTN* buffer_size,
+                                              void* buffer);
 using EFI_FILE_SET_INFO = EFI_STATUS(EFIAPI*)(EFI_FILE_PROTOCOL* self,
                                               const EFI_GUID* information_type, UINTN buffer_size,
                                               const void* buffer);
@@ -64,8 +64,8 @@ static_assert(offsetof(EFI_FILE_PROTOCOL, get_info) == 64);
 
 struct EFI_SIMPLE_FILE_SYSTEM_PROTOCOL;
 
-using EFI_SIMPLE_FILE_SYSTEM_OPEN_VOLUME = EFI_STATUS(EFIAPI*)(
-    EFI_SIMPLE_FILE_SYSTEM_PROTOCOL* self, EFI_FILE_PROTOCOL** root);
+using EFI_SIMPLE_FILE_SYSTEM_OPEN_VOLUME =
+    EFI_STATUS(EFIAPI*)(EFI_SIMPLE_FILE_SYSTEM_PROTOCOL* self, EFI_FILE_PROTOCOL** root);
 
 struct EFI_SIMPLE_FILE_SYSTEM_PROTOCOL {
   uint64_t revision;

@@ -20,6 +20,7 @@
 #include "uefi/base.h"
 
 class SkCanvas;
+class SkPaint;
 
 // Vertical and horizontal placement of the text in its box.
 enum TextAlignment : int32_t {
@@ -127,14 +128,14 @@ class CTextElement : public CElement {
   SkFont MakeFont() const;
   // Strips escapes into shown_ and colours_.
   void ParseShownText(const char16_t* text, uint32_t length);
-  void BreakLines(float width);
+  void BreakLines(int32_t width);
   uint32_t BreakOneLine(uint32_t start, int32_t width) const;
   int32_t BoxWidth() const;
-  // Width of the widest line is not needed: fitting uses the first line, as laid out.
+  // Fitting a view to wrapped text takes the width of its first line.
   int32_t FirstLineWidth() const;
   void DrawLines(SkCanvas* canvas, const SkFont& font, SkScalar left, SkScalar top,
-                 SkScalar box_width, uint32_t colour_override, bool use_override) const;
-  void DrawCaret(SkCanvas* canvas, const SkFont& font, SkScalar left, SkScalar top) const;
+                 SkScalar box_width, const SkPaint& base, bool single_colour) const;
+  void DrawCaret(SkCanvas* canvas, SkScalar left, SkScalar top) const;
 
   std::u16string font_name_ = u"Helvetica";
   float text_size_ = kDefaultTextSize;
@@ -163,4 +164,7 @@ class CTextElement : public CElement {
   std::u16string shown_;
   std::vector<uint32_t> colours_;
   std::vector<TEXT_LINE> lines_;
+  std::vector<int32_t> advances_;  // per shown character, 16.16 pixels
+  float measured_size_ = 0;        // the font the advances were measured with
+  const EFI_GUID* measured_typeface_ = nullptr;
 };
