@@ -9,6 +9,8 @@
 
 namespace {
 constexpr double kMillisecondsPerSecond = 1000.0;
+// Moves closer together than this count as this far apart.
+constexpr double kShortestSampleMs = 1.0;
 }  // namespace
 
 bool CDragMover::Begin(int32_t x, int32_t y) {
@@ -27,10 +29,10 @@ bool CDragMover::Begin(int32_t x, int32_t y) {
 
 void CDragMover::OnPointerMove(int32_t x, int32_t y, uint32_t flags) {
   if (!active_ || target_ == nullptr) return;
-  const int32_t new_x = ClampToLimits(
-      start_x_ + static_cast<int32_t>((x - press_x_) * factor_x_), limits_.min_x, limits_.max_x);
-  const int32_t new_y = ClampToLimits(
-      start_y_ + static_cast<int32_t>((y - press_y_) * factor_y_), limits_.min_y, limits_.max_y);
+  const int32_t new_x = ClampToLimits(start_x_ + static_cast<int32_t>((x - press_x_) * factor_x_),
+                                      limits_.min_x, limits_.max_x);
+  const int32_t new_y = ClampToLimits(start_y_ + static_cast<int32_t>((y - press_y_) * factor_y_),
+                                      limits_.min_y, limits_.max_y);
   if (axes_ == kDragBoth) {
     target_->SetPosition(new_x, new_y);
   } else if (DragsX(axes_)) {
@@ -43,9 +45,10 @@ void CDragMover::OnPointerMove(int32_t x, int32_t y, uint32_t flags) {
 
 void CDragMover::Sample(int32_t x, int32_t y) {
   const uint64_t now = ReadTimeStampCounter();
-  uint64_t elapsed_ms = TscToMilliseconds(now - last_ticks_);
-  if (elapsed_ms == 0) elapsed_ms = 1;
-  const double ms = static_cast<double>(elapsed_ms);
+  // In fractions of a millisecond: whole ones would make a 10-ms step of 9.99 ms count as 9.
+  double ms = static_cast<double>(now - last_ticks_) * kMillisecondsPerSecond /
+              static_cast<double>(GetTscFrequency());
+  if (ms < kShortestSampleMs) ms = kShortestSampleMs;
   samples_x_[sample_index_] = (x - last_x_) * factor_x_ * kMillisecondsPerSecond / ms;
   samples_y_[sample_index_] = (y - last_y_) * factor_y_ * kMillisecondsPerSecond / ms;
   sample_index_ = (sample_index_ + 1) % kVelocitySamples;

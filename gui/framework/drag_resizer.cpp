@@ -20,8 +20,7 @@ void CDragResizer::OnPointerMove(int32_t x, int32_t y, uint32_t flags) {
     target_->SetWidth(ClampToLimits(start_width_ + (x - press_x_), limits_.min_x, limits_.max_x));
   }
   if (target_ != nullptr && DragsY(axes_)) {
-    target_->SetHeight(
-        ClampToLimits(start_height_ + (y - press_y_), limits_.min_y, limits_.max_y));
+    target_->SetHeight(ClampToLimits(start_height_ + (y - press_y_), limits_.min_y, limits_.max_y));
   }
 }
 

@@ -36,8 +36,8 @@ int32_t CDragScroller::StopPosition(int32_t start, double velocity, double secon
                                     int32_t snap) const {
   // Even deceleration against the direction of travel.
   const double deceleration = velocity < 0 ? -deceleration_ : deceleration_;
-  int32_t stop = start + static_cast<int32_t>(velocity * seconds -
-                                              deceleration * seconds * seconds / 2.0);
+  int32_t stop =
+      start + static_cast<int32_t>(velocity * seconds - deceleration * seconds * seconds / 2.0);
   if (snap != 0) {
     const int32_t step = velocity < 0 ? -snap : snap;
     stop = step * ((stop + step / 2) / step);

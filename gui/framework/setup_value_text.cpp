@@ -21,12 +21,14 @@ constexpr UINTN kHourOffset = 4;
 constexpr UINTN kMinuteOffset = 5;
 constexpr UINTN kSecondOffset = 6;
 
-constexpr UINTN kDateTextCapacity = 11;       // "MM/DD/YYYY"
-constexpr UINTN kTimeTextCapacity = 9;        // "HH:MM:SS"
-constexpr UINTN kShortTimeTextCapacity = 6;   // "HH:MM"
+constexpr UINTN kDateTextCapacity = 11;      // "MM/DD/YYYY"
+constexpr UINTN kTimeTextCapacity = 9;       // "HH:MM:SS"
+constexpr UINTN kShortTimeTextCapacity = 6;  // "HH:MM"
 constexpr UINTN kBooleanTextCapacity = 2;
 
-PoolPtr<CHAR16> NewText(UINTN capacity) { return AllocateZeroedPool<CHAR16>(capacity * sizeof(CHAR16)); }
+PoolPtr<CHAR16> NewText(UINTN capacity) {
+  return AllocateZeroedPool<CHAR16>(capacity * sizeof(CHAR16));
+}
 
 // A terminated copy of the UTF-16 string in the `size` bytes of `value`.
 PoolPtr<CHAR16> CopyText(const void* value, UINTN size) {
@@ -142,9 +144,7 @@ PoolPtr<CHAR16> FormatDate(const uint8_t* value, UINTN size) {
 
 bool IsIntegerValueType(uint32_t type) { return IntegerValueWidth(type) != 0; }
 
-bool IsSignedValueType(uint32_t type) {
-  return type >= kValueSigned8 && type <= kValueSigned64;
-}
+bool IsSignedValueType(uint32_t type) { return type >= kValueSigned8 && type <= kValueSigned64; }
 
 UINTN IntegerValueWidth(uint32_t type) {
   switch (type) {

@@ -25,9 +25,9 @@ enum SetupValueType : uint32_t {
   kValueSigned16 = 111,
   kValueSigned32 = 112,
   kValueSigned64 = 113,
-  kValueEntryText = 114,     // string and password entries
-  kValueDisplayText = 115,   // shown, never read back
-  kValueShortTime = 116,     // EFI_TIME: hour, minute
+  kValueEntryText = 114,    // string and password entries
+  kValueDisplayText = 115,  // shown, never read back
+  kValueShortTime = 116,    // EFI_TIME: hour, minute
 };
 
 // How integers are written and read.

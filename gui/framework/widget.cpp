@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "browser/engine/browser_action.h"
 #include "gui/framework/application.h"
 #include "gui/framework/focus_chain.h"
 #include "gui/framework/notification_code.h"
 #include "gui/framework/redraw_manager.h"
 #include "gui/framework/view.h"
 #include "gui/framework/widget_attribute_keys.h"
-#include "browser/engine/browser_action.h"
 
 namespace {
 
@@ -26,11 +26,9 @@ struct KEY_NOTIFICATION {
   uint32_t code;
 };
 constexpr KEY_NOTIFICATION kKeyNotifications[] = {
-    {kActionLeft, kNotifyLeft},         {kActionRight, kNotifyRight},
-    {kActionUp, kNotifyUp},             {kActionDown, kNotifyDown},
-    {kActionPageUp, kNotifyPageUp},     {kActionPageDown, kNotifyPageDown},
-    {kActionNext, kNotifyNext},         {kActionHome, kNotifyHome},
-    {kActionEnd, kNotifyEnd},
+    {kActionLeft, kNotifyLeft}, {kActionRight, kNotifyRight},   {kActionUp, kNotifyUp},
+    {kActionDown, kNotifyDown}, {kActionPageUp, kNotifyPageUp}, {kActionPageDown, kNotifyPageDown},
+    {kActionNext, kNotifyNext}, {kActionHome, kNotifyHome},     {kActionEnd, kNotifyEnd},
 };
 
 // The widget roles of the image keys, in key order.
@@ -53,13 +51,17 @@ struct COLOR_KEY {
   WidgetRole role;
 };
 constexpr COLOR_KEY kTextColorKeys[] = {
-    {kAttrForegroundColor, kRoleNormal},  {kAttrTextColorFocused, kRoleFocused},
-    {kAttrTextColorDisabled, kRoleDisabled}, {kAttrTextColorHover, kRoleHover},
+    {kAttrForegroundColor, kRoleNormal},
+    {kAttrTextColorFocused, kRoleFocused},
+    {kAttrTextColorDisabled, kRoleDisabled},
+    {kAttrTextColorHover, kRoleHover},
     {kAttrTextColorHoverFocused, kRoleHoverFocused},
 };
 constexpr COLOR_KEY kBackgroundColorKeys[] = {
-    {kAttrBackgroundColor, kRoleNormal},     {kAttrBackgroundFocused, kRoleFocused},
-    {kAttrBackgroundDisabled, kRoleDisabled}, {kAttrBackgroundHover, kRoleHover},
+    {kAttrBackgroundColor, kRoleNormal},
+    {kAttrBackgroundFocused, kRoleFocused},
+    {kAttrBackgroundDisabled, kRoleDisabled},
+    {kAttrBackgroundHover, kRoleHover},
     {kAttrBackgroundHoverFocused, kRoleHoverFocused},
 };
 

@@ -99,7 +99,9 @@ class CWidget : public CWidgetCore, private CAnimatorListener {
   const CValueBuffer& GetValue() const { return value_; }
   virtual void SetControlDataKind(uint32_t kind) { control_data_kind_ = kind; }
   uint32_t GetControlDataKind() const { return control_data_kind_; }
-  virtual void SetControlData(std::unique_ptr<CControlData> data) { control_data_ = std::move(data); }
+  virtual void SetControlData(std::unique_ptr<CControlData> data) {
+    control_data_ = std::move(data);
+  }
   CControlData* GetControlData() const { return control_data_.get(); }
   // Shows the own view unless hidden and enables it only when normal; repaints nothing itself.
   virtual void SetState(uint32_t state);

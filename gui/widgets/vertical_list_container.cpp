@@ -23,8 +23,8 @@ void Focus(CView* view) {
 
 CVerticalListContainer::CVerticalListContainer(CView* parent) : CWidget(parent) {
   SetClassInfo(kClassInfo);
-  CRef<CListScrollView> scroll = CRef<CListScrollView>::Adopt(
-      new CListScrollView(GetContentView(), kScrollModeVertical));
+  CRef<CListScrollView> scroll =
+      CRef<CListScrollView>::Adopt(new CListScrollView(GetContentView(), kScrollModeVertical));
   scroll_ = scroll.get();
   scroll_view_ = scroll->GetView();
   CView* content = new CView(scroll->GetView());
@@ -164,8 +164,7 @@ void CVerticalListContainer::PageDown() {
   CView* content = content_;
   if (content->GetHeight() < own->GetHeight()) return;
   int32_t page = own->GetHeight();
-  for (CView* child = content->GetFirstChild(); child != nullptr;
-       child = child->GetNextSibling()) {
+  for (CView* child = content->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
     if (child->GetScreenY() > Bottom(own)) break;
     if (Bottom(child) > Bottom(own)) {
       page = child->GetScreenY() - own->GetScreenY();
@@ -186,8 +185,7 @@ void CVerticalListContainer::PageUp() {
   CView* content = content_;
   if (content->GetHeight() < own->GetHeight()) return;
   int32_t page = own->GetHeight();
-  for (CView* child = content->GetFirstChild(); child != nullptr;
-       child = child->GetNextSibling()) {
+  for (CView* child = content->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
     if (Bottom(child) <= own->GetScreenY()) continue;  // wholly above
     if (child->GetScreenY() >= own->GetScreenY()) break;
     page = own->GetHeight() - (Bottom(child) - own->GetScreenY());
@@ -203,8 +201,7 @@ void CVerticalListContainer::PageUp() {
 void CVerticalListContainer::FocusFirstShown() {
   const CView* own = GetView();
   CView* content = content_;
-  for (CView* child = content->GetFirstChild(); child != nullptr;
-       child = child->GetNextSibling()) {
+  for (CView* child = content->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
     if (child->GetScreenY() > own->GetScreenY() && child->GetScreenY() < Bottom(own)) {
       Focus(content->FindNextFocusable(child));
       return;
