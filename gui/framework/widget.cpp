@@ -17,6 +17,8 @@ constexpr uint32_t kDefaultTextColor = 0xFF404040;
 constexpr uint32_t kDefaultBorderColors[kWidgetRoles] = {0xFFFFFFFF, 0xFF1CECFE, 0, 0xFF1CECFE, 0};
 constexpr uint32_t kDefaultFillColors[kWidgetRoles] = {0x33FFFFFF, 0x33FFFFFF, 0x0CFFFFFF,
                                                        0x33FFFFFF, 0};
+// What an image control without a hover image lays over itself under the pointer.
+constexpr uint32_t kHoverOverlayColor = 0xFFFFFFFF;
 // Setting 340 (orientation) starts as "none"; the others as 0.
 constexpr int32_t kNoOrientation = -1;
 
@@ -335,6 +337,46 @@ void CWidget::SetFocusedImage(const EFI_GUID& guid, uint16_t id) {
 void CWidget::SetHoverImage(const EFI_GUID& guid, uint16_t id) {
   SetRoleImage(kRoleHover, guid, id);
   has_image_[kRoleHover] = has_image_reference_[kRoleHover] || images_[kRoleHover].id != 0;
+}
+
+void CWidget::SetDisabledImage(const EFI_GUID& guid, uint16_t id) {
+  SetRoleImage(kRoleDisabled, guid, id);
+  has_image_[kRoleDisabled] = has_image_reference_[kRoleDisabled] || images_[kRoleDisabled].id != 0;
+}
+
+bool CWidget::ShowRoleImageOn(CView* view, WidgetRole role) const {
+  if (images_[role].id != 0) {
+    view->SetImage(images_[role].file, images_[role].id);
+  } else if (has_image_reference_[role]) {
+    view->SetImage(image_references_[role], 0);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void CWidget::UpdateImageAppearance(CView* base, CView* overlay) {
+  if (base == nullptr || overlay == nullptr) return;
+  if (state_ == kWidgetDisabled) {
+    if (has_image_[kRoleDisabled]) {
+      base->SetDrawImage(true);
+      ShowRoleImageOn(base, kRoleDisabled);
+    }
+    return;
+  }
+  if (hover_) {
+    if (has_image_[kRoleHover]) {
+      overlay->SetDrawImage(true);
+      ShowRoleImageOn(overlay, kRoleHover);
+    } else if (overlay->GetBackgroundColor() != kHoverOverlayColor) {
+      overlay->SetBackgroundColor(kHoverOverlayColor);
+    }
+    return;
+  }
+  if (images_[kRoleNormal].id != 0 || has_image_reference_[kRoleNormal]) {
+    base->SetDrawImage(true);
+    ShowRoleImageOn(base, kRoleNormal);
+  }
 }
 
 // Keys and focus lists.

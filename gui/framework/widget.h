@@ -164,6 +164,10 @@ class CWidget : public CWidgetCore, private CAnimatorListener {
   void SetNormalImage(const EFI_GUID& guid, uint16_t id);
   void SetFocusedImage(const EFI_GUID& guid, uint16_t id);
   void SetHoverImage(const EFI_GUID& guid, uint16_t id);
+  void SetDisabledImage(const EFI_GUID& guid, uint16_t id);
+  // The look of an image control: `base` shows the disabled or normal image, `overlay` the
+  // hover image (a white overlay when there is none). A role without an image changes nothing.
+  void UpdateImageAppearance(CView* base, CView* overlay);
 
   // The key of this pass.
   CHAR16 GetLastKeyChar() const;
@@ -209,6 +213,9 @@ class CWidget : public CWidgetCore, private CAnimatorListener {
   void OnAnimationStep(uint32_t argument, double eased) override;
   void ApplyAttribute(const ATTRIBUTE_NODE& node);
   void ShowRoleImage(WidgetRole role);
+  // Shows the role's image on `view`: by file and id when the id is set, else by reference.
+  // Returns false when the role has neither.
+  bool ShowRoleImageOn(CView* view, WidgetRole role) const;
   void SetRoleImage(WidgetRole role, const EFI_GUID& guid, uint16_t id);
   // The hand over a widget that acts, the arrow otherwise.
   void ShowPointerImage(uint16_t image) const;

@@ -114,6 +114,59 @@ TEST_F(List, HomeAndEndReachTheEnds) {
   EXPECT_EQ(Focused(), row_views[0]);
 }
 
+TEST_F(List, PageKeysMoveByWholeRowsAndFocusTheFirstShown) {
+  CRef<CVerticalListContainer> list = MakeList(20);
+  CView* content = list->GetContainerView();
+  CApplication::GetInstance()->SetFocusView(row_views[0]);
+  // Page Up at the top does nothing.
+  Press(kScanPageUp);
+  Pass();
+  EXPECT_EQ(content->GetY(), 0);
+  // Row 6 (180 to 210) sticks out of the 200-pixel list: a page is the six rows above it.
+  Press(kScanPageDown);
+  Pass();
+  EXPECT_EQ(content->GetY(), -180);
+  EXPECT_EQ(Focused(), row_views[7]);  // row 6 starts at the list's top edge, not inside it
+  Press(kScanPageUp);
+  Pass();
+  EXPECT_EQ(content->GetY(), 0);
+  EXPECT_EQ(Focused(), row_views[1]);
+}
+
+TEST_F(List, DraggingAndFlingingStayWithinTheContent) {
+  CRef<CVerticalListContainer> list = MakeList(20);
+  CView* content = list->GetContainerView();
+  Pass();
+  MovePointer(150, 280);
+  Pass();
+  PressLeft();
+  Pass();
+  for (int i = 1; i <= 6; ++i) {
+    stage_firmware().AdvanceTime(10);
+    MovePointer(150, 280 - 30 * i);
+    Pass();
+  }
+  EXPECT_EQ(content->GetY(), -180);
+  ReleaseLeft();
+  Pass();
+  Wait(3000);
+  EXPECT_EQ(content->GetY(), kListHeight - 20 * kRowHeight);  // the last row at the bottom
+
+  // The thumb, 67 pixels at the bottom, drags the content three times as far the other way.
+  const int32_t thumb_x = kListX + kListWidth - kIndicatorInset + 1;
+  MovePointer(thumb_x, kListY + 190);
+  Pass();
+  PressLeft();
+  Pass();
+  ASSERT_TRUE(list->GetScrollView()->IsThumbDragging());
+  MovePointer(thumb_x, kListY + 140);
+  Pass();
+  EXPECT_EQ(content->GetY(), -400 + 150);
+  ReleaseLeft();
+  Pass();
+  EXPECT_TRUE(ScreenEqualsFullRepaint());
+}
+
 TEST_F(List, ALongListShowsAWhiteIndicatorAndOneThatFitsNone) {
   CRef<CVerticalListContainer> long_list = MakeList(20);
   CRef<CVerticalListContainer> short_list = MakeList(6, kListX + 400);  // exactly 180 of 200
