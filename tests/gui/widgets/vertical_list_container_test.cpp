@@ -96,12 +96,16 @@ TEST_F(List, DownScrollsTheFocusedRowIntoView) {
 
 TEST_F(List, HomeAndEndReachTheEnds) {
   CRef<CVerticalListContainer> list = MakeList(20);
+  list->GetView()->SetShowMark(true);
   CApplication::GetInstance()->SetFocusView(row_views[3]);
+  // The list marks the row its focus runs through.
+  EXPECT_TRUE(static_cast<CWidget*>(row_views[3]->GetDelegate())->IsMarkedOnFocusPath());
   Press(kScanEnd);
   Pass();
   Wait(150);
   EXPECT_EQ(Focused(), row_views[19]);
   EXPECT_EQ(list->GetContainerView()->GetY(), kListHeight - 20 * kRowHeight);
+  EXPECT_FALSE(static_cast<CWidget*>(row_views[3]->GetDelegate())->IsMarkedOnFocusPath());
   Press(kScanHome);
   Pass();
   Wait(150);
