@@ -15,9 +15,8 @@ inline constexpr int32_t kFlingThreshold = 10;
 
 class CDragMover final : public CPointerListener {
  public:
-  explicit CDragMover(CView* target = nullptr, int32_t axes = kDragBoth) : target_(target) {
-    axes_ = axes;
-  }
+  explicit CDragMover(CView* target = nullptr, int32_t axes = kDragBoth)
+      : target_(target), axes_(axes) {}
   // A mover that dies mid-drag leaves the application's listeners first.
   ~CDragMover() override { End(); }
   CDragMover(const CDragMover&) = delete;

@@ -11,9 +11,8 @@
 
 class CDragResizer final : public CPointerListener {
  public:
-  explicit CDragResizer(CView* target = nullptr, int32_t axes = kDragBoth) : target_(target) {
-    axes_ = axes;
-  }
+  explicit CDragResizer(CView* target = nullptr, int32_t axes = kDragBoth)
+      : target_(target), axes_(axes) {}
   ~CDragResizer() override { End(); }
   CDragResizer(const CDragResizer&) = delete;
   CDragResizer& operator=(const CDragResizer&) = delete;
