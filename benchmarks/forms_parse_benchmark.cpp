@@ -110,4 +110,3 @@ void BM_EvaluateWithUnrelatedFormSets(benchmark::State& state) {
 BENCHMARK(BM_EvaluateWithUnrelatedFormSets)->Arg(1)->Arg(20);
 
 }  // namespace
-

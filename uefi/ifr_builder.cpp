@@ -140,8 +140,9 @@ IfrPackageBuilder& IfrPackageBuilder::FormMap(
   for (const EFI_IFR_FORM_MAP_METHOD& method : methods) {
     // The record is packed: its GUID is copied out before it is read.
     EFI_GUID identifier;
-    std::memcpy(&identifier, reinterpret_cast<const uint8_t*>(&method) +
-                                 offsetof(EFI_IFR_FORM_MAP_METHOD, method_identifier),
+    std::memcpy(&identifier,
+                reinterpret_cast<const uint8_t*>(&method) +
+                    offsetof(EFI_IFR_FORM_MAP_METHOD, method_identifier),
                 sizeof(identifier));
     body.U16(method.method_title).Guid(identifier);
   }

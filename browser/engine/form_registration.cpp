@@ -43,9 +43,7 @@ constexpr PROMOTED_PAGE kPromotedPages[] = {
     {kPlatformFormSetGuid, 10017}, {kPlatformFormSetGuid, 10018},
 };
 
-const SETUP_DATA& Header() {
-  return *reinterpret_cast<const SETUP_DATA*>(gSetupTables.base);
-}
+const SETUP_DATA& Header() { return *reinterpret_cast<const SETUP_DATA*>(gSetupTables.base); }
 
 UINTN SetupDataPageCount() { return gSetupTables.built_page_list->count; }
 

@@ -10,9 +10,9 @@ struct CONFIRMATION {
   uint16_t text_token;
 };
 
-inline constexpr CONFIRMATION kSaveAndResetQuestion = {43, 45};     // "Save & reset"
-inline constexpr CONFIRMATION kLoadPreviousQuestion = {32, 33};     // "Load Previous Values"
-inline constexpr CONFIRMATION kLoadOptimizedQuestion = {37, 39};    // "Load Optimized Defaults"
+inline constexpr CONFIRMATION kSaveAndResetQuestion = {43, 45};       // "Save & reset"
+inline constexpr CONFIRMATION kLoadPreviousQuestion = {32, 33};       // "Load Previous Values"
+inline constexpr CONFIRMATION kLoadOptimizedQuestion = {37, 39};      // "Load Optimized Defaults"
 inline constexpr CONFIRMATION kExitWithoutSavingQuestion = {48, 49};  // "Exit Without Saving"
 
 // True when the person answers with the first button; a box that cannot be shown refuses.

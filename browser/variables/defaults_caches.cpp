@@ -57,7 +57,7 @@ void WriteFormDefaults() {
         continue;
       }
       const UINTN width = control->value_width < control->default_width ? control->value_width
-                                                                         : control->default_width;
+                                                                        : control->default_width;
       if (width == 0) continue;
       const UINTN offset = GetVariableOffset(control);
       uint8_t* manufacturing = control->DefaultArea();
@@ -128,8 +128,8 @@ void ApplyNvarDefault(UINTN slot, const NVAR_STORE_VIEW& view, VARIABLE_CACHE_EN
     return;
   }
   PoolPtr<uint8_t> value = AllocatePool<uint8_t>(size);
-  if (value == nullptr || EFI_ERROR(GetNvarVariable(record->name, &record->guid, &size,
-                                                    value.get(), view))) {
+  if (value == nullptr ||
+      EFI_ERROR(GetNvarVariable(record->name, &record->guid, &size, value.get(), view))) {
     return;
   }
   KeepPasswordFields(slot, *entry, value.get(), size);
@@ -215,8 +215,7 @@ uint8_t* ConvertDefaultLegacyDevOrder(ByteSpan order) {
     for (size_t from = 0; from < order.size(); ++index) {
       const LEGACY_GROUP candidate = *ReadLegacyGroup(order, from);
       from = candidate.next;
-      if (index < std::size(used) && !used[index] &&
-          candidate.device_type == group->device_type &&
+      if (index < std::size(used) && !used[index] && candidate.device_type == group->device_type &&
           SameUsbSide(*group, current_bytes, candidate, order)) {
         const size_t length = candidate.next - candidate.offset;
         if (filled + length <= order.size()) {
@@ -248,7 +247,8 @@ EFI_STATUS LoadAllDefaults() {
       UINTN cached_size = 0;
       const PoolPtr<uint8_t> cached(GetCachedVariable(kPasswordSlot, &cached_size));
       if (cached != nullptr) {
-        std::memcpy(record, cached.get(), cached_size < sizeof(record) ? cached_size : sizeof(record));
+        std::memcpy(record, cached.get(),
+                    cached_size < sizeof(record) ? cached_size : sizeof(record));
       }
       status = WriteSetupVariable(kPasswordSlot, record, sizeof(record));
       if (!EFI_ERROR(first_failure)) first_failure = status;

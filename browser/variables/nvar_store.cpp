@@ -57,8 +57,7 @@ std::optional<NVAR_RECORD> ReadNvarRecord(const NVAR_STORE_VIEW& view, size_t of
   const ByteSpan bytes = view.area.subspan(offset, record.size);
   size_t body_end = record.size;
   if ((record.flags & kNvarExtendedHeader) != 0) {
-    const size_t extended =
-        bytes[record.size - 2] | (size_t{bytes[record.size - 1]} << 8);
+    const size_t extended = bytes[record.size - 2] | (size_t{bytes[record.size - 1]} << 8);
     if (extended < kNvarExtendedSizeBytes + 1 ||
         extended > record.size - sizeof(NVAR_RECORD_HEADER)) {
       return std::nullopt;
@@ -79,8 +78,8 @@ std::optional<NVAR_RECORD> ReadNvarRecord(const NVAR_STORE_VIEW& view, size_t of
       if (!guid) return std::nullopt;
       record.guid = *guid;
     }
-    record.name = (record.flags & kNvarAsciiName) != 0 ? body.TerminatedAscii()
-                                                       : body.TerminatedUtf16();
+    record.name =
+        (record.flags & kNvarAsciiName) != 0 ? body.TerminatedAscii() : body.TerminatedUtf16();
   }
   record.data = body.Rest();
   if (body.Failed()) return std::nullopt;
@@ -114,8 +113,7 @@ std::optional<NVAR_RECORD> FirstNvarRecord(const NVAR_STORE_VIEW& view) {
   return ReadNvarRecord(view, view.first);
 }
 
-std::optional<NVAR_RECORD> NextNvarRecord(const NVAR_RECORD& record,
-                                          const NVAR_STORE_VIEW& view) {
+std::optional<NVAR_RECORD> NextNvarRecord(const NVAR_RECORD& record, const NVAR_STORE_VIEW& view) {
   size_t position = record.offset + record.size;
   while (position < view.end) {
     const std::optional<NVAR_RECORD> candidate = ReadNvarRecord(view, position);

@@ -41,9 +41,9 @@ inline constexpr size_t kNvarExtendedSizeBytes = 2;
 // A store image as the reader walks it; offsets count from the start of `area`.
 struct NVAR_STORE_VIEW {
   ByteSpan area;
-  size_t end;           // the records end here; the GUID table ends at area.size()
-  size_t first;         // the first record; `end` when the store is empty
-  uint32_t kind;        // caller values
+  size_t end;     // the records end here; the GUID table ends at area.size()
+  size_t first;   // the first record; `end` when the store is empty
+  uint32_t kind;  // caller values
   size_t start_offset;
 };
 

@@ -35,8 +35,8 @@ EFI_STATUS GetPageControl(UINTN page, UINTN n, CONTROL_RECORD** control) {
   if (n >= count) return EFI_INVALID_PARAMETER;
   PAGE_RECORD* record = nullptr;
   GetPageRecord(page, &record);
-  *control = reinterpret_cast<CONTROL_RECORD*>(gSetupTables.control_area +
-                                               record->ControlOffsets()[n]);
+  *control =
+      reinterpret_cast<CONTROL_RECORD*>(gSetupTables.control_area + record->ControlOffsets()[n]);
   return EFI_SUCCESS;
 }
 

@@ -96,8 +96,8 @@ EFI_STATUS SaveOrder(const ORDER_KIND& kind, const VARIABLE_CACHE_ENTRY& entry) 
     if (IsHidden(option)) continue;
     bool listed = false;
     for (const uint16_t number : cached) listed = listed || number == option.number;
-    option.attributes = listed ? option.attributes | LOAD_OPTION_ACTIVE
-                               : option.attributes & ~LOAD_OPTION_ACTIVE;
+    option.attributes =
+        listed ? option.attributes | LOAD_OPTION_ACTIVE : option.attributes & ~LOAD_OPTION_ACTIVE;
   }
   for (UINTN i = 0; i < kind.count; ++i) result.Take(WriteOptionAttributes(kind, kind.options[i]));
 
@@ -110,8 +110,8 @@ EFI_STATUS SaveOrder(const ORDER_KIND& kind, const VARIABLE_CACHE_ENTRY& entry) 
       order.get()[length++] = number;
       continue;
     }
-    while (next_inactive < kind.count && (IsActive(kind.options[next_inactive]) ||
-                                          IsHidden(kind.options[next_inactive]))) {
+    while (next_inactive < kind.count &&
+           (IsActive(kind.options[next_inactive]) || IsHidden(kind.options[next_inactive]))) {
       ++next_inactive;
     }
     if (next_inactive < kind.count) order.get()[length++] = kind.options[next_inactive++].number;
@@ -159,7 +159,15 @@ void RestoreBbsGroup(uint16_t number) {
 // Slots that a load of defaults never touches.
 bool KeepsValueOnDefaults(UINTN slot) {
   switch (slot) {
-    case 1: case 3: case 6: case 9: case 10: case 13: case 15: case 24: case 25:
+    case 1:
+    case 3:
+    case 6:
+    case 9:
+    case 10:
+    case 13:
+    case 15:
+    case 24:
+    case 25:
       return true;
     default:
       return false;
@@ -229,7 +237,8 @@ EFI_STATUS SaveLegacyDevOrder(VARIABLE_CACHE_ENTRY* entry) {
       // The device's place is a placeholder now: it is stored as disabled.
       for (size_t k = 0; k < placed.entry_count; ++k) {
         if (LegacyEntry(stored_bytes, placed, k) != gBootOrderPlaceholder) continue;
-        SetLegacyEntry(stored_bytes, placed, k, static_cast<uint16_t>(index | kLegacyEntryDisabled));
+        SetLegacyEntry(stored_bytes, placed, k,
+                       static_cast<uint16_t>(index | kLegacyEntryDisabled));
         break;
       }
       UINTN path_size = 0;
@@ -263,9 +272,8 @@ EFI_STATUS SaveLegacyDevOrder(VARIABLE_CACHE_ENTRY* entry) {
   SAVE_RESULT result;
   result.Take(gRuntimeServices->set_variable(kLegacyDevOrderName, &kLegacyDevOrderGuid, attributes,
                                              entry->size, stored_form.get()));
-  result.Take(gRuntimeServices->set_variable(u"DisabledDevs", &kDisabledDevsGuid,
-                                             kDisabledDevsAttributes, disabled_size,
-                                             disabled.get()));
+  result.Take(gRuntimeServices->set_variable(
+      u"DisabledDevs", &kDisabledDevsGuid, kDisabledDevsAttributes, disabled_size, disabled.get()));
   return result.first;
 }
 

@@ -175,8 +175,8 @@ EFI_STATUS GetSetupValue(UINTN slot, UINTN offset, UINTN width, void* out, bool 
     status = AccessCacheBuffer(kCacheRead, gStandardDefaultsCache, gDefaultsCacheCount, slot,
                                offset, width, out);
   } else {
-    status = AccessCacheBuffer(kCacheRead, gVariableCache, gVariableCacheCount, slot, offset,
-                               width, out);
+    status = AccessCacheBuffer(kCacheRead, gVariableCache, gVariableCacheCount, slot, offset, width,
+                               out);
   }
   if (slot == kLanguageSlot && !EFI_ERROR(status)) ConvertLanguageRead(width, out);
   return status;

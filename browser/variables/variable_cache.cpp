@@ -80,7 +80,8 @@ void ShowDisplayForms(VARIABLE_CACHE_ENTRY* cache, UINTN count) {
 }  // namespace
 
 VARIABLE_CACHE_ENTRY* AllocateCache(UINTN count) {
-  return static_cast<VARIABLE_CACHE_ENTRY*>(AllocZeroedBuffer(count * sizeof(VARIABLE_CACHE_ENTRY)));
+  return static_cast<VARIABLE_CACHE_ENTRY*>(
+      AllocZeroedBuffer(count * sizeof(VARIABLE_CACHE_ENTRY)));
 }
 
 void FreeCache(VARIABLE_CACHE_ENTRY** cache, UINTN count) {
@@ -154,10 +155,10 @@ EFI_STATUS BuildVariableCache(const VARIABLE_CACHE_ENTRY* defaults) {
   VARIABLE_CACHE_ENTRY* cache = nullptr;
   EFI_STATUS status = BuildStoredValueSnapshot(&cache);
   if (EFI_ERROR(status)) return status;
-  const UINTN defaults_count = defaults == gStandardDefaultsCache ||
-                                       defaults == gManufacturingDefaultsCache
-                                   ? gDefaultsCacheCount
-                                   : count;
+  const UINTN defaults_count =
+      defaults == gStandardDefaultsCache || defaults == gManufacturingDefaultsCache
+          ? gDefaultsCacheCount
+          : count;
   for (UINTN slot = 0; defaults != nullptr && slot < count && slot < defaults_count; ++slot) {
     if (cache[slot].buffer != nullptr || defaults[slot].size == 0) continue;
     if (!SetCacheEntry(&cache[slot], defaults[slot].buffer, defaults[slot].size)) {

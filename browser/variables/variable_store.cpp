@@ -36,8 +36,8 @@ uint8_t* ReadSetupVariable(UINTN slot, UINTN* size) {
   if (IsPlainNvramVariable(slot, record)) {
     if (record->attributes == 0) record->attributes = kDefaultVariableAttributes;
     UINTN read = 0;
-    auto* value = static_cast<uint8_t*>(ReadNvramVariable(record->name, &record->guid,
-                                                          &record->attributes, &read));
+    auto* value = static_cast<uint8_t*>(
+        ReadNvramVariable(record->name, &record->guid, &record->attributes, &read));
     if (value == nullptr || read == 0) {
       FreePoolBuffer(value);
       return nullptr;
@@ -61,8 +61,8 @@ EFI_STATUS WriteSetupVariable(UINTN slot, const void* data, UINTN size) {
   if ((record->flags & kVariableNotWrittenBack) != 0) return EFI_SUCCESS;
   EFI_STATUS status;
   if (IsPlainNvramVariable(slot, record)) {
-    status = gRuntimeServices->set_variable(record->name, &record->guid, record->attributes, size,
-                                            data);
+    status =
+        gRuntimeServices->set_variable(record->name, &record->guid, record->attributes, size, data);
   } else {
     status = WriteVariableByConfig(record, data, size);
   }

@@ -1,5 +1,6 @@
 #include "gui/render/graphics_stream.h"
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -27,8 +28,11 @@ bool HasVolumePrefix(const char* name) {
   return true;
 }
 
+// The firmware's C++ library has no std::to_string, so the number goes through snprintf.
 std::string VolumePath(size_t index, const char* below_root) {
-  return "fs" + std::to_string(index) + kRootSeparator + below_root;
+  char number[24];
+  snprintf(number, sizeof(number), "%zu", index);
+  return std::string("fs") + number + kRootSeparator + below_root;
 }
 
 // "fs" (any case), digits, ":\" and at least one character more: the length up to the path below

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"

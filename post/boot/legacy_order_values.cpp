@@ -18,8 +18,8 @@ namespace {
 constexpr EFI_GUID kBootOrderChangedEvent = {
     0x1B6BC809, 0xC986, 0x4937, {0x93, 0x4F, 0x1E, 0xA5, 0x86, 0x22, 0xFE, 0x50}};
 
-std::optional<size_t> IndexInGroup(MutableByteSpan value, const LEGACY_GROUP& group,
-                                   uint16_t entry, size_t from = 0) {
+std::optional<size_t> IndexInGroup(MutableByteSpan value, const LEGACY_GROUP& group, uint16_t entry,
+                                   size_t from = 0) {
   for (size_t i = from; i < group.entry_count; ++i) {
     if (LegacyEntry(value, group, i) == entry) return i;
   }

@@ -43,8 +43,7 @@ TEST_F(SetupBrowserEntryTest, LoadsTheSetupDataAfterAForeignSection) {
 
   ASSERT_EQ(StartEngine(), EFI_SUCCESS);
 
-  const std::vector<EFI_HANDLE> post =
-      firmware().protocols().HandlesWith(kPostManagerProtocolGuid);
+  const std::vector<EFI_HANDLE> post = firmware().protocols().HandlesWith(kPostManagerProtocolGuid);
   ASSERT_EQ(post.size(), 1u);
   EXPECT_EQ(firmware().protocols().HandlesWith(kFormBrowser2ProtocolGuid), post);
   EXPECT_EQ(firmware().protocols().HandlesWith(kBootLogoStatusProtocolGuid), post);

@@ -22,7 +22,6 @@ class FormsFixture : public FirmwareTest {
   static constexpr UINTN kPlatformVariables = 60;
 
  protected:
-
   void SetUp() override;
   void TearDown() override;
 
