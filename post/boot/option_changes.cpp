@@ -186,10 +186,11 @@ EFI_STATUS SaveOrder(const OPTION_KIND& kind, bool signal_change) {
         (written != 0 && std::memcmp(stored.get(), order.get(), stored_size) != 0))
       SignalProtocolEvent(kBootOrderChangedEventGuid);
   }
-  KeepFirstFailure(&first_failure,
-                   gRuntimeServices->set_variable(kind.order_variable, &kGlobalVariableGuid,
-                                                  kOrderAttributes, written * sizeof(uint16_t),
-                                                  order.get()));
+  const EFI_STATUS status = gRuntimeServices->set_variable(
+      kind.order_variable, &kGlobalVariableGuid, kOrderAttributes, written * sizeof(uint16_t),
+      order.get());
+  // An empty order deletes the variable, and one that is already gone is no failure.
+  if (!(written == 0 && status == EFI_NOT_FOUND)) KeepFirstFailure(&first_failure, status);
   return first_failure;
 }
 

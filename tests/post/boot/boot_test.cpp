@@ -45,6 +45,7 @@ void BootTest::SetUp() {
   collation_.metai_match = MetaiMatch;
   firmware().protocols().InstallPlatformProtocol(nullptr, kUnicodeCollation2ProtocolGuid,
                                                  &collation_);
+  firmware().variables().Put(u"PlatformLang", kGlobalVariableGuid, 7, {'e', 'n', '-', 'U', 'S', 0});
   GivenBuiltDriverFile();
   GivenDriverStrings({{"en-US",
                        {{1, u"English"},
