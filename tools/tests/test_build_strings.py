@@ -98,7 +98,7 @@ class TheDriverStrings(unittest.TestCase):
         for tag, (name_id, strings) in languages.items():
             self.assertEqual(strings[name_id], own_names[tag])
             self.assertIn("%x.%02x.%04x", strings[4], tag)
-            self.assertEqual(set(strings), {1, 2, 3, 4, 5, 6, 22}, tag)
+            self.assertEqual(set(strings), {1, 2, 3, 4, 5, 6, 22, 56, 126, 127}, tag)
         self.assertEqual(languages["en-US"][1][4], "Version %x.%02x.%04x. Copyright (C) %04x Foyer")
 
 
