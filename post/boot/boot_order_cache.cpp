@@ -79,14 +79,3 @@ EFI_STATUS WriteCachedSlot(UINTN slot) {
   return gRuntimeServices->set_variable(record->name, &record->guid, record->attributes,
                                         entry->size, entry->buffer);
 }
-
-bool FindResetMarkerSlot(UINTN* slot) {
-  for (UINTN i = 0; i < VariableCount(); ++i) {
-    const VARIABLE_RECORD* record = GetVariableRecord(i);
-    if (record != nullptr && record->store_id == kResetMarkerStoreId) {
-      *slot = i;
-      return true;
-    }
-  }
-  return false;
-}

@@ -15,6 +15,13 @@
 
 namespace {
 
+// The device type of a legacy option's BBS node; the option's path was checked when it was read.
+uint16_t BbsDeviceType(const BOOT_OPTION& option) {
+  BBS_BBS_DEVICE_PATH node;
+  std::memcpy(&node, option.device_path, sizeof(node));
+  return node.device_type;
+}
+
 constexpr EFI_GUID kBootOrderChangedEvent = {
     0x1B6BC809, 0xC986, 0x4937, {0x93, 0x4F, 0x1E, 0xA5, 0x86, 0x22, 0xFE, 0x50}};
 
@@ -90,9 +97,8 @@ void ReorderLegacyDevOrder(VARIABLE_CACHE_ENTRY* working, const VARIABLE_CACHE_E
   size_t filled = 0;
   for (UINTN i = 0; i < order_size / sizeof(uint16_t); ++i) {
     BOOT_OPTION* option = FindBootOption(order.get()[i]);
-    if (!IsLegacyBootOption(option) || option->device_count == 0) continue;
-    const uint16_t device_type =
-        static_cast<uint16_t>(option->device_path[4] | (option->device_path[5] << 8));
+    if (option == nullptr || !IsLegacyBootOption(*option) || option->device_count == 0) continue;
+    const uint16_t device_type = BbsDeviceType(*option);
     for (size_t at = 0; at < source.size();) {
       const std::optional<LEGACY_GROUP> group = ReadLegacyGroup(source, at);
       if (!group) return;  // a malformed default changes nothing

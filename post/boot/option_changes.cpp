@@ -222,7 +222,7 @@ EFI_STATUS DeleteDriverOption(uint16_t number) {
 EFI_STATUS SaveBootAndDriverOrder() {
   SignalProtocolEvent(kBeforeSaveEventGuid);
   UINTN marker_slot = 0;
-  if (gResetRequiredForSave && FindResetMarkerSlot(&marker_slot)) {
+  if (gResetRequiredForSave && FindVariableByStoreId(&marker_slot) != nullptr) {
     UINTN size = 0;
     PoolPtr<uint8_t> marker = CopyCachedSlot(marker_slot, &size);
     if (marker != nullptr && size >= sizeof(kResetRequested)) {

@@ -130,7 +130,8 @@ TEST_F(Values, TheLanguageIsStoredAtOnceAndADiscardPutsTheOldOneBack) {
 }
 
 TEST_F(Values, ADisabledBootPositionIsSavedAsAnInactiveOptionAtTheEnd) {
-  uint8_t path[] = {0x7F, 0xFF, 4, 0};
+  EFI_DEVICE_PATH_PROTOCOL path[] = {
+      {END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, {4, 0}}};
   BOOT_OPTION options[] = {{.number = 1, .attributes = LOAD_OPTION_ACTIVE, .device_path = path},
                            {.number = 2, .attributes = LOAD_OPTION_ACTIVE, .device_path = path},
                            {.number = 3, .attributes = LOAD_OPTION_ACTIVE, .device_path = path}};
