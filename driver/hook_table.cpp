@@ -5,13 +5,16 @@
 #include "browser/engine/key_action_map.h"
 #include "browser/engine/password_encoding.h"
 #include "browser/engine/post_services.h"
+#include "post/flow/logo_drawing.h"
+#include "post/flow/logo_hooks.h"
 
 namespace {
 
 constexpr HOOK_HANDLER kEmpty[] = {EmptyHook};
 
-// Joining: DrawPostLogoHook, ApplyPendingReset, DrawSecondLogoHook, SignalConsoleInputReady.
-constexpr std::span<const HOOK_HANDLER> kDrawPostLogo = {};
+// Joining after them: SignalConsoleInputReady.
+constexpr HOOK_HANDLER kDrawPostLogo[] = {HookEntry<DrawPostLogoHook>, HookEntry<ApplyPendingReset>,
+                                          HookEntry<DrawSecondLogoHook>};
 // Joining: CheckUserPasswordHook, WatchHddSecurity.
 constexpr std::span<const HOOK_HANDLER> kCheckBootPassword = {};
 // Joining: CheckPasswordAtSetupEntry, DecorateBootOptionNamesHook, CallOsBootManagerCheck.
@@ -21,13 +24,13 @@ constexpr HOOK_HANDLER kDriverEntry[] = {HookEntry<InitPostTextGeometry>};
 constexpr HOOK_HANDLER kMapKeyToAction[] = {HookEntry<LookUpKeyActionMap>};
 // Joining: PollPostKeys, NotifyKeyCheckProtocol.
 constexpr std::span<const HOOK_HANDLER> kCheckPostKey = {};
-// Joining after the empty entry: SelectPanelNativeMode, ClearLegacyRegionArea.
-constexpr std::span<const HOOK_HANDLER> kBeforeLegacyBoot = kEmpty;
+// Joining after them: ClearLegacyRegionArea.
+constexpr HOOK_HANDLER kBeforeLegacyBoot[] = {EmptyHook, HookEntry<SelectPanelNativeMode>};
 // Joining: DeleteLastBoot before the empty entry, RetryLegacyGroupBoot after it.
 constexpr std::span<const HOOK_HANDLER> kAfterLegacyBoot = kEmpty;
-// Joining: ClosePendingPostEvent, SelectPanelNativeMode, CopyLegacyAcpiSmbiosEntries,
-// NotifyPlatformBeforeStart, FindOsBootManagerFile.
-constexpr std::span<const HOOK_HANDLER> kBeforeEfiBoot = {};
+// Joining: ClosePendingPostEvent before SelectPanelNativeMode; CopyLegacyAcpiSmbiosEntries,
+// NotifyPlatformBeforeStart, FindOsBootManagerFile after it.
+constexpr HOOK_HANDLER kBeforeEfiBoot[] = {HookEntry<SelectPanelNativeMode>};
 // Joining after the empty entry: NotifyPlatformAfterStart.
 constexpr std::span<const HOOK_HANDLER> kAfterEfiBoot = kEmpty;
 // Joining after the empty entry: IncrementUpdateCount.
