@@ -7,6 +7,7 @@
 #include "browser/engine/post_services.h"
 #include "post/flow/logo_drawing.h"
 #include "post/flow/logo_hooks.h"
+#include "post/security/password_check.h"
 
 namespace {
 
@@ -15,10 +16,11 @@ constexpr HOOK_HANDLER kEmpty[] = {EmptyHook};
 // Joining after them: SignalConsoleInputReady.
 constexpr HOOK_HANDLER kDrawPostLogo[] = {HookEntry<DrawPostLogoHook>, HookEntry<ApplyPendingReset>,
                                           HookEntry<DrawSecondLogoHook>};
-// Joining: CheckUserPasswordHook, WatchHddSecurity.
-constexpr std::span<const HOOK_HANDLER> kCheckBootPassword = {};
-// Joining: CheckPasswordAtSetupEntry, DecorateBootOptionNamesHook, CallOsBootManagerCheck.
-constexpr std::span<const HOOK_HANDLER> kBeforeSetupEntry = {};
+// The boot password check stands where the board's CheckUserPasswordHook (which asks the
+// platform's policy first) joins; WatchHddSecurity joins after it.
+constexpr HOOK_HANDLER kCheckBootPassword[] = {HookEntry<CheckPasswordAtBoot>};
+// Joining after it: DecorateBootOptionNamesHook, CallOsBootManagerCheck.
+constexpr HOOK_HANDLER kBeforeSetupEntry[] = {HookEntry<CheckPasswordAtSetupEntry>};
 // Joining after it: InstallPostStatusProtocol.
 constexpr HOOK_HANDLER kDriverEntry[] = {HookEntry<InitPostTextGeometry>};
 constexpr HOOK_HANDLER kMapKeyToAction[] = {HookEntry<LookUpKeyActionMap>};
