@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "browser/engine/post_services.h"
 #include "uefi/base.h"
 
 enum SYSTEM_ACCESS_LEVEL : uint32_t {
@@ -12,7 +13,7 @@ enum SYSTEM_ACCESS_LEVEL : uint32_t {
   kAccessUser = 1,
   kAccessAdministrator = 2,
 };
-extern uint32_t gSystemAccessLevel;
+// The level itself is gSystemAccessLevel of the engine's POST services.
 
 inline constexpr EFI_GUID kSystemAccessVariableGuid = {
     0xe770bb69, 0xbcb4, 0x4d04, {0x9e, 0x97, 0x23, 0xff, 0x94, 0x56, 0xfe, 0xac}};
