@@ -12,8 +12,11 @@
 #include "browser/engine/hii_string.h"
 #include "browser/engine/string_display_width.h"
 #include "browser/lib/firmware_services.h"
+#include "browser/lib/wide_string.h"
+#include "browser/text/popup_text_edit.h"
 #include "browser/text/screen_buffer.h"
 #include "browser/text/text_boxes.h"
+#include "browser/text/text_opcodes.h"
 #include "tests/fake/bound_protocol.h"
 #include "tests/fake/firmware_test.h"
 #include "tests/fake/hii_package_builder.h"
@@ -328,3 +331,28 @@ TEST_F(TextBoxTest, EntryBoxTakesOnlyItsClassAndMasksTheSecret) {
 }
 
 }  // namespace
+
+// The password control's popup: typed text comes back as a new copy, masked on the screen; Esc
+// keeps the text the control had.
+TEST_F(TextBoxTest, PopupEditReturnsTheTypedTextOrRefusesOnEscape) {
+  TEXT_STRING_OPCODE question = MakeStringOpcode(kSecretLabel, 8);
+  CONTROL_BASE control = {};
+  control.record.hii_handle = kOwnPackageHandle;
+  control.record.control_type = kControlPassword;
+  control.record.flags = kRecordValid;
+  control.record.question_opcode = reinterpret_cast<uint64_t>(&question);
+  CHAR16* text = DuplicateWide(u"");
+  ASSERT_NE(text, nullptr);
+
+  Type({Key::Char(u'p'), Key::Char(u'w'), Key::Enter()});
+  ASSERT_EQ(EditTextInPopup(&control.object, 8, &text), EFI_SUCCESS);
+  EXPECT_EQ(std::u16string(text), u"pw");
+  EXPECT_TRUE(LogShows(u"**"));
+  EXPECT_FALSE(LogShows(u"pw"));
+
+  Type({Key::Char(u'x'), Key::Escape()});
+  EXPECT_EQ(EditTextInPopup(&control.object, 8, &text), EFI_UNSUPPORTED);
+  EXPECT_EQ(std::u16string(text), u"pw");
+  WipeAndFreeString(&text);
+  ExpectBoxesLeftNothing();
+}
