@@ -109,3 +109,9 @@ void LoadPlatformLanguages() {
     list[i].name_token = AddOrUpdateString(kEngineOwnPackage, list[i].display_name);
   }
 }
+
+void FreePlatformLanguages() {
+  FreeList(gLanguageList, gLanguageCount);
+  gLanguageList = nullptr;
+  gLanguageCount = 0;
+}

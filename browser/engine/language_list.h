@@ -20,3 +20,5 @@ extern UINTN gLanguageCount;
 // the driver's package in every language of the list. The list stays as it was when memory runs
 // out.
 void LoadPlatformLanguages();
+// Frees the list and empties it.
+void FreePlatformLanguages();
