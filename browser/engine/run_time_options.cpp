@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "browser/engine/boot_option_tables.h"
-#include "uefi/global_variable.h"
 #include "browser/engine/hii_string.h"
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/ifr_opcode.h"
@@ -14,6 +13,7 @@
 #include "browser/lib/wide_string.h"
 #include "browser/variables/save_changes.h"
 #include "browser/variables/variable_cache.h"
+#include "uefi/global_variable.h"
 
 namespace {
 
@@ -257,9 +257,9 @@ EFI_STRING_ID GetDriverOptionToken(EFI_HII_HANDLE handle, UINTN option_index) {
 }
 
 EFI_STATUS BuildBootOrderOptions(CONTROL_RECORD* control, UINTN position) {
-  return BuildOrderOptions(control, position,
-                           {gBootOptions, gBootOptionCount, gBootOrderPlaceholder, &gBootTokens,
-                            GetBootOptionToken});
+  return BuildOrderOptions(
+      control, position,
+      {gBootOptions, gBootOptionCount, gBootOrderPlaceholder, &gBootTokens, GetBootOptionToken});
 }
 
 EFI_STATUS BuildDriverOrderOptions(CONTROL_RECORD* control, UINTN position) {
@@ -285,8 +285,7 @@ EFI_STATUS BuildLegacyOrderOptions(CONTROL_RECORD* control, UINTN position) {
   const EFI_HII_HANDLE handle = HandleOf(control);
   for (UINTN i = 0; i < devices; ++i) {
     writer.Add(AddOrUpdateString(handle, group->devices[i].name),
-               i == position ? kOptionFlagsChosen : kOptionFlagsPlain,
-               group->devices[i].bbs_index);
+               i == position ? kOptionFlagsChosen : kOptionFlagsPlain, group->devices[i].bbs_index);
   }
   writer.Add(DisabledToken(handle), kOptionFlagsPlain, gBootOrderPlaceholder);
   writer.End();

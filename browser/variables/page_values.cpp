@@ -102,8 +102,7 @@ void PatchStored(const CONTROL_RECORD& control, const uint8_t* op, STORED_COPIES
 }
 
 // The stored bytes of the question go back into the working cache.
-EFI_STATUS RestoreWorking(const CONTROL_RECORD& control, const uint8_t* op,
-                          STORED_COPIES* copies) {
+EFI_STATUS RestoreWorking(const CONTROL_RECORD& control, const uint8_t* op, STORED_COPIES* copies) {
   const UINTN slot = control.variable_slot;
   UINTN offset = 0;
   UINTN width = 0;

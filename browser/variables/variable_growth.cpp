@@ -2,8 +2,8 @@
 // get a slot in every cache, read from their stores, and its pages get their page nodes and
 // the defaults of their questions. A driver's stored settings always win over its forms'
 // defaults, so that the next save does not reset them.
-#include "browser/engine/front_end_services.h"
 #include "browser/engine/dynamic_forms.h"
+#include "browser/engine/front_end_services.h"
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/registration_state.h"
 #include "browser/engine/setup_data.h"

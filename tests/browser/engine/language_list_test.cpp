@@ -25,8 +25,8 @@ const std::vector<PACKAGE_STRINGS> kPackages = {
 
 struct LanguageCase {
   const char* what;
-  const char* variable;           // null: not set
-  std::vector<uint8_t> value;     // the bytes stored, exactly
+  const char* variable;        // null: not set
+  std::vector<uint8_t> value;  // the bytes stored, exactly
   std::vector<std::u16string> names;
   std::vector<std::string> codes;
 };
@@ -70,23 +70,22 @@ TEST_P(PlatformLanguages, SetupOffersEachCodeWithItsOwnName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, PlatformLanguages,
-    ::testing::Values(
-        LanguageCase{"three codes",
-                     "PlatformLangCodes",
-                     Bytes(std::string("en-US;fr-FR;de-DE") + '\0'),
-                     {u"English", u"Fran\u00e7ais", u"Deutsch"},
-                     {"en-US", "fr-FR", "de-DE"}},
-        LanguageCase{"empty codes and no terminator",
-                     "PlatformLangCodes",
-                     Bytes(";en-US;;de-DE;"),
-                     {u"English", u"Deutsch"},
-                     {"en-US", "de-DE"}},
-        LanguageCase{"only the platform language",
-                     "PlatformLang",
-                     Bytes(std::string("ja-JP") + '\0'),
-                     {u"\u65e5\u672c\u8a9e"},
-                     {"ja-JP"}},
-        LanguageCase{"neither variable", nullptr, {}, {u"English"}, {"en-US"}}),
+    ::testing::Values(LanguageCase{"three codes",
+                                   "PlatformLangCodes",
+                                   Bytes(std::string("en-US;fr-FR;de-DE") + '\0'),
+                                   {u"English", u"Fran\u00e7ais", u"Deutsch"},
+                                   {"en-US", "fr-FR", "de-DE"}},
+                      LanguageCase{"empty codes and no terminator",
+                                   "PlatformLangCodes",
+                                   Bytes(";en-US;;de-DE;"),
+                                   {u"English", u"Deutsch"},
+                                   {"en-US", "de-DE"}},
+                      LanguageCase{"only the platform language",
+                                   "PlatformLang",
+                                   Bytes(std::string("ja-JP") + '\0'),
+                                   {u"\u65e5\u672c\u8a9e"},
+                                   {"ja-JP"}},
+                      LanguageCase{"neither variable", nullptr, {}, {u"English"}, {"en-US"}}),
     [](const auto& info) {
       std::string name = info.param.what;
       for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
