@@ -78,27 +78,6 @@ bool IsTextQuestion(uint8_t op_code) {
   return op_code == EFI_IFR_STRING_OP || op_code == EFI_IFR_PASSWORD_OP;
 }
 
-// The element width of an ordered list: the type of its first option.
-UINTN OrderedListElementWidth(const uint8_t* op) {
-  const size_t length = IfrScopeLength(op, op + kMaxIfrWalk);
-  for (const uint8_t* nested = IfrNext(op); nested < op + length && IfrLength(nested) != 0;
-       nested = IfrNext(nested)) {
-    if (IfrOpCode(nested) == EFI_IFR_ONE_OF_OPTION_OP) {
-      const UINTN width = IfrTypeWidth(IfrU8(nested, offsetof(EFI_IFR_ONE_OF_OPTION, type)));
-      return width != 0 ? width : 1;
-    }
-  }
-  return 1;
-}
-
-// The bytes of the question's value in its variable.
-UINTN ValueWidth(const CONTROL_RECORD& control, const uint8_t* op) {
-  if (IfrOpCode(op) == EFI_IFR_ORDERED_LIST_OP) {
-    return OrderedListElementWidth(op) * IfrU8(op, offsetof(EFI_IFR_ORDERED_LIST, max_containers));
-  }
-  return GetStorageWidth(op);
-}
-
 // The type of the value handed to the driver, by opcode; false for an opcode without a call.
 bool ValueType(const uint8_t* op, uint8_t* type) {
   switch (IfrOpCode(op)) {
@@ -220,7 +199,7 @@ void SaveControlOldValue(const CONTROL_RECORD* control) {
   if (control == nullptr || (control->flags & kControlInteractive) == 0) return;
   const auto* op = reinterpret_cast<const uint8_t*>(control->question_opcode);
   if (op == nullptr) return;
-  const UINTN width = ValueWidth(*control, op);
+  const UINTN width = GetValueWidth(op);
   if (width == 0 || !gPendingOldValue.Allocate(width)) return;
   GetSetupValue(control->variable_slot, GetVariableOffset(control), width, gPendingOldValue.Data(),
                 false);
@@ -247,7 +226,7 @@ EFI_STATUS ProcessControlCallback(const CONTROL_RECORD* control, EFI_QUESTION_ID
   const uint8_t op_code = IfrOpCode(op);
   const bool has_storage = op_code != EFI_IFR_ACTION_OP && op_code != EFI_IFR_REF_OP;
   const UINTN offset = GetVariableOffset(control);
-  const UINTN width = has_storage ? ValueWidth(*control, op) : 0;
+  const UINTN width = has_storage ? GetValueWidth(op) : 0;
   const bool form_open = kind == kCallbackFormOpen;
   const UINTN room = width + kTerminatorBytes > sizeof(EFI_IFR_TYPE_VALUE)
                          ? width + kTerminatorBytes

@@ -190,3 +190,20 @@ EFI_STATUS FindControlOnPage(UINTN page_index, EFI_QUESTION_ID question_id, UINT
   }
   return EFI_NOT_FOUND;
 }
+
+UINTN GetValueWidth(const uint8_t* op) {
+  if (op == nullptr) return 0;
+  if (IfrOpCode(op) != EFI_IFR_ORDERED_LIST_OP) return GetStorageWidth(op);
+  // An ordered list's element width is the type of its first option.
+  UINTN element = 1;
+  const size_t length = IfrScopeLength(op, op + kMaxIfrWalk);
+  for (const uint8_t* nested = IfrNext(op); nested < op + length && IfrLength(nested) != 0;
+       nested = IfrNext(nested)) {
+    if (IfrOpCode(nested) == EFI_IFR_ONE_OF_OPTION_OP) {
+      const UINTN width = IfrTypeWidth(IfrU8(nested, offsetof(EFI_IFR_ONE_OF_OPTION, type)));
+      element = width != 0 ? width : 1;
+      break;
+    }
+  }
+  return element * IfrU8(op, offsetof(EFI_IFR_ORDERED_LIST, max_containers));
+}

@@ -21,6 +21,10 @@ uint16_t GetVariableOffset(const CONTROL_RECORD* control);
 // storage width that width; others 0.
 UINTN GetControlWidth(const CONTROL_RECORD* control);
 
+// The bytes of the question's value in its variable: an ordered list's element width times its
+// MaxContainers, else the storage width; 0 for a question without storage.
+UINTN GetValueWidth(const uint8_t* op);
+
 // True for a variable read and written with GetVariable and SetVariable: an EFI variable store,
 // or one of the engine's fixed slots.
 bool IsPlainNvramVariable(UINTN slot, const VARIABLE_RECORD* record);

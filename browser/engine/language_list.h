@@ -14,3 +14,11 @@ struct LANGUAGE_ENTRY {
 
 extern LANGUAGE_ENTRY* gLanguageList;
 extern UINTN gLanguageCount;
+
+// Rebuilds the list from "PlatformLangCodes", else "PlatformLang", else "en-US": each code with
+// its own name (string 1 of the driver's package in that language) registered under a token of
+// the driver's package in every language of the list. The list stays as it was when memory runs
+// out.
+void LoadPlatformLanguages();
+// Frees the list and empties it.
+void FreePlatformLanguages();

@@ -120,19 +120,20 @@ EFI_STATUS GetOptionValueType(const CONTROL_RECORD* control, uint8_t* type, UINT
   return found ? EFI_SUCCESS : EFI_NOT_FOUND;
 }
 
-EFI_STATUS DetachControlIfr(UINTN option_count, CONTROL_RECORD* control) {
+uint8_t* DetachControlIfr(UINTN room, CONTROL_RECORD* control, uint8_t** buffer) {
   const auto* question = reinterpret_cast<const uint8_t*>(control->question_opcode);
   const auto* condition = reinterpret_cast<const uint8_t*>(control->condition_opcode);
-  if (question == nullptr) return EFI_INVALID_PARAMETER;
+  *buffer = nullptr;
+  if (question == nullptr) return nullptr;
   const UINTN prefix =
       condition != nullptr && condition < question ? static_cast<UINTN>(question - condition) : 0;
-  const UINTN size =
-      prefix + IfrLength(question) + kDetachedOptionRoom * option_count + kDetachedSpareRoom;
+  const UINTN size = prefix + IfrLength(question) + room;
   auto* copy = static_cast<uint8_t*>(AllocZeroedBuffer(size));
-  if (copy == nullptr) return EFI_OUT_OF_RESOURCES;
+  if (copy == nullptr) return nullptr;
   if (prefix != 0) std::memcpy(copy, condition, prefix);
   std::memcpy(copy + prefix, question, IfrLength(question));
   if (prefix != 0) control->condition_opcode = reinterpret_cast<uint64_t>(copy);
   control->question_opcode = reinterpret_cast<uint64_t>(copy + prefix);
-  return EFI_SUCCESS;
+  *buffer = copy;
+  return copy + prefix + IfrLength(question);
 }

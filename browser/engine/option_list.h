@@ -28,11 +28,8 @@ EFI_STATUS GetOptionList(const CONTROL_RECORD* control, OPTION_LIST* list);
 // EFI_NOT_FOUND when there is none.
 EFI_STATUS GetOptionValueType(const CONTROL_RECORD* control, uint8_t* type, UINTN* width);
 
-// Room reserved per run-time option and after them when a control's IFR is detached.
-inline constexpr UINTN kDetachedOptionRoom = 28;
-inline constexpr UINTN kDetachedSpareRoom = 40;
-
 // Copies the bytes from the control's condition to its question, and the question opcode, into
-// a new pool buffer with room for `option_count` more options, and points the control at the
-// copies. The caller owns the buffer (it begins at the new condition, else the question).
-EFI_STATUS DetachControlIfr(UINTN option_count, CONTROL_RECORD* control);
+// a new pool buffer with `room` more bytes, and points the control at the copies. *buffer gets
+// the new buffer, which the caller owns (it begins at the new condition, else the question);
+// the result is where the appended opcodes go, null when memory runs out.
+uint8_t* DetachControlIfr(UINTN room, CONTROL_RECORD* control, uint8_t** buffer);

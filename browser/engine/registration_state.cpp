@@ -5,6 +5,7 @@ UINTN gSetupDataFormSetGuidCount = 0;
 SEND_FORM_REQUEST gSendFormRequest = {};
 uint16_t gDriverFormsPageIndex = 0;
 UINTN gCurrentPageIndex = 0;
+GO_TO_FORM_SET_REQUEST gGoToNewFormSetRequest = {};
 bool gPageRedrawRequested = false;
 
 bool IsSetupDataFormSet(const EFI_GUID& guid) {

@@ -31,6 +31,15 @@ extern SEND_FORM_REQUEST gSendFormRequest;
 
 // The page under which the front end lists the forms of drivers (set while it builds the pages).
 extern uint16_t gDriverFormsPageIndex;
+// The front end's request, made before a driver's form set is announced, to be taken to its
+// first page of that handle and form id once the form set's pages exist.
+struct GO_TO_FORM_SET_REQUEST {
+  bool active;
+  EFI_HII_HANDLE handle;
+  uint16_t form_id;
+};
+extern GO_TO_FORM_SET_REQUEST gGoToNewFormSetRequest;
+
 // The page that the front end shows now, and its request to redraw it.
 extern UINTN gCurrentPageIndex;
 extern bool gPageRedrawRequested;

@@ -52,20 +52,7 @@ void WriteFormDefaults() {
     if (EFI_ERROR(GetPageControlCount(page, &count))) continue;
     for (UINTN n = 0; n < count; ++n) {
       CONTROL_RECORD* control = nullptr;
-      if (EFI_ERROR(GetPageControl(page, n, &control)) || QuestionOpcode(control) == nullptr ||
-          !TakesFormDefault(control->variable_slot) || control->value_width == 0) {
-        continue;
-      }
-      const UINTN width = control->value_width < control->default_width ? control->value_width
-                                                                        : control->default_width;
-      if (width == 0) continue;
-      const UINTN offset = GetVariableOffset(control);
-      uint8_t* manufacturing = control->DefaultArea();
-      uint8_t* standard = manufacturing + control->default_width;
-      AccessCacheBuffer(kCacheWrite, gManufacturingDefaultsCache, gDefaultsCacheCount,
-                        control->variable_slot, offset, width, manufacturing);
-      AccessCacheBuffer(kCacheWrite, gStandardDefaultsCache, gDefaultsCacheCount,
-                        control->variable_slot, offset, width, standard);
+      if (!EFI_ERROR(GetPageControl(page, n, &control))) WriteControlFormDefaults(control);
     }
   }
 }
@@ -110,6 +97,24 @@ bool SameUsbSide(const LEGACY_GROUP& current, ByteSpan current_bytes, const LEGA
 }
 
 }  // namespace
+
+UINTN GetFormDefaultWidth(const CONTROL_RECORD* control) {
+  if (QuestionOpcode(control) == nullptr || !TakesFormDefault(control->variable_slot)) return 0;
+  return control->value_width < control->default_width ? control->value_width
+                                                       : control->default_width;
+}
+
+void WriteControlFormDefaults(const CONTROL_RECORD* control) {
+  const UINTN width = GetFormDefaultWidth(control);
+  if (width == 0) return;
+  const UINTN offset = GetVariableOffset(control);
+  auto* manufacturing = const_cast<uint8_t*>(control->DefaultArea());
+  uint8_t* standard = manufacturing + control->default_width;
+  AccessCacheBuffer(kCacheWrite, gManufacturingDefaultsCache, gDefaultsCacheCount,
+                    control->variable_slot, offset, width, manufacturing);
+  AccessCacheBuffer(kCacheWrite, gStandardDefaultsCache, gDefaultsCacheCount,
+                    control->variable_slot, offset, width, standard);
+}
 
 void KeepPasswordFields(UINTN slot, const VARIABLE_CACHE_ENTRY& current, uint8_t* value,
                         UINTN size) {

@@ -4,6 +4,7 @@
 // here; the password fields of the password record are never taken from a default.
 #pragma once
 
+#include "browser/engine/setup_data_records.h"
 #include "browser/variables/nvar_store.h"
 #include "browser/variables/variable_cache.h"
 
@@ -15,6 +16,12 @@ EFI_STATUS FillDefaultsCaches();
 // FillDefaultsCaches, the default orders, and HOOK_AFTER_BUILD_DEFAULTS; keeps the stored
 // language for a later discard.
 EFI_STATUS BuildDefaultsCaches();
+// The width of a question's defaults as the caches take them: 0 for a control that is no
+// question or whose slot never takes a form's default (the language, boot and legacy orders).
+UINTN GetFormDefaultWidth(const CONTROL_RECORD* control);
+// Writes the question's manufacturing and standard defaults at its place in both caches.
+void WriteControlFormDefaults(const CONTROL_RECORD* control);
+
 // Takes the slot's value from the image into `entry`.
 void ApplyNvarDefault(UINTN slot, const NVAR_STORE_VIEW& view, VARIABLE_CACHE_ENTRY* entry);
 // The default "LegacyDevOrder" rearranged to the groups of the current one, as a new pool buffer

@@ -19,7 +19,10 @@ bool HasLiveHandle(const PAGE_RECORD* page) {
 }  // namespace
 
 EFI_STATUS GetPageControlCount(UINTN page, UINTN* count) {
-  if (gSetupTables.base == nullptr) return EFI_NOT_READY;
+  // The tables come from the setup data, then from the parsed form sets.
+  if (gSetupTables.page_list == nullptr || gSetupTables.control_area == nullptr) {
+    return EFI_NOT_READY;
+  }
   PAGE_RECORD* record = nullptr;
   const EFI_STATUS status = GetPageRecord(page, &record);
   if (EFI_ERROR(status)) return status;

@@ -277,6 +277,57 @@ EFI_STATUS SaveLegacyDevOrder(VARIABLE_CACHE_ENTRY* entry) {
   return result.first;
 }
 
+bool IsConvertedSlot(UINTN slot) {
+  return slot == kLanguageSlot || slot == kBootOrderSlot || slot == kDriverOrderSlot ||
+         slot == kLegacyDevOrderSlot;
+}
+
+EFI_STATUS SaveConvertedSlot(UINTN slot) {
+  if (gVariableCache == nullptr || slot >= gVariableCacheCount) return EFI_INVALID_PARAMETER;
+  VARIABLE_CACHE_ENTRY& entry = gVariableCache[slot];
+  if (entry.buffer == nullptr || entry.size == 0) return EFI_SUCCESS;
+  switch (slot) {
+    case kBootOrderSlot:
+      return SaveOrder(
+          {gBootOptions, gBootOptionCount, gBootOrderPlaceholder, u"Boot%04X", u"BootOrder", true},
+          entry);
+    case kDriverOrderSlot:
+      return SaveOrder({gDriverOptions, gDriverOptionCount, gDriverOrderPlaceholder, u"Driver%04X",
+                        u"DriverOrder", false},
+                       entry);
+    case kLegacyDevOrderSlot:
+      return SaveLegacyDevOrder(&entry);
+    case kLanguageSlot: {
+      // The write reloads the entry, so it is written from a copy; a discard goes back to it.
+      UINTN size = 0;
+      const PoolPtr<uint8_t> value(GetCachedVariable(slot, &size));
+      if (value == nullptr) return EFI_OUT_OF_RESOURCES;
+      const EFI_STATUS status = WriteSetupVariable(slot, value.get(), size);
+      if (!EFI_ERROR(status)) SetCacheEntry(&gKeptLanguage, value.get(), size);
+      return status;
+    }
+    default:
+      return EFI_INVALID_PARAMETER;
+  }
+}
+
+EFI_STATUS DiscardConvertedSlot(UINTN slot) {
+  if (gVariableCache == nullptr || slot >= gVariableCacheCount) return EFI_INVALID_PARAMETER;
+  if (slot == kLanguageSlot) {
+    // The language went to its store when it was chosen; the kept one is what was saved.
+    if (gKeptLanguage.buffer == nullptr) return EFI_SUCCESS;
+    return WriteSetupVariable(slot, gKeptLanguage.buffer, gKeptLanguage.size);
+  }
+  UINTN size = 0;
+  uint8_t* stored = ReadSetupVariable(slot, &size);
+  if (stored == nullptr) return EFI_SUCCESS;
+  VARIABLE_CACHE_ENTRY& entry = gVariableCache[slot];
+  FreePoolBuffer(entry.buffer);
+  entry = {stored, size};
+  ShowDisplayForm(slot, &entry);
+  return EFI_SUCCESS;
+}
+
 // The save is refused while a no-submit-if of any page, or an inconsistent-if of any page,
 // holds; each shows its message.
 bool SaveRefusedByConditions() {
@@ -300,35 +351,20 @@ EFI_STATUS SaveChanges(const CONFIRMATION* question) {
   }
   SAVE_RESULT result;
   for (UINTN slot = 0; slot < gVariableCacheCount; ++slot) {
-    VARIABLE_CACHE_ENTRY& entry = gVariableCache[slot];
+    const VARIABLE_CACHE_ENTRY& entry = gVariableCache[slot];
     if (entry.buffer == nullptr || entry.size == 0) continue;  // nothing to write is no failure
-    switch (slot) {
-      case kBootOrderSlot:
-        result.Take(SaveOrder({gBootOptions, gBootOptionCount, gBootOrderPlaceholder, u"Boot%04X",
-                               u"BootOrder", true},
-                              entry));
-        break;
-      case kDriverOrderSlot:
-        result.Take(SaveOrder({gDriverOptions, gDriverOptionCount, gDriverOrderPlaceholder,
-                               u"Driver%04X", u"DriverOrder", false},
-                              entry));
-        break;
-      case kLegacyDevOrderSlot:
-        result.Take(SaveLegacyDevOrder(&entry));
-        break;
-      default: {
-        // The write reloads the entry, so it is written from a copy.
-        UINTN size = 0;
-        const PoolPtr<uint8_t> value(GetCachedVariable(slot, &size));
-        if (value == nullptr) {
-          result.Take(EFI_OUT_OF_RESOURCES);
-          break;
-        }
-        result.Take(WriteSetupVariable(slot, value.get(), size));
-        if (slot == kLanguageSlot) SetCacheEntry(&gKeptLanguage, value.get(), size);
-        break;
-      }
+    if (IsConvertedSlot(slot)) {
+      result.Take(SaveConvertedSlot(slot));
+      continue;
     }
+    // The write reloads the entry, so it is written from a copy.
+    UINTN size = 0;
+    const PoolPtr<uint8_t> value(GetCachedVariable(slot, &size));
+    if (value == nullptr) {
+      result.Take(EFI_OUT_OF_RESOURCES);
+      continue;
+    }
+    result.Take(WriteSetupVariable(slot, value.get(), size));
   }
   CallHook(HOOK_AFTER_SAVE_CHANGES, EmptyHook);
   SignalProtocolEvent(kAfterSaveEvent);

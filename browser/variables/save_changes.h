@@ -21,6 +21,13 @@ bool SaveChangesWithPrompt();
 // The legacy part of the save: "LegacyDevOrder" and "DisabledDevs" from the cached order.
 EFI_STATUS SaveLegacyDevOrder(VARIABLE_CACHE_ENTRY* entry);
 
+// The language and the boot, driver and legacy orders are shown in another form than they are
+// stored. These write one of them back, or take it back from its store, as the full save and
+// discard do; a page save or discard uses them for its controls of those slots.
+bool IsConvertedSlot(UINTN slot);
+EFI_STATUS SaveConvertedSlot(UINTN slot);
+EFI_STATUS DiscardConvertedSlot(UINTN slot);
+
 // Reads every value from its store again and puts the stored language back. EFI_ABORTED when
 // asked and declined.
 EFI_STATUS DiscardChanges(bool ask);

@@ -62,22 +62,25 @@ std::span<uint16_t> OrderOf(VARIABLE_CACHE_ENTRY& entry) {
 }
 
 void ShowDisplayForms(VARIABLE_CACHE_ENTRY* cache, UINTN count) {
-  if (count > kBootOrderSlot && gBootOptionCount != 0 && cache[kBootOrderSlot].buffer != nullptr) {
-    ShowInactiveAsPlaceholder(OrderOf(cache[kBootOrderSlot]), BootOptionTable());
-  }
-  if (count > kDriverOrderSlot && gDriverOptionCount != 0 &&
-      cache[kDriverOrderSlot].buffer != nullptr) {
-    ShowInactiveAsPlaceholder(OrderOf(cache[kDriverOrderSlot]), DriverOptionTable());
-  }
-  if (count > kLegacyDevOrderSlot && cache[kLegacyDevOrderSlot].buffer != nullptr) {
-    VARIABLE_CACHE_ENTRY& legacy = cache[kLegacyDevOrderSlot];
-    ShowDisabledDevicesAsPlaceholder(
-        {static_cast<uint8_t*>(legacy.buffer), static_cast<size_t>(legacy.size)},
-        gBootOrderPlaceholder);
+  for (const UINTN slot : {kBootOrderSlot, kDriverOrderSlot, kLegacyDevOrderSlot}) {
+    if (slot < count) ShowDisplayForm(slot, &cache[slot]);
   }
 }
 
 }  // namespace
+
+void ShowDisplayForm(UINTN slot, VARIABLE_CACHE_ENTRY* entry) {
+  if (entry->buffer == nullptr) return;
+  if (slot == kBootOrderSlot && gBootOptionCount != 0) {
+    ShowInactiveAsPlaceholder(OrderOf(*entry), BootOptionTable());
+  } else if (slot == kDriverOrderSlot && gDriverOptionCount != 0) {
+    ShowInactiveAsPlaceholder(OrderOf(*entry), DriverOptionTable());
+  } else if (slot == kLegacyDevOrderSlot) {
+    ShowDisabledDevicesAsPlaceholder(
+        {static_cast<uint8_t*>(entry->buffer), static_cast<size_t>(entry->size)},
+        gBootOrderPlaceholder);
+  }
+}
 
 VARIABLE_CACHE_ENTRY* AllocateCache(UINTN count) {
   return static_cast<VARIABLE_CACHE_ENTRY*>(

@@ -31,6 +31,10 @@ extern bool gResetRequired;
 // A save succeeded since setup was entered.
 extern bool gSavedSinceEntry;
 
+// Puts a stored boot, driver or legacy order into the form the order controls show: disabled
+// options and devices become placeholders. Other slots stay as they are.
+void ShowDisplayForm(UINTN slot, VARIABLE_CACHE_ENTRY* entry);
+
 // Builds the working cache from the stored values, taking the value of `defaults` (when given)
 // for every slot the stores have none for, and puts the boot, driver and legacy orders into the
 // form the order controls show. EFI_NOT_READY without a variable list, EFI_OUT_OF_RESOURCES.

@@ -55,7 +55,7 @@ uint8_t* ReadSetupVariable(UINTN slot, UINTN* size) {
   return value;
 }
 
-EFI_STATUS WriteSetupVariable(UINTN slot, const void* data, UINTN size) {
+EFI_STATUS WriteSetupVariableToStore(UINTN slot, const void* data, UINTN size) {
   const VARIABLE_RECORD* record = GetVariableRecord(slot);
   if (data == nullptr || record == nullptr) return EFI_INVALID_PARAMETER;
   if ((record->flags & kVariableNotWrittenBack) != 0) return EFI_SUCCESS;
@@ -66,7 +66,13 @@ EFI_STATUS WriteSetupVariable(UINTN slot, const void* data, UINTN size) {
   } else {
     status = WriteVariableByConfig(record, data, size);
   }
+  return status;
+}
+
+EFI_STATUS WriteSetupVariable(UINTN slot, const void* data, UINTN size) {
+  const EFI_STATUS status = WriteSetupVariableToStore(slot, data, size);
   if (EFI_ERROR(status)) return status;
-  RefreshCacheEntry(slot);
+  const VARIABLE_RECORD* record = GetVariableRecord(slot);
+  if ((record->flags & kVariableNotWrittenBack) == 0) RefreshCacheEntry(slot);
   return EFI_SUCCESS;
 }

@@ -13,3 +13,5 @@ uint8_t* ReadSetupVariable(UINTN slot, UINTN* size);
 // store. EFI_INVALID_PARAMETER without data or for a slot past the list; a variable that is not
 // written back succeeds without a write; a failed write returns its status.
 EFI_STATUS WriteSetupVariable(UINTN slot, const void* data, UINTN size);
+// The same write, leaving the working entry as it is (a page save keeps the other pages' edits).
+EFI_STATUS WriteSetupVariableToStore(UINTN slot, const void* data, UINTN size);
