@@ -62,6 +62,10 @@ class CElement {
   // The view's marked flag changed.
   virtual void OnMarkChanged() {}
 
+  // The element as a widget core, for layouts that drive their children's drags; null for any
+  // other element.
+  virtual class CWidgetCore* AsWidgetCore() { return nullptr; }
+
   // Class identity by tag only: true when this element's tag is set and is `info`.
   bool IsKindOf(const void* info) const { return class_info_ != nullptr && class_info_ == info; }
   void SetClassInfo(const void* info) { class_info_ = info; }

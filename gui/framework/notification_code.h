@@ -22,4 +22,5 @@ enum NotificationCode : uint32_t {
   kNotifyFocusOut = 0x10002,
   kNotifyPointerEnter = 0x10003,
   kNotifyPointerLeave = 0x10004,
+  kNotifyRedrawRequest = 0x10009,  // a child changed its look in a way the container shows
 };

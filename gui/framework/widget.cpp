@@ -156,6 +156,10 @@ void CWidget::Report(int32_t code, int32_t* extra) {
   callback_(callback_context_, &event, extra);
 }
 
+void CWidget::ReportIfActive(int32_t code, int32_t* extra) {
+  if (HasContext() && GetView()->IsFocusable()) Report(code, extra);
+}
+
 // Attributes.
 
 void CWidget::ApplyAttributes(const ATTRIBUTE_NODE* list) {

@@ -168,6 +168,9 @@ class CWidget : public CWidgetCore, private CAnimatorListener {
   // The look of an image control: `base` shows the disabled or normal image, `overlay` the
   // hover image (a white overlay when there is none). A role without an image changes nothing.
   void UpdateImageAppearance(CView* base, CView* overlay);
+  // Shows the role's image on `view`: by file and id when the id is set, else by reference.
+  // Returns false when the role has neither.
+  bool ShowRoleImageOn(CView* view, WidgetRole role) const;
 
   // The key of this pass.
   CHAR16 GetLastKeyChar() const;
@@ -208,14 +211,19 @@ class CWidget : public CWidgetCore, private CAnimatorListener {
   void LeaveAndUpdate(const POINTER_EVENT& event);
   void FocusInAndUpdate();
   void FocusOutAndUpdate();
+  // The flags alone, for controls whose focus or hover is a look only (a list's highlighted
+  // line) or ends with another event (a button losing the focus is no longer hovered).
+  void SetFocusedFlag(bool focused) { focused_ = focused; }
+  void SetHoverFlag(bool hover) { hover_ = hover; }
+  // Calls the callback only when it has a context (neither 0 nor all ones) and the own view is
+  // focusable: the condition of most controls' reports.
+  void ReportIfActive(int32_t code, int32_t* extra = nullptr);
 
  private:
   void OnAnimationStep(uint32_t argument, double eased) override;
   void ApplyAttribute(const ATTRIBUTE_NODE& node);
   void ShowRoleImage(WidgetRole role);
   // Shows the role's image on `view`: by file and id when the id is set, else by reference.
-  // Returns false when the role has neither.
-  bool ShowRoleImageOn(CView* view, WidgetRole role) const;
   void SetRoleImage(WidgetRole role, const EFI_GUID& guid, uint16_t id);
   // The hand over a widget that acts, the arrow otherwise.
   void ShowPointerImage(uint16_t image) const;

@@ -24,6 +24,11 @@ class CWidgetCore : public CElement {
   // Makes the own view under `parent` (told to the parent's layout) and the content view in it.
   explicit CWidgetCore(CView* parent);
 
+  CWidgetCore* AsWidgetCore() override { return this; }
+  bool GetDragMove() const { return drag_move_; }
+  bool GetDragResize() const { return drag_resize_; }
+  bool GetDragScroll() const { return drag_scroll_; }
+
   // The view in which the widget's content lies, inset by the content offset on every side.
   CView* GetContentView() const { return content_view_; }
   int32_t GetContentOffsetX() const { return content_offset_x_; }

@@ -1,0 +1,3 @@
+#include "gui/widgets/timed_refresh.h"
+
+bool gTimedRefreshEnabled = true;
