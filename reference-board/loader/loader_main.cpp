@@ -3,7 +3,7 @@
 // that boot phase's place: it connects the devices, removes the stock menu, keeps the variables
 // that the product owns, runs the board's drivers and the product, and hands over to POST.
 #include "platform/runtime.h"
-#include "reference-board/loader/board_log.h"
+#include "reference-board/common/board_log.h"
 #include "reference-board/loader/board_volume.h"
 #include "reference-board/loader/connect_controllers.h"
 #include "reference-board/loader/product_report.h"
