@@ -19,9 +19,9 @@ enum EFI_CONSOLE_CONTROL_SCREEN_MODE : uint32_t {
 struct EFI_CONSOLE_CONTROL_PROTOCOL;
 
 // Any of the three outputs may be null.
-using EFI_CONSOLE_CONTROL_PROTOCOL_GET_MODE = EFI_STATUS(EFIAPI*)(
-    EFI_CONSOLE_CONTROL_PROTOCOL* self, EFI_CONSOLE_CONTROL_SCREEN_MODE* mode,
-    BOOLEAN* graphics_exists, BOOLEAN* std_in_locked);
+using EFI_CONSOLE_CONTROL_PROTOCOL_GET_MODE =
+    EFI_STATUS(EFIAPI*)(EFI_CONSOLE_CONTROL_PROTOCOL* self, EFI_CONSOLE_CONTROL_SCREEN_MODE* mode,
+                        BOOLEAN* graphics_exists, BOOLEAN* std_in_locked);
 using EFI_CONSOLE_CONTROL_PROTOCOL_SET_MODE =
     EFI_STATUS(EFIAPI*)(EFI_CONSOLE_CONTROL_PROTOCOL* self, EFI_CONSOLE_CONTROL_SCREEN_MODE mode);
 // Locks console input with `pass_phrase`; typing the phrase and Enter unlocks it again.

@@ -70,12 +70,12 @@ struct EFI_USB_IO_PROTOCOL;
 using EFI_USB_IO_GET_DEVICE_DESCRIPTOR = EFI_STATUS(EFIAPI*)(EFI_USB_IO_PROTOCOL* self,
                                                              EFI_USB_DEVICE_DESCRIPTOR* descriptor);
 // `is_new_transfer` false cancels the endpoint's transfer; the other arguments are then ignored.
-using EFI_USB_IO_ASYNC_INTERRUPT_TRANSFER = EFI_STATUS(EFIAPI*)(
-    EFI_USB_IO_PROTOCOL* self, uint8_t device_endpoint, BOOLEAN is_new_transfer,
-    UINTN polling_interval_ms, UINTN data_length, EFI_ASYNC_USB_TRANSFER_CALLBACK callback,
-    void* context);
-using EFI_USB_IO_GET_INTERFACE_DESCRIPTOR = EFI_STATUS(EFIAPI*)(
-    EFI_USB_IO_PROTOCOL* self, EFI_USB_INTERFACE_DESCRIPTOR* descriptor);
+using EFI_USB_IO_ASYNC_INTERRUPT_TRANSFER =
+    EFI_STATUS(EFIAPI*)(EFI_USB_IO_PROTOCOL* self, uint8_t device_endpoint, BOOLEAN is_new_transfer,
+                        UINTN polling_interval_ms, UINTN data_length,
+                        EFI_ASYNC_USB_TRANSFER_CALLBACK callback, void* context);
+using EFI_USB_IO_GET_INTERFACE_DESCRIPTOR =
+    EFI_STATUS(EFIAPI*)(EFI_USB_IO_PROTOCOL* self, EFI_USB_INTERFACE_DESCRIPTOR* descriptor);
 using EFI_USB_IO_GET_ENDPOINT_DESCRIPTOR = EFI_STATUS(EFIAPI*)(
     EFI_USB_IO_PROTOCOL* self, uint8_t endpoint_index, EFI_USB_ENDPOINT_DESCRIPTOR* descriptor);
 // The string is a pool buffer the caller frees.

@@ -116,9 +116,9 @@ size_t WatchEveryKey() {
 EFI_STATUS StartKeyCode(EFI_SYSTEM_TABLE* system_table) {
   EFI_BOOT_SERVICES* boot_services = system_table->boot_services;
   gKeyBootServices = boot_services;
-  EFI_STATUS status = boot_services->handle_protocol(
-      system_table->console_in_handle, &kSimpleTextInputExProtocolGuid,
-      reinterpret_cast<void**>(&gInputEx));
+  EFI_STATUS status = boot_services->handle_protocol(system_table->console_in_handle,
+                                                     &kSimpleTextInputExProtocolGuid,
+                                                     reinterpret_cast<void**>(&gInputEx));
   if (EFI_ERROR(status)) {
     BoardLog("key code: the console input has no Input Ex (0x%llx)",
              static_cast<unsigned long long>(status));

@@ -15,14 +15,13 @@ namespace {
 constexpr uint32_t kNoEvent = 0;
 constexpr int32_t kDefaultWidth = 1024;
 constexpr int32_t kDefaultHeight = 768;
-constexpr uint32_t kAxisSteps = kTabletAxisMaximum + 1;
 // Wheel steps kept for later passes when the wheel turns faster than the product reads.
 constexpr int32_t kMaxPendingWheelSteps = 16;
 
 // What the tablet reported last; written at TPL_NOTIFY.
 struct TABLET_INPUT {
-  uint16_t x = kAxisSteps / 2;
-  uint16_t y = kAxisSteps / 2;
+  uint16_t x = kTabletAxisMaximum / 2;
+  uint16_t y = kTabletAxisMaximum / 2;
   uint8_t buttons = 0;
   int32_t wheel_steps = 0;
 };
@@ -60,8 +59,12 @@ void OnTabletReport(const TABLET_REPORT& report) {
       std::clamp(input.wheel_steps + report.wheel, -kMaxPendingWheelSteps, kMaxPendingWheelSteps);
 }
 
+// The host sets the tablet to pixel p of a w-pixel screen as p x 32767 / w, rounded down; rounding
+// up here gives back that pixel.
 int32_t Scale(uint16_t raw, int32_t low, int32_t high) {
-  return low + static_cast<int32_t>(static_cast<int64_t>(raw) * (high - low) / kAxisSteps);
+  const int64_t span = high - low;
+  const int64_t pixel = (raw * span + kTabletAxisMaximum - 1) / kTabletAxisMaximum;
+  return low + static_cast<int32_t>(std::min(pixel, span - 1));
 }
 
 // One event a pass: a wheel step first, so that a turn during a press is not lost, then the
@@ -99,8 +102,8 @@ EFI_STATUS EFIAPI Refresh(POINTER_DEVICE_PROTOCOL* self) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS EFIAPI SetRange(POINTER_DEVICE_PROTOCOL* self, int32_t left, int32_t top,
-                           int32_t right, int32_t bottom) {
+EFI_STATUS EFIAPI SetRange(POINTER_DEVICE_PROTOCOL* self, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom) {
   if (right <= left || bottom <= top) return EFI_INVALID_PARAMETER;
   gPointer.range = {left, top, right, bottom};
   return EFI_SUCCESS;

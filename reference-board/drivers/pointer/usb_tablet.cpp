@@ -77,10 +77,9 @@ bool BindTablet(EFI_BOOT_SERVICES* boot_services, TABLET_REPORT_SINK sink) {
     if (!FindReportEndpoint(usb, &endpoint)) continue;
     gTablet.usb = usb;
     gTablet.endpoint = endpoint.endpoint_address;
-    gTablet.report_size =
-        endpoint.max_packet_size == 0 || endpoint.max_packet_size > kLargestReport
-            ? kLargestReport
-            : endpoint.max_packet_size;
+    gTablet.report_size = endpoint.max_packet_size == 0 || endpoint.max_packet_size > kLargestReport
+                              ? kLargestReport
+                              : endpoint.max_packet_size;
     gTablet.sink = sink;
     const EFI_STATUS status = StartTablet();
     BoardLog("pointer: USB tablet on endpoint 0x%02x, reports of %u bytes, transfer 0x%llx",
@@ -98,8 +97,8 @@ EFI_STATUS StartTablet() {
   if (gTablet.running) return EFI_SUCCESS;
   if (gTablet.failed) StopTablet();
   const EFI_STATUS status = gTablet.usb->async_interrupt_transfer(
-      gTablet.usb, gTablet.endpoint, /*is_new_transfer=*/1, kPollingIntervalMs,
-      gTablet.report_size, OnReport, nullptr);
+      gTablet.usb, gTablet.endpoint, /*is_new_transfer=*/1, kPollingIntervalMs, gTablet.report_size,
+      OnReport, nullptr);
   gTablet.running = !EFI_ERROR(status);
   gTablet.failed = EFI_ERROR(status);
   return status;
@@ -107,8 +106,8 @@ EFI_STATUS StartTablet() {
 
 void StopTablet() {
   if (gTablet.usb == nullptr) return;
-  gTablet.usb->async_interrupt_transfer(gTablet.usb, gTablet.endpoint, /*is_new_transfer=*/0, 0,
-                                        0, nullptr, nullptr);
+  gTablet.usb->async_interrupt_transfer(gTablet.usb, gTablet.endpoint, /*is_new_transfer=*/0, 0, 0,
+                                        nullptr, nullptr);
   gTablet.running = false;
   gTablet.failed = false;
 }
