@@ -1,6 +1,9 @@
 // The USB I/O protocol on every USB device and interface: the boot code reads its device
-// descriptor and its serial-number string to find the disk that a short-form USB path names.
+// descriptor and its serial-number string to find the disk that a short-form USB path names; the
+// board's pointer driver finds the tablet by its interface and reads it by interrupt transfers.
 #pragma once
+
+#include <cstddef>
 
 #include "uefi/base.h"
 
@@ -24,12 +27,57 @@ struct EFI_USB_DEVICE_DESCRIPTOR {
   uint8_t str_serial_number;
   uint8_t num_configurations;
 };
-#pragma pack(pop)
 static_assert(sizeof(EFI_USB_DEVICE_DESCRIPTOR) == 18);
+
+struct EFI_USB_INTERFACE_DESCRIPTOR {
+  uint8_t length;
+  uint8_t descriptor_type;
+  uint8_t interface_number;
+  uint8_t alternate_setting;
+  uint8_t num_endpoints;
+  uint8_t interface_class;
+  uint8_t interface_subclass;
+  uint8_t interface_protocol;
+  uint8_t interface;
+};
+static_assert(sizeof(EFI_USB_INTERFACE_DESCRIPTOR) == 9);
+
+struct EFI_USB_ENDPOINT_DESCRIPTOR {
+  uint8_t length;
+  uint8_t descriptor_type;
+  uint8_t endpoint_address;
+  uint8_t attributes;
+  uint16_t max_packet_size;
+  uint8_t interval;
+};
+#pragma pack(pop)
+static_assert(sizeof(EFI_USB_ENDPOINT_DESCRIPTOR) == 7);
+static_assert(offsetof(EFI_USB_ENDPOINT_DESCRIPTOR, max_packet_size) == 4);
+
+// Endpoint address and attribute bits.
+inline constexpr uint8_t kUsbEndpointDirectionIn = 0x80;
+inline constexpr uint8_t kUsbEndpointTransferTypeMask = 0x03;
+inline constexpr uint8_t kUsbEndpointTransferInterrupt = 0x03;
+
+// The status of a transfer, as its callback receives it; 0 is no error.
+inline constexpr uint32_t EFI_USB_NOERROR = 0;
+
+// Called by the host controller's driver when an asynchronous transfer brings data or fails.
+using EFI_ASYNC_USB_TRANSFER_CALLBACK = EFI_STATUS(EFIAPI*)(void* data, UINTN data_length,
+                                                            void* context, uint32_t status);
 
 struct EFI_USB_IO_PROTOCOL;
 using EFI_USB_IO_GET_DEVICE_DESCRIPTOR = EFI_STATUS(EFIAPI*)(EFI_USB_IO_PROTOCOL* self,
                                                              EFI_USB_DEVICE_DESCRIPTOR* descriptor);
+// `is_new_transfer` false cancels the endpoint's transfer; the other arguments are then ignored.
+using EFI_USB_IO_ASYNC_INTERRUPT_TRANSFER =
+    EFI_STATUS(EFIAPI*)(EFI_USB_IO_PROTOCOL* self, uint8_t device_endpoint, BOOLEAN is_new_transfer,
+                        UINTN polling_interval_ms, UINTN data_length,
+                        EFI_ASYNC_USB_TRANSFER_CALLBACK callback, void* context);
+using EFI_USB_IO_GET_INTERFACE_DESCRIPTOR =
+    EFI_STATUS(EFIAPI*)(EFI_USB_IO_PROTOCOL* self, EFI_USB_INTERFACE_DESCRIPTOR* descriptor);
+using EFI_USB_IO_GET_ENDPOINT_DESCRIPTOR = EFI_STATUS(EFIAPI*)(
+    EFI_USB_IO_PROTOCOL* self, uint8_t endpoint_index, EFI_USB_ENDPOINT_DESCRIPTOR* descriptor);
 // The string is a pool buffer the caller frees.
 using EFI_USB_IO_GET_STRING_DESCRIPTOR = EFI_STATUS(EFIAPI*)(EFI_USB_IO_PROTOCOL* self,
                                                              uint16_t lang_id, uint8_t string_id,
@@ -43,14 +91,14 @@ using EFI_USB_IO_GET_SUPPORTED_LANGUAGES = EFI_STATUS(EFIAPI*)(EFI_USB_IO_PROTOC
 struct EFI_USB_IO_PROTOCOL {
   void* control_transfer;
   void* bulk_transfer;
-  void* async_interrupt_transfer;
+  EFI_USB_IO_ASYNC_INTERRUPT_TRANSFER async_interrupt_transfer;
   void* sync_interrupt_transfer;
   void* isochronous_transfer;
   void* async_isochronous_transfer;
   EFI_USB_IO_GET_DEVICE_DESCRIPTOR get_device_descriptor;
   void* get_config_descriptor;
-  void* get_interface_descriptor;
-  void* get_endpoint_descriptor;
+  EFI_USB_IO_GET_INTERFACE_DESCRIPTOR get_interface_descriptor;
+  EFI_USB_IO_GET_ENDPOINT_DESCRIPTOR get_endpoint_descriptor;
   EFI_USB_IO_GET_STRING_DESCRIPTOR get_string_descriptor;
   EFI_USB_IO_GET_SUPPORTED_LANGUAGES get_supported_languages;
   void* port_reset;

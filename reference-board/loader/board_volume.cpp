@@ -1,6 +1,6 @@
 #include "reference-board/loader/board_volume.h"
 
-#include "reference-board/loader/board_log.h"
+#include "reference-board/common/board_log.h"
 #include "uefi/configuration_table.h"
 #include "uefi/dxe_services.h"
 

@@ -3,9 +3,10 @@
 // that boot phase's place: it connects the devices, removes the stock menu, keeps the variables
 // that the product owns, runs the board's drivers and the product, and hands over to POST.
 #include "platform/runtime.h"
-#include "reference-board/loader/board_log.h"
+#include "reference-board/common/board_log.h"
 #include "reference-board/loader/board_volume.h"
 #include "reference-board/loader/connect_controllers.h"
+#include "reference-board/loader/input_probe.h"
 #include "reference-board/loader/product_report.h"
 #include "reference-board/loader/stock_menu.h"
 #include "reference-board/loader/variable_shadow.h"
@@ -20,6 +21,7 @@ extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system
   ShadowPlatformVariables(system_table);
 
   EFI_STATUS status = DispatchBoardVolume(system_table);
+  if (InputProbeRequested(image, system_table->boot_services)) RunInputProbe(system_table);
   POST_MANAGER_PROTOCOL* post_manager =
       EFI_ERROR(status) ? nullptr : ReportProduct(system_table->boot_services);
   if (post_manager != nullptr) {

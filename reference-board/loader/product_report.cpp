@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "reference-board/loader/board_log.h"
+#include "reference-board/common/board_log.h"
 #include "uefi/hii_database.h"
 #include "uefi/hii_string.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/byte_reader.h"
-#include "reference-board/loader/board_log.h"
+#include "reference-board/common/board_log.h"
 #include "uefi/device_path.h"
 #include "uefi/global_variable.h"
 

@@ -1,4 +1,4 @@
-#include "reference-board/loader/board_log.h"
+#include "reference-board/common/board_log.h"
 
 #include <cstdarg>
 #include <cstdio>
