@@ -15,8 +15,8 @@ bool NotOnPanel() { return false; }
 }  // namespace
 
 const FRONT_END_CALLS kDefaultFrontEndCalls = {
-    NoMessageBox, NoMessageText, NoTreeShown, NoItemCode, NoModalDialog, NoListPopup,
-    NoInputPanel, NoPanelToHide, NotOnPanel,
+    NoMessageBox, NoMessageText, NoTreeShown,   NoItemCode, NoModalDialog,
+    NoListPopup,  NoInputPanel,  NoPanelToHide, NotOnPanel,
 };
 
 const FRONT_END_CALLS* gFrontEndCalls = &kDefaultFrontEndCalls;

@@ -1,7 +1,8 @@
 // What controls ask of the layers above them: a message box, showing the current window again
 // with the focus on an item, the answer of a list shown inside the front end's list popup, and the
-// pointer-operated input panel of the cursor protocol that text entry opens. The graphics layer cannot include the front end, so the front end fills this table when
-// it starts; until then every call is a harmless default (no box, nothing shown, no modal popup).
+// pointer-operated input panel of the cursor protocol that text entry opens. The graphics layer
+// cannot include the front end, so the front end fills this table when it starts; until then every
+// call is a harmless default (no box, nothing shown, no modal popup).
 #pragma once
 
 #include <cstdint>

@@ -19,8 +19,8 @@ CDragListLayout::~CDragListLayout() {
 
 bool CDragListLayout::Prepare(CView* child, bool on) {
   child->SetLayoutIgnored(on);
-  CWidgetCore* widget = child->GetDelegate() != nullptr ? child->GetDelegate()->AsWidgetCore()
-                                                        : nullptr;
+  CWidgetCore* widget =
+      child->GetDelegate() != nullptr ? child->GetDelegate()->AsWidgetCore() : nullptr;
   if (widget != nullptr) {
     widget->SetDragMove(on);
     widget->drag_mover().SetAxes(kDragBoth);

@@ -347,8 +347,7 @@ void CEditBox::EnterString() {
 
 bool CEditBox::EnterPassword() {
   bool taken = false;
-  for (CView* view = GetView()->GetParent(); view != nullptr && !taken;
-       view = view->GetParent()) {
+  for (CView* view = GetView()->GetParent(); view != nullptr && !taken; view = view->GetParent()) {
     taken = view->HandleKey(kActionDown);
   }
   if (gFrontEndCalls->context_item_code(GetCallbackContext()) == kWizardPasswordItemCode) {

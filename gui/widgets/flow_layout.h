@@ -13,8 +13,8 @@
 
 enum FlowMode : int32_t {
   kFlowLeftToRight = 0,
-  kFlowWrapKeys = 1,    // the container moves the focus on Tab too
-  kFlowArrowKeys = 2,   // the container moves the focus on Left and Right
+  kFlowWrapKeys = 1,   // the container moves the focus on Tab too
+  kFlowArrowKeys = 2,  // the container moves the focus on Left and Right
   kFlowRightAligned = 3,
 };
 

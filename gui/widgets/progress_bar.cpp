@@ -37,8 +37,8 @@ void CProgressBar::SetValue(const void* value, UINTN size) {
   bar->SetVisible(true);
   // In 64 bits: a value near the top of its range times 100 does not wrap.
   const uint64_t percent = uint64_t{current} * kPercent / maximum;
-  const int64_t length = int64_t{GetView()->GetWidth() - 2 * kBarInset} *
-                         static_cast<int64_t>(percent) / kPercent;
+  const int64_t length =
+      int64_t{GetView()->GetWidth() - 2 * kBarInset} * static_cast<int64_t>(percent) / kPercent;
   bar->SetWidth(static_cast<int32_t>(length));
   bar->SetBackgroundColor(kBarColor);
 }

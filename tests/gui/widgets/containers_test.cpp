@@ -6,12 +6,12 @@
 #include "gmock/gmock.h"
 #include "gui/framework/application.h"
 #include "gui/framework/attribute_list.h"
-#include "gui/framework/widget_attribute_keys.h"
 #include "gui/framework/focus_manager.h"
 #include "gui/framework/pointer_dispatcher.h"
 #include "gui/framework/ref_ptr.h"
 #include "gui/framework/view.h"
 #include "gui/framework/widget.h"
+#include "gui/framework/widget_attribute_keys.h"
 #include "gui/widgets/drag_list_container.h"
 #include "gui/widgets/flow_container.h"
 #include "gui/widgets/progress_bar.h"
@@ -87,7 +87,8 @@ TEST_F(Containers, AProgressBarFillsItsShareInOrange) {
   bar->GetView()->SetHeight(20);
   auto orange_pixels = [&] {
     int count = 0;
-    for (int32_t x = 100; x < 500; ++x) count += (Pixel(x, 110) & kRgb) == (CProgressBar::kBarColor & kRgb);
+    for (int32_t x = 100; x < 500; ++x)
+      count += (Pixel(x, 110) & kRgb) == (CProgressBar::kBarColor & kRgb);
     return count;
   };
   uint32_t value = 50;

@@ -7,9 +7,9 @@
 #include "gmock/gmock.h"
 #include "gui/framework/application.h"
 #include "gui/framework/attribute_list.h"
+#include "gui/framework/focus_manager.h"
 #include "gui/framework/front_end_calls.h"
 #include "gui/framework/pointer_dispatcher.h"
-#include "gui/framework/focus_manager.h"
 #include "gui/framework/ref_ptr.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
@@ -223,8 +223,7 @@ TEST_F(EditBox, ANegativeMinimumNeitherShortensTheTextNorAsksForLength) {
   EXPECT_THAT(Commits(), ElementsAre(7));
 
   const int8_t low = 0;
-  Make(kValueSigned8, std::make_unique<CEditRange>(-100, 5, 1, kIntegerDecimal), &low,
-       sizeof(low));
+  Make(kValueSigned8, std::make_unique<CEditRange>(-100, 5, 1, kIntegerDecimal), &low, sizeof(low));
   EXPECT_EQ(box->GetCapacity(), 4);
   Press(0, u'-');
   Pass();

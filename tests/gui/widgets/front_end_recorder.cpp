@@ -8,9 +8,7 @@ namespace {
 FrontEndRecorder* gRecorder = nullptr;
 CViewRef gFocusOnShow;
 
-void RecordBox(uint16_t title, uint16_t text) {
-  gRecorder->boxes.push_back({title, text, {}, {}});
-}
+void RecordBox(uint16_t title, uint16_t text) { gRecorder->boxes.push_back({title, text, {}, {}}); }
 void RecordText(const char16_t* title, const char16_t* text) {
   gRecorder->boxes.push_back({0, 0, title, text});
 }
