@@ -38,6 +38,7 @@ BLOCK_MAP_ENTRY = struct.Struct("<II")  # NumBlocks, Length; a zero entry ends t
 FV_HEADER_LENGTH = FV_HEADER.size + 2 * BLOCK_MAP_ENTRY.size
 CHECKSUM_OFFSET = 50
 FFS_SIZE_OFFSET = 20
+FFS_HEADER_LENGTH = 24
 
 
 def file_size(ffs):
@@ -60,7 +61,12 @@ def volume(files):
                              "header")
         body = bytearray(pad_to(bytes(body), FILE_ALIGNMENT, ERASED_BYTE))
         body += ffs
-    length = align_up(FV_HEADER_LENGTH + len(body), FV_BLOCK_SIZE)
+    # Free space too small for a file header reads as a damaged file, so it is either none at
+    # all or at least one header long.
+    used = FV_HEADER_LENGTH + len(body)
+    length = align_up(used, FV_BLOCK_SIZE)
+    if 0 < length - used < FFS_HEADER_LENGTH:
+        length += FV_BLOCK_SIZE
     header = bytearray(FV_HEADER.pack(bytes(16), parse_guid(EFI_FIRMWARE_FILE_SYSTEM2_GUID),
                                       length, FV_SIGNATURE, FV_ATTRIBUTES, FV_HEADER_LENGTH,
                                       0, 0, 0, FV_REVISION))

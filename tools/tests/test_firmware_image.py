@@ -132,6 +132,16 @@ class Volume(Workspace):
         self.assertEqual(len(data), 4096 * 3)
         fixture.read_volume(data)
 
+    def test_free_space_is_none_or_room_for_a_file_header(self):
+        # 72 bytes of volume header, 24 of file header, 4 of section header: a raw payload of
+        # 4096 - 100 - 12 bytes leaves 12 bytes of a block, too few for a file header.
+        payload = self.write("tight.bin", bytes(4096 - 100 - 12))
+        make_ffs.main(["--output", self.path("tight.ffs"), "--type", "freeform", "--guid",
+                       DRIVER_GUID, "--raw", payload])
+        data = self.read(os.path.basename(self.volume("tight.fv", self.path("tight.ffs"))))
+        self.assertEqual(len(data), 4096 * 2)
+        fixture.read_volume(data)
+
     def test_a_file_cut_short_is_refused(self):
         whole = self.read(os.path.basename(self.driver_file("whole.ffs")))
         cut = self.write("cut.ffs", whole[:-3])
