@@ -36,8 +36,8 @@ CButton::CButton(CView* parent) : CWidget(parent) {
   text_view_ = text->GetView();
   text_view_->SetFitContent(true);
   text_view_->SetFitHeight(true);
-  listener_ = CRef<CEventListener>::Adopt(
-      new CEventListenerFor<CButton, &CButton::FireActivate>(this));
+  listener_ =
+      CRef<CEventListener>::Adopt(new CEventListenerFor<CButton, &CButton::FireActivate>(this));
   GetView()->SetFocusable(true);
 }
 

@@ -15,11 +15,11 @@
 
 // What a button reports, with the extra each carries.
 enum ButtonEvent : int32_t {
-  kEventButtonActivated = 9,  // no extra
-  kEventButtonFocused = 26,   // 1
-  kEventButtonUnfocused = 27, // 0
-  kEventButtonEntered = 28,   // 0
-  kEventButtonLeft = 29,      // 1: the pointer left, the focus went, or an activation follows
+  kEventButtonActivated = 9,   // no extra
+  kEventButtonFocused = 26,    // 1
+  kEventButtonUnfocused = 27,  // 0
+  kEventButtonEntered = 28,    // 0
+  kEventButtonLeft = 29,       // 1: the pointer left, the focus went, or an activation follows
 };
 
 // Where the icon sits (key 352).

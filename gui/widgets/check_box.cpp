@@ -67,8 +67,8 @@ CCheckBox::CCheckBox(CView* parent) : CWidget(parent) {
   }
   SetContentOffset(0, 0);
   GetContentView()->SetPosition(0, 0);
-  listener_ = CRef<CEventListener>::Adopt(
-      new CEventListenerFor<CCheckBox, &CCheckBox::FireToggle>(this));
+  listener_ =
+      CRef<CEventListener>::Adopt(new CEventListenerFor<CCheckBox, &CCheckBox::FireToggle>(this));
 }
 
 CTextElement* CCheckBox::GetLabel(int half) const { return TextElementOf(label_views_[half]); }

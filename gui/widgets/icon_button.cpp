@@ -52,8 +52,8 @@ void CIconButton::OnHeightChanged() {
 
 void CIconButton::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   CWidget::ApplyAttributes(list);
-  SetHasRoleImage(kRoleDisabled, GetImageReference(kRoleDisabled) != nullptr ||
-                                     GetImage(kRoleDisabled).id != 0);
+  SetHasRoleImage(kRoleDisabled,
+                  GetImageReference(kRoleDisabled) != nullptr || GetImage(kRoleDisabled).id != 0);
   const bool hover = GetImageReference(kRoleHover) != nullptr || GetImage(kRoleHover).id != 0;
   SetHasRoleImage(kRoleHover, hover);
   if (!hover) overlay_view_->SetAlpha(kTransparent);

@@ -29,9 +29,7 @@ void CListItemLabel::SetListener(CEventListener* listener, int32_t index) {
   index_ = index;
 }
 
-void CListItemLabel::FireActivate(int32_t unused) {
-  ReportIfActive(kEventActivated);
-}
+void CListItemLabel::FireActivate(int32_t unused) { ReportIfActive(kEventActivated); }
 
 void CListItemLabel::Activate() {
   // The handler may rebuild the list; the listener and this line stay until it returns.

@@ -44,8 +44,8 @@ CView* FocusableIn(CView* child, bool forward) {
   if (!child->IsVisible()) return nullptr;
   if (child->GetDelegate() != nullptr && child->IsFocusable() && child->IsEnabled()) return child;
   if (CView* current = child->GetCurrentChild()) {
-    CView* found = forward ? child->FindNextFocusable(current)
-                           : child->FindPreviousFocusable(current);
+    CView* found =
+        forward ? child->FindNextFocusable(current) : child->FindPreviousFocusable(current);
     if (found != nullptr) return found;
   }
   CView* end = forward ? child->GetFirstChild() : child->GetLastChild();
@@ -354,9 +354,7 @@ void CVornSetupPageContainer::OnNotify(uint32_t code) {
 
 CDialogContainer::CDialogContainer(CView* parent) : CPageContainer(parent) {}
 
-CDialogContainer::~CDialogContainer() {
-  CTimerTable::GetInstance()->RemoveTimer(second_timer_id_);
-}
+CDialogContainer::~CDialogContainer() { CTimerTable::GetInstance()->RemoveTimer(second_timer_id_); }
 
 void CDialogContainer::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   CPageContainer::ApplyAttributes(list);

@@ -37,13 +37,13 @@ constexpr uint32_t kPanel = 0xFF20304A;
 // The board's image provider as far as the tests need it: it has no pictures and remembers
 // which ones were asked for.
 std::vector<uint16_t> gAskedImages;
-EFI_STATUS EFIAPI GetNoImage(IMAGE_PROVIDER_PROTOCOL*, const EFI_GUID*, uint16_t id,
-                             const void**, UINTN*) {
+EFI_STATUS EFIAPI GetNoImage(IMAGE_PROVIDER_PROTOCOL*, const EFI_GUID*, uint16_t id, const void**,
+                             UINTN*) {
   gAskedImages.push_back(id);
   return EFI_NOT_FOUND;
 }
-EFI_STATUS EFIAPI GetNoSeriesImage(IMAGE_PROVIDER_PROTOCOL*, const EFI_GUID*, uint16_t id,
-                                   uint32_t, int32_t, const void**, UINTN*) {
+EFI_STATUS EFIAPI GetNoSeriesImage(IMAGE_PROVIDER_PROTOCOL*, const EFI_GUID*, uint16_t id, uint32_t,
+                                   int32_t, const void**, UINTN*) {
   gAskedImages.push_back(id);
   return EFI_NOT_FOUND;
 }
@@ -90,8 +90,8 @@ struct LABEL_CASE {
 };
 
 TEST_F(Controls, LabelsShowValuesByTheValueTextRules) {
-  const uint8_t kDate[] = {0xE1, 0x07, 3, 9};           // 9 March 2017
-  const uint8_t kTime[] = {0, 0, 0, 0, 7, 5, 0};        // 7:05:00
+  const uint8_t kDate[] = {0xE1, 0x07, 3, 9};     // 9 March 2017
+  const uint8_t kTime[] = {0, 0, 0, 0, 7, 5, 0};  // 7:05:00
   const LABEL_CASE cases[] = {
       {kValueUnsigned8, {255}, u"255"},
       {kValueDate, {std::begin(kDate), std::end(kDate)}, u"03/09/2017"},
@@ -124,8 +124,8 @@ TEST_F(Controls, AFitHeightLabelFollowsItsTextAndKeepsItsMinimum) {
 
   // A minimum taller than one line holds; a wrapped text grows past it.
   CRef<CLabel> tall = Make<CLabel>(40, 120, 120, 10);
-  Bind(tall.get(), {LayoutRow(kViewId, kAttrMinimumHeight, 40),
-                    LayoutRow(kViewId, kAttrFitHeight, 1)});
+  Bind(tall.get(),
+       {LayoutRow(kViewId, kAttrMinimumHeight, 40), LayoutRow(kViewId, kAttrFitHeight, 1)});
   tall->SetValueType(kValueText);
   tall->SetValue(u"On", sizeof(u"On"));
   EXPECT_EQ(tall->GetView()->GetHeight(), 40);
@@ -197,8 +197,8 @@ TEST_F(Buttons, WithHoverReportsALeaveBeforeTheActivation) {
 
 TEST_F(Buttons, ThePointerBecomesTheHandOverAButtonThatActs) {
   EFI_HANDLE handle = nullptr;
-  ASSERT_EQ(gBootServices->install_protocol_interface(
-                &handle, &kImageProviderProtocolGuid, EFI_NATIVE_INTERFACE, &gImageProvider),
+  ASSERT_EQ(gBootServices->install_protocol_interface(&handle, &kImageProviderProtocolGuid,
+                                                      EFI_NATIVE_INTERFACE, &gImageProvider),
             EFI_SUCCESS);
   gAskedImages.clear();
   CRef<CButton> button = MakeButton({});
@@ -237,18 +237,20 @@ TEST_F(Buttons, PicturesOfTheLooks) {
   CRef<CButton> normal = MakeButton({});
   normal->SetState(kWidgetNormal);
   CRef<CButton> focused = Make<CButton>(300, 100, 160, 40);
-  Bind(focused.get(), {LayoutRow(kViewId, kAttrBackgroundColor, 0xFF303848),
-                       LayoutRow(kViewId, kAttrForegroundColor, kWhite),
-                       LayoutRow(kViewId, kAttrBackgroundFocused, 0xFF1C6C8E),
-                       LayoutRow(kViewId, kAttrTextColorDisabled, 0xFF9FA0A0),
-                       LayoutRow(kViewId, kAttrDrawFrame, 1), LayoutRow(kViewId, kAttrDrawFill, 1)});
+  Bind(focused.get(),
+       {LayoutRow(kViewId, kAttrBackgroundColor, 0xFF303848),
+        LayoutRow(kViewId, kAttrForegroundColor, kWhite),
+        LayoutRow(kViewId, kAttrBackgroundFocused, 0xFF1C6C8E),
+        LayoutRow(kViewId, kAttrTextColorDisabled, 0xFF9FA0A0),
+        LayoutRow(kViewId, kAttrDrawFrame, 1), LayoutRow(kViewId, kAttrDrawFill, 1)});
   focused->SetValueType(kValueText);
   focused->SetValue(u"Cancel", sizeof(u"Cancel"));
   Focus(focused.get());
   CRef<CButton> disabled = Make<CButton>(500, 100, 160, 40);
-  Bind(disabled.get(), {LayoutRow(kViewId, kAttrForegroundColor, kWhite),
-                        LayoutRow(kViewId, kAttrTextColorDisabled, 0xFF9FA0A0),
-                        LayoutRow(kViewId, kAttrDrawFrame, 1), LayoutRow(kViewId, kAttrDrawFill, 1)});
+  Bind(disabled.get(),
+       {LayoutRow(kViewId, kAttrForegroundColor, kWhite),
+        LayoutRow(kViewId, kAttrTextColorDisabled, 0xFF9FA0A0),
+        LayoutRow(kViewId, kAttrDrawFrame, 1), LayoutRow(kViewId, kAttrDrawFill, 1)});
   disabled->SetValueType(kValueText);
   disabled->SetValue(u"Yes", sizeof(u"Yes"));
   disabled->SetStateAndAppearance(kWidgetDisabled);
