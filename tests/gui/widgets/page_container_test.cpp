@@ -7,6 +7,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "gui/framework/application.h"
+#include "gui/framework/attribute_list.h"
 #include "gui/framework/focus_manager.h"
 #include "gui/framework/notification_code.h"
 #include "gui/framework/pointer_dispatcher.h"
@@ -43,6 +44,9 @@ class Pages : public WidgetScenario {
     button->GetView()->SetPosition(x, y);
     button->GetView()->SetWidth(120);
     button->GetView()->SetHeight(kRowHeight - 8);
+    Bind(button.get(),
+         {LayoutRow(kViewId, kAttrForegroundColor, 0xFFFFFFFF),
+          LayoutRow(kViewId, kAttrDrawFrame, 1), LayoutRow(kViewId, kAttrDrawFill, 1)});
     button->SetValueType(kValueText);
     size_t length = 0;
     while (text[length] != 0) ++length;
@@ -65,6 +69,7 @@ TEST_F(Pages, ADialogKeepsTheFocusInsideItself) {
   CButton* behind = AddButton(page.get(), 40, 40, u"Exit");
   CRef<CDialogContainer> dialog =
       MakeContainer<CDialogContainer>(page->GetView(), 312, 284, 400, 200);
+  dialog->GetView()->SetBackgroundColor(0xFF2A3658);
   CButton* ok = AddButton(dialog.get(), 40, 140, u"Ok");
   CButton* cancel = AddButton(dialog.get(), 240, 140, u"Cancel");
   CApplication::GetInstance()->SetFocusView(cancel->GetView());
