@@ -116,7 +116,8 @@ void CWidget::SetState(uint32_t state) {
 }
 
 void CWidget::SetStateAndAppearance(uint32_t state) {
-  SetState(state);
+  // The base state: controls whose SetState is this one must not come back here.
+  CWidget::SetState(state);
   if (state != kWidgetHidden) UpdateAppearance();
 }
 
