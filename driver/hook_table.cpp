@@ -5,6 +5,8 @@
 #include "browser/engine/key_action_map.h"
 #include "browser/engine/password_encoding.h"
 #include "browser/engine/post_services.h"
+#include "post/boot/display_names.h"
+#include "post/flow/boot_flow.h"
 
 namespace {
 
@@ -14,8 +16,9 @@ constexpr HOOK_HANDLER kEmpty[] = {EmptyHook};
 constexpr std::span<const HOOK_HANDLER> kDrawPostLogo = {};
 // Joining: CheckUserPasswordHook, WatchHddSecurity.
 constexpr std::span<const HOOK_HANDLER> kCheckBootPassword = {};
-// Joining: CheckPasswordAtSetupEntry, DecorateBootOptionNamesHook, CallOsBootManagerCheck.
-constexpr std::span<const HOOK_HANDLER> kBeforeSetupEntry = {};
+// Joining: CheckPasswordAtSetupEntry before DecorateBootOptionNamesHook, CallOsBootManagerCheck
+// after it.
+constexpr HOOK_HANDLER kBeforeSetupEntry[] = {HookEntry<DecorateBootOptionNamesHook>};
 // Joining after it: InstallPostStatusProtocol.
 constexpr HOOK_HANDLER kDriverEntry[] = {HookEntry<InitPostTextGeometry>};
 constexpr HOOK_HANDLER kMapKeyToAction[] = {HookEntry<LookUpKeyActionMap>};
@@ -25,9 +28,9 @@ constexpr std::span<const HOOK_HANDLER> kCheckPostKey = {};
 constexpr std::span<const HOOK_HANDLER> kBeforeLegacyBoot = kEmpty;
 // Joining: DeleteLastBoot before the empty entry, RetryLegacyGroupBoot after it.
 constexpr std::span<const HOOK_HANDLER> kAfterLegacyBoot = kEmpty;
-// Joining: ClosePendingPostEvent, SelectPanelNativeMode, CopyLegacyAcpiSmbiosEntries,
+// Joining after ClosePendingPostEvent: SelectPanelNativeMode, CopyLegacyAcpiSmbiosEntries,
 // NotifyPlatformBeforeStart, FindOsBootManagerFile.
-constexpr std::span<const HOOK_HANDLER> kBeforeEfiBoot = {};
+constexpr HOOK_HANDLER kBeforeEfiBoot[] = {HookEntry<ClosePendingPostEvent>};
 // Joining after the empty entry: NotifyPlatformAfterStart.
 constexpr std::span<const HOOK_HANDLER> kAfterEfiBoot = kEmpty;
 // Joining after the empty entry: IncrementUpdateCount.

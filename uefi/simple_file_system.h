@@ -1,8 +1,9 @@
-// The simple file system protocol of a volume and the file protocol of its files, as far as the
-// driver opens, writes, deletes and closes files.
+// The simple file system protocol of the UEFI standard (a FAT volume's root directory) and the
+// file protocol it opens, with the file and file-system information records.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "uefi/base.h"
 
@@ -10,6 +11,8 @@ inline constexpr EFI_GUID kSimpleFileSystemProtocolGuid = {
     0x964e5b22, 0x6459, 0x11d2, {0x8e, 0x39, 0x00, 0xa0, 0xc9, 0x69, 0x72, 0x3b}};
 inline constexpr EFI_GUID kFileInfoGuid = {
     0x09576e92, 0x6d3f, 0x11d2, {0x8e, 0x39, 0x00, 0xa0, 0xc9, 0x69, 0x72, 0x3b}};
+inline constexpr EFI_GUID kFileSystemInfoGuid = {
+    0x09576e93, 0x6d3f, 0x11d2, {0x8e, 0x39, 0x00, 0xa0, 0xc9, 0x69, 0x72, 0x3b}};
 
 inline constexpr uint64_t EFI_FILE_MODE_READ = 0x0000000000000001;
 inline constexpr uint64_t EFI_FILE_MODE_WRITE = 0x0000000000000002;
@@ -21,21 +24,8 @@ inline constexpr uint64_t EFI_FILE_SYSTEM = 0x04;
 inline constexpr uint64_t EFI_FILE_DIRECTORY = 0x10;
 inline constexpr uint64_t EFI_FILE_ARCHIVE = 0x20;
 
+inline constexpr uint64_t EFI_SIMPLE_FILE_SYSTEM_PROTOCOL_REVISION = 0x00010000;
 inline constexpr uint64_t EFI_FILE_PROTOCOL_REVISION = 0x00010000;
-
-struct EFI_FILE_INFO {
-  uint64_t size;  // Of this record, with its name.
-  uint64_t file_size;
-  uint64_t physical_size;
-  EFI_TIME create_time;
-  EFI_TIME last_access_time;
-  EFI_TIME modification_time;
-  uint64_t attribute;
-  CHAR16 file_name[1];
-};
-static_assert(offsetof(EFI_FILE_INFO, create_time) == 24);
-static_assert(offsetof(EFI_FILE_INFO, attribute) == 72);
-static_assert(offsetof(EFI_FILE_INFO, file_name) == 80);
 
 struct EFI_FILE_PROTOCOL;
 
@@ -84,3 +74,30 @@ struct EFI_SIMPLE_FILE_SYSTEM_PROTOCOL {
   EFI_SIMPLE_FILE_SYSTEM_OPEN_VOLUME open_volume;
 };
 static_assert(sizeof(EFI_SIMPLE_FILE_SYSTEM_PROTOCOL) == 16);
+
+// Both records end in a NUL-terminated name of variable length; `size` counts the whole record.
+struct EFI_FILE_INFO {
+  uint64_t size;
+  uint64_t file_size;
+  uint64_t physical_size;
+  EFI_TIME create_time;
+  EFI_TIME last_access_time;
+  EFI_TIME modification_time;
+  uint64_t attribute;
+  CHAR16 file_name[1];
+};
+static_assert(offsetof(EFI_FILE_INFO, file_size) == 8);
+static_assert(offsetof(EFI_FILE_INFO, attribute) == 72);
+static_assert(offsetof(EFI_FILE_INFO, file_name) == 80);
+
+struct EFI_FILE_SYSTEM_INFO {
+  uint64_t size;
+  BOOLEAN read_only;
+  uint64_t volume_size;
+  uint64_t free_space;
+  uint32_t block_size;
+  CHAR16 volume_label[1];
+};
+static_assert(offsetof(EFI_FILE_SYSTEM_INFO, volume_size) == 16);
+static_assert(offsetof(EFI_FILE_SYSTEM_INFO, block_size) == 32);
+static_assert(offsetof(EFI_FILE_SYSTEM_INFO, volume_label) == 36);

@@ -1,0 +1,46 @@
+// The boot-option model: at POST the Boot#### and Driver#### variables become the two option
+// tables, "BootOrder" and "DriverOrder" are brought in line with them, and the counts that the
+// forms show are published. Every boot, boot menu and boot-order page works on these tables.
+#pragma once
+
+#include "browser/engine/boot_option_tables.h"
+#include "browser/lib/pool.h"
+
+inline constexpr uint16_t kHighestOptionNumber = 0xFFFF;
+
+inline constexpr EFI_GUID kBootManagerVariableGuid = {
+    0xb4909cf3, 0x7b93, 0x4751, {0x9b, 0xd8, 0x5b, 0xa8, 0x22, 0x0b, 0x9b, 0xb2}};
+inline constexpr EFI_GUID kDriverManagerVariableGuid = {
+    0xc0b4fb05, 0x15e5, 0x4588, {0x9f, 0xe9, 0xb3, 0xd3, 0x9c, 0x06, 0x77, 0x15}};
+inline constexpr EFI_GUID kBootNowCountVariableGuid = {
+    0x052e6eb0, 0xf240, 0x42c5, {0x83, 0x09, 0x45, 0x87, 0x45, 0x45, 0xc6, 0xb4}};
+inline constexpr const CHAR16* kBootManagerVariable = u"BootManager";
+inline constexpr const CHAR16* kDriverManagerVariable = u"DriverManager";
+inline constexpr const CHAR16* kBootNowCountVariable = u"BootNowCount";
+
+// Builds both tables and the hot-key table from the variables and, outside boot flow 7, rewrites
+// the orders and counts. A listing that fails part-way, or a table that cannot grow, ends the
+// enumeration with that failure and leaves the stored orders as they were. A malformed option
+// is skipped and left in NVRAM.
+EFI_STATUS EnumerateBootOptions();
+
+// Frees both tables and the records of deleted options.
+void FreeBootOptions();
+
+void InitBootManagerOrder();
+void InitDriverManagerOrder();
+
+// Moves hidden options behind the visible ones, which keep their order.
+void MoveHiddenOptionsBack(uint16_t* list, UINTN count, bool driver_options);
+
+// " (%dMB) " for a path on a disk whose size is known; null otherwise. The caller frees it.
+CHAR16* GetDeviceSizeSuffix(const EFI_DEVICE_PATH_PROTOCOL* path);
+
+// The numbers of the options deleted in setup, whose variables the next save removes.
+extern uint16_t* gDeletedBootOptions;
+extern UINTN gDeletedBootOptionCount;
+extern uint16_t* gDeletedDriverOptions;
+extern UINTN gDeletedDriverOptionCount;
+
+// Removes the record at `index` of a table, freeing its buffers; false for an index past the end.
+bool RemoveOptionRecord(BOOT_OPTION* table, UINTN* count, UINTN index);

@@ -1,0 +1,33 @@
+// The boot code's view of the setup variables it gives meaning to: the cached orders that the
+// boot-order pages edit ("BootOrder", "LegacyDevOrder", "DriverOrder") and the option counts the
+// forms read. It works on the engine's working cache by slot; the conversions of single positions
+// are the engine's.
+#pragma once
+
+#include "browser/lib/pool.h"
+#include "uefi/base.h"
+
+inline constexpr UINTN kBootOrderSlot = 7;
+inline constexpr UINTN kLegacyDevOrderSlot = 8;
+inline constexpr UINTN kBootOptionCountSlot = 11;
+inline constexpr UINTN kBootListCountSlot = 12;
+inline constexpr UINTN kDriverOptionCountSlot = 22;
+inline constexpr UINTN kDriverOrderSlot = 23;
+inline constexpr uint32_t kResetMarkerStoreId = 0xF017;
+
+// A copy of the slot's cached value, or null when the slot has none.
+PoolPtr<uint8_t> CopyCachedSlot(UINTN slot, UINTN* size);
+
+// Makes `size` bytes of `data` the slot's whole cached value.
+EFI_STATUS StoreCachedSlot(UINTN slot, const void* data, UINTN size);
+
+// Reloads an order slot from NVRAM and puts it in the form the pages show: every inactive, not
+// hidden option as its table's placeholder.
+void ReloadCachedOrder(UINTN slot);
+
+// Writes a slot's cached value to its store: plain NVRAM variables through SetVariable; slots
+// that are not written back are skipped; EFI_UNSUPPORTED for a driver's store.
+EFI_STATUS WriteCachedSlot(UINTN slot);
+
+// The slot of the variable with the reset marker's store id, or false.
+bool FindResetMarkerSlot(UINTN* slot);
