@@ -207,7 +207,7 @@ EFI_STATUS SaveLegacyDevOrder(VARIABLE_CACHE_ENTRY* entry) {
   for (UINTN i = 0; i < order_size / sizeof(uint16_t); ++i) {
     BOOT_OPTION* option = FindBootOption(boot_order.get()[i]);
     if (option == nullptr) break;
-    if (!IsLegacyBootOption(option)) continue;
+    if (!IsLegacyBootOption(*option)) continue;
     const std::optional<LEGACY_GROUP> group = ReadLegacyGroup(cached, option->group_offset);
     if (!group) break;
     const size_t length = group->next - group->offset;

@@ -5,15 +5,13 @@
 #pragma once
 
 #include "browser/lib/pool.h"
+#include "browser/variables/setup_slots.h"
+#include "browser/variables/variable_cache.h"
 #include "uefi/base.h"
 
-inline constexpr UINTN kBootOrderSlot = 7;
-inline constexpr UINTN kLegacyDevOrderSlot = 8;
 inline constexpr UINTN kBootOptionCountSlot = 11;
 inline constexpr UINTN kBootListCountSlot = 12;
 inline constexpr UINTN kDriverOptionCountSlot = 22;
-inline constexpr UINTN kDriverOrderSlot = 23;
-inline constexpr uint32_t kResetMarkerStoreId = 0xF017;
 
 // A copy of the slot's cached value, or null when the slot has none.
 PoolPtr<uint8_t> CopyCachedSlot(UINTN slot, UINTN* size);

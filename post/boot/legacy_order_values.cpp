@@ -90,9 +90,9 @@ void ReorderLegacyDevOrder(VARIABLE_CACHE_ENTRY* working, const VARIABLE_CACHE_E
   size_t filled = 0;
   for (UINTN i = 0; i < order_size / sizeof(uint16_t); ++i) {
     BOOT_OPTION* option = FindBootOption(order.get()[i]);
-    if (!IsLegacyBootOption(option) || option->device_count == 0) continue;
-    const uint16_t device_type =
-        static_cast<uint16_t>(option->device_path[4] | (option->device_path[5] << 8));
+    if (option == nullptr || !IsLegacyBootOption(*option) || option->device_count == 0) continue;
+    const uint8_t* path = reinterpret_cast<const uint8_t*>(option->device_path);
+    const uint16_t device_type = static_cast<uint16_t>(path[4] | (path[5] << 8));
     for (size_t at = 0; at < source.size();) {
       const std::optional<LEGACY_GROUP> group = ReadLegacyGroup(source, at);
       if (!group) return;  // a malformed default changes nothing

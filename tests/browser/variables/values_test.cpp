@@ -130,10 +130,12 @@ TEST_F(Values, TheLanguageIsStoredAtOnceAndADiscardPutsTheOldOneBack) {
 }
 
 TEST_F(Values, ADisabledBootPositionIsSavedAsAnInactiveOptionAtTheEnd) {
-  uint8_t path[] = {0x7F, 0xFF, 4, 0};
-  BOOT_OPTION options[] = {{.number = 1, .attributes = LOAD_OPTION_ACTIVE, .device_path = path},
-                           {.number = 2, .attributes = LOAD_OPTION_ACTIVE, .device_path = path},
-                           {.number = 3, .attributes = LOAD_OPTION_ACTIVE, .device_path = path}};
+  uint8_t path_bytes[] = {0x7F, 0xFF, 4, 0};
+  auto* path = reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(path_bytes);
+  BOOT_OPTION options[] = {
+      {.number = 1, .attributes = LOAD_OPTION_ACTIVE, .device_path = path, .device_path_size = 4},
+      {.number = 2, .attributes = LOAD_OPTION_ACTIVE, .device_path = path, .device_path_size = 4},
+      {.number = 3, .attributes = LOAD_OPTION_ACTIVE, .device_path = path, .device_path_size = 4}};
   gBootOptions = options;
   gBootOptionCount = 3;
   const std::vector<uint8_t> load_option = {1, 0, 0, 0, 4, 0, 'A', 0, 0, 0, 0x7F, 0xFF, 4, 0};
