@@ -7,6 +7,8 @@
 #include "browser/engine/post_services.h"
 #include "post/boot/display_names.h"
 #include "post/flow/boot_flow.h"
+#include "post/flow/post_hot_keys.h"
+#include "post/flow/post_manager.h"
 
 namespace {
 
@@ -22,8 +24,8 @@ constexpr HOOK_HANDLER kBeforeSetupEntry[] = {HookEntry<DecorateBootOptionNamesH
 // Joining after it: InstallPostStatusProtocol.
 constexpr HOOK_HANDLER kDriverEntry[] = {HookEntry<InitPostTextGeometry>};
 constexpr HOOK_HANDLER kMapKeyToAction[] = {HookEntry<LookUpKeyActionMap>};
-// Joining: PollPostKeys, NotifyKeyCheckProtocol.
-constexpr std::span<const HOOK_HANDLER> kCheckPostKey = {};
+// Joining after it: NotifyKeyCheckProtocol.
+constexpr HOOK_HANDLER kCheckPostKey[] = {HookEntry<PollPostKeys>};
 // Joining after the empty entry: SelectPanelNativeMode, ClearLegacyRegionArea.
 constexpr std::span<const HOOK_HANDLER> kBeforeLegacyBoot = kEmpty;
 // Joining: DeleteLastBoot before the empty entry, RetryLegacyGroupBoot after it.
@@ -49,8 +51,7 @@ constexpr std::span<const HOOK_HANDLER> kBootMenuSelection = {};
 constexpr std::span<const HOOK_HANDLER> kLoadDefaults = {};
 // Joining: ClearCmosBootFlag, three empty entries, DisableDriveSettingsPreservation.
 constexpr HOOK_HANDLER kBeforeSystemReset[] = {EmptyHook, EmptyHook, EmptyHook};
-// Joining: MapInputEventToAction.
-constexpr std::span<const HOOK_HANDLER> kMapMouseToAction = {};
+constexpr HOOK_HANDLER kMapMouseToAction[] = {HookEntry<MapInputEventToAction>};
 // Joining: FixUpSetupPageFlags, the date, time and numeric overrides, two board entries.
 constexpr std::span<const HOOK_HANDLER> kFixUpPages = {};
 // Joining after the empty entry: SignalConsoleInputReady.

@@ -1,0 +1,3 @@
+#include "post/security/access_level.h"
+
+uint32_t gSystemAccessLevel = kAccessNone;
