@@ -42,6 +42,7 @@ constexpr uint16_t kPostCodePort = 0x80;
 constexpr uint8_t kKeyboardOutputFull = 0x01;
 constexpr uint64_t kKeySettlePeriod = 1'000'000;  // 100 ms
 constexpr UINTN kKeySettleMicroseconds = 1'000'000;
+constexpr UINTN kWaitPollMicroseconds = 10'000;
 
 struct POST_WAIT {
   bool endless;
@@ -156,6 +157,8 @@ void WaitForPostKeys(const POST_WAIT& wait) {
     }
     PollPostKeysOnce();
     CallHook(HOOK_POST_WAIT_IDLE, nullptr);
+    // The time-out's timer ends the wait; between polls the processor only waits for it.
+    gBootServices->stall(kWaitPollMicroseconds);
   }
   SignalProtocolEvent(kPostWaitEndEventGuid);
 }
