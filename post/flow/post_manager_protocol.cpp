@@ -46,7 +46,14 @@ POST_UI_OVERRIDE_PROTOCOL* Override() {
 
 void FillScreenRect(const EFI_GRAPHICS_OUTPUT_BLT_PIXEL* colour, UINTN x, UINTN y, UINTN width,
                     UINTN height) {
-  if (gQuietBoot == 0 || !HasGraphicsScreen() || width == 0 || height == 0) return;
+  if (gQuietBoot == 0 || !HasGraphicsScreen()) return;
+  // A bar placed partly off the screen is drawn as far as the screen reaches.
+  const UINTN screen_width = gGraphicsOutput->mode->info->horizontal_resolution;
+  const UINTN screen_height = gGraphicsOutput->mode->info->vertical_resolution;
+  if (x >= screen_width || y >= screen_height) return;
+  width = std::min(width, screen_width - x);
+  height = std::min(height, screen_height - y);
+  if (width == 0 || height == 0) return;
   EFI_GRAPHICS_OUTPUT_BLT_PIXEL pixel = *colour;
   gGraphicsOutput->blt(gGraphicsOutput, &pixel, EfiBltVideoFill, 0, 0, x, y, width, height, 0);
 }
