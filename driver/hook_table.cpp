@@ -7,6 +7,7 @@
 #include "browser/engine/post_services.h"
 #include "post/boot/display_names.h"
 #include "post/flow/boot_flow.h"
+#include "post/flow/boot_flow_table.h"
 #include "post/flow/post_hot_keys.h"
 #include "post/flow/post_manager.h"
 
@@ -52,8 +53,8 @@ constexpr std::span<const HOOK_HANDLER> kLoadDefaults = {};
 // Joining: ClearCmosBootFlag, three empty entries, DisableDriveSettingsPreservation.
 constexpr HOOK_HANDLER kBeforeSystemReset[] = {EmptyHook, EmptyHook, EmptyHook};
 constexpr HOOK_HANDLER kMapMouseToAction[] = {HookEntry<MapInputEventToAction>};
-// Joining: FixUpSetupPageFlags, the date, time and numeric overrides, two board entries.
-constexpr std::span<const HOOK_HANDLER> kFixUpPages = {};
+// Joining after it: the date, time and numeric overrides, two board entries.
+constexpr HOOK_HANDLER kFixUpPages[] = {HookEntry<FixUpSetupPageFlags>};
 // Joining after the empty entry: SignalConsoleInputReady.
 constexpr std::span<const HOOK_HANDLER> kAfterPostScreenReset = kEmpty;
 // Joining after the two empty entries: ForceCsmWithoutVideo, InstallSetupServiceProtocol.

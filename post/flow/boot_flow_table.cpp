@@ -1,5 +1,7 @@
 #include "post/flow/boot_flow_table.h"
 
+#include <cstring>
+
 #include "browser/engine/hii_string.h"
 #include "browser/engine/password_encoding.h"
 #include "browser/engine/password_record.h"
@@ -247,4 +249,66 @@ EFI_STATUS ApplyOsIndications() {
   indications &= ~kOsIndicationsBootToFirmwareUi;
   return gRuntimeServices->set_variable(u"OsIndications", &kGlobalVariableGuid, attributes, size,
                                         &indications);
+}
+
+namespace {
+
+// A page of a form set, by form id and HII handle (null: any handle).
+struct PAGE_SELECTOR {
+  EFI_GUID formset;
+  uint16_t form_id;
+  EFI_HII_HANDLE handle;
+};
+
+constexpr EFI_GUID kPlatformFormSetGuid = {
+    0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
+constexpr EFI_GUID kDriverListFormSetGuid = {
+    0x941BC855, 0xBF7E, 0x4FCB, {0x88, 0x2F, 0x7A, 0xEA, 0xD1, 0x5C, 0x9D, 0x47}};
+
+// The platform's pages that stand at the top of the page tree.
+constexpr PAGE_SELECTOR kRootPages[] = {
+    {kPlatformFormSetGuid, 10003, nullptr}, {kPlatformFormSetGuid, 10004, nullptr},
+    {kPlatformFormSetGuid, 10009, nullptr}, {kPlatformFormSetGuid, 10010, nullptr},
+    {kPlatformFormSetGuid, 10013, nullptr}, {kPlatformFormSetGuid, 10015, nullptr},
+    {kPlatformFormSetGuid, 10017, nullptr}, {kPlatformFormSetGuid, 10018, nullptr},
+};
+// Pages that are reached from elsewhere and are not listed among the top-level pages.
+constexpr PAGE_SELECTOR kUnlistedPages[] = {
+    {kPlatformFormSetGuid, 10001, nullptr},
+    {kPlatformFormSetGuid, 10019, nullptr},
+    {kDriverListFormSetGuid, 0, nullptr},
+};
+
+bool Selects(const PAGE_SELECTOR& selector, const PAGE_RECORD& page) {
+  if (page.form_id != selector.form_id) return false;
+  if (selector.handle != nullptr &&
+      page.hii_handle != reinterpret_cast<uint64_t>(selector.handle)) {
+    return false;
+  }
+  const FORMSET_GUID_ENTRY* formset = FormSetEntry(page.formset_index);
+  return formset != nullptr && std::memcmp(&formset->guid, &selector.formset, sizeof(EFI_GUID)) == 0;
+}
+
+template <size_t kCount>
+bool SelectedBy(const PAGE_SELECTOR (&list)[kCount], const PAGE_RECORD& page) {
+  for (const PAGE_SELECTOR& selector : list) {
+    if (Selects(selector, page)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void FixUpSetupPageFlags() {
+  const OFFSET_LIST* pages = gSetupTables.page_list;
+  if (pages == nullptr) return;
+  for (UINTN index = 0; index < pages->count; ++index) {
+    PAGE_RECORD* page = nullptr;
+    if (EFI_ERROR(GetPageRecord(index, &page))) continue;
+    if (SelectedBy(kRootPages, *page)) page->parent_page = 0;
+    if (SelectedBy(kUnlistedPages, *page)) {
+      page->flags = (page->flags & ~kPageDynamic) | kPageNotListed;
+    }
+  }
+  // The board orders no pages by boot flow, so the page bar keeps the pages' own order.
 }

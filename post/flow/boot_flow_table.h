@@ -69,3 +69,6 @@ bool FindExternalKeyAction(uint16_t scan_code, CHAR16 unicode_char, uint32_t shi
 // At driver entry: "OsIndicationsSupported", and a request for the firmware's user interface
 // turned into boot flow 4.
 EFI_STATUS ApplyOsIndications();
+// The first handler of the page fix-up at setup entry: the platform's root pages lose their
+// parents, and pages reached from elsewhere are no longer listed among the top-level pages.
+void FixUpSetupPageFlags();

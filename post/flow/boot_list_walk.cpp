@@ -165,12 +165,21 @@ bool LegacyGroupCanBoot(const uint8_t* legacy_order, UINTN size, uint64_t group_
 EFI_STATUS SetUpAndBoot() {
   EFI_STATUS status = EFI_SUCCESS;
   bool attempted = false;
+  bool list_exhausted = false;
   for (;;) {
+    const bool setup_requested = gEnterSetup != 0;
     status = RunSetupIfRequested(status);
     if (gPostFlowDepth != 1) {
       --gPostFlowDepth;
       return status;
     }
+    // Nothing booted and setup could not help: rather than trying the same list again at once,
+    // say so and let a key start the next round.
+    if (list_exhausted && (!setup_requested || EFI_ERROR(status)) &&
+        ShowNothingToBoot(&status) == kWalkEnterSetup) {
+      continue;
+    }
+    list_exhausted = false;
     PrepareBoot();
     if (!BootNextOption(&status)) {
       ResetBootFlow();
@@ -180,7 +189,8 @@ EFI_STATUS SetUpAndBoot() {
     if (result == kWalkNothingLeft) result = ShowNothingToBoot(&status);
     if (result == kWalkReturn) return status;
     if (result == kWalkEnterSetup) continue;
-    // Every option came back. The user's level may not enter setup, so the list is tried again.
+    // Every option came back: setup opens, except at the user's level, which tries the list again.
+    list_exhausted = true;
     if (gSystemAccessLevel != kAccessUser) gEnterSetup = 1;
   }
 }

@@ -164,6 +164,28 @@ TEST_F(PostBootFlow, AFrontEndThatCannotStartEndsAForcedSetup) {
   EXPECT_EXIT(RunPost(), ExitedWithCode(0), "^setup\nbooted 1\n$");
 }
 
+TEST_F(PostBootFlow, WithNothingBootedAndNoFrontEndAKeyStartsTheNextRound) {
+  PutBootOption(1, true, u"Disk");
+  PutOrder({1});
+  static int starts = 0;
+  firmware().images().Add({.device_path = FilePathFor(u"Boot0001.efi"),
+                           .entry = [this](EFI_HANDLE, EFI_SYSTEM_TABLE*) -> EFI_STATUS {
+                             Transcript() += "booted 1 at " +
+                                             std::to_string(NowMilliseconds() / 1000) + " s\n";
+                             if (++starts == 2) {
+                               Transcript() += "said " +
+                                               std::to_string(TimesShown(u"No option to boot to.")) +
+                                               " time\n";
+                               EndWithTranscript();
+                             }
+                             return EFI_SUCCESS;
+                           }});
+  PutVariable(u"SetupTimeout", kTimeoutGuid, kStored, U16(0));
+  PressLater(30'000, Key::Char(u'x'));
+  EXPECT_EXIT(RunPost(), ExitedWithCode(0),
+              "^booted 1 at 0 s\nsetup\nbooted 1 at 30 s\nsaid 1 time\n$");
+}
+
 class PostAfterOsIndications : public PostBootFlow {
  protected:
   void BeforeDriverLoads() override {
