@@ -20,8 +20,8 @@
 #include "post/flow/post_flow.h"
 #include "post/flow/post_screen.h"
 #include "post/security/access_level.h"
-#include "uefi/simple_text.h"
 #include "uefi/global_variable.h"
+#include "uefi/simple_text.h"
 
 uint32_t gBootFlowPageIndex = 0;
 
@@ -49,27 +49,52 @@ EFI_STATUS BootHotKeyRow(const BOOT_FLOW_ENTRY&) { return BootHotKeyOption(); }
 // The table as built. Only the external-key row's function changes at run time.
 BOOT_FLOW_ENTRY gBootFlowTable[] = {
     {.value = kBootFlowNormal, .keep_result = true},
-    {.value = kBootFlowFlashUpdate, .form_set_key1 = kFlashUpdatePageKey,
-     .form_id = kFlashUpdateFormId, .open_page = true, .keep_result = true},
-    {.value = kBootFlowFlashUpdate2, .form_set_key1 = kFlashUpdatePageKey,
-     .form_id = kFlashUpdateFormId, .open_page = true, .keep_result = true},
-    {.value = kBootFlowForcedSetup, .form_set_key1 = kForcedSetupPageKey,
-     .form_id = kFirstSetupFormId, .open_page = true, .try_default_files = true},
-    {.value = kBootFlowSetupPage2, .form_set_key1 = kSetupPage2Key, .form_id = kFirstSetupFormId,
-     .open_page = true, .keep_result = true, .try_default_files = true},
-    {.value = kBootFlowSetupPage9, .form_set_key1 = kSetupPage9Key, .form_id = kFirstSetupFormId,
-     .open_page = true, .keep_result = true, .try_default_files = true},
-    {.value = kBootFlowFirmwareUi, .form_set_key1 = kFlashUpdatePageKey,
-     .form_id = kFlashUpdateFormId, .open_page = true, .keep_result = true,
+    {.value = kBootFlowFlashUpdate,
+     .form_set_key1 = kFlashUpdatePageKey,
+     .form_id = kFlashUpdateFormId,
+     .open_page = true,
+     .keep_result = true},
+    {.value = kBootFlowFlashUpdate2,
+     .form_set_key1 = kFlashUpdatePageKey,
+     .form_id = kFlashUpdateFormId,
+     .open_page = true,
+     .keep_result = true},
+    {.value = kBootFlowForcedSetup,
+     .form_set_key1 = kForcedSetupPageKey,
+     .form_id = kFirstSetupFormId,
+     .open_page = true,
+     .try_default_files = true},
+    {.value = kBootFlowSetupPage2,
+     .form_set_key1 = kSetupPage2Key,
+     .form_id = kFirstSetupFormId,
+     .open_page = true,
+     .keep_result = true,
+     .try_default_files = true},
+    {.value = kBootFlowSetupPage9,
+     .form_set_key1 = kSetupPage9Key,
+     .form_id = kFirstSetupFormId,
+     .open_page = true,
+     .keep_result = true,
+     .try_default_files = true},
+    {.value = kBootFlowFirmwareUi,
+     .form_set_key1 = kFlashUpdatePageKey,
+     .form_id = kFlashUpdateFormId,
+     .open_page = true,
+     .keep_result = true,
      .try_default_files = true},
     // The protocol logo joins with the logo code; until then the row only keeps its result.
     {.value = kBootFlowProtocolLogo, .keep_result = true},
     {.value = kBootFlowHotKey, .keep_result = true, .function = BootHotKeyRow},
     {.value = kBootFlowBootMenu, .keep_result = true, .function = RequestBootMenu},
     {.value = kBootFlowExternalKey, .keep_result = true},
-    {.value = kBootFlowRetryBootList, .keep_result = true, .fallback_not_started = true,
+    {.value = kBootFlowRetryBootList,
+     .keep_result = true,
+     .fallback_not_started = true,
      .stop = true},
-    {.value = kBootFlowFirstOption, .keep_result = true, .try_default_files = true, .stop = true,
+    {.value = kBootFlowFirstOption,
+     .keep_result = true,
+     .try_default_files = true,
+     .stop = true,
      .function = SetFirstOptionFlow},
     {.value = kBootFlowTableEnd},
 };
@@ -77,8 +102,7 @@ BOOT_FLOW_ENTRY gBootFlowTable[] = {
 uint32_t ReadU32Variable(const CHAR16* name, const EFI_GUID& guid, bool* found) {
   uint32_t value = 0;
   UINTN size = sizeof(value);
-  const EFI_STATUS status =
-      gRuntimeServices->get_variable(name, &guid, nullptr, &size, &value);
+  const EFI_STATUS status = gRuntimeServices->get_variable(name, &guid, nullptr, &size, &value);
   *found = !EFI_ERROR(status) && size == sizeof(value);
   return *found ? value : 0;
 }
@@ -147,7 +171,8 @@ void ShowBootFlowMessage(const BOOT_FLOW_ENTRY& row) {
     CloseBootFlowMessage();
     return;
   }
-  MethodsOf<MESSAGE_BOX_METHODS>(gBootFlowMessage)->set_type(gBootFlowMessage, kMessageBoxNoButtons);
+  MethodsOf<MESSAGE_BOX_METHODS>(gBootFlowMessage)
+      ->set_type(gBootFlowMessage, kMessageBoxNoButtons);
   gBootFlowMessage->methods->draw(gBootFlowMessage);
   FlushScreenBuffer();
   if (row.message_seconds == 0) return;
@@ -241,8 +266,8 @@ EFI_STATUS ApplyOsIndications() {
                                           &size, &indications);
   if (EFI_ERROR(status)) {
     indications = 0;
-    return gRuntimeServices->set_variable(u"OsIndications", &kGlobalVariableGuid,
-                                          kStoredAttributes, sizeof(indications), &indications);
+    return gRuntimeServices->set_variable(u"OsIndications", &kGlobalVariableGuid, kStoredAttributes,
+                                          sizeof(indications), &indications);
   }
   if ((indications & kOsIndicationsBootToFirmwareUi) == 0) return EFI_SUCCESS;
   WriteStoredBootFlow(kBootFlowFirmwareUi);
@@ -286,7 +311,8 @@ bool Selects(const PAGE_SELECTOR& selector, const PAGE_RECORD& page) {
     return false;
   }
   const FORMSET_GUID_ENTRY* formset = FormSetEntry(page.formset_index);
-  return formset != nullptr && std::memcmp(&formset->guid, &selector.formset, sizeof(EFI_GUID)) == 0;
+  return formset != nullptr &&
+         std::memcmp(&formset->guid, &selector.formset, sizeof(EFI_GUID)) == 0;
 }
 
 template <size_t kCount>

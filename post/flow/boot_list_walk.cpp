@@ -20,9 +20,9 @@
 #include "post/flow/post_flow.h"
 #include "post/flow/post_hot_keys.h"
 #include "post/security/access_level.h"
-#include "uefi/simple_text.h"
 #include "uefi/device_path.h"
 #include "uefi/global_variable.h"
+#include "uefi/simple_text.h"
 
 namespace {
 
@@ -33,10 +33,10 @@ constexpr EFI_GUID kLegacyDevOrderGuid = {
     0xA56074DB, 0x65FE, 0x45F7, {0xBD, 0x21, 0x2D, 0x2B, 0xDD, 0x8E, 0x96, 0x52}};
 
 enum WALK_RESULT {
-  kWalkReturn,      // the flow returns with the last status
-  kWalkEnterSetup,  // a key asked for setup
-  kWalkListDone,    // every option and the fallback were tried
-  kWalkNothingLeft, // nothing can boot: say so and wait for a key
+  kWalkReturn,       // the flow returns with the last status
+  kWalkEnterSetup,   // a key asked for setup
+  kWalkListDone,     // every option and the fallback were tried
+  kWalkNothingLeft,  // nothing can boot: say so and wait for a key
 };
 
 // Defaults for a machine whose password record is short, as on its first boot.

@@ -27,8 +27,8 @@ struct CONSOLE_NOTIFY_RECORD {
 };
 
 CONSOLE_NOTIFY_RECORD gConsoleNotifications[] = {
-    {nullptr, nullptr, kConsoleGraphicsOutput, &kGraphicsOutputProtocolGuid, true, nullptr,
-     nullptr, reinterpret_cast<void**>(&gGraphicsOutput)},
+    {nullptr, nullptr, kConsoleGraphicsOutput, &kGraphicsOutputProtocolGuid, true, nullptr, nullptr,
+     reinterpret_cast<void**>(&gGraphicsOutput)},
     {nullptr, nullptr, kConsoleControl, &kConsoleControlProtocolGuid, false, nullptr, nullptr,
      nullptr},
     {nullptr, nullptr, kConsoleTextInput, &kSimpleTextInputProtocolGuid, false, nullptr, nullptr,
@@ -84,7 +84,8 @@ void AdoptConsoleInput(CONSOLE_NOTIFY_RECORD& record) {
   // The key-code protocol is looked up on the console-input handle; it lives beside text output,
   // so the input handle follows the output handle only when that handle reads keys as well.
   void* input = nullptr;
-  if (system->console_out_handle == nullptr || system->console_in_handle == system->console_out_handle ||
+  if (system->console_out_handle == nullptr ||
+      system->console_in_handle == system->console_out_handle ||
       EFI_ERROR(gBootServices->handle_protocol(system->console_out_handle,
                                                &kSimpleTextInputProtocolGuid, &input))) {
     return;
@@ -158,8 +159,8 @@ void LocateGraphicsOutput() {
   for (UINTN i = 0; i < count; ++i) {
     void* interface = nullptr;
     if (!HasDevicePath(handles[i])) continue;
-    if (!EFI_ERROR(gBootServices->handle_protocol(handles[i], &kGraphicsOutputProtocolGuid,
-                                                  &interface))) {
+    if (!EFI_ERROR(
+            gBootServices->handle_protocol(handles[i], &kGraphicsOutputProtocolGuid, &interface))) {
       gGraphicsOutput = static_cast<EFI_GRAPHICS_OUTPUT_PROTOCOL*>(interface);
     }
   }

@@ -23,8 +23,8 @@ constexpr uint8_t kErrorSourceThatPrompts = 11;
 
 bool ReadCmosFailFlag(uint8_t (&flag)[kCmosFailFlagBytes]) {
   UINTN size = sizeof(flag);
-  return !EFI_ERROR(gRuntimeServices->get_variable(u"CMOSfailflag", &kCmosFailFlagGuid, nullptr,
-                                                   &size, flag));
+  return !EFI_ERROR(
+      gRuntimeServices->get_variable(u"CMOSfailflag", &kCmosFailFlagGuid, nullptr, &size, flag));
 }
 
 // The bytes of "Setup" that the first-option flow consults; all 0 when it cannot be read.
@@ -38,8 +38,8 @@ struct SETUP_ERROR_BYTES {
 SETUP_ERROR_BYTES ReadSetupErrorBytes() {
   uint8_t setup[kSetupVariableSize] = {};
   UINTN size = sizeof(setup);
-  if (EFI_ERROR(gRuntimeServices->get_variable(u"Setup", &kSetupVariableGuid, nullptr, &size,
-                                               setup)) ||
+  if (EFI_ERROR(
+          gRuntimeServices->get_variable(u"Setup", &kSetupVariableGuid, nullptr, &size, setup)) ||
       size <= kSetupErrorReportByte) {
     return {};
   }
@@ -94,8 +94,8 @@ void CheckPostErrors() {
       check == nullptr || check->check == nullptr || EFI_ERROR(check->check(errors))) {
     return;
   }
-  const bool setup_reports = first_option_flow && setup.error_report == 1 &&
-                             setup.error_source == kErrorSourceThatPrompts;
+  const bool setup_reports =
+      first_option_flow && setup.error_report == 1 && setup.error_source == kErrorSourceThatPrompts;
   if (errors->first_error == 1 || errors->second_error == 1 || setup_reports) {
     PromptForErrors(errors);
   }

@@ -79,8 +79,8 @@ void SettleKeyboard() {
   const uint8_t status = PortRead8(kKeyboardStatusPort);
   if ((status & kKeyboardOutputFull) == 0) return;
   OwnedEvent tick;
-  if (!EFI_ERROR(tick.Create(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, OnKeySettleTick,
-                             nullptr))) {
+  if (!EFI_ERROR(
+          tick.Create(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, OnKeySettleTick, nullptr))) {
     gBootServices->set_timer(tick.Get(), TimerPeriodic, kKeySettlePeriod);
   }
   PortWrite8(kPostCodePort, status);
@@ -106,9 +106,8 @@ void FinishPostScreen() {
 void StartPost() {
   uint8_t flash_update = 0;
   UINTN size = sizeof(flash_update);
-  if (!EFI_ERROR(gRuntimeServices->get_variable(kFlashUpdateRequestVariable,
-                                                &kFlashUpdateRequestGuid, nullptr, &size,
-                                                &flash_update)) &&
+  if (!EFI_ERROR(gRuntimeServices->get_variable(
+          kFlashUpdateRequestVariable, &kFlashUpdateRequestGuid, nullptr, &size, &flash_update)) &&
       flash_update == 1) {
     gBootFlow = kBootFlowFlashUpdate;
   }
@@ -164,8 +163,7 @@ void WaitForPostKeys(const POST_WAIT& wait) {
 }
 
 bool UserPasswordGuardsFirstOptionFlow() {
-  return gSystemAccessLevel == kAccessNone &&
-         (GetPasswordState() & kUserPasswordInstalled) != 0;
+  return gSystemAccessLevel == kAccessNone && (GetPasswordState() & kUserPasswordInstalled) != 0;
 }
 
 EFI_STATUS GiveUpBootFlow() {

@@ -31,7 +31,9 @@ bool IsStateOnly(const KEY_CODE_RECORD& key) {
          key.unicode_char == 0;
 }
 
-bool Unmodified(const KEY_CODE_RECORD& key) { return MatchShiftState(key.shift_state, kNoModifier); }
+bool Unmodified(const KEY_CODE_RECORD& key) {
+  return MatchShiftState(key.shift_state, kNoModifier);
+}
 
 void AnnounceBootMenu() {
   if (gBootMenuMessageShown != 0) return;
@@ -50,7 +52,8 @@ void LeaveQuietBootForTab() {
 
 void MatchPostKey(const KEY_CODE_RECORD& key) {
   const bool plain = Unmodified(key);
-  if (key.unicode_char == 0 && (key.scan_code == SCAN_DELETE || key.scan_code == SCAN_F2) && plain) {
+  if (key.unicode_char == 0 && (key.scan_code == SCAN_DELETE || key.scan_code == SCAN_F2) &&
+      plain) {
     gEnterSetup = 1;
   } else if (key.unicode_char == kSetupCharacter && key.scan_code == SCAN_NULL && plain) {
     gEnterSetup = 1;

@@ -98,8 +98,8 @@ EFI_STATUS EFIAPI ShowPostMessageBox(const CHAR16* title, const CHAR16* text, ui
     screen = AllocatePool<EFI_GRAPHICS_OUTPUT_BLT_PIXEL>(width * height *
                                                          sizeof(EFI_GRAPHICS_OUTPUT_BLT_PIXEL));
     if (screen != nullptr &&
-        EFI_ERROR(gGraphicsOutput->blt(gGraphicsOutput, screen.get(), EfiBltVideoToBltBuffer, 0,
-                                       0, 0, 0, width, height, 0))) {
+        EFI_ERROR(gGraphicsOutput->blt(gGraphicsOutput, screen.get(), EfiBltVideoToBltBuffer, 0, 0,
+                                       0, 0, width, height, 0))) {
       screen.reset();
     }
   }
@@ -136,8 +136,7 @@ EFI_STATUS EFIAPI GetPostCursor(UINTN* column, UINTN* row) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS EFIAPI StartPostProgressBar(UINTN x, UINTN y, UINTN width, UINTN height,
-                                       UINTN steps) {
+EFI_STATUS EFIAPI StartPostProgressBar(UINTN x, UINTN y, UINTN width, UINTN height, UINTN steps) {
   if (POST_UI_OVERRIDE_PROTOCOL* override = Override()) {
     return override->start_progress_bar(x, y, width, height, steps);
   }
@@ -231,12 +230,11 @@ EFI_STATUS EFIAPI ShowPostEntryBox(EFI_HANDLE hii_handle, uint16_t title_token,
   if (POST_UI_OVERRIDE_PROTOCOL* override = Override()) {
     return override->entry_box(hii_handle, title_token, fields, field_count, validate);
   }
-  return ShowTextEntryBox(static_cast<EFI_HII_HANDLE>(hii_handle), title_token, fields,
-                          field_count, validate);
+  return ShowTextEntryBox(static_cast<EFI_HII_HANDLE>(hii_handle), title_token, fields, field_count,
+                          validate);
 }
 
-void ShareState(POST_UI_OVERRIDE_PROTOCOL* override, POST_UI_SHARED_STATE selector,
-                void* pointer) {
+void ShareState(POST_UI_OVERRIDE_PROTOCOL* override, POST_UI_SHARED_STATE selector, void* pointer) {
   const bool third = selector == kShareHiiHandle || selector == kShareLanguages ||
                      selector == kShareGraphicsOutput;
   override->share_state(selector, 1, third ? pointer : nullptr, third ? nullptr : pointer);
@@ -257,7 +255,8 @@ EFI_STATUS SyncPostUiOverride() {
   ShareState(override, kShareHiiHandle, &gEngineHiiHandle);
   override->share_state(kShareLanguages, 1, &gLanguageList, &gLanguageCount);
   ShareState(override, kShareGraphicsOutput, &gGraphicsOutput);
-  if (gPostFlags[kPostFlagOverrideOwnsState] == 0) ShareState(override, kSharePostState, &gPostState);
+  if (gPostFlags[kPostFlagOverrideOwnsState] == 0)
+    ShareState(override, kSharePostState, &gPostState);
   ShareState(override, kShareQuietBoot, &gQuietBoot);
   ShareState(override, kSharePostFlags, gPostFlags);
   ShareState(override, kShareBootPlaceholder, &gBootOrderPlaceholder);
@@ -290,12 +289,18 @@ BROWSER_ACTION MapInputEventToAction(const void* record) {
   uint32_t kind = 0;
   std::memcpy(&kind, record, sizeof(kind));
   switch (kind) {
-    case kPointerEventEscape: return kActionEscape;
-    case kPointerEventButton1: return kActionPointerButton1;
-    case kPointerEventSelect: return kActionSelect;
-    case kPointerEventButton2: return kActionPointerButton2;
-    case kPointerEventButton3: return kActionPointerButton3;
-    default: return kActionNone;
+    case kPointerEventEscape:
+      return kActionEscape;
+    case kPointerEventButton1:
+      return kActionPointerButton1;
+    case kPointerEventSelect:
+      return kActionSelect;
+    case kPointerEventButton2:
+      return kActionPointerButton2;
+    case kPointerEventButton3:
+      return kActionPointerButton3;
+    default:
+      return kActionNone;
   }
 }
 

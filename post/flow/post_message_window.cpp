@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "browser/lib/pool.h"
 #include "browser/text/screen_buffer.h"
 #include "browser/text/text_measure.h"
 #include "browser/text/text_print.h"
-#include "browser/lib/pool.h"
 
 POST_MESSAGE_WINDOW gPostMessageWindow = {
     .top_row = 0,

@@ -29,7 +29,7 @@ EFI_EVENT gPostKeyTimer = nullptr;
 
 namespace {
 
-constexpr UINTN kQuietBootByte = 80;  // of the password record, after its two fields
+constexpr UINTN kQuietBootByte = 80;                // of the password record, after its two fields
 constexpr uint64_t kPostKeyPollPeriod = 5'000'000;  // 500 ms in 100-ns units
 constexpr uint8_t kPostScreenAttribute = 0x07;
 constexpr char kSignOnMarker[] = "$SGN$";
@@ -125,8 +125,9 @@ CHAR16* ReadSignOnFormat() {
       void* buffer = nullptr;
       UINTN size = 0;
       uint32_t authentication = 0;
-      if (EFI_ERROR(volume->read_section(volume, &kSignOnFileGuid, EFI_SECTION_FREEFORM_SUBTYPE_GUID,
-                                         instance, &buffer, &size, &authentication))) {
+      if (EFI_ERROR(volume->read_section(volume, &kSignOnFileGuid,
+                                         EFI_SECTION_FREEFORM_SUBTYPE_GUID, instance, &buffer,
+                                         &size, &authentication))) {
         break;
       }
       const PoolPtr<uint8_t> section(static_cast<uint8_t*>(buffer));
@@ -221,8 +222,8 @@ void PreparePostInput() {
   LoadBootHotKeys();
   UINTN width = 0;
   UINTN height = 0;
-  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* capture = HasGraphicsScreen() ? CaptureScreenImage(&width, &height)
-                                                               : nullptr;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* capture =
+      HasGraphicsScreen() ? CaptureScreenImage(&width, &height) : nullptr;
   const UINTN prompted = CheckBootPasswordHook(nullptr) & 0xFF;
   if (prompted != 0) {
     RestoreScreenImage(capture, width, height);

@@ -58,7 +58,8 @@ class PostBootFlow : public PostFlowTest {
              Transcript() += ", time-out " + std::to_string(timeout[0] | timeout[1] << 8);
            }
            Transcript() += ", state " +
-                           std::to_string(gPostManagerInterface.query_post_state(0, 0, 0, 0)) + "\n";
+                           std::to_string(gPostManagerInterface.query_post_state(0, 0, 0, 0)) +
+                           "\n";
            EndWithTranscript();
          }});
   }
@@ -77,7 +78,8 @@ TEST_F(PostBootFlow, AnEndlessTimeOutWaitsForAHotKey) {
   PutVariable(u"SetupTimeout", kTimeoutGuid, kStored, U16(0xFFFF));
   ScriptObservingImage(1);
   PressLater(600'000, Key::Scan(SCAN_F2));
-  EXPECT_EXIT(RunPost(), ExitedWithCode(0), "^setup\nbooted 1 after 600 s, time-out 65535, state 7\n$");
+  EXPECT_EXIT(RunPost(), ExitedWithCode(0),
+              "^setup\nbooted 1 after 600 s, time-out 65535, state 7\n$");
 }
 
 TEST_F(PostBootFlow, DeleteF2AndDotEnterSetupButNotWithControlHeld) {
@@ -107,20 +109,17 @@ TEST_F(PostBootFlow, DeleteF2AndDotEnterSetupButNotWithControlHeld) {
 TEST_F(PostBootFlow, F8TwiceAnnouncesTheBootMenuOnceAndOpensTheFrontEndInBootMenuState) {
   GivenTwoOptions();
   PutSetup({});
-  firmware().images().Add({.device_path = FilePathFor(u"Boot0001.efi"),
-                           .entry = [this](EFI_HANDLE, EFI_SYSTEM_TABLE*) -> EFI_STATUS {
-                             Transcript() += "booted 1; announced " +
-                                             std::to_string(TimesShown(u"Entering Boot Menu...")) +
-                                             " time; entered in state " +
-                                             std::to_string(SetupEntries().at(0).post_state) +
-                                             "; BootFlow " +
-                                             std::to_string(StoredU32(u"BootFlow", kBootFlowGuid)) +
-                                             "; BootNowCount " +
-                                             std::to_string(Stored(u"BootNowCount",
-                                                                   kBootNowCountGuid)[0]) +
-                                             "\n";
-                             EndWithTranscript();
-                           }});
+  firmware().images().Add(
+      {.device_path = FilePathFor(u"Boot0001.efi"),
+       .entry = [this](EFI_HANDLE, EFI_SYSTEM_TABLE*) -> EFI_STATUS {
+         Transcript() += "booted 1; announced " +
+                         std::to_string(TimesShown(u"Entering Boot Menu...")) +
+                         " time; entered in state " +
+                         std::to_string(SetupEntries().at(0).post_state) + "; BootFlow " +
+                         std::to_string(StoredU32(u"BootFlow", kBootFlowGuid)) + "; BootNowCount " +
+                         std::to_string(Stored(u"BootNowCount", kBootNowCountGuid)[0]) + "\n";
+         EndWithTranscript();
+       }});
   PutVariable(u"SetupTimeout", kTimeoutGuid, kStored, U16(3));
   PressLater(1000, Key::Scan(SCAN_F8));
   PressLater(1500, Key::Scan(SCAN_F8));
@@ -151,8 +150,9 @@ TEST_F(PostBootFlow, BootNextIsDeletedThenBootedThenTheOrderAndSetupOpensWhenAll
   ScriptImage(1);
   ScriptImage(2, EFI_LOAD_ERROR);
   FrontEndKeepsMachine() = true;
-  EXPECT_EXIT(RunPost(), ExitedWithCode(0),
-              "^booted 3 without BootNext\nbooted 1\nbooted 2\nbooted 3 without BootNext\nsetup\n$");
+  EXPECT_EXIT(
+      RunPost(), ExitedWithCode(0),
+      "^booted 3 without BootNext\nbooted 1\nbooted 2\nbooted 3 without BootNext\nsetup\n$");
 }
 
 TEST_F(PostBootFlow, AFrontEndThatCannotStartEndsAForcedSetup) {
@@ -168,18 +168,17 @@ TEST_F(PostBootFlow, WithNothingBootedAndNoFrontEndAKeyStartsTheNextRound) {
   PutBootOption(1, true, u"Disk");
   PutOrder({1});
   static int starts = 0;
-  firmware().images().Add({.device_path = FilePathFor(u"Boot0001.efi"),
-                           .entry = [this](EFI_HANDLE, EFI_SYSTEM_TABLE*) -> EFI_STATUS {
-                             Transcript() += "booted 1 at " +
-                                             std::to_string(NowMilliseconds() / 1000) + " s\n";
-                             if (++starts == 2) {
-                               Transcript() += "said " +
-                                               std::to_string(TimesShown(u"No option to boot to.")) +
-                                               " time\n";
-                               EndWithTranscript();
-                             }
-                             return EFI_SUCCESS;
-                           }});
+  firmware().images().Add(
+      {.device_path = FilePathFor(u"Boot0001.efi"),
+       .entry = [this](EFI_HANDLE, EFI_SYSTEM_TABLE*) -> EFI_STATUS {
+         Transcript() += "booted 1 at " + std::to_string(NowMilliseconds() / 1000) + " s\n";
+         if (++starts == 2) {
+           Transcript() +=
+               "said " + std::to_string(TimesShown(u"No option to boot to.")) + " time\n";
+           EndWithTranscript();
+         }
+         return EFI_SUCCESS;
+       }});
   PutVariable(u"SetupTimeout", kTimeoutGuid, kStored, U16(0));
   PressLater(30'000, Key::Char(u'x'));
   EXPECT_EXIT(RunPost(), ExitedWithCode(0),
@@ -231,8 +230,7 @@ TEST_F(PostBootFlow, TheFirstOptionFlowMakesOneAttemptAndReturns) {
   const CASE cases[] = {
       {"one attempt", false, false, false,
        "^first option\nreturned 0, BootFlow 0, BootNext absent\n$"},
-      {"F8 pressed", true, false, false,
-       "^returned unsupported, BootFlow 0, BootNext absent\n$"},
+      {"F8 pressed", true, false, false, "^returned unsupported, BootFlow 0, BootNext absent\n$"},
       {"BootNext waiting", false, true, false,
        "^returned unsupported, BootFlow 0, BootNext kept\n$"},
       {"user password", false, false, true,
@@ -259,12 +257,11 @@ TEST_F(PostBootFlow, TheFirstOptionFlowMakesOneAttemptAndReturns) {
           }
           if (c.f8_first) Press(Key::Scan(SCAN_F8));
           const EFI_STATUS status = RunPost();
-          Transcript() += std::string("returned ") + (status == EFI_UNSUPPORTED ? "unsupported"
-                                                      : std::to_string(status)) +
-                          ", BootFlow " + std::to_string(StoredU32(u"BootFlow", kBootFlowGuid)) +
-                          ", BootNext " +
-                          (Stored(u"BootNext", kGlobalVariableGuid).empty() ? "absent" : "kept") +
-                          "\n";
+          Transcript() +=
+              std::string("returned ") +
+              (status == EFI_UNSUPPORTED ? "unsupported" : std::to_string(status)) + ", BootFlow " +
+              std::to_string(StoredU32(u"BootFlow", kBootFlowGuid)) + ", BootNext " +
+              (Stored(u"BootNext", kGlobalVariableGuid).empty() ? "absent" : "kept") + "\n";
           EndWithTranscript();
         },
         ExitedWithCode(0), c.transcript);
@@ -295,8 +292,8 @@ TEST_F(PostBootFlow, AnErrorPromptAnsweredWithSetupOpensSetupAndClearsTheCmosFla
                                                  &errors.check);
   FrontEndKeepsMachine() = true;
   SetupObserver() = [this] {
-    Transcript() += "CMOSfailflag " +
-                    std::to_string(Stored(u"CMOSfailflag", kCmosFailFlagGuid).at(1)) + "\n";
+    Transcript() +=
+        "CMOSfailflag " + std::to_string(Stored(u"CMOSfailflag", kCmosFailFlagGuid).at(1)) + "\n";
   };
   EXPECT_EXIT(RunPost(), ExitedWithCode(0), "^prompt\nsetup\nCMOSfailflag 0\n$");
 }
@@ -310,9 +307,12 @@ TEST(LegacyGroup, BootsOnlyWhenTheGroupLiesInsideAndItsFirstDeviceIsEnabled) {
     bool boots;
   };
   const CASE cases[] = {
-      {0, sizeof(order), true},         {8, sizeof(order), false},
-      {16, sizeof(order), false},       {1000, sizeof(order), false},
-      {0, 6, false},                    {0, 4, false},
+      {0, sizeof(order), true},
+      {8, sizeof(order), false},
+      {16, sizeof(order), false},
+      {1000, sizeof(order), false},
+      {0, 6, false},
+      {0, 4, false},
   };
   for (const CASE& c : cases) {
     EXPECT_EQ(LegacyGroupCanBoot(order, c.size, c.offset), c.boots)

@@ -204,13 +204,12 @@ void PostFlowTest::PutSetup(const std::vector<std::pair<size_t, uint8_t>>& bytes
 }
 
 void PostFlowTest::ScriptImage(uint16_t number, EFI_STATUS status, bool takes_over) {
-  firmware().images().Add(
-      {.device_path = FilePathFor(OptionName(number) + u".efi"),
-       .entry = [number, status, takes_over](EFI_HANDLE, EFI_SYSTEM_TABLE*) {
-         Transcript() += "booted " + std::to_string(number) + "\n";
-         if (takes_over) EndWithTranscript();
-         return status;
-       }});
+  firmware().images().Add({.device_path = FilePathFor(OptionName(number) + u".efi"),
+                           .entry = [number, status, takes_over](EFI_HANDLE, EFI_SYSTEM_TABLE*) {
+                             Transcript() += "booted " + std::to_string(number) + "\n";
+                             if (takes_over) EndWithTranscript();
+                             return status;
+                           }});
 }
 
 size_t PostFlowTest::TimesShown(const std::u16string& text) {

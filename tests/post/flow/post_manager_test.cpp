@@ -135,8 +135,8 @@ OVERRIDE_LOG gOverrideLog;
 TEST_F(PostScreen, BoxesGoToAnInstalledOverrideUnchangedAndNoTextBoxAppears) {
   ShowTextPostScreen(kConsoleMode80x25);
   static POST_UI_OVERRIDE_PROTOCOL override = {};
-  override.message_box = [](const CHAR16* title, const CHAR16* text, uint8_t type,
-                            uint8_t* chosen) EFIAPI -> EFI_STATUS {
+  override.message_box = [](const CHAR16* title, const CHAR16* text, uint8_t type, uint8_t* chosen)
+                             EFIAPI -> EFI_STATUS {
     gOverrideLog.title = title;
     gOverrideLog.text = text;
     gOverrideLog.type = type;
@@ -144,7 +144,8 @@ TEST_F(PostScreen, BoxesGoToAnInstalledOverrideUnchangedAndNoTextBoxAppears) {
     *chosen = 1;
     return EFI_SUCCESS;
   };
-  override.share_state = [](UINTN, UINTN, void*, void*) EFIAPI -> EFI_STATUS { return EFI_SUCCESS; };
+  override.share_state = [](UINTN, UINTN, void*, void*)
+                             EFIAPI -> EFI_STATUS { return EFI_SUCCESS; };
   override.hand_over = [](EFI_HANDLE, void*) EFIAPI -> EFI_STATUS {
     ++gOverrideLog.handed_over;
     return EFI_SUCCESS;
@@ -166,7 +167,8 @@ TEST_F(PostScreen, NothingPrintsWhileSetupRuns) {
   ShowTextPostScreen(kConsoleMode80x25);
   FrontEndKeepsMachine() = true;
   SetupObserver() = [] {
-    Transcript() += Post().print_post_message(u"late") == EFI_UNSUPPORTED ? "refused\n" : "printed\n";
+    Transcript() +=
+        Post().print_post_message(u"late") == EFI_UNSUPPORTED ? "refused\n" : "printed\n";
   };
   Press(Key::Scan(SCAN_F2));
   EXPECT_EXIT(Post().run_post_boot_flow(), ::testing::ExitedWithCode(0), "^setup\nrefused\n$");
