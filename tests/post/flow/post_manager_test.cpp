@@ -175,3 +175,45 @@ TEST_F(PostScreen, NothingPrintsWhileSetupRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The platform's console control: it remembers the screen it was last switched to.
+struct CONSOLE_CONTROL_LOG {
+  int switches = 0;
+  EFI_CONSOLE_CONTROL_SCREEN_MODE mode = EfiConsoleControlScreenGraphics;
+};
+CONSOLE_CONTROL_LOG gConsoleControlLog;
+
+EFI_CONSOLE_CONTROL_PROTOCOL gFakeConsoleControl = {
+    [](EFI_CONSOLE_CONTROL_PROTOCOL*, EFI_CONSOLE_CONTROL_SCREEN_MODE* mode, BOOLEAN*, BOOLEAN*)
+        EFIAPI -> EFI_STATUS {
+          *mode = gConsoleControlLog.mode;
+          return EFI_SUCCESS;
+        },
+    [](EFI_CONSOLE_CONTROL_PROTOCOL*, EFI_CONSOLE_CONTROL_SCREEN_MODE mode) EFIAPI -> EFI_STATUS {
+      ++gConsoleControlLog.switches;
+      gConsoleControlLog.mode = mode;
+      return EFI_SUCCESS;
+    },
+    nullptr,
+};
+
+TEST_F(PostScreen, TheScreenIsSetUpOnceTheConsolesArriveAndInputIsPreparedOnce) {
+  EXPECT_EQ(gPostState, kPostDriverLoaded);
+  firmware().protocols().InstallPlatformProtocol(nullptr, kConsoleControlProtocolGuid,
+                                                 &gFakeConsoleControl);
+  EXPECT_EQ(gPostState, kPostDriverLoaded);  // no screen yet
+  firmware().AddGraphicsOutput();
+  EXPECT_EQ(gPostState, kPostTextScreen);
+  EXPECT_EQ(gConsoleControlLog.mode, EfiConsoleControlScreenText);
+  EXPECT_NE(gPostKeyTimer, nullptr);
+  EXPECT_EQ(gPostInputReady, 1);
+  // A second screen changes the screen in use but sets nothing up again.
+  const int switches = gConsoleControlLog.switches;
+  FakeGraphicsOutput& second = firmware().AddGraphicsOutput();
+  EXPECT_EQ(gConsoleControlLog.switches, switches);
+  EXPECT_EQ(gGraphicsOutput, second.Protocol());
+}
+
+}  // namespace
