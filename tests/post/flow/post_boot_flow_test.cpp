@@ -9,6 +9,7 @@
 #include "post/boot/boot_launch.h"
 #include "post/flow/boot_list_walk.h"
 #include "post/flow/post_error_check.h"
+#include "post/security/access_level.h"
 #include "tests/post/flow/post_flow_test.h"
 #include "uefi/global_variable.h"
 #include "uefi/simple_text.h"
@@ -183,6 +184,38 @@ TEST_F(PostBootFlow, WithNothingBootedAndNoFrontEndAKeyStartsTheNextRound) {
   PressLater(30'000, Key::Char(u'x'));
   EXPECT_EXIT(RunPost(), ExitedWithCode(0),
               "^booted 1 at 0 s\nsetup\nbooted 1 at 30 s\nsaid 1 time\n$");
+}
+
+TEST_F(PostBootFlow, ACallWhileSetupRunsEntersSetupAtOnceUnlessTheUserLevelForbidsIt) {
+  struct CASE {
+    uint32_t access_level;
+    const char* transcript;
+  };
+  const CASE cases[] = {
+      {kAccessAdministrator, "^setup\nsetup\nnested call: not found\n$"},
+      {kAccessUser, "^setup\nnested call: unsupported\n$"},
+  };
+  GivenTwoOptions();
+  for (const CASE& c : cases) {
+    EXPECT_EXIT(
+        {
+          SetupObserver() = [&c] {
+            static int depth = 0;
+            if (depth++ > 0) return;
+            gSystemAccessLevel = c.access_level;
+            const EFI_STATUS status = RunPost();
+            Transcript() += std::string("nested call: ") +
+                            (status == EFI_NOT_FOUND     ? "not found"
+                             : status == EFI_UNSUPPORTED ? "unsupported"
+                                                         : "other") +
+                            "\n";
+            EndWithTranscript();
+          };
+          Press(Key::Scan(SCAN_F2));
+          RunPost();
+        },
+        ExitedWithCode(0), c.transcript);
+  }
 }
 
 class PostAfterOsIndications : public PostBootFlow {
