@@ -28,8 +28,8 @@ struct EFI_USB_DEVICE_DESCRIPTOR {
 static_assert(sizeof(EFI_USB_DEVICE_DESCRIPTOR) == 18);
 
 struct EFI_USB_IO_PROTOCOL;
-using EFI_USB_IO_GET_DEVICE_DESCRIPTOR =
-    EFI_STATUS(EFIAPI*)(EFI_USB_IO_PROTOCOL* self, EFI_USB_DEVICE_DESCRIPTOR* descriptor);
+using EFI_USB_IO_GET_DEVICE_DESCRIPTOR = EFI_STATUS(EFIAPI*)(EFI_USB_IO_PROTOCOL* self,
+                                                             EFI_USB_DEVICE_DESCRIPTOR* descriptor);
 // The string is a pool buffer the caller frees.
 using EFI_USB_IO_GET_STRING_DESCRIPTOR = EFI_STATUS(EFIAPI*)(EFI_USB_IO_PROTOCOL* self,
                                                              uint16_t lang_id, uint8_t string_id,

@@ -20,7 +20,7 @@ struct LEGACY_DEVICE {
 // copy failed or the option had none.
 struct BOOT_OPTION {
   uint16_t number;
-  uint32_t attributes;                // LOAD_OPTION_ACTIVE, LOAD_OPTION_HIDDEN, the rest as stored
+  uint32_t attributes;  // LOAD_OPTION_ACTIVE, LOAD_OPTION_HIDDEN, the rest as stored
   CHAR16* description;
   EFI_DEVICE_PATH_PROTOCOL* device_path;  // The whole FilePathList: one or more paths
   UINTN device_path_size;

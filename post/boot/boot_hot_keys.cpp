@@ -139,14 +139,12 @@ void LoadBootHotKeys() {
   // A listing that fails part-way keeps the keys read so far.
   ForEachVariableName([collation](const CHAR16* name) {
     uint16_t number = 0;
-    if (ClassifyOptionName(collation, name, &number) == kKeyOptionName)
-      AddHotKeyFromVariable(name);
+    if (ClassifyOptionName(collation, name, &number) == kKeyOptionName) AddHotKeyFromVariable(name);
   });
   TrimBootHotKeys();
 }
 
-const HOT_KEY_ENTRY* FindBootHotKey(uint16_t scan_code, CHAR16 unicode_char,
-                                    uint32_t shift_state) {
+const HOT_KEY_ENTRY* FindBootHotKey(uint16_t scan_code, CHAR16 unicode_char, uint32_t shift_state) {
   for (UINTN i = 0; i < gBootHotKeyCount; ++i) {
     const HOT_KEY_ENTRY& entry = gBootHotKeys[i];
     if (entry.scan_code == scan_code && entry.unicode_char == unicode_char &&

@@ -157,8 +157,8 @@ EFI_STATUS BootFirstOptionThroughPlatform(const EFI_DEVICE_PATH_PROTOCOL* path) 
   FIRST_OPTION_BOOT_PROTOCOL* platform = nullptr;
   EFI_STATUS status = gBootServices->locate_protocol(&kFirstOptionBootProtocolGuid, nullptr,
                                                      reinterpret_cast<void**>(&platform));
-  status = EFI_ERROR(status) || platform == nullptr ? EFI_UNSUPPORTED
-                                                     : platform->boot_first_option();
+  status =
+      EFI_ERROR(status) || platform == nullptr ? EFI_UNSUPPORTED : platform->boot_first_option();
   SignalProtocolEvent(kAfterBootAttemptEventGuid);
   return status;
 }
@@ -374,20 +374,19 @@ EFI_STATUS BootOnEachHandle(const EFI_GUID& protocol, BuildPath build_path) {
 }
 
 EFI_STATUS BootFirmwareVolumeFile(const EFI_GUID& file) {
-  return BootOnEachHandle(kFirmwareVolume2ProtocolGuid,
-                          [&file](EFI_HANDLE volume) -> EFI_DEVICE_PATH_PROTOCOL* {
-                            EFI_DEVICE_PATH_PROTOCOL* volume_path = nullptr;
-                            if (gBootServices->handle_protocol(
-                                    volume, &kDevicePathProtocolGuid,
-                                    reinterpret_cast<void**>(&volume_path)) != EFI_SUCCESS)
-                              return nullptr;
-                            MEDIA_FW_VOL_FILEPATH_DEVICE_PATH node{};
-                            node.header.type = MEDIA_DEVICE_PATH;
-                            node.header.sub_type = MEDIA_PIWG_FW_FILE_DP;
-                            SetDevicePathNodeLength(node.header, sizeof(node));
-                            node.fv_file_name = file;
-                            return AddDevicePathNode(volume_path, &node.header);
-                          });
+  return BootOnEachHandle(
+      kFirmwareVolume2ProtocolGuid, [&file](EFI_HANDLE volume) -> EFI_DEVICE_PATH_PROTOCOL* {
+        EFI_DEVICE_PATH_PROTOCOL* volume_path = nullptr;
+        if (gBootServices->handle_protocol(volume, &kDevicePathProtocolGuid,
+                                           reinterpret_cast<void**>(&volume_path)) != EFI_SUCCESS)
+          return nullptr;
+        MEDIA_FW_VOL_FILEPATH_DEVICE_PATH node{};
+        node.header.type = MEDIA_DEVICE_PATH;
+        node.header.sub_type = MEDIA_PIWG_FW_FILE_DP;
+        SetDevicePathNodeLength(node.header, sizeof(node));
+        node.fv_file_name = file;
+        return AddDevicePathNode(volume_path, &node.header);
+      });
 }
 
 EFI_STATUS BootFilePathOnAllVolumes(const CHAR16* file_path) {

@@ -218,8 +218,8 @@ UINTN BuildOrder(const OPTION_TABLE& table, const CHAR16* order_name, uint16_t* 
   const BOOT_OPTION* records = *table.records;
   const UINTN count = *table.count;
   UINTN size = 0;
-  PoolPtr<uint8_t> stored(static_cast<uint8_t*>(
-      ReadNvramVariable(order_name, &kGlobalVariableGuid, nullptr, &size)));
+  PoolPtr<uint8_t> stored(
+      static_cast<uint8_t*>(ReadNvramVariable(order_name, &kGlobalVariableGuid, nullptr, &size)));
   UINTN used = 0;
   for (UINTN i = 0; stored != nullptr && i < size / sizeof(uint16_t); ++i) {
     uint16_t number = 0;
@@ -299,7 +299,8 @@ bool IsLegacyDeviceDisabled(const BOOT_OPTION& option, UINTN position, bool chec
     const uint16_t value = at.Le16();
     return at.Failed() ? gBootOrderPlaceholder : value;
   };
-  if (!check_cached_order) return position >= group_entries || entry_at(position) == gBootOrderPlaceholder;
+  if (!check_cached_order)
+    return position >= group_entries || entry_at(position) == gBootOrderPlaceholder;
   for (UINTN i = 0; i < option.device_count && i < group_entries; ++i) {
     if (entry_at(i) == option.devices[position].bbs_index) return false;
   }
@@ -398,8 +399,8 @@ CHAR16* GetDeviceSizeSuffix(const EFI_DEVICE_PATH_PROTOCOL* path) {
         return nullptr;
       const EFI_BLOCK_IO_MEDIA& media = *block_io->media;
       if (!media.media_present || media.block_size == kUnknownBlockSize) return nullptr;
-      const uint64_t mebibytes = (uint64_t{media.block_size} * (media.last_block + 1)) >>
-                                 kMebibyteShift;
+      const uint64_t mebibytes =
+          (uint64_t{media.block_size} * (media.last_block + 1)) >> kMebibyteShift;
       auto* text = static_cast<CHAR16*>(AllocZeroedBuffer(kSizeTextChars * sizeof(CHAR16)));
       if (text != nullptr) SPrintWide(text, kSizeTextChars, u" (%dMB) ", mebibytes);
       return text;
@@ -411,7 +412,8 @@ CHAR16* GetDeviceSizeSuffix(const EFI_DEVICE_PATH_PROTOCOL* path) {
 
 EFI_STATUS EnumerateBootOptions() {
   ENUMERATION enumeration{nullptr, EFI_SUCCESS};
-  const EFI_STATUS located = LocateUnicodeCollation(reinterpret_cast<void**>(&enumeration.collation));
+  const EFI_STATUS located =
+      LocateUnicodeCollation(reinterpret_cast<void**>(&enumeration.collation));
   if (EFI_ERROR(located)) return located;
   gBootOrderPlaceholder = kHighestOptionNumber;
   gDriverOrderPlaceholder = kHighestOptionNumber;

@@ -26,8 +26,7 @@ constexpr uint8_t kIdeSecondControllerFunction = 5;
 constexpr uint8_t kIdeSecondControllerOffset = 4;
 // The chipset's SATA channels in the order of the board's connector labels.
 constexpr uint8_t kChipsetPortMap[] = {0, 1, 4, 5, 2, 3, 6, 7};
-constexpr uint32_t kChipsetSataIds[] = {0x43B51022, 0x43B61022, 0x43B71022, 0x43B81022,
-                                        0x43C81022};
+constexpr uint32_t kChipsetSataIds[] = {0x43B51022, 0x43B61022, 0x43B71022, 0x43B81022, 0x43C81022};
 constexpr uint16_t kSocSataDeviceIds[] = {0x7901, 0x7904};
 
 // Controllers by PCI device and function; the channel that leads to the M.2 socket.
@@ -117,9 +116,8 @@ uint8_t ChannelLabel(uint32_t channel, uint32_t m2_channel) {
 }
 
 uint8_t SataPortIndex(const PCI_DEVICE_PATH& pci, uint32_t controller_id, uint32_t channel) {
-  const bool chipset_id =
-      std::find(std::begin(kChipsetSataIds), std::end(kChipsetSataIds), controller_id) !=
-      std::end(kChipsetSataIds);
+  const bool chipset_id = std::find(std::begin(kChipsetSataIds), std::end(kChipsetSataIds),
+                                    controller_id) != std::end(kChipsetSataIds);
   if (pci.device == kChipsetSataDevice && pci.function == kChipsetSataFunction && chipset_id)
     return channel < std::size(kChipsetPortMap) ? kChipsetPortMap[channel] : kNoPortLabel;
   const uint16_t device_id = static_cast<uint16_t>(controller_id >> 16);
@@ -165,8 +163,7 @@ UINTN GetDriveModelName(EFI_HANDLE disk, CHAR16 out[kDriveModelChars + 1]) {
       if (gBootServices->locate_device_path(&kDevicePathProtocolGuid, &remaining, &parent) !=
           EFI_SUCCESS)
         break;
-      if (!GetControllerName(parent, disk, &name, &child_matched) || !child_matched)
-        name = nullptr;
+      if (!GetControllerName(parent, disk, &name, &child_matched) || !child_matched) name = nullptr;
     }
   }
   if (name == nullptr) return 0;
@@ -190,8 +187,7 @@ uint8_t GetDrivePortIndex(EFI_HANDLE disk) {
   if (location.messaging->sub_type == MSG_NVME_NAMESPACE_DP) return kNoPortLabel;
   if (location.messaging->sub_type == MSG_ATAPI_DP) {
     uint64_t index = uint64_t{channel} + 2 * uint64_t{device};
-    if (location.pci->function == kIdeSecondControllerFunction)
-      index += kIdeSecondControllerOffset;
+    if (location.pci->function == kIdeSecondControllerFunction) index += kIdeSecondControllerOffset;
     return index < std::size(kIdeModePortMap) ? kIdeModePortMap[index] : kNoPortLabel;
   }
   EFI_PCI_IO_PROTOCOL* pci_io = ControllerPciIo(path);
@@ -212,13 +208,12 @@ CHAR16* DecorateBootOptionName(const EFI_DEVICE_PATH_PROTOCOL* short_path, const
   EFI_HANDLE handle = nullptr;
   // A partition that is gone, or no longer carries a file system, is a drive not present.
   if (full == nullptr || gBootServices->locate_device_path(&kSimpleFileSystemProtocolGuid,
-                                                            &remaining, &handle) != EFI_SUCCESS) {
+                                                           &remaining, &handle) != EFI_SUCCESS) {
     SPrintWide(result.get(), capacity, u"%s (Drive not present)", name);
     return result.release();
   }
   remaining = full.get();
-  if (gBootServices->locate_device_path(&kBlockIoProtocolGuid, &remaining, &handle) !=
-      EFI_SUCCESS)
+  if (gBootServices->locate_device_path(&kBlockIoProtocolGuid, &remaining, &handle) != EFI_SUCCESS)
     return nullptr;
   const EFI_HANDLE disk = GetWholeDiskHandle(handle);
   if (disk == handle) return nullptr;

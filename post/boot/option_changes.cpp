@@ -162,7 +162,8 @@ EFI_STATUS SaveOrder(const OPTION_KIND& kind, bool signal_change) {
                                  : (table[i].attributes & ~LOAD_OPTION_ACTIVE);
   }
   EFI_STATUS first_failure = EFI_SUCCESS;
-  for (UINTN i = 0; i < count; ++i) KeepFirstFailure(&first_failure, WriteOptionAttributes(kind, table[i]));
+  for (UINTN i = 0; i < count; ++i)
+    KeepFirstFailure(&first_failure, WriteOptionAttributes(kind, table[i]));
 
   // Each placeholder takes the next inactive option; surplus placeholders are dropped.
   UINTN next = 0;
@@ -170,8 +171,8 @@ EFI_STATUS SaveOrder(const OPTION_KIND& kind, bool signal_change) {
   for (UINTN i = 0; i < entries; ++i) {
     uint16_t entry = order.get()[i];
     if (entry == *kind.placeholder) {
-      while (next < count && ((table[next].attributes & LOAD_OPTION_ACTIVE) != 0 ||
-                              IsHidden(table[next])))
+      while (next < count &&
+             ((table[next].attributes & LOAD_OPTION_ACTIVE) != 0 || IsHidden(table[next])))
         ++next;
       if (next == count) continue;
       entry = table[next++].number;
@@ -186,9 +187,9 @@ EFI_STATUS SaveOrder(const OPTION_KIND& kind, bool signal_change) {
         (written != 0 && std::memcmp(stored.get(), order.get(), stored_size) != 0))
       SignalProtocolEvent(kBootOrderChangedEventGuid);
   }
-  const EFI_STATUS status = gRuntimeServices->set_variable(
-      kind.order_variable, &kGlobalVariableGuid, kOrderAttributes, written * sizeof(uint16_t),
-      order.get());
+  const EFI_STATUS status =
+      gRuntimeServices->set_variable(kind.order_variable, &kGlobalVariableGuid, kOrderAttributes,
+                                     written * sizeof(uint16_t), order.get());
   // An empty order deletes the variable, and one that is already gone is no failure.
   if (!(written == 0 && status == EFI_NOT_FOUND)) KeepFirstFailure(&first_failure, status);
   return first_failure;

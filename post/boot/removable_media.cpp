@@ -39,8 +39,8 @@ T* ProtocolOn(EFI_HANDLE handle, const EFI_GUID& protocol) {
 }
 
 const EFI_DEVICE_PATH_PROTOCOL* NextNode(const EFI_DEVICE_PATH_PROTOCOL* node) {
-  return reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL*>(
-      reinterpret_cast<const uint8_t*>(node) + DevicePathNodeLength(*node));
+  return reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL*>(reinterpret_cast<const uint8_t*>(node) +
+                                                           DevicePathNodeLength(*node));
 }
 
 bool IsEnd(const EFI_DEVICE_PATH_PROTOCOL* node) {
@@ -131,14 +131,12 @@ EFI_HANDLE LoadFromUsbDisk(EFI_HANDLE device, EFI_HANDLE* image) {
   PoolPtr<EFI_OPEN_PROTOCOL_INFORMATION_ENTRY> owned(entries);
   for (UINTN i = 0; i < count; ++i) {
     const EFI_HANDLE volume = entries[i].controller_handle;
-    if (volume == nullptr ||
-        ProtocolOn<void>(volume, kSimpleFileSystemProtocolGuid) == nullptr)
+    if (volume == nullptr || ProtocolOn<void>(volume, kSimpleFileSystemProtocolGuid) == nullptr)
       continue;
     PoolPtr<EFI_DEVICE_PATH_PROTOCOL> file(
         BuildFilePathDevicePath(volume, kRemovableMediaBootPath));
     if (file == nullptr) continue;
-    if (gBootServices->load_image(true, gImageHandle, file.get(), nullptr, 0, image) ==
-        EFI_SUCCESS)
+    if (gBootServices->load_image(true, gImageHandle, file.get(), nullptr, 0, image) == EFI_SUCCESS)
       return volume;
   }
   return nullptr;

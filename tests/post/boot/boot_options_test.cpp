@@ -67,7 +67,8 @@ class BootOptionsTest : public BootTest {
 };
 
 TEST_F(BootOptionsTest, TheOrderTakesActiveOptionsInStoredOrderThenTheRestAndCountsThem) {
-  for (uint16_t n : {1, 2, 3}) PutBootOption(n, LOAD_OPTION_ACTIVE, u"OS", ScriptImage(u"\\os" + Name(n), EFI_SUCCESS));
+  for (uint16_t n : {1, 2, 3})
+    PutBootOption(n, LOAD_OPTION_ACTIVE, u"OS", ScriptImage(u"\\os" + Name(n), EFI_SUCCESS));
   PutBootOption(4, 0, u"Off", FilePathFor(u"\\off"));
   PutOrder({3, 1, 9});
 
@@ -108,7 +109,8 @@ TEST_F(BootOptionsTest, MalformedOptionsAreSkippedAndLeftInPlace) {
       LoadOption(LOAD_OPTION_ACTIVE, u"D", no_end),
   };
   for (size_t i = 0; i < cases.size(); ++i)
-    firmware().variables().Put(Name(static_cast<uint16_t>(i + 1)), kGlobalVariableGuid, 7, cases[i]);
+    firmware().variables().Put(Name(static_cast<uint16_t>(i + 1)), kGlobalVariableGuid, 7,
+                               cases[i]);
   PutBootOption(9, LOAD_OPTION_ACTIVE, u"Good", good);
 
   ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
@@ -215,9 +217,9 @@ TEST_F(BootOptionsTest, AKeyOptionBindsAltF3UntilItsBootOptionChanges) {
   firmware().variables().Put(u"Key0001", kGlobalVariableGuid, 7,
                              KeyOption(kAltOneKey, crc, 3, {{kF3, 0}}));
   // Claims two keys but holds one: refused.
-  firmware().variables().Put(u"Key0002", kGlobalVariableGuid, 7,
-                             KeyOption(kBootKeyAltPressed | (2u << kBootKeyInputKeyCountShift),
-                                       crc, 3, {{kF3, 0}}));
+  firmware().variables().Put(
+      u"Key0002", kGlobalVariableGuid, 7,
+      KeyOption(kBootKeyAltPressed | (2u << kBootKeyInputKeyCountShift), crc, 3, {{kF3, 0}}));
   ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
 
   ASSERT_EQ(gBootHotKeyCount, 1u);

@@ -92,8 +92,8 @@ void BootTest::PutOrder(const std::vector<uint16_t>& order) {
 }
 
 std::vector<uint8_t> BootTest::StoredVariable(const std::u16string& name) const {
-  const auto* variable = const_cast<BootTest*>(this)->firmware().variables().Find(
-      name, kGlobalVariableGuid);
+  const auto* variable =
+      const_cast<BootTest*>(this)->firmware().variables().Find(name, kGlobalVariableGuid);
   return variable != nullptr ? variable->data : std::vector<uint8_t>{};
 }
 
@@ -107,7 +107,8 @@ std::vector<uint16_t> BootTest::StoredOrder() const {
 uint16_t BootTest::StoredU16(const std::u16string& name, const EFI_GUID& guid) const {
   const auto* variable = const_cast<BootTest*>(this)->firmware().variables().Find(name, guid);
   uint16_t value = 0xDEAD;
-  if (variable != nullptr && variable->data.size() == 2) std::memcpy(&value, variable->data.data(), 2);
+  if (variable != nullptr && variable->data.size() == 2)
+    std::memcpy(&value, variable->data.data(), 2);
   return value;
 }
 
