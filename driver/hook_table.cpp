@@ -8,32 +8,38 @@
 #include "post/boot/display_names.h"
 #include "post/flow/boot_flow.h"
 #include "post/flow/boot_flow_table.h"
+#include "post/flow/logo_drawing.h"
+#include "post/flow/logo_hooks.h"
 #include "post/flow/post_hot_keys.h"
 #include "post/flow/post_manager.h"
+#include "post/security/password_check.h"
 
 namespace {
 
 constexpr HOOK_HANDLER kEmpty[] = {EmptyHook};
 
-// Joining: DrawPostLogoHook, ApplyPendingReset, DrawSecondLogoHook, SignalConsoleInputReady.
-constexpr std::span<const HOOK_HANDLER> kDrawPostLogo = {};
-// Joining: CheckUserPasswordHook, WatchHddSecurity.
-constexpr std::span<const HOOK_HANDLER> kCheckBootPassword = {};
-// Joining: CheckPasswordAtSetupEntry before DecorateBootOptionNamesHook, CallOsBootManagerCheck
-// after it.
-constexpr HOOK_HANDLER kBeforeSetupEntry[] = {HookEntry<DecorateBootOptionNamesHook>};
+// Joining after them: SignalConsoleInputReady.
+constexpr HOOK_HANDLER kDrawPostLogo[] = {HookEntry<DrawPostLogoHook>, HookEntry<ApplyPendingReset>,
+                                          HookEntry<DrawSecondLogoHook>};
+// The boot password check stands where the board's CheckUserPasswordHook (which asks the
+// platform's policy first) joins; WatchHddSecurity joins after it.
+constexpr HOOK_HANDLER kCheckBootPassword[] = {HookEntry<CheckPasswordAtBoot>};
+// Joining after them: CallOsBootManagerCheck.
+constexpr HOOK_HANDLER kBeforeSetupEntry[] = {HookEntry<CheckPasswordAtSetupEntry>,
+                                              HookEntry<DecorateBootOptionNamesHook>};
 // Joining after it: InstallPostStatusProtocol.
 constexpr HOOK_HANDLER kDriverEntry[] = {HookEntry<InitPostTextGeometry>};
 constexpr HOOK_HANDLER kMapKeyToAction[] = {HookEntry<LookUpKeyActionMap>};
 // Joining after it: NotifyKeyCheckProtocol.
 constexpr HOOK_HANDLER kCheckPostKey[] = {HookEntry<PollPostKeys>};
-// Joining after the empty entry: SelectPanelNativeMode, ClearLegacyRegionArea.
-constexpr std::span<const HOOK_HANDLER> kBeforeLegacyBoot = kEmpty;
+// Joining after them: ClearLegacyRegionArea.
+constexpr HOOK_HANDLER kBeforeLegacyBoot[] = {EmptyHook, HookEntry<SelectPanelNativeMode>};
 // Joining: DeleteLastBoot before the empty entry, RetryLegacyGroupBoot after it.
 constexpr std::span<const HOOK_HANDLER> kAfterLegacyBoot = kEmpty;
-// Joining after ClosePendingPostEvent: SelectPanelNativeMode, CopyLegacyAcpiSmbiosEntries,
-// NotifyPlatformBeforeStart, FindOsBootManagerFile.
-constexpr HOOK_HANDLER kBeforeEfiBoot[] = {HookEntry<ClosePendingPostEvent>};
+// Joining after them: CopyLegacyAcpiSmbiosEntries, NotifyPlatformBeforeStart,
+// FindOsBootManagerFile.
+constexpr HOOK_HANDLER kBeforeEfiBoot[] = {HookEntry<ClosePendingPostEvent>,
+                                           HookEntry<SelectPanelNativeMode>};
 // Joining after the empty entry: NotifyPlatformAfterStart.
 constexpr std::span<const HOOK_HANDLER> kAfterEfiBoot = kEmpty;
 // Joining after the empty entry: IncrementUpdateCount.

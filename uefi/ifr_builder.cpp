@@ -138,7 +138,12 @@ IfrPackageBuilder& IfrPackageBuilder::FormMap(
   Body body;
   body.U16(id);
   for (const EFI_IFR_FORM_MAP_METHOD& method : methods) {
-    body.U16(method.method_title).Guid(method.method_identifier);
+    // The record is packed: its GUID is copied out before it is read.
+    EFI_GUID identifier;
+    std::memcpy(&identifier, reinterpret_cast<const uint8_t*>(&method) +
+                                 offsetof(EFI_IFR_FORM_MAP_METHOD, method_identifier),
+                sizeof(identifier));
+    body.U16(method.method_title).Guid(identifier);
   }
   return Opcode(EFI_IFR_FORM_MAP_OP, true, body.Bytes());
 }

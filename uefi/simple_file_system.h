@@ -60,9 +60,10 @@ struct EFI_FILE_PROTOCOL {
   EFI_FILE_GET_INFO get_info;
   EFI_FILE_SET_INFO set_info;
   EFI_FILE_FLUSH flush;
-  // Revision 2 adds the asynchronous calls, which the driver does not use.
 };
 static_assert(sizeof(EFI_FILE_PROTOCOL) == 88);
+static_assert(offsetof(EFI_FILE_PROTOCOL, read) == 32);
+static_assert(offsetof(EFI_FILE_PROTOCOL, get_info) == 64);
 
 struct EFI_SIMPLE_FILE_SYSTEM_PROTOCOL;
 

@@ -1,26 +1,51 @@
-// The driver-callback path of interactive controls, as the value refresh and the forms parser
-// call it.
+// The drivers' configuration-access Callback for interactive controls: the value a control
+// shows is handed to its owner (changing, then changed; retrieve; form open and close; defaults),
+// what the owner leaves is taken back into the working cache, and the action request it answers
+// with is carried out. While a driver's Callback runs, it may call back into the engine through
+// the form browser protocol.
 #pragma once
 
 #include "browser/engine/setup_data_records.h"
-#include "uefi/hii_package.h"
+#include "uefi/hii_config_access.h"
 
 // Callback kinds.
 inline constexpr UINTN kCallbackChanging = 1;
 inline constexpr UINTN kCallbackRetrieve = 2;
 inline constexpr UINTN kCallbackFormOpen = 3;
 inline constexpr UINTN kCallbackFormClose = 4;
+inline constexpr UINTN kCallbackDefaultStandard = 0x1000;
+inline constexpr UINTN kCallbackDefaultManufacturing = 0x1001;
+
+// True while a driver's Callback runs (nested calls included).
+extern bool gInDriverCallback;
+// True while BrowserCallback may be used: during a Callback, a defaults load, or a form open or
+// close pass.
+extern bool gBrowserCallbackAllowed;
+
+// The variable under configuration while a driver is called: its owner and its slot.
+struct CONFIG_CONTEXT {
+  EFI_HII_HANDLE handle;
+  UINTN slot;
+  bool active;
+};
+CONFIG_CONTEXT CurrentConfigContext();
+
+// Calls the Callback of the owner of `handle`; then takes in the packages the driver changed and
+// carries out its action request.
+EFI_STATUS CallConfigAccessCallback(EFI_HII_HANDLE handle, EFI_QUESTION_ID question_id,
+                                    uint8_t type, EFI_IFR_TYPE_VALUE* value,
+                                    EFI_BROWSER_ACTION action);
 
 // Keeps the control's current value, so that a refused change can be undone.
 void SaveControlOldValue(const CONTROL_RECORD* control);
-// Tells the control's owner about its value; EFI_UNSUPPORTED when no call is made.
+// Keeps the text typed into a string or password control until its callback has run. The copy
+// is wiped when it goes.
+void SetPendingStringValue(const CONTROL_RECORD* control, const CHAR16* text);
+// Tells the control's owner about its value; EFI_UNSUPPORTED for an unknown kind.
 EFI_STATUS ProcessControlCallback(const CONTROL_RECORD* control, EFI_QUESTION_ID question_id,
                                   UINTN unused, UINTN kind);
+// A changing call whose value is the control's prompt token, as an action control makes it.
+EFI_STATUS CallControlCallback(const CONTROL_RECORD* control, EFI_QUESTION_ID question_id);
 
-// Callback kind of a standard default offered to the owner before the engine copies one.
-inline constexpr UINTN kCallbackDefaultStandard = 0x1000;
-
-// True when no no-submit-if condition of a registered form holds, so a save may go on.
-bool CheckNoSubmitConditions();
-// True when no inconsistent-if condition of the page holds.
-bool CheckInconsistentPage(UINTN page_index);
+// Carries out a driver's action request after its Callback. Always EFI_SUCCESS.
+EFI_STATUS DispatchActionRequest(EFI_BROWSER_ACTION_REQUEST request);

@@ -48,6 +48,7 @@ class PoolList {
     if (size < Size()) buffer_.used = size * sizeof(T);
   }
   T& operator[](UINTN i) { return reinterpret_cast<T*>(buffer_.data)[i]; }
+  void Release() { FreeTableBuffer(&buffer_); }
 
  private:
   TABLE_BUFFER buffer_ = {};
@@ -1045,10 +1046,17 @@ EFI_STATUS ParseFormSet(FORMSET_ENTRY* entry) {
   return EFI_ERROR(status) ? status : parse.result;
 }
 
+void DropPendingRefreshes() { gPendingRefreshes.Release(); }
+
 void ProcessPendingRefreshes() {
-  while (gPendingRefreshes.Size() != 0) {
-    CONTROL_RECORD* control = gPendingRefreshes[gPendingRefreshes.Size() - 1];
-    gPendingRefreshes.Truncate(gPendingRefreshes.Size() - 1);
+  for (;;) {
+    // The refresh events append at TPL_CALLBACK: they wait while an entry is taken off.
+    const EFI_TPL previous = gBootServices->raise_tpl(TPL_CALLBACK);
+    const UINTN size = gPendingRefreshes.Size();
+    CONTROL_RECORD* control = size == 0 ? nullptr : gPendingRefreshes[size - 1];
+    gPendingRefreshes.Truncate(size == 0 ? 0 : size - 1);
+    gBootServices->restore_tpl(previous);
+    if (control == nullptr) break;
     if (EFI_ERROR(RefreshControlValue(control))) continue;
     if ((control->flags & kControlInteractive) != 0) {
       SaveControlOldValue(control);

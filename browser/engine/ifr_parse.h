@@ -28,3 +28,5 @@ void ReadIfrValue(uint8_t type, const uint8_t* value, UINTN* width, uint8_t* out
 // Re-reads the values of controls whose refresh event fired. The events only queue; the loop
 // that shows setup calls this between passes, never while the tables change.
 void ProcessPendingRefreshes();
+// Forgets the refreshes not yet run: for the closing of the refresh events.
+void DropPendingRefreshes();

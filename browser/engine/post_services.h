@@ -57,3 +57,11 @@ EFI_STATUS RegisterConsoleNotifications();
 // Undoes what POST set up at driver entry (its notifications, the protocols its driver-entry
 // handlers installed), so that a failed load leaves nothing behind. Safe to call at any time.
 void ReleasePostServices();
+
+// The access level that the password check gave: 1 user, 2 administrator, 0 none asked.
+inline constexpr uint8_t kAccessLevelUser = 1;
+extern uint8_t gSystemAccessLevel;
+// Set while the front end runs setup; SendForm refuses while it is set.
+extern bool gInSetup;
+// Set when POST was asked to enter setup.
+extern bool gEnterSetup;

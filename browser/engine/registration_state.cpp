@@ -13,3 +13,6 @@ bool IsSetupDataFormSet(const EFI_GUID& guid) {
   }
   return false;
 }
+
+EFI_HII_HANDLE* gSendFormHandles = nullptr;
+UINTN gSendFormHandleCount = 0;

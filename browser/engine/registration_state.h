@@ -34,3 +34,7 @@ extern uint16_t gDriverFormsPageIndex;
 // The page that the front end shows now, and its request to redraw it.
 extern UINTN gCurrentPageIndex;
 extern bool gPageRedrawRequested;
+
+// The HII handles with forms that a running SendForm was given.
+extern EFI_HII_HANDLE* gSendFormHandles;
+extern UINTN gSendFormHandleCount;

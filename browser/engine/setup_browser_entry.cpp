@@ -1,5 +1,6 @@
 #include "browser/engine/setup_browser_entry.h"
 
+#include "browser/engine/control_callbacks.h"
 #include "browser/engine/form_browser.h"
 #include "browser/engine/form_tables.h"
 #include "browser/engine/hii_protocols.h"
@@ -178,7 +179,7 @@ EFI_STATUS SetupBrowserEntry(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE* system_t
 
 EFI_STATUS SetupBrowserCleanup(EFI_STATUS status) {
   CloseRefreshEvents();
-  SendFormOpenClose(false);
+  SendFormOpenClose(kCallbackFormClose);
   FreeVariableCache();
   ReleaseFormTables();
   FreeGlyphWidthCache();

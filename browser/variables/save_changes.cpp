@@ -5,6 +5,7 @@
 #include <span>
 
 #include "browser/engine/control_callbacks.h"
+#include "browser/engine/control_conditions.h"
 #include "browser/engine/form_tables.h"
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/protocol_event.h"
@@ -268,9 +269,20 @@ EFI_STATUS SaveLegacyDevOrder(VARIABLE_CACHE_ENTRY* entry) {
   return result.first;
 }
 
+// The save is refused while a no-submit-if of any page, or an inconsistent-if of any page,
+// holds; each shows its message.
+bool SaveRefusedByConditions() {
+  if (CheckNoSubmitConditions()) return true;
+  const OFFSET_LIST* pages = gSetupTables.page_list;
+  for (UINTN index = 0; pages != nullptr && index < pages->count; ++index) {
+    if (CheckInconsistentPage(index)) return true;
+  }
+  return false;
+}
+
 EFI_STATUS SaveChanges(const CONFIRMATION* question) {
   if (question != nullptr && !Confirm(*question)) return EFI_ABORTED;
-  if (!CheckNoSubmitConditions()) return EFI_ABORTED;
+  if (SaveRefusedByConditions()) return EFI_ABORTED;
   SignalProtocolEvent(kBeforeSaveEvent);
   if (gResetRequired) {
     UINTN slot = 0;

@@ -8,6 +8,7 @@
 #include "gui/framework/ref_ptr.h"
 #include "gui/framework/view_listener.h"
 #include "gui/render/box_blur.h"
+#include "gui/render/image_cache.h"
 #include "gui/render/layer.h"
 #include "include/core/SkCanvas.h"
 #include "include/core/SkColorFilter.h"
@@ -903,6 +904,22 @@ void CView::SetDrawImage(bool draw) {
 void CView::SetImageBitmap(const SkBitmap& image) {
   image_ = image;
   Invalidate();
+}
+
+void CView::SetImageFile(const char* file_name) {
+  const SkBitmap* image = GetImageByFileName(GetDefaultImage(), file_name);
+  SetImageBitmap(image != nullptr ? *image : SkBitmap());
+}
+
+void CView::SetImage(const EFI_GUID& image_set, uint16_t id) {
+  const SkBitmap* image = GetImageById(GetDefaultImage(), image_set, id);
+  SetImageBitmap(image != nullptr ? *image : SkBitmap());
+}
+
+void CView::SetImageFromMemory(const void* pixels, size_t size, int32_t width, int32_t height,
+                               const EFI_GUID& key) {
+  const SkBitmap* image = SetImageFromPixels(GetDefaultImage(), pixels, size, width, height, key);
+  SetImageBitmap(image != nullptr ? *image : SkBitmap());
 }
 
 void CView::SetColorMatrix(const float (&matrix)[kColorMatrixSize]) {

@@ -19,6 +19,7 @@
 #include "gui/framework/view_ref.h"
 #include "include/core/SkBitmap.h"
 #include "include/core/SkRect.h"
+#include "uefi/base.h"
 
 class CElement;
 class CLayer;
@@ -224,6 +225,13 @@ class CView final {
   // bitmap's pixels, so they stay alive while it is shown.
   const SkBitmap& GetImage() const { return image_; }
   void SetImageBitmap(const SkBitmap& image);
+  // The picture from the image caches (see gui/render/image_cache.h): by file name; by image-set
+  // GUID and id (id 0: a firmware file's GUID); or made from 32-bit pixels and kept under `key`.
+  // A picture that cannot be loaded shows the default image, or nothing.
+  void SetImageFile(const char* file_name);
+  void SetImage(const EFI_GUID& image_set, uint16_t id);
+  void SetImageFromMemory(const void* pixels, size_t size, int32_t width, int32_t height,
+                          const EFI_GUID& key);
   void SetColorMatrix(const float (&matrix)[kColorMatrixSize]);
   bool GetColorMatrixEnabled() const { return color_matrix_enabled_; }
   void SetColorMatrixEnabled(bool enabled);

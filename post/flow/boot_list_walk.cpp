@@ -19,7 +19,7 @@
 #include "post/flow/boot_flow_table.h"
 #include "post/flow/post_flow.h"
 #include "post/flow/post_hot_keys.h"
-#include "post/security/access_level.h"
+#include "post/security/password_check.h"
 #include "uefi/device_path.h"
 #include "uefi/global_variable.h"
 #include "uefi/simple_text.h"

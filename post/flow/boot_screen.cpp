@@ -15,10 +15,6 @@ EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* ConsoleOut() {
 
 }  // namespace
 
-// No boot-logo table is installed and no logo mode recorded until the logo code draws one.
-void InvalidateBootLogo() {}
-void RemoveBgrtTable() {}
-void RestorePostGraphicsMode() {}
 
 void ClearBootGraphicsScreen() {
   EFI_GRAPHICS_OUTPUT_PROTOCOL* gop = nullptr;

@@ -1,5 +1,6 @@
 #include "post/flow/post_flow.h"
 
+#include "browser/engine/front_end_services.h"
 #include "browser/engine/password_encoding.h"
 #include "browser/engine/password_record.h"
 #include "browser/engine/post_services.h"
@@ -18,16 +19,13 @@
 #include "post/flow/boot_flow.h"
 #include "post/flow/boot_flow_table.h"
 #include "post/flow/boot_list_walk.h"
-#include "post/flow/graphical_setup.h"
 #include "post/flow/post_error_check.h"
 #include "post/flow/post_hot_keys.h"
 #include "post/flow/post_manager.h"
 #include "post/flow/post_screen.h"
-#include "post/security/access_level.h"
+#include "post/security/password_check.h"
 #include "uefi/simple_text.h"
 
-uint8_t gEnterSetup = 0;
-uint8_t gInSetup = 0;
 uint8_t& gSetupForced = gPostFlags[kPostFlagSetupForced];
 uint64_t gPostFlowDepth = 0;
 uint8_t gPostPrintEnabled = 1;

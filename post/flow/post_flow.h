@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "browser/engine/post_services.h"
 #include "uefi/base.h"
 
 inline constexpr EFI_GUID kFlashUpdateRequestGuid = {
@@ -25,8 +26,6 @@ inline constexpr uint16_t kDefaultPostTimeoutSeconds = 10;
 // A stored time-out of this value waits until a hot key ends the wait.
 inline constexpr uint16_t kEndlessPostTimeout = 0xFFFF;
 
-extern uint8_t gEnterSetup;
-extern uint8_t gInSetup;
 // The boot flow forced setup: setup is entered again each time it returns. It is one of the POST
 // flag bytes that an override is told about.
 extern uint8_t& gSetupForced;

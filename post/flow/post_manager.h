@@ -24,6 +24,21 @@ enum POINTER_EVENT_KIND : uint32_t {
   kPointerEventButton3 = 9,
 };
 
+// What the override's state-sharing member is told about; the pointer rides in the third
+// argument for the first three, in the fourth for the others.
+enum POST_UI_SHARED_STATE : UINTN {
+  kShareHiiHandle = 0,
+  kShareLanguages = 3,
+  kShareGraphicsOutput = 4,
+  kSharePostState = 5,
+  kShareQuietBoot = 6,
+  kSharePostFlags = 7,
+  kShareBootPlaceholder = 8,
+  kShareDriverPlaceholder = 9,
+  kShareBootLogoTable = 12,
+  kShareBootLogoTableKey = 13,
+};
+
 extern POST_UI_OVERRIDE_PROTOCOL* gPostUiOverride;
 extern uint8_t gPostFlags[kPostFlagCount];
 

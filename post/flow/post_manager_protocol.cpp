@@ -32,6 +32,12 @@ EFI_GRAPHICS_OUTPUT_BLT_PIXEL gProgressBackground = {0x00, 0x00, 0x00, 0};
 EFI_GRAPHICS_OUTPUT_BLT_PIXEL gProgressBorder = {0xC0, 0xC0, 0xC0, 0};
 EFI_GRAPHICS_OUTPUT_BLT_PIXEL gProgressFill = {0xC0, 0xC0, 0xC0, 0};
 
+// A box member of the override: it takes the arguments of the slot that calls it.
+template <typename Function>
+Function Member(void* member) {
+  return reinterpret_cast<Function>(member);
+}
+
 bool HasConsoleOut() { return gSystemTable != nullptr && gSystemTable->con_out != nullptr; }
 
 bool HasGraphicsScreen() {
@@ -86,7 +92,8 @@ EFI_STATUS EFIAPI ShowPostMessageBox(const CHAR16* title, const CHAR16* text, ui
                                      uint8_t* chosen_button) {
   if (!HasConsoleOut()) return EFI_NOT_READY;
   if (POST_UI_OVERRIDE_PROTOCOL* override = Override()) {
-    return override->message_box(title, text, box_type, chosen_button);
+    return Member<decltype(POST_MANAGER_PROTOCOL::show_post_message_box)>(override->message_box)(
+        title, text, box_type, chosen_button);
   }
   // On the text POST screen the graphics under the box come back afterwards.
   UINTN width = 0;
@@ -138,7 +145,8 @@ EFI_STATUS EFIAPI GetPostCursor(UINTN* column, UINTN* row) {
 
 EFI_STATUS EFIAPI StartPostProgressBar(UINTN x, UINTN y, UINTN width, UINTN height, UINTN steps) {
   if (POST_UI_OVERRIDE_PROTOCOL* override = Override()) {
-    return override->start_progress_bar(x, y, width, height, steps);
+    return Member<decltype(POST_MANAGER_PROTOCOL::start_post_progress_bar)>(
+        override->start_progress_bar)(x, y, width, height, steps);
   }
   if (steps == 0 || gPostProgressBar == nullptr) return EFI_INVALID_PARAMETER;
   POST_PROGRESS_BAR& bar = *gPostProgressBar;
@@ -156,7 +164,9 @@ EFI_STATUS EFIAPI StartPostProgressBar(UINTN x, UINTN y, UINTN width, UINTN heig
 }
 
 EFI_STATUS EFIAPI StepPostProgressBar() {
-  if (POST_UI_OVERRIDE_PROTOCOL* override = Override()) return override->step_progress_bar();
+  if (POST_UI_OVERRIDE_PROTOCOL* override = Override())
+    return Member<decltype(POST_MANAGER_PROTOCOL::step_post_progress_bar)>(
+        override->step_progress_bar)();
   if (gPostProgressBar == nullptr || gPostProgressBar->enabled == 0) return EFI_UNSUPPORTED;
   DrawPostProgressBar();
   return EFI_SUCCESS;
@@ -164,7 +174,8 @@ EFI_STATUS EFIAPI StepPostProgressBar() {
 
 EFI_STATUS EFIAPI QueryPostState(UINTN first, UINTN second, UINTN third, UINTN fourth) {
   if (gPostFlags[kPostFlagOverrideOwnsState] == 1 && gPostUiOverride != nullptr) {
-    return gPostUiOverride->query_post_state(first, second, third, fourth);
+    return Member<decltype(POST_MANAGER_PROTOCOL::query_post_state)>(
+        gPostUiOverride->query_post_state)(first, second, third, fourth);
   }
   return static_cast<EFI_STATUS>(gPostState);
 }
@@ -173,7 +184,8 @@ EFI_STATUS EFIAPI ShowPostInfoBox(const CHAR16* title, const CHAR16* text, UINTN
                                   void** box) {
   if (!HasConsoleOut()) return EFI_NOT_READY;
   if (POST_UI_OVERRIDE_PROTOCOL* override = Override()) {
-    return override->info_box(title, text, seconds, box);
+    return Member<decltype(POST_MANAGER_PROTOCOL::show_post_info_box)>(override->info_box)(
+        title, text, seconds, box);
   }
   return ShowTextInfoBox(title, text, seconds, reinterpret_cast<EFI_EVENT*>(box));
 }
@@ -193,7 +205,8 @@ EFI_STATUS EFIAPI ShowPostMenu(EFI_HANDLE hii_handle, uint16_t title_token, uint
                                POST_MENU_ITEM* items, UINTN item_count, UINTN* selected) {
   if (!HasConsoleOut() || gPostState < kPostReady) return EFI_NOT_READY;
   if (POST_UI_OVERRIDE_PROTOCOL* override = Override()) {
-    return override->menu(hii_handle, title_token, help_token, items, item_count, selected);
+    return Member<decltype(POST_MANAGER_PROTOCOL::show_post_menu)>(override->menu)(
+        hii_handle, title_token, help_token, items, item_count, selected);
   }
   return ShowTextPopupMenu(static_cast<EFI_HII_HANDLE>(hii_handle), title_token, help_token, items,
                            item_count, selected);
@@ -206,8 +219,9 @@ EFI_STATUS EFIAPI ShowPostMessageBoxWithKeys(const CHAR16* title, const CHAR16* 
                                              UINTN* choice, POST_BOX_KEY* key_pressed) {
   if (!HasConsoleOut()) return EFI_NOT_READY;
   if (POST_UI_OVERRIDE_PROTOCOL* override = Override()) {
-    return override->message_box_with_keys(title, text, legend, style, box_type, options,
-                                           option_count, keys, key_count, choice, key_pressed);
+    return Member<decltype(POST_MANAGER_PROTOCOL::show_post_message_box_with_keys)>(
+        override->message_box_with_keys)(title, text, legend, style, box_type, options,
+                                         option_count, keys, key_count, choice, key_pressed);
   }
   return ShowTextMessageBox(title, text, legend, style, box_type, options, option_count, keys,
                             key_count, choice, key_pressed);
@@ -218,7 +232,8 @@ EFI_STATUS EFIAPI ShowPostProgressBox(UINTN action, const CHAR16* title, const C
                                       POST_BOX_KEY* key_pressed) {
   if (!HasConsoleOut()) return EFI_NOT_READY;
   if (POST_UI_OVERRIDE_PROTOCOL* override = Override()) {
-    return override->progress_box(action, title, text, legend, percent, box, key_pressed);
+    return Member<decltype(POST_MANAGER_PROTOCOL::show_post_progress_box)>(override->progress_box)(
+        action, title, text, legend, percent, box, key_pressed);
   }
   return DrawTextProgressBox(action, title, text, legend, percent, box, key_pressed);
 }
@@ -228,7 +243,8 @@ EFI_STATUS EFIAPI ShowPostEntryBox(EFI_HANDLE hii_handle, uint16_t title_token,
                                    POST_ENTRY_VALIDATOR validate) {
   if (!HasConsoleOut()) return EFI_NOT_READY;
   if (POST_UI_OVERRIDE_PROTOCOL* override = Override()) {
-    return override->entry_box(hii_handle, title_token, fields, field_count, validate);
+    return Member<decltype(POST_MANAGER_PROTOCOL::show_post_entry_box)>(override->entry_box)(
+        hii_handle, title_token, fields, field_count, validate);
   }
   return ShowTextEntryBox(static_cast<EFI_HII_HANDLE>(hii_handle), title_token, fields, field_count,
                           validate);

@@ -5,7 +5,9 @@
 
 #include "browser/engine/expression_evaluator.h"
 #include "browser/engine/form_table_builders.h"
+#include "browser/engine/ifr_opcode.h"
 #include "browser/engine/ifr_parse.h"
+#include "browser/engine/option_list.h"
 #include "browser/engine/refresh_events.h"
 #include "browser/engine/setup_data.h"
 #include "browser/variables/variable_cache.h"
@@ -13,6 +15,19 @@
 
 namespace {
 constexpr uintptr_t kHandle = 0x1000;
+
+// Every read, write and value expression in the scope of a form-map question.
+void EvaluateFormMapExpressions(const CONTROL_RECORD* control) {
+  const auto* question = reinterpret_cast<const uint8_t*>(control->question_opcode);
+  if ((control->flags & kControlHasExpressions) == 0 || question == nullptr) return;
+  const uint8_t* end = question + IfrScopeLength(question, question + kMaxIfrWalk);
+  for (const uint8_t* op = IfrNext(question); op < end; op = IfrNext(op)) {
+    const uint8_t code = IfrOpCode(op);
+    if (code == EFI_IFR_READ_OP || code == EFI_IFR_WRITE_OP || code == EFI_IFR_VALUE_OP) {
+      EvaluateCompiledExpression(op, control);
+    }
+  }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -41,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         EXPRESSION_VALUE result = {};
         UINTN consumed = 0;
         EvaluateCondition(control, &result, &consumed);
+        OPTION_LIST options;
+        if (control->question_opcode != 0) GetOptionList(control, &options);
+        EvaluateFormMapExpressions(control);
       }
     }
     for (VARIABLE_CACHE_ENTRY& value : cache) std::free(value.buffer);

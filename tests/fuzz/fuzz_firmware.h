@@ -1,4 +1,4 @@
-// The little firmware a fuzz target runs on: pool memory from the C library, events that are
+// The little firmware a fuzz target or a benchmark runs on: pool memory from the C library, events that are
 // only tokens, and no protocols (so strings of a package are never found).
 #pragma once
 

@@ -81,6 +81,19 @@ std::vector<uint8_t> Expressions() {
   return b.Build();
 }
 
+std::vector<uint8_t> FormMap() {
+  IfrPackageBuilder b;
+  b.FormSet(kFormSet, 10, 11).VarStore(kStore, 5, 16, "Config");
+  b.FormMap(1, {{20, EFI_HII_STANDARD_FORM_GUID}});
+  b.Numeric({.id = 1, .var_store_id = 5}, EFI_IFR_NUMERIC_SIZE_2, {0, 0xFFFF, 1});
+  b.Read().Get(5, 0, EFI_IFR_TYPE_NUM_SIZE_16).Uint8(2).Op(EFI_IFR_MODULO_OP).End();
+  b.Write().Op(EFI_IFR_THIS_OP).Set(5, 2, EFI_IFR_TYPE_NUM_SIZE_16).End();
+  b.Read().Uint8(2).Map().Uint8(1).Uint8(10).Uint8(2).Uint8(20).End().End();
+  b.Read().Op(EFI_IFR_TRUE_OP).Uint8(1).Uint8(2).Op(EFI_IFR_CONDITIONAL_OP).End();
+  b.End();
+  return b.Build();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,8 +109,8 @@ int main(int argc, char** argv) {
       header + u"&OFFSET=0&WIDTH=2&VALUE=1234&OFFSET=4&WIDTH=1&VALUE=7",
       header + u"&Str=00480069&OFFSET=1a&WIDTH=10&VALUE=0102030405060708090A0B0C0D0E0F10",
   };
-  bool ok =
-      Write(forms + "/questions", Questions()) && Write(forms + "/expressions", Expressions());
+  bool ok = Write(forms + "/questions", Questions()) &&
+            Write(forms + "/expressions", Expressions()) && Write(forms + "/form_map", FormMap());
   int index = 0;
   for (const std::u16string& answer : answers) {
     std::vector<uint8_t> bytes = {4};  // the width the fuzzer reads a value with

@@ -6,13 +6,17 @@
 
 #include "browser/engine/date_time_value.h"
 #include "browser/engine/ifr_accessors.h"
+#include "browser/engine/ifr_parse.h"
 #include "browser/engine/option_list.h"
+#include "browser/engine/registration_state.h"
 #include "browser/engine/value_refresh.h"
 #include "browser/variables/setup_value.h"
 #include "tests/browser/support/forms_fixture.h"
 #include "uefi/ifr_builder.h"
 
 namespace {
+
+void EFIAPI NotifyNothing(EFI_EVENT, void*) {}
 
 constexpr EFI_VARSTORE_ID kStore = 5;
 constexpr EFI_QUESTION_ID kMode = 1;
@@ -145,6 +149,38 @@ TEST_F(ControlModel, ADriverChangedValueReachesTheCache) {
   EXPECT_EQ(order[0], 2);
   EXPECT_EQ(order[1], 1);
   EXPECT_EQ(order[2], 2);
+}
+
+TEST_F(ControlModel, ASignalledRefreshGroupBringsTheDriversValue) {
+  constexpr EFI_GUID kGroup = {0x77777777, 0x8888, 0x9999, {1, 1, 2, 2, 3, 3, 4, 4}};
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+  b.Form(1, 20);
+  b.Numeric({.id = kFan, .var_store_id = kStore, .var_store_info = 2}, EFI_IFR_NUMERIC_SIZE_2,
+            {0, 0xFFFF, 1})
+      .RefreshId(kGroup)
+      .End();
+  b.End();
+  Parse(b.Build());
+  const CONTROL_RECORD* fan = Control(0);
+  EXPECT_NE(fan->flags & kControlRefreshGroup, 0u);
+  gCurrentPageIndex = 1;
+  gPageRedrawRequested = false;
+
+  store_[2] = 0x34;
+  store_[3] = 0x12;
+  EFI_EVENT signal = nullptr;
+  ASSERT_EQ(BootServices()->create_event_ex(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, NotifyNothing, nullptr,
+                                            &kGroup, &signal),
+            EFI_SUCCESS);
+  ASSERT_EQ(BootServices()->signal_event(signal), EFI_SUCCESS);
+  BootServices()->close_event(signal);
+  ProcessPendingRefreshes();
+
+  uint16_t cached = 0;
+  ASSERT_EQ(GetSetupValue(fan->variable_slot, 2, sizeof(cached), &cached, false), EFI_SUCCESS);
+  EXPECT_EQ(cached, 0x1234);
+  EXPECT_TRUE(gPageRedrawRequested);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "browser/engine/ifr_parse.h"
 #include "browser/engine/ifr_stacks.h"
 #include "browser/engine/language_list.h"
+#include "browser/engine/refresh_events.h"
 #include "browser/engine/registration_state.h"
 #include "browser/engine/setup_data.h"
 #include "browser/lib/firmware_services.h"
@@ -73,6 +74,7 @@ void FormsFixture::SetUp() {
 }
 
 void FormsFixture::TearDown() {
+  CloseRefreshEvents();
   for (VARIABLE_CACHE_ENTRY& entry : cache_) FreeAndNull(&entry.buffer);
   gVariableCache = nullptr;
   gVariableCacheCount = 0;

@@ -9,7 +9,7 @@
 #include "post/boot/boot_launch.h"
 #include "post/flow/boot_list_walk.h"
 #include "post/flow/post_error_check.h"
-#include "post/security/access_level.h"
+#include "post/security/password_check.h"
 #include "tests/post/flow/post_flow_test.h"
 #include "uefi/global_variable.h"
 #include "uefi/simple_text.h"
@@ -24,8 +24,6 @@ constexpr EFI_GUID kBootFlowGuid = {
     0xEF152FB4, 0x7B2F, 0x427D, {0xBD, 0xB4, 0x7E, 0x0A, 0x05, 0x82, 0x6E, 0x64}};
 constexpr EFI_GUID kBootNowCountGuid = {
     0x052E6EB0, 0xF240, 0x42C5, {0x83, 0x09, 0x45, 0x87, 0x45, 0x45, 0xC6, 0xB4}};
-constexpr EFI_GUID kPasswordGuid = {
-    0xC811FA38, 0x42C8, 0x4579, {0xA9, 0xBB, 0x60, 0xE9, 0x4E, 0xDD, 0xFB, 0x34}};
 constexpr uint32_t kBootServiceOnly = 2;
 constexpr uint32_t kStored = 7;
 constexpr size_t kBootMenuDisabledByte = 441;
@@ -257,17 +255,12 @@ TEST_F(PostBootFlow, TheFirstOptionFlowMakesOneAttemptAndReturns) {
     const char* name;
     bool f8_first;
     bool boot_next;
-    bool user_password;
     const char* transcript;
   };
   const CASE cases[] = {
-      {"one attempt", false, false, false,
-       "^first option\nreturned 0, BootFlow 0, BootNext absent\n$"},
-      {"F8 pressed", true, false, false, "^returned unsupported, BootFlow 0, BootNext absent\n$"},
-      {"BootNext waiting", false, true, false,
-       "^returned unsupported, BootFlow 0, BootNext kept\n$"},
-      {"user password", false, false, true,
-       "^returned unsupported, BootFlow 0, BootNext absent\n$"},
+      {"one attempt", false, false, "^first option\nreturned 0, BootFlow 0, BootNext absent\n$"},
+      {"F8 pressed", true, false, "^returned unsupported, BootFlow 0, BootNext absent\n$"},
+      {"BootNext waiting", false, true, "^returned unsupported, BootFlow 0, BootNext kept\n$"},
   };
   GivenTwoOptions();
   PutSetup({});
@@ -283,11 +276,6 @@ TEST_F(PostBootFlow, TheFirstOptionFlowMakesOneAttemptAndReturns) {
         {
           PutVariable(u"BootFlow", kBootFlowGuid, kBootServiceOnly, U32(7));
           if (c.boot_next) PutVariable(u"BootNext", kGlobalVariableGuid, kStored, U16(2));
-          if (c.user_password) {
-            std::vector<uint8_t> record(81);
-            record[0] = 'a';
-            PutVariable(u"OkaZubSetup", kPasswordGuid, 3, record);
-          }
           if (c.f8_first) Press(Key::Scan(SCAN_F8));
           const EFI_STATUS status = RunPost();
           Transcript() +=

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "browser/engine/front_end_services.h"
 #include "browser/engine/post_services.h"
 #include "post/boot/boot_options.h"
-#include "post/flow/graphical_setup.h"
 #include "tests/fake/bound_protocol.h"
 #include "tests/fake/device_path_bytes.h"
 #include "uefi/global_variable.h"

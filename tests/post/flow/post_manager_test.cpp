@@ -135,8 +135,9 @@ OVERRIDE_LOG gOverrideLog;
 TEST_F(PostScreen, BoxesGoToAnInstalledOverrideUnchangedAndNoTextBoxAppears) {
   ShowTextPostScreen(kConsoleMode80x25);
   static POST_UI_OVERRIDE_PROTOCOL override = {};
-  override.message_box = [](const CHAR16* title, const CHAR16* text, uint8_t type, uint8_t* chosen)
-                             EFIAPI -> EFI_STATUS {
+  using MESSAGE_BOX = decltype(POST_MANAGER_PROTOCOL::show_post_message_box);
+  const MESSAGE_BOX message_box = [](const CHAR16* title, const CHAR16* text, uint8_t type,
+                                     uint8_t* chosen) EFIAPI -> EFI_STATUS {
     gOverrideLog.title = title;
     gOverrideLog.text = text;
     gOverrideLog.type = type;
@@ -144,6 +145,7 @@ TEST_F(PostScreen, BoxesGoToAnInstalledOverrideUnchangedAndNoTextBoxAppears) {
     *chosen = 1;
     return EFI_SUCCESS;
   };
+  override.message_box = reinterpret_cast<void*>(message_box);
   override.share_state = [](UINTN, UINTN, void*, void*)
                              EFIAPI -> EFI_STATUS { return EFI_SUCCESS; };
   override.hand_over = [](EFI_HANDLE, void*) EFIAPI -> EFI_STATUS {

@@ -1,0 +1,48 @@
+// The headers of a baseline JPEG file of the narrow shape both of the system's decoders accept:
+// one SOF0 frame of three components, two quantisation tables (8-bit), four Huffman tables, one
+// scan of three components. The walk goes from segment to segment by their length fields and
+// never leaves the file. Either all tables sit in one segment of their kind (two quantisation
+// tables in one DQT, four Huffman tables in one DHT) or each has a segment of its own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "browser/lib/jpeg/huffman_table.h"
+#include "browser/lib/jpeg/inverse_dct.h"
+#include "platform/byte_reader.h"
+
+inline constexpr int kJpegComponents = 3;
+
+enum JpegHuffmanIndex : int {
+  kHuffmanDcLuma = 0,
+  kHuffmanDcChroma = 1,
+  kHuffmanAcLuma = 2,
+  kHuffmanAcChroma = 3,
+  kHuffmanTableCount = 4,
+};
+
+enum JpegQuantIndex : int {
+  kQuantLuma = 0,
+  kQuantChroma = 1,
+  kQuantTableCount = 2,
+};
+
+// What the decoders differ in.
+struct JPEG_PARSE_RULES {
+  bool require_jfif;    // the front end's decoder takes JFIF files only
+  bool allow_restarts;  // the logo decoder follows a DRI interval; the other refuses DRI
+  bool skip_unknown;    // segments of other kinds are skipped, or make the file unusable
+};
+
+struct JPEG_HEADERS {
+  uint16_t width;
+  uint16_t height;
+  uint8_t sampling[kJpegComponents];  // horizontal << 4 | vertical, per component
+  uint16_t restart_interval;
+  uint8_t quant[kQuantTableCount][kJpegBlockSize];  // zigzag order
+  JPEG_HUFFMAN_TABLE huffman[kHuffmanTableCount];
+  ByteSpan scan;  // from the first byte after the scan header to the end of the file
+};
+
+std::optional<JPEG_HEADERS> ParseJpegHeaders(ByteSpan file, const JPEG_PARSE_RULES& rules);

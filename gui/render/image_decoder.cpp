@@ -1,0 +1,68 @@
+#include "gui/render/image_decoder.h"
+
+#include <new>
+
+#include "gui/render/jpeg_image_decoder.h"
+#include "include/codec/SkCodec.h"
+#include "src/codec/SkBmpCodec.h"
+#include "src/codec/SkPngCodec.h"
+
+namespace {
+
+constexpr uint8_t kJpegSignature[] = {0xFF, 0xD8, 0xFF};
+constexpr size_t kPngSignatureBytes = 8;
+
+// The graphics library's PNG or BMP decoder.
+class CCodecImageDecoder final : public CImageDecoder {
+ public:
+  explicit CCodecImageDecoder(ImageFormat format) : format_(format) {}
+  ImageFormat GetFormat() const override { return format_; }
+
+  bool Decode(std::unique_ptr<SkStream> stream, SkBitmap* bitmap) override {
+    bitmap->reset();
+    SkCodec::Result result = SkCodec::kInvalidInput;
+    std::unique_ptr<SkCodec> codec = format_ == ImageFormat::kPng
+                                         ? SkPngCodec::MakeFromStream(std::move(stream), &result)
+                                         : SkBmpCodec::MakeFromStream(std::move(stream), &result);
+    if (codec == nullptr || result != SkCodec::kSuccess) return false;
+    const SkImageInfo& encoded = codec->getInfo();
+    const uint64_t pixels =
+        static_cast<uint64_t>(encoded.width()) * static_cast<uint64_t>(encoded.height());
+    if (encoded.isEmpty() || pixels > kMaxDecodedPixels) return false;
+    // No colour-space conversion: pictures are drawn as their bytes say.
+    const SkImageInfo info = encoded.makeColorType(kN32_SkColorType)
+                                 .makeAlphaType(kPremul_SkAlphaType)
+                                 .makeColorSpace(nullptr);
+    if (!bitmap->tryAllocPixels(info)) return false;
+    if (codec->getPixels(info, bitmap->getPixels(), bitmap->rowBytes()) != SkCodec::kSuccess) {
+      bitmap->reset();
+      return false;
+    }
+    bitmap->setImmutable();
+    return true;
+  }
+
+ private:
+  ImageFormat format_;
+};
+
+std::unique_ptr<CImageDecoder> MakeDecoder(ImageFormat format) {
+  if (format == ImageFormat::kJpeg) {
+    return std::unique_ptr<CImageDecoder>(new (std::nothrow) CJpegImageDecoder());
+  }
+  return std::unique_ptr<CImageDecoder>(new (std::nothrow) CCodecImageDecoder(format));
+}
+
+}  // namespace
+
+std::unique_ptr<CImageDecoder> ImageDecoderSelect(SkStream* stream) {
+  uint8_t head[kPngSignatureBytes] = {};
+  const size_t read = stream->read(head, sizeof(head));
+  if (!stream->rewind()) return nullptr;
+  if (read >= sizeof(kJpegSignature) && head[0] == kJpegSignature[0] &&
+      head[1] == kJpegSignature[1] && head[2] == kJpegSignature[2]) {
+    return MakeDecoder(ImageFormat::kJpeg);
+  }
+  if (SkPngCodec::IsPng(head, read)) return MakeDecoder(ImageFormat::kPng);
+  return MakeDecoder(ImageFormat::kBmp);
+}

@@ -1,0 +1,31 @@
+// The decoders of the POST logos: a BMP or baseline JPEG file held in memory becomes rows of
+// graphics-output pixels (blue, green, red, reserved), top row first, ready for a Blt. Every
+// size, offset and count in a file is checked against the file's size before it is used; a file
+// outside the decoders' subset, cut short or of zero size is EFI_UNSUPPORTED.
+//
+// Both take the caller's buffer when *pixels is not null: EFI_BUFFER_TOO_SMALL, with the needed
+// size in *buffer_size, when it is too small. Otherwise they allocate one (the caller frees it
+// with FreePoolBuffer) and store its size; EFI_OUT_OF_RESOURCES when that fails. A caller's
+// buffer is never freed or replaced.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/byte_reader.h"
+#include "uefi/base.h"
+#include "uefi/graphics_output.h"
+
+// Pictures of this many pixels or more are refused.
+inline constexpr uint64_t kMaxLogoPixels = 0x40000000;
+
+// Uncompressed BMPs of 1, 4, 8, 24 and 32 bits per pixel, rows stored bottom-up, the palette at
+// the end of a 40-byte header.
+EFI_STATUS DecodeBmpImage(ByteSpan file, EFI_GRAPHICS_OUTPUT_BLT_PIXEL** pixels, UINTN* buffer_size,
+                          UINTN* height, UINTN* width);
+
+// Baseline JPEGs of three components, 4:4:4 or 4:2:0. The picture is decoded into an area
+// padded to whole 16 x 16 blocks, then its rows are moved together in place, so that on success
+// the row length equals the width. The buffer must hold the padded area.
+EFI_STATUS DecodeJpegImage(ByteSpan file, EFI_GRAPHICS_OUTPUT_BLT_PIXEL** pixels,
+                           UINTN* buffer_size, uint32_t* height, uint32_t* width,
+                           uint32_t* row_length);

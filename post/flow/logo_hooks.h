@@ -1,0 +1,8 @@
+// The handlers of the POST-logo hook point: the firmware's logo and the OEM badges (with the
+// boot-logo table and the enter-setup prompt), a reset that another driver left pending, and the
+// ready-made prompt image of 4K screens.
+#pragma once
+
+void DrawPostLogoHook();
+void ApplyPendingReset();
+void DrawSecondLogoHook();

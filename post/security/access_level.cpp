@@ -1,3 +1,0 @@
-#include "post/security/access_level.h"
-
-uint32_t gSystemAccessLevel = kAccessNone;

@@ -1,0 +1,32 @@
+// The password checks of POST: the user password asked before the POST hot keys are polled, the
+// administrator password on the way into setup. A correct entry sets the access level that the
+// rest of the firmware reads; three wrong entries halt the machine.
+#pragma once
+
+#include <cstdint>
+
+#include "browser/engine/post_services.h"
+#include "uefi/base.h"
+
+enum SYSTEM_ACCESS_LEVEL : uint32_t {
+  kAccessNone = 0,  // no password entered yet
+  kAccessUser = 1,
+  kAccessAdministrator = 2,
+};
+// The level itself is gSystemAccessLevel of the engine's POST services.
+
+inline constexpr EFI_GUID kSystemAccessVariableGuid = {
+    0xe770bb69, 0xbcb4, 0x4d04, {0x9e, 0x97, 0x23, 0xff, 0x94, 0x56, 0xfe, 0xac}};
+inline constexpr const CHAR16* kSystemAccessVariable = u"SystemAccess";
+inline constexpr UINTN kPasswordTries = 3;
+
+// 1 when a prompt was shown and passed, 0 when none was needed; it does not return when every
+// try failed.
+uint8_t CheckPasswordAtBoot();
+// Asks for the administrator password when one is installed and no level is set yet; does not
+// return when every try failed.
+void CheckPasswordAtSetupEntry();
+// The prompt itself: the access level reached, 0 when every try failed.
+uint32_t PromptSystemPassword(UINTN* tries);
+// Stores the level; for levels 1 and 2 writes "SystemAccess" (1 for the user, 0 otherwise).
+EFI_STATUS SetSystemAccess(uint32_t level);

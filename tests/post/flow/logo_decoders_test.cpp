@@ -1,0 +1,63 @@
+// The logo decoders over files that ImageMagick made, compared with ImageMagick's own decoding.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "browser/lib/firmware_services.h"
+#include "browser/lib/pool.h"
+#include "post/flow/logo_decoders.h"
+#include "tests/fake/firmware_test.h"
+
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& name) {
+  std::ifstream file(std::string(FOYER_TEST_PICTURES) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+class LogoDecoderTest : public FirmwareTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    FirmwareTest::SetUp();
+    KeepFirmwareServices(firmware().DriverImage(), SystemTable());
+  }
+};
+
+TEST_P(LogoDecoderTest, BmpAgreesWithImageMagickExactly) {
+  const std::string name = "bmp" + std::to_string(GetParam());
+  const std::vector<uint8_t> file = ReadFile(name + ".bmp");
+  const std::vector<uint8_t> expected = ReadFile(name + ".rgb");
+  ASSERT_FALSE(file.empty());
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels = nullptr;
+  UINTN size = 0, height = 0, width = 0;
+  ASSERT_EQ(DecodeBmpImage(file, &pixels, &size, &height, &width), EFI_SUCCESS);
+  PoolPtr<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> owned(pixels);
+  ASSERT_EQ(width, 13u);
+  ASSERT_EQ(height, 7u);
+  ASSERT_EQ(expected.size(), width * height * 3);
+  for (UINTN i = 0; i < width * height; ++i) {
+    EXPECT_EQ(pixels[i].red, expected[3 * i]) << "pixel " << i;
+    EXPECT_EQ(pixels[i].green, expected[3 * i + 1]) << "pixel " << i;
+    EXPECT_EQ(pixels[i].blue, expected[3 * i + 2]) << "pixel " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, LogoDecoderTest, ::testing::Values(1, 4, 8, 24, 32));
+
+TEST_F(FirmwareTest, ShortOrEmptyBmpsAreRefused) {
+  KeepFirmwareServices(firmware().DriverImage(), SystemTable());
+  std::vector<uint8_t> file = ReadFile("bmp24.bmp");
+  ASSERT_FALSE(file.empty());
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels = nullptr;
+  UINTN size = 0, height = 0, width = 0;
+  std::vector<uint8_t> cut(file.begin(), file.end() - 1);
+  EXPECT_EQ(DecodeBmpImage(cut, &pixels, &size, &height, &width), EFI_UNSUPPORTED);
+  file[18] = 0;  // width 0
+  EXPECT_EQ(DecodeBmpImage(file, &pixels, &size, &height, &width), EFI_UNSUPPORTED);
+  EXPECT_EQ(pixels, nullptr);
+}
+
+}  // namespace
