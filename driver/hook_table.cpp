@@ -7,8 +7,11 @@
 #include "browser/engine/post_services.h"
 #include "post/boot/display_names.h"
 #include "post/flow/boot_flow.h"
+#include "post/flow/boot_flow_table.h"
 #include "post/flow/logo_drawing.h"
 #include "post/flow/logo_hooks.h"
+#include "post/flow/post_hot_keys.h"
+#include "post/flow/post_manager.h"
 #include "post/security/password_check.h"
 
 namespace {
@@ -27,8 +30,8 @@ constexpr HOOK_HANDLER kBeforeSetupEntry[] = {HookEntry<CheckPasswordAtSetupEntr
 // Joining after it: InstallPostStatusProtocol.
 constexpr HOOK_HANDLER kDriverEntry[] = {HookEntry<InitPostTextGeometry>};
 constexpr HOOK_HANDLER kMapKeyToAction[] = {HookEntry<LookUpKeyActionMap>};
-// Joining: PollPostKeys, NotifyKeyCheckProtocol.
-constexpr std::span<const HOOK_HANDLER> kCheckPostKey = {};
+// Joining after it: NotifyKeyCheckProtocol.
+constexpr HOOK_HANDLER kCheckPostKey[] = {HookEntry<PollPostKeys>};
 // Joining after them: ClearLegacyRegionArea.
 constexpr HOOK_HANDLER kBeforeLegacyBoot[] = {EmptyHook, HookEntry<SelectPanelNativeMode>};
 // Joining: DeleteLastBoot before the empty entry, RetryLegacyGroupBoot after it.
@@ -55,10 +58,9 @@ constexpr std::span<const HOOK_HANDLER> kBootMenuSelection = {};
 constexpr std::span<const HOOK_HANDLER> kLoadDefaults = {};
 // Joining: ClearCmosBootFlag, three empty entries, DisableDriveSettingsPreservation.
 constexpr HOOK_HANDLER kBeforeSystemReset[] = {EmptyHook, EmptyHook, EmptyHook};
-// Joining: MapInputEventToAction.
-constexpr std::span<const HOOK_HANDLER> kMapMouseToAction = {};
-// Joining: FixUpSetupPageFlags, the date, time and numeric overrides, two board entries.
-constexpr std::span<const HOOK_HANDLER> kFixUpPages = {};
+constexpr HOOK_HANDLER kMapMouseToAction[] = {HookEntry<MapInputEventToAction>};
+// Joining after it: the date, time and numeric overrides, two board entries.
+constexpr HOOK_HANDLER kFixUpPages[] = {HookEntry<FixUpSetupPageFlags>};
 // Joining after the empty entry: SignalConsoleInputReady.
 constexpr std::span<const HOOK_HANDLER> kAfterPostScreenReset = kEmpty;
 // Joining after the two empty entries: ForceCsmWithoutVideo, InstallSetupServiceProtocol.

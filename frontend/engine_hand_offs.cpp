@@ -3,7 +3,6 @@
 // asks anything and there are no page nodes to build, find or rebind.
 #include "browser/engine/front_end_services.h"
 
-EFI_STATUS RunGraphicalSetup() { return EFI_NOT_FOUND; }
 void ConfirmResetWithoutSaving() {}
 void ConfirmSaveAndExit() {}
 void ConfirmExitWithoutSaving() {}

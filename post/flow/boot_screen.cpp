@@ -15,9 +15,6 @@ EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* ConsoleOut() {
 
 }  // namespace
 
-// Without console control the screen is whatever the console shows; nothing to switch.
-bool SwitchConsoleToText() { return false; }
-void SetPostMessageLimits(UINTN, UINTN) {}
 
 void ClearBootGraphicsScreen() {
   EFI_GRAPHICS_OUTPUT_PROTOCOL* gop = nullptr;

@@ -1,0 +1,74 @@
+// The boot-flow table: what POST does with a "BootFlow" value that another component, the
+// operating system or a POST hot key left, when POST applies it and when the boot list is
+// exhausted; and the small handlers that feed the table (the OS indications at driver entry, the
+// boot-menu request, external key actions).
+#pragma once
+
+#include "uefi/base.h"
+
+// The boot-flow values that the table knows.
+enum BOOT_FLOW_VALUE : uint32_t {
+  kBootFlowNormal = 0,
+  kBootFlowForcedSetup = 1,
+  kBootFlowSetupPage2 = 2,
+  kBootFlowFirmwareUi = 4,  // the operating system asked for the firmware's user interface
+  kBootFlowRetryBootList = 5,
+  kBootFlowBootMenu = 6,
+  kBootFlowFirstOption = 7,
+  kBootFlowSetupPage9 = 9,
+  kBootFlowHotKey = 0xA,
+  kBootFlowProtocolLogo = 0xB,
+  kBootFlowExternalKey = 0x1005,
+  kBootFlowFlashUpdate = 0xA001,
+  kBootFlowFlashUpdate2 = 0xA002,
+  kBootFlowTableEnd = 0xFFFFFFFF,
+};
+
+struct BOOT_FLOW_ENTRY;
+using BOOT_FLOW_FUNCTION = EFI_STATUS (*)(const BOOT_FLOW_ENTRY& row);
+
+struct BOOT_FLOW_ENTRY {
+  uint32_t value;
+  uint16_t form_set_key1;  // 0: the row opens no page
+  uint16_t form_set_key2;
+  uint16_t form_id;
+  uint16_t message_token;  // 0: no message
+  uint16_t message_seconds;
+  bool open_page;
+  bool keep_result;  // false: the flow forces setup
+  bool fallback_not_started;
+  bool try_default_files;
+  bool stop;  // no wait, no setup
+  BOOT_FLOW_FUNCTION function;
+};
+
+inline constexpr EFI_GUID kTpmBootFlowVariableGuid = {
+    0xB6460A49, 0x0AC1, 0x484F, {0xAE, 0x58, 0xF1, 0x6E, 0xB2, 0x39, 0xDB, 0x3D}};
+inline constexpr EFI_GUID kBootFallbackEventGuid = {
+    0x06449BC5, 0x4494, 0x4F8C, {0x87, 0x73, 0x1D, 0x24, 0x64, 0xC0, 0xE7, 0xEC}};
+inline constexpr EFI_GUID kBuiltInShellFileGuid = {
+    0xC57AD6B7, 0x0515, 0x40A8, {0x9D, 0x21, 0x55, 0x16, 0x52, 0x85, 0x4E, 0x37}};
+// "Setup" of the platform, with the byte that disables the boot menu.
+inline constexpr EFI_GUID kSetupVariableGuid = {
+    0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
+inline constexpr UINTN kSetupVariableSize = 455;
+inline constexpr UINTN kSetupBootMenuDisabledByte = 441;
+
+// The page index that the front end opens first when a row opened a page.
+extern uint32_t gBootFlowPageIndex;
+
+// The stored flow: "BootFlow", replaced by a non-zero "TPMBootFlow". Missing reads as 0.
+uint32_t ReadStoredBootFlow();
+void WriteStoredBootFlow(uint32_t value);
+
+EFI_STATUS ApplyBootFlow();
+EFI_STATUS RunBootFlowFallback();
+EFI_STATUS RequestBootMenu(const BOOT_FLOW_ENTRY& row);
+// The board's key-action providers; none in this configuration.
+bool FindExternalKeyAction(uint16_t scan_code, CHAR16 unicode_char, uint32_t shift_state);
+// At driver entry: "OsIndicationsSupported", and a request for the firmware's user interface
+// turned into boot flow 4.
+EFI_STATUS ApplyOsIndications();
+// The first handler of the page fix-up at setup entry: the platform's root pages lose their
+// parents, and pages reached from elsewhere are no longer listed among the top-level pages.
+void FixUpSetupPageFlags();

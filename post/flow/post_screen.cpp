@@ -1,0 +1,312 @@
+#include "post/flow/post_screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "browser/engine/build_settings.h"
+#include "browser/engine/hii_string.h"
+#include "browser/engine/password_record.h"
+#include "browser/engine/post_services.h"
+#include "browser/hooks/hook_runner.h"
+#include "browser/lib/firmware_services.h"
+#include "browser/lib/pool.h"
+#include "browser/lib/wide_print.h"
+#include "browser/text/screen_buffer.h"
+#include "driver/string_tokens.h"
+#include "platform/byte_reader.h"
+#include "post/boot/boot_hot_keys.h"
+#include "post/flow/boot_screen.h"
+#include "post/flow/post_hot_keys.h"
+#include "post/flow/post_message_window.h"
+#include "uefi/firmware_volume.h"
+#include "uefi/simple_text.h"
+
+EFI_CONSOLE_CONTROL_PROTOCOL* gConsoleControl = nullptr;
+uint8_t gQuietBoot = 0;
+bool gPostScreenReady = false;
+uint8_t gPostInputReady = 0;
+EFI_EVENT gPostKeyTimer = nullptr;
+
+namespace {
+
+constexpr UINTN kQuietBootByte = 80;                // of the password record, after its two fields
+constexpr uint64_t kPostKeyPollPeriod = 5'000'000;  // 500 ms in 100-ns units
+constexpr uint8_t kPostScreenAttribute = 0x07;
+constexpr char kSignOnMarker[] = "$SGN$";
+constexpr uint8_t kLowestSignOnRevision = 2;
+constexpr UINTN kSignOnCharacters = 160;
+// What the sign-on line is formatted with, the build year last.
+constexpr uint64_t kSignOnMajor = 2;
+constexpr uint64_t kSignOnMinor = 0x17;
+constexpr uint64_t kSignOnBuild = 0x1246;
+
+EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* ConsoleOut() {
+  return gSystemTable != nullptr ? gSystemTable->con_out : nullptr;
+}
+
+bool QueryConsoleSize(UINTN* columns, UINTN* rows) {
+  EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* out = ConsoleOut();
+  if (out != nullptr && out->mode != nullptr &&
+      !EFI_ERROR(out->query_mode(out, static_cast<UINTN>(out->mode->mode), columns, rows))) {
+    return true;
+  }
+  *columns = kFallbackScreenColumns;
+  *rows = kFallbackScreenRows;
+  return false;
+}
+
+bool HasGraphicsScreen() {
+  return gGraphicsOutput != nullptr && gGraphicsOutput->mode != nullptr &&
+         gGraphicsOutput->mode->info != nullptr;
+}
+
+void ReadQuietBoot() {
+  UINTN size = 0;
+  PoolPtr<uint8_t> record(ReadPasswordVariable(&size));
+  // The quiet-boot byte follows the two password fields; a record that ends before it has none.
+  gQuietBoot = record != nullptr && size > kQuietBootByte ? record.get()[kQuietBootByte] : 0;
+}
+
+void FitTextGeometryToConsole() {
+  UINTN columns = 0;
+  UINTN rows = 0;
+  if (!QueryConsoleSize(&columns, &rows)) {
+    gTextRows = kFallbackScreenRows;
+    gTextColumns = kFallbackScreenColumns;
+    return;
+  }
+  if (rows < gTextRows && columns < gTextColumns) {
+    ShrinkPostMessageColumns(columns);
+    gTextRows = rows;
+    gTextColumns = columns;
+  } else if (rows > gTextRows && columns > gTextColumns && gQuietBoot == 0) {
+    SelectConsoleMode();
+  }
+}
+
+// The payload of the sign-on section: after its GUID, "$SGN$", a revision byte, two bytes, then
+// a format and a second text, each NUL-terminated inside the section.
+CHAR16* FormatSignOn(ByteSpan payload) {
+  ByteReader reader(payload);
+  const ByteSpan marker = reader.Bytes(sizeof(kSignOnMarker) - 1);
+  const uint8_t revision = reader.Le8();
+  reader.Skip(2);
+  if (reader.Failed() || std::memcmp(marker.data(), kSignOnMarker, marker.size()) != 0 ||
+      revision < kLowestSignOnRevision) {
+    return nullptr;
+  }
+  const ByteSpan rest = reader.Rest();
+  const auto end = std::find(rest.begin(), rest.end(), uint8_t{0});
+  if (end == rest.end() || std::find(end + 1, rest.end(), uint8_t{0}) == rest.end()) {
+    return nullptr;
+  }
+  const UINTN length = static_cast<UINTN>(end - rest.begin());
+  PoolPtr<CHAR16> format = AllocateZeroedPool<CHAR16>((length + 1) * sizeof(CHAR16));
+  if (format == nullptr) return nullptr;
+  for (UINTN i = 0; i < length; ++i) format.get()[i] = rest[i];
+  return format.release();
+}
+
+CHAR16* ReadSignOnFormat() {
+  UINTN count = 0;
+  EFI_HANDLE* handles = nullptr;
+  if (EFI_ERROR(gBootServices->locate_handle_buffer(ByProtocol, &kFirmwareVolume2ProtocolGuid,
+                                                    nullptr, &count, &handles))) {
+    return nullptr;
+  }
+  CHAR16* format = nullptr;
+  for (UINTN i = 0; i < count && format == nullptr; ++i) {
+    EFI_FIRMWARE_VOLUME2_PROTOCOL* volume = nullptr;
+    if (EFI_ERROR(gBootServices->handle_protocol(handles[i], &kFirmwareVolume2ProtocolGuid,
+                                                 reinterpret_cast<void**>(&volume)))) {
+      continue;
+    }
+    for (UINTN instance = 0; format == nullptr; ++instance) {
+      void* buffer = nullptr;
+      UINTN size = 0;
+      uint32_t authentication = 0;
+      if (EFI_ERROR(volume->read_section(volume, &kSignOnFileGuid,
+                                         EFI_SECTION_FREEFORM_SUBTYPE_GUID, instance, &buffer,
+                                         &size, &authentication))) {
+        break;
+      }
+      const PoolPtr<uint8_t> section(static_cast<uint8_t*>(buffer));
+      ByteReader reader(ByteSpan(section.get(), size));
+      const EFI_GUID subtype = reader.Guid();
+      if (reader.Failed() || std::memcmp(&subtype, &kSignOnSectionGuid, sizeof(subtype)) != 0) {
+        continue;
+      }
+      format = FormatSignOn(reader.Rest());
+      if (format == nullptr) break;
+    }
+  }
+  FreePoolBuffer(handles);
+  return format;
+}
+
+// The year's decimal digits read as hexadecimal digits: "2026" gives 0x2026.
+uint64_t BuildYearAsHex() {
+  uint64_t year = 0;
+  for (const char* digit = gBuildSettings.build_year; digit != nullptr && *digit != 0; ++digit) {
+    if (*digit < '0' || *digit > '9') break;
+    year = (year << 4) | static_cast<uint64_t>(*digit - '0');
+  }
+  return year;
+}
+
+void ShowQuietBootLogo() {
+  gPostState = kPostQuietBootLogo;
+  SetConsoleScreenMode(EfiConsoleControlScreenGraphics);
+  CallHook(HOOK_DRAW_POST_LOGO, nullptr);
+  if (gPostProgressBar == nullptr) return;
+  gPostProgressBar->active = 1;
+  if (gPostProgressBar->enabled != 0) gPostManagerInterface.step_post_progress_bar();
+}
+
+void ClearConsole() {
+  EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* out = ConsoleOut();
+  out->enable_cursor(out, false);
+  out->set_attribute(out, kPostScreenAttribute);
+  out->clear_screen(out);
+}
+
+void EFIAPI OnPostKeyTimer(EFI_EVENT, void*) { PollPostKeysOnce(); }
+
+}  // namespace
+
+void SetConsoleScreenMode(EFI_CONSOLE_CONTROL_SCREEN_MODE mode) {
+  if (gConsoleControl != nullptr) gConsoleControl->set_mode(gConsoleControl, mode);
+}
+
+bool SwitchConsoleToText() {
+  EFI_CONSOLE_CONTROL_SCREEN_MODE mode = EfiConsoleControlScreenText;
+  if (gConsoleControl == nullptr ||
+      EFI_ERROR(gConsoleControl->get_mode(gConsoleControl, &mode, nullptr, nullptr)) ||
+      mode != EfiConsoleControlScreenGraphics) {
+    return false;
+  }
+  gConsoleControl->set_mode(gConsoleControl, EfiConsoleControlScreenText);
+  return true;
+}
+
+CHAR16* BuildSignOnText() {
+  PoolPtr<CHAR16> format(ReadSignOnFormat());
+  if (format == nullptr) format.reset(GetHiiString(gEngineHiiHandle, kStrVersionLine, nullptr));
+  if (format == nullptr) return nullptr;
+  PoolPtr<CHAR16> text = AllocateZeroedPool<CHAR16>(kSignOnCharacters * sizeof(CHAR16));
+  if (text == nullptr) return nullptr;
+  SPrintWide(text.get(), kSignOnCharacters, format.get(), kSignOnMajor, kSignOnMinor, kSignOnBuild,
+             BuildYearAsHex());
+  return text.release();
+}
+
+void SetUpPostScreen() {
+  gPostScreenReady = true;
+  ReadQuietBoot();
+  FitTextGeometryToConsole();
+  // The sign-on line is built as the board's section asks, but this screen has no place for it.
+  FreePoolBuffer(BuildSignOnText());
+  const bool logo = HasGraphicsScreen() && gQuietBoot != 0;
+  if (logo) ShowQuietBootLogo();
+  if (ConsoleOut() == nullptr) return;
+  if (!logo) {
+    ClearGraphicsScreen();
+    InvalidateBootLogo();
+    ReinitPostScreen();
+  }
+  CallHook(HOOK_POST_SCREEN_READY, nullptr);
+}
+
+void PreparePostInput() {
+  gPostInputReady = 1;
+  LoadBootHotKeys();
+  UINTN width = 0;
+  UINTN height = 0;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* capture =
+      HasGraphicsScreen() ? CaptureScreenImage(&width, &height) : nullptr;
+  const UINTN prompted = CheckBootPasswordHook(nullptr) & 0xFF;
+  if (prompted != 0) {
+    RestoreScreenImage(capture, width, height);
+  } else {
+    FreePoolBuffer(capture);
+  }
+  StartPostKeyTimer();
+}
+
+void StartPostKeyTimer() {
+  if (gPostKeyTimer != nullptr) return;
+  if (EFI_ERROR(gBootServices->create_event(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK,
+                                            OnPostKeyTimer, nullptr, &gPostKeyTimer))) {
+    gPostKeyTimer = nullptr;
+    return;
+  }
+  gBootServices->set_timer(gPostKeyTimer, TimerPeriodic, kPostKeyPollPeriod);
+  gBootServices->signal_event(gPostKeyTimer);
+}
+
+void StopPostKeyTimer() {
+  if (gPostKeyTimer == nullptr) return;
+  gBootServices->close_event(gPostKeyTimer);
+  gPostKeyTimer = nullptr;
+}
+
+void ReinitPostScreen() {
+  if (ConsoleOut() == nullptr) return;
+  if (gPostState <= kPostFrontEndRunning) gPostState = kPostTextScreen;
+  SetConsoleScreenMode(EfiConsoleControlScreenText);
+  UINTN columns = 0;
+  UINTN rows = 0;
+  if (QueryConsoleSize(&columns, &rows) && rows > gTextRows && columns > gTextColumns) {
+    SelectConsoleMode();
+  }
+  ClearConsole();
+  if (gPostState == kPostBootMenuRequested || gPostState == kPostBooting) {
+    InvalidateBootLogo();
+    return;
+  }
+  // The small image above the messages joins with the logo decoder; until then the messages
+  // start at the top row.
+  const UINTN image_rows = 0;
+  PlacePostMessageWindow(image_rows);
+  CallHook(HOOK_AFTER_POST_SCREEN_RESET, nullptr);
+}
+
+EFI_GRAPHICS_OUTPUT_BLT_PIXEL* CaptureScreenImage(UINTN* width, UINTN* height) {
+  LocateGraphicsOutput();
+  if (width == nullptr || height == nullptr || gQuietBoot == 0 || !HasGraphicsScreen()) {
+    return nullptr;
+  }
+  const UINTN w = gGraphicsOutput->mode->info->horizontal_resolution;
+  const UINTN h = gGraphicsOutput->mode->info->vertical_resolution;
+  if (w == 0 || h == 0) return nullptr;
+  PoolPtr<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> image =
+      AllocatePool<EFI_GRAPHICS_OUTPUT_BLT_PIXEL>(w * h * sizeof(EFI_GRAPHICS_OUTPUT_BLT_PIXEL));
+  if (image == nullptr ||
+      EFI_ERROR(gGraphicsOutput->blt(gGraphicsOutput, image.get(), EfiBltVideoToBltBuffer, 0, 0, 0,
+                                     0, w, h, 0))) {
+    return nullptr;
+  }
+  *width = w;
+  *height = h;
+  return image.release();
+}
+
+void RestoreScreenImage(EFI_GRAPHICS_OUTPUT_BLT_PIXEL* image, UINTN width, UINTN height) {
+  const PoolPtr<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> owned(image);
+  if (image != nullptr && HasGraphicsScreen()) {
+    SetConsoleScreenMode(EfiConsoleControlScreenGraphics);
+    const EFI_GRAPHICS_OUTPUT_MODE_INFORMATION* info = gGraphicsOutput->mode->info;
+    // The picture goes back only onto a screen of its own size.
+    if (info->horizontal_resolution == width && info->vertical_resolution == height) {
+      gGraphicsOutput->blt(gGraphicsOutput, image, EfiBltBufferToVideo, 0, 0, 0, 0, width, height,
+                           0);
+    }
+  }
+  if (ConsoleOut() != nullptr && (gQuietBoot == 0 || !HasGraphicsScreen())) {
+    // What the console shows is unknown now: the next flush repaints every cell.
+    if (gScreenShadow != nullptr) std::memset(gScreenShadow, 0, sizeof(*gScreenShadow));
+    ClearGraphicsScreen();
+    InvalidateBootLogo();
+    ReinitPostScreen();
+  }
+}

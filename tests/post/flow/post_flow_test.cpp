@@ -1,0 +1,221 @@
+#include "tests/post/flow/post_flow_test.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "browser/engine/front_end_services.h"
+#include "browser/engine/post_services.h"
+#include "post/boot/boot_options.h"
+#include "tests/fake/bound_protocol.h"
+#include "tests/fake/device_path_bytes.h"
+#include "uefi/global_variable.h"
+#include "uefi/key_code.h"
+
+namespace {
+
+constexpr EFI_GUID kTestDeviceGuid = {
+    0x6c2e9a41, 0x1d3b, 0x4f70, {0x8e, 0x52, 0xa9, 0x13, 0xc7, 0x04, 0xbe, 0x65}};
+constexpr EFI_GUID kSetupGuid = {
+    0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
+constexpr size_t kSetupSize = 455;
+constexpr uint64_t kNanosecondsPerMillisecond = 1'000'000;
+
+CHAR16 Lower(CHAR16 c) { return c >= u'A' && c <= u'Z' ? static_cast<CHAR16>(c + 32) : c; }
+
+// Literal characters and [x-y] classes, case-insensitively: what the option names need.
+BOOLEAN EFIAPI MetaiMatch(EFI_UNICODE_COLLATION_PROTOCOL*, CHAR16* string, CHAR16* pattern) {
+  while (*pattern != 0) {
+    if (*string == 0) return false;
+    const CHAR16 c = Lower(*string++);
+    if (*pattern == u'[') {
+      bool matched = false;
+      ++pattern;
+      while (*pattern != 0 && *pattern != u']') {
+        if (pattern[1] == u'-' && pattern[2] != 0 && pattern[2] != u']') {
+          matched |= c >= Lower(pattern[0]) && c <= Lower(pattern[2]);
+          pattern += 3;
+        } else {
+          matched |= c == Lower(*pattern++);
+        }
+      }
+      if (*pattern == u']') ++pattern;
+      if (!matched) return false;
+    } else if (c != Lower(*pattern++)) {
+      return false;
+    }
+  }
+  return *string == 0;
+}
+
+std::u16string OptionName(uint16_t number) {
+  char name[16];
+  snprintf(name, sizeof(name), "Boot%04X", number);
+  return std::u16string(name, name + 8);
+}
+
+}  // namespace
+
+// The board's key-code protocol over the fake console's keyboard.
+class KeyCodeOverConsole {
+ public:
+  explicit KeyCodeOverConsole(FakeConsole& console)
+      : console_(console), protocol_{{Reset, ReadKey, console.InputEx()->wait_for_key_ex}, this} {}
+  KEY_CODE_PROTOCOL* Protocol() { return &protocol_.protocol; }
+
+ private:
+  static EFI_STATUS EFIAPI Reset(KEY_CODE_PROTOCOL*, BOOLEAN) { return EFI_SUCCESS; }
+  static EFI_STATUS EFIAPI ReadKey(KEY_CODE_PROTOCOL* self, KEY_CODE_RECORD* key) {
+    FakeConsole& console = OwnerOf<KeyCodeOverConsole>(self).console_;
+    EFI_KEY_DATA data = {};
+    const EFI_STATUS status = console.ReadKey(&data, true);
+    if (EFI_ERROR(status)) return status;
+    *key = {};
+    key->scan_code = data.key.scan_code;
+    key->unicode_char = data.key.unicode_char;
+    key->shift_state = data.key_state.key_shift_state;
+    key->toggle_state = data.key_state.key_toggle_state;
+    return EFI_SUCCESS;
+  }
+
+  FakeConsole& console_;
+  BOUND_PROTOCOL<KEY_CODE_PROTOCOL, KeyCodeOverConsole> protocol_;
+};
+
+// The front end as POST sees it: it records the entry, and either cannot start or keeps the
+// machine.
+EFI_STATUS RunGraphicalSetup() {
+  SetupEntries().push_back({gPostState, NowMilliseconds()});
+  Transcript() += "setup\n";
+  if (SetupObserver()) SetupObserver()();
+  if (FrontEndKeepsMachine()) EndWithTranscript();
+  return EFI_NOT_FOUND;
+}
+
+std::string& Transcript() {
+  static std::string transcript;
+  return transcript;
+}
+
+std::vector<SETUP_ENTRY>& SetupEntries() {
+  static std::vector<SETUP_ENTRY> entries;
+  return entries;
+}
+
+std::function<void()>& SetupObserver() {
+  static std::function<void()> observer;
+  return observer;
+}
+
+bool& FrontEndKeepsMachine() {
+  static bool keeps = false;
+  return keeps;
+}
+
+uint64_t NowMilliseconds() {
+  return FakeFirmware::Current().events().NowNanoseconds() / kNanosecondsPerMillisecond;
+}
+
+void EndWithTranscript() {
+  fputs(Transcript().c_str(), stderr);
+  fflush(stderr);
+  _exit(0);
+}
+
+PostFlowTest::PostFlowTest() = default;
+PostFlowTest::~PostFlowTest() = default;
+
+void PostFlowTest::SetUp() {
+  EngineTest::SetUp();
+  Transcript().clear();
+  SetupEntries().clear();
+  FrontEndKeepsMachine() = false;
+  SetupObserver() = nullptr;
+  collation_.metai_match = MetaiMatch;
+  firmware().protocols().InstallPlatformProtocol(nullptr, kUnicodeCollation2ProtocolGuid,
+                                                 &collation_);
+  key_code_ = std::make_unique<KeyCodeOverConsole>(firmware().console());
+  firmware().protocols().InstallPlatformProtocol(SystemTable()->console_in_handle,
+                                                 kKeyCodeProtocolGuid, key_code_->Protocol());
+  PutVariable(u"PlatformLang", kGlobalVariableGuid, 7, {'e', 'n', '-', 'U', 'S', 0});
+  BeforeDriverLoads();
+  GivenBuiltDriverFile();
+  GivenDriverStrings({{"en-US",
+                       {{1, u"English"},
+                        {4, u"Version %x.%02x.%04x. Copyright (C) %04x Foyer"},
+                        {18, u"No option to boot to.\r\n\r\n\r"},
+                        {23, u"Entering Boot Menu..."},
+                        {56, u"Ok"}}}});
+  ASSERT_EQ(StartEngine(), EFI_SUCCESS);
+}
+
+void PostFlowTest::TearDown() {
+  FreeBootOptions();
+  EngineTest::TearDown();
+}
+
+std::vector<uint8_t> PostFlowTest::FilePathFor(const std::u16string& file) {
+  return DevicePathBuilder().Vendor(HARDWARE_DEVICE_PATH, kTestDeviceGuid).FilePath(file).Build();
+}
+
+void PostFlowTest::PutBootOption(uint16_t number, bool active, const std::u16string& description) {
+  const std::vector<uint8_t> path = FilePathFor(OptionName(number) + u".efi");
+  const uint32_t attributes = active ? LOAD_OPTION_ACTIVE : 0;
+  std::vector<uint8_t> bytes(6);
+  std::memcpy(bytes.data(), &attributes, 4);
+  const uint16_t path_size = static_cast<uint16_t>(path.size());
+  std::memcpy(bytes.data() + 4, &path_size, 2);
+  for (const char16_t c : description + u'\0') {
+    bytes.push_back(static_cast<uint8_t>(c));
+    bytes.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  bytes.insert(bytes.end(), path.begin(), path.end());
+  PutVariable(OptionName(number), kGlobalVariableGuid, 7, bytes);
+}
+
+void PostFlowTest::PutOrder(const std::vector<uint16_t>& order) {
+  std::vector<uint8_t> bytes(order.size() * 2);
+  std::memcpy(bytes.data(), order.data(), bytes.size());
+  PutVariable(u"BootOrder", kGlobalVariableGuid, 7, bytes);
+}
+
+void PostFlowTest::PutVariable(const std::u16string& name, const EFI_GUID& guid,
+                               uint32_t attributes, const std::vector<uint8_t>& bytes) {
+  firmware().variables().Put(name, guid, attributes, bytes);
+}
+
+std::vector<uint8_t> PostFlowTest::Stored(const std::u16string& name, const EFI_GUID& guid) const {
+  const auto* variable = const_cast<PostFlowTest*>(this)->firmware().variables().Find(name, guid);
+  return variable != nullptr ? variable->data : std::vector<uint8_t>{};
+}
+
+uint32_t PostFlowTest::StoredU32(const std::u16string& name, const EFI_GUID& guid) const {
+  const std::vector<uint8_t> bytes = Stored(name, guid);
+  uint32_t value = 0xDEADBEEF;
+  if (bytes.size() == 4) std::memcpy(&value, bytes.data(), 4);
+  return value;
+}
+
+void PostFlowTest::PutSetup(const std::vector<std::pair<size_t, uint8_t>>& bytes) {
+  std::vector<uint8_t> setup(kSetupSize);
+  for (const auto& [offset, value] : bytes) setup.at(offset) = value;
+  PutVariable(u"Setup", kSetupGuid, 7, setup);
+}
+
+void PostFlowTest::ScriptImage(uint16_t number, EFI_STATUS status, bool takes_over) {
+  firmware().images().Add({.device_path = FilePathFor(OptionName(number) + u".efi"),
+                           .entry = [number, status, takes_over](EFI_HANDLE, EFI_SYSTEM_TABLE*) {
+                             Transcript() += "booted " + std::to_string(number) + "\n";
+                             if (takes_over) EndWithTranscript();
+                             return status;
+                           }});
+}
+
+size_t PostFlowTest::TimesShown(const std::u16string& text) {
+  size_t times = 0;
+  for (const std::u16string& written : firmware().console().OutputLog()) {
+    if (written.find(text) != std::u16string::npos) ++times;
+  }
+  return times;
+}
