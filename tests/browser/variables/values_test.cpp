@@ -83,10 +83,10 @@ TEST_F(Values, AChangeReachesTheStoreOnlyWhenSaved) {
 }
 
 TEST_F(Values, ASaveGoesOnPastAFailedWriteAndReportsIt) {
-  firmware().variables().Put(u"SetupTimeout",
-                             {0x6E9A738A, 0x0E1F, 0x4173, {0x87, 0x53, 0xF8, 0x54, 0xFF, 0x80,
-                                                           0x8B, 0xBE}},
-                             kNvAttributes, {5, 0});
+  firmware().variables().Put(
+      u"SetupTimeout",
+      {0x6E9A738A, 0x0E1F, 0x4173, {0x87, 0x53, 0xF8, 0x54, 0xFF, 0x80, 0x8B, 0xBE}}, kNvAttributes,
+      {5, 0});
   Start();
   const uint8_t disabled = 1;
   ASSERT_EQ(SetSetupValue(kSetupSlot, kFastBootOffset, 1, &disabled), EFI_SUCCESS);
@@ -190,12 +190,19 @@ TEST_P(OrderChanges, KeepEveryOptionOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Values, OrderChanges,
     ::testing::Values(
-        ORDER_CASE{"DisablingStopsBeforeHidden", {1, 2, 3, 4}, 1, kPlaceholder, {1, 3, kPlaceholder, 4}},
+        ORDER_CASE{
+            "DisablingStopsBeforeHidden", {1, 2, 3, 4}, 1, kPlaceholder, {1, 3, kPlaceholder, 4}},
         ORDER_CASE{"EnablingAnOptionNotListed", {1, 3, kPlaceholder, 4}, 2, 2, {1, 3, 2, 4}},
         ORDER_CASE{"Swapping", {1, 3, 2, 4}, 0, 3, {3, 1, 2, 4}},
-        ORDER_CASE{"EnablingMovesBeforeTheFirstDisabled", {1, 2, kPlaceholder, kPlaceholder}, 3, 1,
+        ORDER_CASE{"EnablingMovesBeforeTheFirstDisabled",
+                   {1, 2, kPlaceholder, kPlaceholder},
+                   3,
+                   1,
                    {2, 1, kPlaceholder, kPlaceholder}},
-        ORDER_CASE{"WithoutADisabledAfterItTheOptionGoesLast", {kPlaceholder, 1, 2}, 0, 1,
+        ORDER_CASE{"WithoutADisabledAfterItTheOptionGoesLast",
+                   {kPlaceholder, 1, 2},
+                   0,
+                   1,
                    {kPlaceholder, 2, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
