@@ -44,3 +44,5 @@ void WriteDynamicPageCount();
 
 // Tells the owner of every interactive control about its form (a callback kind).
 void SendFormOpenClose(UINTN kind);
+// A kind, not a yes or no: a bool would be read as the changing or retrieve kind.
+void SendFormOpenClose(bool) = delete;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "browser/engine/control_callbacks.h"
 #include "browser/engine/form_tables.h"
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/setup_data.h"
@@ -240,11 +241,12 @@ uint8_t* ConvertDefaultLegacyDevOrder(ByteSpan order) {
 EFI_STATUS LoadAllDefaults() {
   EFI_STATUS first_failure = RegisterFormsPackages();
   if (!EFI_ERROR(first_failure)) {
-    SendFormOpenClose(true);
+    SendFormOpenClose(kCallbackFormOpen);
     EFI_STATUS status = BuildDefaultsCaches();
     if (!EFI_ERROR(first_failure)) first_failure = status;
     status = BuildVariableCache(gStandardDefaultsCache);
     if (!EFI_ERROR(first_failure)) first_failure = status;
+    SendFormOpenClose(kCallbackRetrieve);
     UINTN size = 0;
     const PoolPtr<uint8_t> stored(ReadSetupVariable(kPasswordSlot, &size));
     if (size <= kPasswordFieldsBytes && VariableCount() > kPasswordSlot) {

@@ -389,7 +389,7 @@ EFI_STATUS DiscardChanges(bool ask) {
   CallHook(HOOK_AFTER_DISCARD_CHANGES, EmptyHook);
   RestoreBbsGroup(group);
   gResetRequired = gResetRequired && gSavedSinceEntry;
-  SendFormOpenClose(false);
+  SendFormOpenClose(kCallbackRetrieve);
   const EFI_STATUS signalled = SignalProtocolEvent(kChangesDiscardedEvent);
   return EFI_ERROR(status) ? status : signalled;
 }
