@@ -19,11 +19,15 @@ namespace {
 
 constexpr uint32_t kListFrameColor = 0xFFFFFFFF;
 constexpr uint32_t kListFillColor = 0xFF000000;
-// The viewport sits this far inside the content view; lines stand this far inside the viewport.
-constexpr int32_t kViewportInsetX = 1;
+// The highlighted line of a list whose attributes give it no look of its own.
+constexpr uint32_t kHighlightTextColor = 0xFF000000;
+constexpr uint32_t kHighlightBackground = 0xFF1CECFE;
+// The viewport sits this far inside the box's frame. Lines stand this far inside it on the
+// left and leave as much on the right, where the scroll indicator runs.
+constexpr int32_t kViewportInset = 1;
 constexpr int32_t kViewportShrink = 4;
 constexpr int32_t kLineIndent = 10;
-// The list is its lines and this much of frame.
+// The list is its lines and this much of frame: the box inset and the viewport's inset, twice.
 constexpr int32_t kListFrameHeight = 8;
 // A selector's marker option: the third of three.
 constexpr size_t kMarkerOptionCount = 3;
@@ -52,7 +56,9 @@ CListBox::CListBox(CView* parent) : CWidget(parent) {
   view->SetFocusable(true);
   SetBoxFrameColor(kListFrameColor);
   SetBoxFillColor(kListFillColor);
-  scroll_view_->SetPosition(kViewportInsetX, GetBoxInset());
+  SetRoleTextColor(kRoleFocused, kHighlightTextColor);
+  SetRoleBackgroundColor(kRoleFocused, kHighlightBackground);
+  scroll_view_->SetPosition(kViewportInset, GetBoxInset() + kViewportInset);
 }
 
 CListItemLabel* CListBox::GetLine(int32_t index) const {
@@ -156,7 +162,7 @@ uint32_t CListBox::LineColor(uint32_t key) const {
 }
 
 void CListBox::SetUpLine(CListItemLabel* line) const {
-  line->GetView()->SetWidth(line_view_->GetWidth() - kLineIndent);
+  line->GetView()->SetWidth(line_view_->GetWidth() - 2 * kLineIndent);
   uint32_t key = kAttrLineColorFirst;
   for (const WidgetRole role : kLineColorRoles) {
     const uint32_t text = LineColor(key++);
@@ -233,7 +239,7 @@ void CListBox::ShowSelected() {
   Highlight(highlighted_, true);
   const ScrollEdge edge = LiesBelow(highlighted_) ? kScrollToEnd : kScrollToStart;
   if (LiesAbove(highlighted_) || LiesBelow(highlighted_)) {
-    PlaceIntoView(line_view_, line->GetTextView(), GetContentView(), GetBoxInset(), edge);
+    PlaceIntoView(line_view_, line->GetTextView(), scroll_view_, 0, edge);
   }
 }
 
@@ -251,14 +257,14 @@ void CListBox::Highlight(int32_t index, bool on) const {
 
 bool CListBox::LiesAbove(int32_t index) const {
   CListItemLabel* line = GetLine(index);
-  return line != nullptr && line->GetTextView()->GetScreenY() < GetContentView()->GetScreenY();
+  return line != nullptr && line->GetTextView()->GetScreenY() < scroll_view_->GetScreenY();
 }
 
 bool CListBox::LiesBelow(int32_t index) const {
   CListItemLabel* line = GetLine(index);
   if (line == nullptr) return false;
   const CView* text = line->GetTextView();
-  const CView* viewport = GetContentView();
+  const CView* viewport = scroll_view_;
   return text->GetScreenY() + text->GetHeight() > viewport->GetScreenY() + viewport->GetHeight();
 }
 
@@ -269,8 +275,8 @@ void CListBox::MoveHighlight(int32_t index, ScrollEdge edge) {
   Highlight(highlighted_, true);
   const bool outside = edge == kScrollToStart ? LiesAbove(highlighted_) : LiesBelow(highlighted_);
   if (outside) {
-    ScrollIntoView(line_view_, GetLine(highlighted_)->GetTextView(), GetContentView(),
-                   GetBoxInset(), kScrollVertical, edge);
+    ScrollIntoView(line_view_, GetLine(highlighted_)->GetTextView(), scroll_view_, 0,
+                   kScrollVertical, edge);
   }
 }
 
@@ -378,9 +384,11 @@ void CListBox::OnFocusOut() {
 
 // Geometry.
 
-void CListBox::OnXChanged() { scroll_view_->SetX(GetContentView()->GetX() + kViewportInsetX); }
+void CListBox::OnXChanged() { scroll_view_->SetX(GetContentView()->GetX() + kViewportInset); }
 
-void CListBox::OnYChanged() { scroll_view_->SetY(GetContentView()->GetY() + GetBoxInset()); }
+void CListBox::OnYChanged() {
+  scroll_view_->SetY(GetContentView()->GetY() + GetBoxInset() + kViewportInset);
+}
 
 void CListBox::OnWidthChanged() {
   CWidgetCore::OnWidthChanged();
@@ -389,7 +397,7 @@ void CListBox::OnWidthChanged() {
   if (!lines->GetFitWidth()) lines->SetWidth(width);
   scroll_view_->SetWidth(width);
   for (int32_t index = 0; index < GetLineCount(); ++index) {
-    GetLine(index)->GetView()->SetWidth(lines->GetWidth() - kLineIndent);
+    GetLine(index)->GetView()->SetWidth(lines->GetWidth() - 2 * kLineIndent);
   }
 }
 
@@ -398,5 +406,5 @@ void CListBox::OnHeightChanged() {
   const int32_t height = GetContentView()->GetHeight();
   CView* lines = line_view_;
   if (!lines->GetFitHeight()) lines->SetHeight(height);
-  scroll_view_->SetHeight(height - 2 * GetBoxInset());
+  scroll_view_->SetHeight(height - 2 * (GetBoxInset() + kViewportInset));
 }

@@ -64,6 +64,7 @@ COptionSelector::COptionSelector(CView* parent) : CWidget(parent) {
   display_view_ = text->GetView();
   display_view_->SetFitHeight(true);
   display_view_->SetWidth(kDisplayWidth);
+  display_view_->SetVerticalAlignment(kAlignCentre);
 
   arrow_ = CRef<CButton>::Adopt(new CButton(content));
   arrow_->SetCallbackContext(reinterpret_cast<uint64_t>(this));

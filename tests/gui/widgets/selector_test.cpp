@@ -23,6 +23,7 @@
 #include "gui/widgets/option_list.h"
 #include "gui/widgets/option_selector.h"
 #include "gui/widgets/page_container.h"
+#include "gui/widgets/text_control_keys.h"
 #include "gui/widgets/timed_refresh.h"
 #include "tests/gui/widgets/front_end_recorder.h"
 #include "tests/gui/widgets/widget_fixture.h"
@@ -79,6 +80,7 @@ class Selector : public WidgetScenario {
     selector->GetArrowButton()->GetView()->SetWidth(24);
     selector->GetArrowButton()->GetView()->SetHeight(24);
     Bind(selector.get(), {LayoutRow(kViewId, kAttrForegroundColor, kWhite),
+                          LayoutRow(kViewId, kAttrDisplayX, 8),
                           LayoutRow(kViewId, kAttrListColorFirst, kWhite)});
     selector->SetValueType(kValueOption);
     selector->SetControlDataKind(kControlDataOptionList);
@@ -114,10 +116,10 @@ class Selector : public WidgetScenario {
   }
   void Enter() { Key(kScanNull, u'\r'); }
 
-  // Whether the line's text lies wholly inside the list's viewport.
+  // Whether the line's text lies wholly inside the list's scrolling viewport.
   static bool InSight(const CListBox* list, int32_t index) {
     const CView* text = list->GetLine(index)->GetTextView();
-    const CView* viewport = list->GetContentView();
+    const CView* viewport = list->GetLineView()->GetParent();
     return text->GetScreenY() >= viewport->GetScreenY() &&
            text->GetScreenY() + text->GetHeight() <= viewport->GetScreenY() + viewport->GetHeight();
   }
