@@ -73,7 +73,8 @@ const COptionList* CListBox::GetOptions() const {
 }
 
 bool CListBox::HidesMarker(const COptionList& options) {
-  return options.Count() == kMarkerOptionCount && IsOptionMarkup(options.options[kMarkerOption].text);
+  return options.Count() == kMarkerOptionCount &&
+         IsOptionMarkup(options.options[kMarkerOption].text);
 }
 
 // Attributes.
@@ -88,7 +89,7 @@ void CListBox::ApplyListKeys(const ATTRIBUTE_NODE* list) {
   static constexpr struct {
     WidgetRole role;
     bool text;
-  } kListColors[] = {{kRoleNormal, true},  {kRoleNormal, false}, {kRoleFocused, true},
+  } kListColors[] = {{kRoleNormal, true},   {kRoleNormal, false}, {kRoleFocused, true},
                      {kRoleFocused, false}, {kRoleHover, true},   {kRoleHover, false}};
   for (const ATTRIBUTE_NODE* node = list; node != nullptr && node->key != kAttrEnd;
        node = node->next) {
@@ -150,16 +151,14 @@ void CListBox::MatchLineCount(int32_t count) {
   while (GetLineCount() < count) {
     CRef<CListItemLabel> line =
         CRef<CListItemLabel>::Adopt(new CListItemLabel(lines, lines->GetWidth()));
-    CRef<CEventListener> listener = CRef<CEventListener>::Adopt(
-        new CEventListenerFor<CListBox, &CListBox::ActivateItem>(this));
+    CRef<CEventListener> listener =
+        CRef<CEventListener>::Adopt(new CEventListenerFor<CListBox, &CListBox::ActivateItem>(this));
     line->SetListener(listener.get(), GetLineCount());
     lines_.emplace_back(line->GetView());
   }
 }
 
-uint32_t CListBox::LineColor(uint32_t key) const {
-  return line_colors_[key - kAttrLineColorFirst];
-}
+uint32_t CListBox::LineColor(uint32_t key) const { return line_colors_[key - kAttrLineColorFirst]; }
 
 void CListBox::SetUpLine(CListItemLabel* line) const {
   line->GetView()->SetWidth(line_view_->GetWidth() - 2 * kLineIndent);

@@ -121,8 +121,8 @@ void COptionSelector::PlaceList() {
   CView* window = holder != nullptr ? DelegateViewFrom(holder->GetParent()) : nullptr;
   if (window == nullptr) return;
   CView* list_view = list_->GetView();
-  const int32_t bottom = view->GetScreenY() + view->GetHeight() + ScaledY(kListGapBelow) +
-                         list_view->GetHeight();
+  const int32_t bottom =
+      view->GetScreenY() + view->GetHeight() + ScaledY(kListGapBelow) + list_view->GetHeight();
   if (bottom > window->GetScreenY() + window->GetHeight()) {
     list_view->SetY(view->GetY() - list_view->GetHeight() - ScaledY(kListGapAbove));
   }

@@ -24,7 +24,6 @@ enum OptionSelectorKey : uint32_t {
   kAttrArrowWidth = 513,
 };
 
-
 class COptionSelector final : public CWidget {
  public:
   explicit COptionSelector(CView* parent);

@@ -54,7 +54,8 @@ std::unique_ptr<COptionList> NumberedOptions(int count) {
 
 int CountChildren(const CView* view) {
   int count = 0;
-  for (const CView* child = view->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+  for (const CView* child = view->GetFirstChild(); child != nullptr;
+       child = child->GetNextSibling()) {
     ++count;
   }
   return count;
@@ -79,9 +80,9 @@ class Selector : public WidgetScenario {
     selector->GetView()->SetHeight(30);
     selector->GetArrowButton()->GetView()->SetWidth(24);
     selector->GetArrowButton()->GetView()->SetHeight(24);
-    Bind(selector.get(), {LayoutRow(kViewId, kAttrForegroundColor, kWhite),
-                          LayoutRow(kViewId, kAttrDisplayX, 8),
-                          LayoutRow(kViewId, kAttrListColorFirst, kWhite)});
+    Bind(selector.get(),
+         {LayoutRow(kViewId, kAttrForegroundColor, kWhite), LayoutRow(kViewId, kAttrDisplayX, 8),
+          LayoutRow(kViewId, kAttrListColorFirst, kWhite)});
     selector->SetValueType(kValueOption);
     selector->SetControlDataKind(kControlDataOptionList);
     selector->SetControlData(std::move(options));
@@ -164,6 +165,15 @@ TEST_F(Selector, EnterOpensTenRowsBelowAndDownEnterChoosesTheNext) {
   EXPECT_FALSE(list_view->IsVisible());
   EXPECT_THAT(ChosenIndexes(), ElementsAre(1));
   EXPECT_THAT(front_end.chosen_indexes, ElementsAre(1));
+
+  // A click opens it again, and a click on a line chooses that line.
+  const CView* view = selector->GetView();
+  Click(view->GetScreenX() + 100, view->GetScreenY() + 15);
+  ASSERT_TRUE(selector->IsPopupOpen());
+  const CView* line = list->GetLine(3)->GetView();
+  Click(line->GetScreenX() + 50, line->GetScreenY() + line->GetHeight() / 2);
+  EXPECT_FALSE(selector->IsPopupOpen());
+  EXPECT_THAT(ChosenIndexes(), ElementsAre(1, 3));
 }
 
 TEST_F(Selector, EscLeftAndRightCloseWithoutAChoiceAndReopeningMarksTheCurrentOption) {
@@ -227,6 +237,15 @@ TEST_F(Selector, AStandAloneListStaysActiveAfterPlusAndMinus) {
   EXPECT_TRUE(list->GetView()->IsFocusable());
   EXPECT_EQ(list->GetHighlightedIndex(), 1);
   EXPECT_TRUE(list->GetLine(1)->IsFocused());
+
+  // Esc shows the selected line highlighted again, and the keys go on from there.
+  Key(kScanDown);
+  Key(kScanDown);
+  Key(kScanEscape);
+  EXPECT_THAT(ReportedCodes(), ElementsAre(9, 9, 9, kEventListCancelled));
+  EXPECT_EQ(list->GetHighlightedIndex(), 1);
+  EXPECT_TRUE(list->GetLine(1)->IsFocused());
+  EXPECT_FALSE(list->GetLine(3)->IsFocused());
 }
 
 TEST_F(Selector, PageDownInAListOfTwentyFiveMarksLineNineteenThenTheLast) {
