@@ -123,6 +123,7 @@ void COptionSelector::PlaceList() {
   CView* list_view = list_->GetView();
   const int32_t bottom =
       view->GetScreenY() + view->GetHeight() + ScaledY(kListGapBelow) + list_view->GetHeight();
+  // The selector's own y in its parent counts in: the windows' layouts are made for it.
   if (bottom > window->GetScreenY() + window->GetHeight()) {
     list_view->SetY(view->GetY() - list_view->GetHeight() - ScaledY(kListGapAbove));
   }

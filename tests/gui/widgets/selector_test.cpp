@@ -293,6 +293,36 @@ TEST_F(Selector, ARefillMakesOrRemovesLinesAndKeepsTheIndexesInside) {
   EXPECT_THAT(ChosenIndexes(), IsEmpty());
 }
 
+TEST_F(Selector, InsideTheListPopupAChosenLineEndsTheModalLoopInsteadOfReporting) {
+  CRef<CListBox> list = MakeList(NumberedOptions(6));
+  front_end.SetModalDialogOpen(true);
+  for (int i = 0; i < 3; ++i) Key(kScanDown);
+  Enter();
+  EXPECT_THAT(front_end.chosen_indexes, ElementsAre(3));
+  EXPECT_EQ(front_end.modal_ends, 1);
+  EXPECT_THAT(ChosenIndexes(), IsEmpty());
+}
+
+TEST_F(Selector, NearTheWindowsBottomTheListDropsUpUnlessForbidden) {
+  for (const bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed);
+    CRef<COptionSelector> selector = MakeSelector(NumberedOptions(6), 0);
+    CView* view = selector->GetView();
+    view->SetY(GuiStage::kScreenHeight - 60);
+    if (!allowed) Bind(selector.get(), {LayoutRow(kViewId, kAttrDropUp, uint8_t{0})});
+    Enter();
+    CView* list_view = selector->GetList()->GetView();
+    if (allowed) {
+      // The selector's own place in its parent counts in, as the front end's windows expect.
+      EXPECT_EQ(list_view->GetY(), view->GetY() - list_view->GetHeight() - 6);
+    } else {
+      EXPECT_EQ(list_view->GetY(), view->GetHeight() + 2);
+    }
+    Key(kScanEscape);
+    page->GetView()->RemoveChild(view);
+  }
+}
+
 struct MARKUP_CASE {
   std::u16string third;
   bool status;
