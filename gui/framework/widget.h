@@ -150,6 +150,11 @@ class CWidget : public CWidgetCore, private CAnimatorListener {
   bool HasRoleImage(WidgetRole role) const { return has_image_[role]; }
   void SetHasRoleImage(WidgetRole role, bool has) { has_image_[role] = has; }
   uint32_t GetTextSize() const { return text_size_; }
+  // What a container gives the widgets it makes itself (a list's lines), in place of attributes.
+  void SetRoleTextColor(WidgetRole role, uint32_t argb) { text_colors_[role] = argb; }
+  void SetRoleBackgroundColor(WidgetRole role, uint32_t argb) { background_colors_[role] = argb; }
+  void SetRoleFillColor(WidgetRole role, uint32_t argb) { fill_colors_[role] = argb; }
+  void SetTextSize(uint32_t size) { text_size_ = size; }
   // The typeface's font-file GUID, or null. It lives as long as the widget; a text element
   // that must outlive a new attribute list keeps its own copy.
   const EFI_GUID* GetTypeface() const { return has_typeface_ ? &typeface_ : nullptr; }

@@ -43,6 +43,7 @@ class CWidgetCore : public CElement {
   uint32_t GetBoxFrameColor() const { return frame_color_; }
   void SetCornerRadius(int32_t radius) { corner_radius_ = radius; }
   void SetBoxInset(int32_t inset) { box_inset_ = inset; }
+  int32_t GetBoxInset() const { return box_inset_; }
 
   // Which drag a press on the widget starts; the first one set wins, in this order.
   void SetDragMove(bool on) { drag_move_ = on; }

@@ -90,6 +90,11 @@ void CLabel::SetState(uint32_t state) {
   if (state != kWidgetHidden) UpdateAppearance();
 }
 
+void CLabel::SetNormalBackground(uint32_t argb) {
+  normal_background_ = argb;
+  if (CurrentRole() == kRoleNormal) GetView()->SetBackgroundColor(argb);
+}
+
 void CLabel::UpdateAppearance() {
   const WidgetRole role = CurrentRole();
   SetTextColor(GetTextElement(), GetTextColor(role));

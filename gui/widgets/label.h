@@ -29,6 +29,9 @@ class CLabel : public CWidget {
   // Child items are made inside the text view.
   CView* GetContainerView() const override { return text_view_; }
 
+  // The background of the normal look, as a list gives its lines one; shown at once when normal.
+  void SetNormalBackground(uint32_t argb);
+
   void ApplyAttributes(const ATTRIBUTE_NODE* list) override;
   void SetValue(const void* value, UINTN size) override;
   void SetState(uint32_t state) override;
