@@ -5,6 +5,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 #include "browser/lib/firmware_services.h"
 #include "gmock/gmock.h"
@@ -20,10 +23,15 @@ namespace {
 using ::testing::ElementsAre;
 
 std::vector<uint8_t> PngOf(uint32_t width, uint32_t height, uint32_t colour) {
-  const std::string path = ::testing::TempDir() + "picture.png";
+  // Tests run side by side: each picture gets a file of its own.
+  static int count = 0;
+  const std::string path = ::testing::TempDir() + "picture-" + std::to_string(getpid()) + "-" +
+                           std::to_string(count++) + ".png";
   WritePng(path, width, height, std::vector<uint32_t>(width * height, colour));
   std::ifstream file(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+  std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(file), {});
+  std::remove(path.c_str());
+  return bytes;
 }
 
 class ImageCacheTest : public FirmwareTest {
