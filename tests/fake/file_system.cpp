@@ -42,7 +42,9 @@ std::vector<std::string>& FakeFileSystem::OpenLog() {
 FakeFileSystem::FILE_OBJECT* FakeFileSystem::NewFile(const std::u16string& path) {
   FILE_OBJECT* file = new FILE_OBJECT{{EFI_FILE_PROTOCOL_REVISION, &Open, &Close, nullptr, &Read,
                                        nullptr, nullptr, &SetPosition, &GetInfo, nullptr, nullptr},
-                                      this, path, 0};
+                                      this,
+                                      path,
+                                      0};
   open_.insert(file);
   return file;
 }

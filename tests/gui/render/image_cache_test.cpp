@@ -65,8 +65,8 @@ TEST_F(ImageCacheTest, AFileUrlTriesTheOwnVolumeFirstThenTheOthersOnce) {
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->width(), 6);
   EXPECT_EQ(*image->getAddr32(0, 0) & 0xFFFFFF, 0x00FF00u);
-  EXPECT_THAT(FakeFileSystem::OpenLog(), ElementsAre("CHARLIE:\\a.png", "ALPHA:\\a.png",
-                                                     "BRAVO:\\a.png", "DELTA:\\a.png"));
+  EXPECT_THAT(FakeFileSystem::OpenLog(),
+              ElementsAre("CHARLIE:\\a.png", "ALPHA:\\a.png", "BRAVO:\\a.png", "DELTA:\\a.png"));
   FakeFileSystem::OpenLog().clear();
   EXPECT_EQ(GetImageByFileName(GetDefaultImage(), "file://a.png"), image);
   EXPECT_TRUE(FakeFileSystem::OpenLog().empty());
@@ -85,9 +85,9 @@ TEST_F(ImageCacheTest, AMissingFileShowsTheDefaultImageUntilItExists) {
             missing);
   FakeFileSystem::OpenLog().clear();
   GetImageByFileName(GetDefaultImage(), "file://fs1:\\c.png");
-  EXPECT_THAT(FakeFileSystem::OpenLog(), ElementsAre("CHARLIE:\\fs1:\\c.png", "BRAVO:\\c.png",
-                                                     "ALPHA:\\c.png", "BRAVO:\\c.png",
-                                                     "DELTA:\\c.png"));
+  EXPECT_THAT(FakeFileSystem::OpenLog(),
+              ElementsAre("CHARLIE:\\fs1:\\c.png", "BRAVO:\\c.png", "ALPHA:\\c.png",
+                          "BRAVO:\\c.png", "DELTA:\\c.png"));
 }
 
 TEST_F(ImageCacheTest, AVolumeIsFoundByItsLabelAnUnderscoreMatchingASpace) {
@@ -161,8 +161,7 @@ EFI_STATUS EFIAPI ProvideImage(IMAGE_PROVIDER_PROTOCOL*, const EFI_GUID*, uint16
 }
 
 EFI_STATUS EFIAPI ProvideSeriesImage(IMAGE_PROVIDER_PROTOCOL*, const EFI_GUID*, uint16_t id,
-                                     uint32_t kind, int32_t index, const void** data,
-                                     UINTN* size) {
+                                     uint32_t kind, int32_t index, const void** data, UINTN* size) {
   gProviderCalls.push_back({id, index});
   *data = gProviderPicture.data();
   *size = gProviderPicture.size();
