@@ -84,7 +84,10 @@ size_t ParseEscape(const char16_t* text, uint32_t length, uint32_t* colour, bool
 
 }  // namespace
 
-CTextElement::CTextElement(CView* parent) : CElement(parent) { SetClassInfo(kClassInfo); }
+CTextElement::CTextElement(CView* parent) : CElement(parent) {
+  SetClassInfo(kClassInfo);
+  GetView()->SetHasDrawing(true);  // a text view draws even without a background
+}
 
 SkFont CTextElement::MakeFont() const {
   SkFont font(GetTypefaceForFont(typeface_), text_size_ > 0 ? text_size_ : kDefaultTextSize);

@@ -8,6 +8,7 @@
 #include "gui/framework/redraw_manager.h"
 #include "gui/framework/ref_ptr.h"
 #include "gui/framework/root_element.h"
+#include "gui/framework/text_element.h"
 #include "gui/framework/view.h"
 #include "gui/render/screen_surface.h"
 #include "tests/gui/png_writer.h"
@@ -163,3 +164,26 @@ CView* GuiStage::ContentRoot() const { return CRootElement::GetInstance()->GetCo
 CView* GuiStage::ScreenView() const { return CRootElement::GetInstance()->GetScreenView(); }
 
 CView* GuiStage::CursorView() const { return CRedrawManager::GetInstance()->GetCursorView(); }
+
+namespace {
+
+void CollectShownTexts(const CView* view, std::vector<std::u16string>* texts) {
+  if (!view->IsVisible()) return;
+  const CElement* delegate = view->GetDelegate();
+  if (delegate != nullptr && delegate->IsKindOf(CTextElement::kClassInfo)) {
+    const auto* text = static_cast<const CTextElement*>(delegate);
+    if (!text->GetShownText().empty()) texts->push_back(text->GetShownText());
+  }
+  for (const CView* child = view->GetFirstChild(); child != nullptr;
+       child = child->GetNextSibling()) {
+    CollectShownTexts(child, texts);
+  }
+}
+
+}  // namespace
+
+std::vector<std::u16string> GuiStage::ShownTexts() const {
+  std::vector<std::u16string> texts;
+  CollectShownTexts(ScreenView(), &texts);
+  return texts;
+}

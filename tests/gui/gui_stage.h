@@ -83,6 +83,9 @@ class GuiStage {
   // that differs from what partial redraw had shown, or -1 when none does.
   int64_t FirstPixelUnlikeFullRepaint();
   bool WriteScreenPng(const std::string& path) const;
+  // The texts that text elements show now, as shown (colour escapes removed), in drawing order:
+  // those of visible views whose ancestors are visible too.
+  std::vector<std::u16string> ShownTexts() const;
 
   CView* ContentRoot() const;
   CView* ScreenView() const;

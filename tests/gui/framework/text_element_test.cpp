@@ -1,0 +1,133 @@
+// Text as a person sees it: where lines break, how high a text view grows, the tooltip's box and
+// colour changes inside a line.
+#include "gui/framework/text_element.h"
+
+#include "gmock/gmock.h"
+#include "gui/framework/ref_ptr.h"
+#include "gui/framework/tooltip.h"
+#include "gui/framework/view.h"
+#include "tests/gui/gui_scenario.h"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::Not;
+
+class TextScenario : public GuiScenario {
+ protected:
+  // A text element on a white block at (100, 100).
+  CTextElement* MakeText(int32_t width, int32_t height) {
+    CRef<CTextElement> text = CRef<CTextElement>::Adopt(new CTextElement(ContentRoot()));
+    text->GetView()->SetPosition(100, 100);
+    text->GetView()->SetWidth(width);
+    text->GetView()->SetHeight(height);
+    text->GetView()->SetBackgroundColor(0xFFFFFFFF);
+    text->GetView()->SetHasDrawing(true);
+    return text.get();
+  }
+
+  std::u16string Line(const CTextElement* text, uint32_t index) {
+    const TEXT_LINE& line = text->GetLines()[index];
+    return text->GetShownText().substr(line.start, line.end - line.start);
+  }
+};
+
+TEST_F(TextScenario, TextWrapsAfterTheSpaceAndALineFeedForcesABreak) {
+  CTextElement* text = MakeText(10, 100);
+  text->SetText(u"Hello");
+  const int32_t hello = text->MeasureRun(0, 5);
+  text->GetView()->SetWidth(hello + 5);
+  text->SetText(u"Hello world");
+  ASSERT_EQ(text->CountLines(), 2u);
+  EXPECT_EQ(Line(text, 0), u"Hello ");
+  EXPECT_EQ(Line(text, 1), u"world");
+
+  // One word wider than the box breaks inside it, keeping at least one character a line.
+  text->GetView()->SetWidth(1);
+  text->SetText(u"abc");
+  EXPECT_EQ(text->CountLines(), 3u);
+
+  text->GetView()->SetWidth(500);
+  text->SetText(u"ab\ncd");
+  ASSERT_EQ(text->CountLines(), 2u);
+  EXPECT_EQ(Line(text, 0), u"ab\n");
+  EXPECT_EQ(Line(text, 1), u"cd");
+  EXPECT_EQ(text->PositionOnLine(kCaretLineDown, 0, 0), 3);
+  EXPECT_EQ(text->PositionOnLine(kCaretLineUp, 1, 1000), 2);
+}
+
+TEST_F(TextScenario, TwoLinesAtSize18AreFortyFourPixelsHigh) {
+  CTextElement* text = MakeText(400, 10);
+  text->GetView()->SetFitHeight(true);
+  text->SetText(u"first\nsecond");
+  EXPECT_EQ(text->GetView()->GetHeight(), 44);
+  EXPECT_EQ(text->GetView()->GetWidth(), 400);
+  Pass();
+  EXPECT_THAT(ShownTexts(), Contains(u"first\nsecond"));
+  EXPECT_TRUE(ScreenEqualsFullRepaint());
+}
+
+TEST_F(TextScenario, FitWidthWithAShadowGrowsByTwiceTheMargin) {
+  CTextElement* text = MakeText(10, 30);
+  text->GetView()->SetFitWidth(true);
+  text->SetText(u"Boot");
+  const int32_t plain = text->GetView()->GetWidth();
+  EXPECT_EQ(plain, text->MeasureRun(0, 4));
+  text->GetView()->SetDrawShadow(true);
+  text->SetText(u"Boot");
+  EXPECT_EQ(text->GetView()->GetWidth(), plain + 2 * CTextElement::kDefaultMargin);
+}
+
+TEST_F(TextScenario, ATooltipIsItsTextPlusSixPixels) {
+  CRef<CTooltip> tooltip = CRef<CTooltip>::Adopt(new CTooltip(ScreenView()));
+  tooltip->SetText(u"Saves and resets");
+  CView* text_view = tooltip->GetTextElement()->GetView();
+  const int32_t text_width = tooltip->GetTextElement()->MeasureRun(0, 16);
+  EXPECT_EQ(text_view->GetWidth(), text_width);
+  EXPECT_EQ(tooltip->GetView()->GetWidth(), text_width + 6);
+  EXPECT_EQ(tooltip->GetView()->GetHeight(), 16 + 6);  // one line of size 12 plus spacing
+  tooltip->GetView()->SetPosition(200, 200);
+  EXPECT_EQ(text_view->GetX(), 3);
+  EXPECT_EQ(text_view->GetY(), 3);
+  EXPECT_THAT(ShownTexts(), Not(Contains(u"Saves and resets")));  // still hidden
+  tooltip->GetView()->SetVisible(true);
+  EXPECT_THAT(ShownTexts(), Contains(u"Saves and resets"));
+}
+
+// Counts pixels of the text view's area whose colour is close to `colour`.
+int CountNear(const GuiStage& stage, int32_t left, int32_t right, uint32_t colour) {
+  int count = 0;
+  for (int32_t y = 100; y < 140; ++y) {
+    for (int32_t x = left; x < right; ++x) {
+      const uint32_t pixel = stage.Pixel(x, y);
+      int distance = 0;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        distance += std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
+                             static_cast<int>((colour >> shift) & 0xFF));
+      }
+      count += distance < 60 ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+TEST_F(TextScenario, ColourEscapesChangeTheColourMidLine) {
+  CTextElement* text = MakeText(600, 40);
+  text->SetTextSize(30);
+  text->SetText(u"MMMM\x1b[;31;mMMMM\\x1b[;99;mMMMM");
+  Pass();
+  EXPECT_THAT(ShownTexts(), Contains(u"MMMMMMMMMMMM"));
+  const int32_t first = 100 + text->MeasureRun(0, 4);
+  const int32_t second = 100 + text->MeasureRun(0, 8);
+  const int32_t end = 100 + text->MeasureRun(0, 12);
+  constexpr uint32_t kBlack = 0x000000, kRed = 0xFF0037;
+  EXPECT_GT(CountNear(*this, 100, first, kBlack), 50);
+  EXPECT_EQ(CountNear(*this, 100, first, kRed), 0);
+  EXPECT_GT(CountNear(*this, first, second, kRed), 50);
+  EXPECT_EQ(CountNear(*this, first, second, kBlack), 0);
+  // A code outside the table picks its first colour, black.
+  EXPECT_GT(CountNear(*this, second, end, kBlack), 50);
+  EXPECT_TRUE(ScreenEqualsFullRepaint());
+}
+
+}  // namespace
