@@ -15,7 +15,6 @@ EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* ConsoleOut() {
 
 }  // namespace
 
-
 void ClearBootGraphicsScreen() {
   EFI_GRAPHICS_OUTPUT_PROTOCOL* gop = nullptr;
   if (gBootServices->locate_protocol(&kGraphicsOutputProtocolGuid, nullptr,

@@ -247,11 +247,10 @@ std::vector<uint8_t> SolidBmp(uint32_t width, uint32_t height) {
 }
 
 TEST_F(PostScreen, MessagesStartBelowThePostImageAndEarlierOnesMoveThere) {
-  firmware().boot_volume().AddFile(
-      {.name = kPostTextImageFileGuid,
-       .type = EFI_FV_FILETYPE_FREEFORM,
-       .attributes = 0,
-       .sections = RawSection(SolidBmp(40, 95))});
+  firmware().boot_volume().AddFile({.name = kPostTextImageFileGuid,
+                                    .type = EFI_FV_FILETYPE_FREEFORM,
+                                    .attributes = 0,
+                                    .sections = RawSection(SolidBmp(40, 95))});
   firmware().AddGraphicsOutput();
   ASSERT_EQ(Post().print_post_message(u"early"), EFI_SUCCESS);
   ShowTextPostScreen(kConsoleMode80x25);
