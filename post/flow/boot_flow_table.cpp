@@ -17,6 +17,7 @@
 #include "post/boot/boot_hot_keys.h"
 #include "post/boot/boot_launch.h"
 #include "post/flow/boot_flow.h"
+#include "post/flow/logo_drawing.h"
 #include "post/flow/post_flow.h"
 #include "post/flow/post_screen.h"
 #include "post/security/password_check.h"
@@ -45,6 +46,7 @@ EFI_STATUS SetFirstOptionFlow(const BOOT_FLOW_ENTRY&) {
   return EFI_SUCCESS;
 }
 EFI_STATUS BootHotKeyRow(const BOOT_FLOW_ENTRY&) { return BootHotKeyOption(); }
+EFI_STATUS ProtocolLogoRow(const BOOT_FLOW_ENTRY& row) { return DrawProtocolLogo(&row); }
 
 // The table as built. Only the external-key row's function changes at run time.
 BOOT_FLOW_ENTRY gBootFlowTable[] = {
@@ -82,8 +84,7 @@ BOOT_FLOW_ENTRY gBootFlowTable[] = {
      .open_page = true,
      .keep_result = true,
      .try_default_files = true},
-    // The protocol logo joins with the logo code; until then the row only keeps its result.
-    {.value = kBootFlowProtocolLogo, .keep_result = true},
+    {.value = kBootFlowProtocolLogo, .keep_result = true, .function = ProtocolLogoRow},
     {.value = kBootFlowHotKey, .keep_result = true, .function = BootHotKeyRow},
     {.value = kBootFlowBootMenu, .keep_result = true, .function = RequestBootMenu},
     {.value = kBootFlowExternalKey, .keep_result = true},

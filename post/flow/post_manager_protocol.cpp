@@ -14,6 +14,8 @@
 #include "browser/text/text_boxes.h"
 #include "post/boot/boot_options.h"
 #include "post/flow/boot_screen.h"
+#include "post/flow/logo_drawing.h"
+#include "post/flow/logo_table.h"
 #include "post/flow/post_flow.h"
 #include "post/flow/post_manager.h"
 #include "post/flow/post_message_window.h"
@@ -78,14 +80,30 @@ EFI_STATUS EFIAPI PrintPostMessageInPlace(const CHAR16* text, UINTN mode) {
   return WriteMessage(text, false);
 }
 
-EFI_STATUS EFIAPI DrawPostTextImage(const CHAR16* text, UINTN, UINTN, UINTN, uint32_t, uint32_t) {
+EFI_GRAPHICS_OUTPUT_BLT_PIXEL AsBltPixel(uint32_t pixel) {
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL blt;
+  std::memcpy(&blt, &pixel, sizeof(blt));
+  return blt;
+}
+
+EFI_STATUS EFIAPI DrawPostTextImage(const CHAR16* text, UINTN x, UINTN y, UINTN placement,
+                                    uint32_t foreground, uint32_t background) {
   if (!HasConsoleOut()) return EFI_NOT_READY;
   LocateGraphicsOutput();
   if (!HasGraphicsScreen() || gQuietBoot == 0) return EFI_UNSUPPORTED;
   if (text == nullptr) return EFI_INVALID_PARAMETER;
   if (*text == 0) return EFI_SUCCESS;
-  // Rendering text into the logo screen joins with the logo code.
-  return EFI_UNSUPPORTED;
+  UINTN width = 0;
+  UINTN height = 0;
+  UINTN stride = 0;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels = nullptr;
+  const EFI_STATUS status = RenderTextImage(text, AsBltPixel(foreground), AsBltPixel(background),
+                                            &width, &height, &pixels, &stride);
+  const PoolPtr<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> image(pixels);
+  if (EFI_ERROR(status)) return status;
+  DrawImageAt(image.get(), placement, width, height, static_cast<INTN>(x), static_cast<INTN>(y),
+              stride);
+  return status;
 }
 
 EFI_STATUS EFIAPI ShowPostMessageBox(const CHAR16* title, const CHAR16* text, uint8_t box_type,
@@ -277,10 +295,9 @@ EFI_STATUS SyncPostUiOverride() {
   ShareState(override, kSharePostFlags, gPostFlags);
   ShareState(override, kShareBootPlaceholder, &gBootOrderPlaceholder);
   ShareState(override, kShareDriverPlaceholder, &gDriverOrderPlaceholder);
-  // The boot-logo table joins with the logo code; until then there is none to share.
-  ShareState(override, kShareBootLogoTable, nullptr);
+  ShareState(override, kShareBootLogoTable, &gBootLogoTable);
   override->hand_over(gImageHandle, gSystemTable);
-  return override->share_state(kShareBootLogoTableKey, 1, nullptr, nullptr);
+  return override->share_state(kShareBootLogoTableKey, 1, nullptr, &gBootLogoTableKey);
 }
 
 void DrawPostProgressBar() {

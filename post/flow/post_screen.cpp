@@ -16,6 +16,8 @@
 #include "platform/byte_reader.h"
 #include "post/boot/boot_hot_keys.h"
 #include "post/flow/boot_screen.h"
+#include "post/flow/logo_drawing.h"
+#include "post/flow/logo_table.h"
 #include "post/flow/post_hot_keys.h"
 #include "post/flow/post_message_window.h"
 #include "uefi/firmware_volume.h"
@@ -32,6 +34,8 @@ namespace {
 constexpr UINTN kQuietBootByte = 80;                // of the password record, after its two fields
 constexpr uint64_t kPostKeyPollPeriod = 5'000'000;  // 500 ms in 100-ns units
 constexpr uint8_t kPostScreenAttribute = 0x07;
+constexpr UINTN kGlyphWidth = 8;  // the console's cells in pixels
+constexpr UINTN kGlyphHeight = 19;
 constexpr char kSignOnMarker[] = "$SGN$";
 constexpr uint8_t kLowestSignOnRevision = 2;
 constexpr UINTN kSignOnCharacters = 160;
@@ -172,6 +176,32 @@ void ClearConsole() {
 
 void EFIAPI OnPostKeyTimer(EFI_EVENT, void*) { PollPostKeysOnce(); }
 
+// The small image of the text POST screen, at the top left of the centred text area. Returns
+// the rows it covers, where the messages start.
+UINTN DrawPostScreenImage() {
+  if (!HasGraphicsScreen()) return 0;
+  const EFI_GRAPHICS_OUTPUT_MODE_INFORMATION* info = gGraphicsOutput->mode->info;
+  const UINTN text_width = gTextColumns * kGlyphWidth;
+  const UINTN text_height = gTextRows * kGlyphHeight;
+  const INTN x = info->horizontal_resolution > text_width
+                     ? static_cast<INTN>((info->horizontal_resolution - text_width) / 2)
+                     : 0;
+  const INTN y = info->vertical_resolution > text_height
+                     ? static_cast<INTN>((info->vertical_resolution - text_height) / 2)
+                     : 0;
+  void* section = nullptr;
+  UINTN size = 0;
+  if (EFI_ERROR(ReadFirmwareVolumeRawSection(kPostTextImageFileGuid, &section, &size))) return 0;
+  const PoolPtr<uint8_t> image(static_cast<uint8_t*>(section));
+  UINTN width = 0;
+  UINTN height = 0;
+  const EFI_STATUS drawn = DrawLogoImage(ByteSpan(image.get(), size), kPlaceLeftTop, x, y,
+                                         /*allow_mode_change=*/false, &width, &height);
+  InvalidateBootLogo();
+  if (EFI_ERROR(drawn)) return 0;
+  return (height + kGlyphHeight - 1) / kGlyphHeight;
+}
+
 }  // namespace
 
 void SetConsoleScreenMode(EFI_CONSOLE_CONTROL_SCREEN_MODE mode) {
@@ -264,10 +294,7 @@ void ReinitPostScreen() {
     InvalidateBootLogo();
     return;
   }
-  // The small image above the messages joins with the logo decoder; until then the messages
-  // start at the top row.
-  const UINTN image_rows = 0;
-  PlacePostMessageWindow(image_rows);
+  PlacePostMessageWindow(DrawPostScreenImage());
   CallHook(HOOK_AFTER_POST_SCREEN_RESET, nullptr);
 }
 

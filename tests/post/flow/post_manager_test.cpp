@@ -6,6 +6,7 @@
 
 #include "browser/engine/post_services.h"
 #include "post/flow/post_screen.h"
+#include "tests/fake/ffs_builder.h"
 #include "tests/post/flow/post_flow_test.h"
 #include "uefi/post_ui_override.h"
 #include "uefi/simple_text.h"
@@ -216,6 +217,47 @@ TEST_F(PostScreen, TheScreenIsSetUpOnceTheConsolesArriveAndInputIsPreparedOnce) 
   FakeGraphicsOutput& second = firmware().AddGraphicsOutput();
   EXPECT_EQ(gConsoleControlLog.switches, switches);
   EXPECT_EQ(gGraphicsOutput, second.Protocol());
+}
+
+}  // namespace
+
+namespace {
+
+// A 24-bit BMP of one colour.
+std::vector<uint8_t> SolidBmp(uint32_t width, uint32_t height) {
+  const uint32_t row_bytes = (width * 3 + 3) & ~3u;
+  const uint32_t image_bytes = row_bytes * height;
+  std::vector<uint8_t> bmp(54 + image_bytes, 0x80);
+  auto put32 = [&bmp](size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(2, static_cast<uint32_t>(bmp.size()));
+  put32(6, 0);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, width);
+  put32(22, height);
+  put32(26, 1 | (24 << 16));  // one plane, 24 bits
+  put32(30, 0);
+  put32(34, image_bytes);
+  for (size_t at = 38; at < 54; ++at) bmp[at] = 0;
+  return bmp;
+}
+
+TEST_F(PostScreen, MessagesStartBelowThePostImageAndEarlierOnesMoveThere) {
+  firmware().boot_volume().AddFile({.name = kPostTextImageFileGuid,
+                                    .type = EFI_FV_FILETYPE_FREEFORM,
+                                    .attributes = 0,
+                                    .sections = RawSection(SolidBmp(40, 95))});
+  firmware().AddGraphicsOutput();
+  ASSERT_EQ(Post().print_post_message(u"early"), EFI_SUCCESS);
+  ShowTextPostScreen(kConsoleMode80x25);
+  EXPECT_EQ(gPostState, kPostTextScreen);
+  EXPECT_EQ(Row(5), u"early");
+  ASSERT_EQ(Post().print_post_message(u"later"), EFI_SUCCESS);
+  EXPECT_EQ(Row(6), u"later");
 }
 
 }  // namespace
