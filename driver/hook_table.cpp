@@ -5,6 +5,7 @@
 #include "browser/engine/key_action_map.h"
 #include "browser/engine/password_encoding.h"
 #include "browser/engine/post_services.h"
+#include "post/boot/boot_menu.h"
 #include "post/boot/display_names.h"
 #include "post/flow/boot_flow.h"
 #include "post/flow/boot_flow_table.h"
@@ -50,10 +51,10 @@ constexpr HOOK_HANDLER kEncodePassword[] = {HookEntry<EncodePassword>};
 constexpr HOOK_HANDLER kGetColors[] = {HookEntry<GetPostColours>};
 // Joining after the empty entry: RefreshSecureBootState.
 constexpr std::span<const HOOK_HANDLER> kAfterDiscardChanges = kEmpty;
-// Joining: ShowBootMenuPopup.
-constexpr std::span<const HOOK_HANDLER> kShowBootMenu = {};
-// Joining: BootChosenEntryHook.
-constexpr std::span<const HOOK_HANDLER> kBootMenuSelection = {};
+constexpr HOOK_HANDLER kShowBootMenu[] = {HookEntry<ShowBootMenuPopup>};
+// The board's selection handler is not part of this firmware: the default boot of the chosen
+// entry stands in its place.
+constexpr HOOK_HANDLER kBootMenuSelection[] = {HookEntry<BootFromBootMenu>};
 // Joining: ForwardFrameKeyHook.
 constexpr std::span<const HOOK_HANDLER> kLoadDefaults = {};
 // Joining: ClearCmosBootFlag, three empty entries, DisableDriveSettingsPreservation.
