@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels = nullptr;
   UINTN buffer_size = 0;
   uint32_t height = 0, width = 0, row_length = 0;
-  if (DecodeJpegImage(ByteSpan(data, size), &pixels, &buffer_size, &height, &width,
-                      &row_length) != EFI_SUCCESS)
+  if (DecodeJpegImage(ByteSpan(data, size), &pixels, &buffer_size, &height, &width, &row_length) !=
+      EFI_SUCCESS)
     return 0;
   if (row_length != width || uint64_t{width} * height * sizeof(*pixels) > buffer_size)
     __builtin_trap();
