@@ -43,6 +43,11 @@ class ItemButtons : public WidgetScenario {
     CApplication::GetInstance()->SetFocusView(button->GetView());
     Pass();
   }
+  // The button goes before the firmware that its buffers came from.
+  void TearDown() override {
+    button = CRef<CItemButton>();
+    WidgetScenario::TearDown();
+  }
   void MiddleClick(int32_t x, int32_t y) {
     MovePointer(x, y);
     Pass();

@@ -53,6 +53,13 @@ class Tree : public WidgetScenario {
     }
     Pass();
   }
+  // The nodes go before the firmware that their buffers came from.
+  void TearDown() override {
+    for (auto& branch : children) branch.clear();
+    tops.clear();
+    list = CRef<CVerticalListContainer>();
+    WidgetScenario::TearDown();
+  }
   CRef<CTreeNodeContainer> MakeNode(CView* parent, const char16_t* text) {
     CRef<CTreeNodeContainer> node = CRef<CTreeNodeContainer>::Adopt(new CTreeNodeContainer(parent));
     Bind(node.get(), {LayoutRow(kViewId, kAttrWidth, kNodeWidth),
