@@ -47,9 +47,9 @@ void CImageWithText::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   }
   // The text size arrives scaled to the screen; only the default is scaled here.
   const uint32_t size = GetTextSize();
-  text_->SetTextSize(size != 0 ? static_cast<float>(size)
-                               : static_cast<float>(static_cast<int32_t>(kDefaultTextSize *
-                                                                         gScreenScaleY)));
+  text_->SetTextSize(
+      size != 0 ? static_cast<float>(size)
+                : static_cast<float>(static_cast<int32_t>(kDefaultTextSize * gScreenScaleY)));
   text_->SetHorizontalAlignment(kAlignCentre);
   view->SetFitContent(true);
   view->SetWidth(kTextWidth);

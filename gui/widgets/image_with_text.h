@@ -31,7 +31,7 @@ class CImageWithText final : public CImageControl {
   void PlaceText();
 
   CTextElement* text_ = nullptr;  // held by its view
-  std::u16string shown_;           // what the text element shows; it keeps a pointer
+  std::u16string shown_;          // what the text element shows; it keeps a pointer
   CViewRef text_view_;
   int32_t text_x_ = kImageTextCentred;
   int32_t text_y_ = kImageTextCentred;

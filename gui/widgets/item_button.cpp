@@ -151,8 +151,8 @@ void CItemButton::SetValue(const void* value, UINTN size) {
   CView* label_view = label_view_;
   if (label_view == nullptr) return;
   label_->SetText(nullptr);  // the old text goes now
-  label_text_ = SetupValueToText(GetValue().Data(), GetValue().Size(), GetValueType(),
-                                 kIntegerDecimal);
+  label_text_ =
+      SetupValueToText(GetValue().Data(), GetValue().Size(), GetValueType(), kIntegerDecimal);
   CView* own = GetView();
   CView* picture = picture_view_;
   CView* icon = icon_view_;

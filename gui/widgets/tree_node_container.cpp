@@ -278,8 +278,8 @@ void CTreeNodeContainer::SetValue(const void* value, UINTN size) {
   CWidget::SetValue(value, size);
   if (GetValue().Data() == nullptr || label_view_ == nullptr) return;
   label_->SetText(nullptr);  // the old text goes now
-  label_text_ = SetupValueToText(GetValue().Data(), GetValue().Size(), GetValueType(),
-                                 kIntegerDecimal);
+  label_text_ =
+      SetupValueToText(GetValue().Data(), GetValue().Size(), GetValueType(), kIntegerDecimal);
   label_->SetText(label_text_.get());
 }
 

@@ -176,10 +176,10 @@ TEST_F(Images, ACrossFadeEndsAfter400MsWithOnlyTheNewImageInItsHomePosition) {
 
 TEST_F(Images, APictureWithTextCentresWhiteTextAtItsOwnSize) {
   constexpr uint32_t kSize = 18;
-  CImageWithText* image = Make<CImageWithText>(
-      100, 300, 200, 80,
-      {LayoutRow(kViewId, 372, 2003), LayoutRow(kViewId, kAttrTextSize, kSize),
-       LayoutRow(kViewId, kAttrForegroundColor, 0xFFFF0000)});
+  CImageWithText* image =
+      Make<CImageWithText>(100, 300, 200, 80,
+                           {LayoutRow(kViewId, 372, 2003), LayoutRow(kViewId, kAttrTextSize, kSize),
+                            LayoutRow(kViewId, kAttrForegroundColor, 0xFFFF0000)});
   image->SetValue(u"1200 RPM", sizeof(u"1200 RPM"));
   image->SetState(kWidgetNormal);
   Pass();

@@ -30,12 +30,12 @@ class ItemButtons : public WidgetScenario {
     WidgetScenario::SetUp();
     button = CRef<CItemButton>::Adopt(new CItemButton(ContentRoot()));
     button->GetView()->SetPosition(kX, kY);
-    Bind(button.get(), {LayoutRow(kViewId, kAttrWidth, kWidth),
-                        LayoutRow(kViewId, kAttrHeight, kHeight),
-                        LayoutRow(kViewId, kAttrBackgroundColor, kNormalBackground),
-                        LayoutRow(kViewId, kAttrBackgroundFocused, kFocusedBackground),
-                        LayoutRow(kViewId, kAttrForegroundColor, 0xFFFFFFFF),
-                        LayoutRow(kViewId, kAttrTextColorFocused, 0xFF000000)});
+    Bind(button.get(),
+         {LayoutRow(kViewId, kAttrWidth, kWidth), LayoutRow(kViewId, kAttrHeight, kHeight),
+          LayoutRow(kViewId, kAttrBackgroundColor, kNormalBackground),
+          LayoutRow(kViewId, kAttrBackgroundFocused, kFocusedBackground),
+          LayoutRow(kViewId, kAttrForegroundColor, 0xFFFFFFFF),
+          LayoutRow(kViewId, kAttrTextColorFocused, 0xFF000000)});
     button->SetValueType(kValueText);
     button->SetValue(kEntry, sizeof(kEntry));
     button->SetState(kWidgetNormal);

@@ -62,9 +62,9 @@ class Tree : public WidgetScenario {
   }
   CRef<CTreeNodeContainer> MakeNode(CView* parent, const char16_t* text) {
     CRef<CTreeNodeContainer> node = CRef<CTreeNodeContainer>::Adopt(new CTreeNodeContainer(parent));
-    Bind(node.get(), {LayoutRow(kViewId, kAttrWidth, kNodeWidth),
-                      LayoutRow(kViewId, kAttrFitHeight, 1), LayoutRow(kViewId, kExpandable, 1),
-                      LayoutRow(kViewId, kAttrFocusable, 1)});
+    Bind(node.get(),
+         {LayoutRow(kViewId, kAttrWidth, kNodeWidth), LayoutRow(kViewId, kAttrFitHeight, 1),
+          LayoutRow(kViewId, kExpandable, 1), LayoutRow(kViewId, kAttrFocusable, 1)});
     node->SetValueType(kValueText);
     size_t length = 0;
     while (text[length] != 0) ++length;
@@ -111,8 +111,7 @@ TEST_F(Tree, ShowsOnlyItsTopNodesUntilOneIsExpanded) {
   EXPECT_TRUE(tops[0]->IsExpanded());
   for (const CRef<CTreeNodeContainer>& child : children[0]) {
     EXPECT_TRUE(child->GetView()->IsVisible());
-    EXPECT_EQ(child->GetView()->GetScreenX(),
-              tops[0]->GetView()->GetScreenX() + kTreeArrowColumn);
+    EXPECT_EQ(child->GetView()->GetScreenX(), tops[0]->GetView()->GetScreenX() + kTreeArrowColumn);
   }
   EXPECT_EQ(tops[0]->GetView()->GetHeight(), 3 * kTreeHeaderHeight);
   EXPECT_EQ(TopYs(tops), (std::vector<int32_t>{0, 69, 92}));
