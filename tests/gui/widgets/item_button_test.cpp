@@ -123,4 +123,34 @@ TEST_F(ItemButtons, WithoutAContextItReportsNothing) {
   EXPECT_THAT(Reported(), ::testing::IsEmpty());
 }
 
+TEST_F(ItemButtons, TheActionIconShowsUnderThePointerOnlyWithBothItsPictures) {
+  constexpr uint32_t kActionIcon = 604;
+  constexpr uint32_t kActionIconPointed = 605;
+  struct CASE {
+    std::vector<LAYOUT_ROW> rows;
+    bool shows;
+  };
+  const CASE cases[] = {
+      {{LayoutRow(kViewId, kActionIcon, 2400), LayoutRow(kViewId, kActionIconPointed, 2401)}, true},
+      {{LayoutRow(kViewId, kActionIconPointed, 2401)}, false},
+      {{}, false},
+  };
+  for (const CASE& test : cases) {
+    CRef<CItemButton> row = CRef<CItemButton>::Adopt(new CItemButton(ContentRoot()));
+    row->GetView()->SetPosition(kX, 300);
+    std::vector<LAYOUT_ROW> rows = test.rows;
+    rows.push_back(LayoutRow(kViewId, kAttrWidth, kWidth));
+    rows.push_back(LayoutRow(kViewId, kAttrHeight, kHeight));
+    Bind(row.get(), rows);
+    row->SetState(kWidgetNormal);
+    MovePointer(kX + 50, 300 + kHeight / 2);
+    Pass();
+    EXPECT_EQ(row->GetActionIconView()->IsVisible(), test.shows) << test.rows.size();
+    MovePointer(kX + 50, 600);
+    Pass();
+    EXPECT_FALSE(row->GetActionIconView()->IsVisible());
+    row->GetView()->GetParent()->RemoveChild(row->GetView());
+  }
+}
+
 }  // namespace
