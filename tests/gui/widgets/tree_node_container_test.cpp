@@ -151,22 +151,16 @@ TEST_F(Tree, UpAndDownWalkTheShownNodesInReadingOrder) {
   Press(kScanDown);
   Pass();
   EXPECT_EQ(Focused(), tops[2]->GetView());
-  // Up from the node below an open branch goes to the branch's last item, then to its parent.
-  Press(kScanUp);
-  Press(kScanUp);
-  Pass();
-  EXPECT_EQ(Focused(), tops[1]->GetView());
-  Press(kScanUp);
-  Pass();
-  EXPECT_EQ(Focused(), children[0][1]->GetView());
-  Press(kScanUp);
-  Pass();
-  Press(kScanUp);
-  Pass();
-  EXPECT_EQ(Focused(), tops[0]->GetView());
-  Press(kScanUp);
-  Pass();
-  EXPECT_EQ(Focused(), tops[0]->GetView());
+  // Up from the node below an open branch goes to the branch's last item, then on up to the
+  // parent; on the first node it changes nothing.
+  const std::vector<CView*> back = {tops[1]->GetView(), children[0][1]->GetView(),
+                                    children[0][0]->GetView(), tops[0]->GetView(),
+                                    tops[0]->GetView()};
+  for (CView* expected : back) {
+    Press(kScanUp);
+    Pass();
+    EXPECT_EQ(Focused(), expected);
+  }
 }
 
 TEST_F(Tree, TheFocusedHeaderIsTwentyThreeRowsOfTranslucentWhite) {
@@ -181,6 +175,26 @@ TEST_F(Tree, TheFocusedHeaderIsTwentyThreeRowsOfTranslucentWhite) {
   ASSERT_EQ(lit.size(), static_cast<size_t>(kTreeHeaderHeight));
   EXPECT_EQ(lit.front(), tops[1]->GetView()->GetScreenY());
   EXPECT_EQ(lit.back(), tops[1]->GetView()->GetScreenY() + kTreeHeaderHeight - 1);
+  EXPECT_TRUE(ScreenEqualsFullRepaint());
+}
+
+TEST_F(Tree, AFocusedNodeOutsideAShortListIsScrolledIntoView) {
+  constexpr int32_t kShortList = 50;
+  list->GetView()->SetHeight(kShortList);
+  Focus(tops[0].get());
+  for (int i = 0; i < 2; ++i) {
+    Press(kScanDown);
+    Pass();
+  }
+  ASSERT_EQ(Focused(), tops[2]->GetView());
+  // Its header's bottom meets the list's bottom.
+  EXPECT_EQ(tops[2]->GetView()->GetScreenY() + kTreeHeaderHeight, kListY + kShortList);
+  for (int i = 0; i < 2; ++i) {
+    Press(kScanUp);
+    Pass();
+  }
+  ASSERT_EQ(Focused(), tops[0]->GetView());
+  EXPECT_EQ(tops[0]->GetView()->GetScreenY(), kListY);
   EXPECT_TRUE(ScreenEqualsFullRepaint());
 }
 
