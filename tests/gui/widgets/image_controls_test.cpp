@@ -15,6 +15,7 @@
 #include "gui/framework/widget_attribute_keys.h"
 #include "gui/widgets/animated_image.h"
 #include "gui/widgets/cross_fade_image.h"
+#include "gui/widgets/image_control.h"
 #include "gui/widgets/image_with_text.h"
 #include "tests/gui/widgets/widget_fixture.h"
 #include "uefi/image_provider.h"
@@ -172,6 +173,26 @@ TEST_F(Images, ACrossFadeEndsAfter400MsWithOnlyTheNewImageInItsHomePosition) {
   EXPECT_FALSE(fade->GetBackView()->GetDrawImage());
   for (int32_t x : {201, 250, 299}) EXPECT_EQ(Shown(x, 230), ColourOf(kNew)) << x;
   Picture("cross_fade_done");
+}
+
+TEST_F(Images, AnImageControlShowsItsHoverPictureOnlyUnderThePointer) {
+  constexpr uint16_t kNormal = 2010;
+  constexpr uint16_t kHover = 2011;
+  CImageControl* image = Make<CImageControl>(400, 100, 80, 40,
+                                             {LayoutRow(kViewId, kAttrImageIdNormal, kNormal),
+                                              LayoutRow(kViewId, kAttrImageIdHover, kHover)});
+  image->SetState(kWidgetNormal);
+  Pass();
+  EXPECT_EQ(Shown(440, 120), ColourOf(kNormal));
+  for (int round = 0; round < 2; ++round) {
+    // The pointer's own picture covers the square to its lower right.
+    MovePointer(475, 135);
+    Pass();
+    EXPECT_EQ(Shown(420, 110), ColourOf(kHover)) << round;
+    MovePointer(700, 500);
+    Pass();
+    EXPECT_EQ(Shown(420, 110), ColourOf(kNormal)) << round;
+  }
 }
 
 TEST_F(Images, APictureWithTextCentresWhiteTextAtItsOwnSize) {
