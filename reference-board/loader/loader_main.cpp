@@ -6,6 +6,7 @@
 #include "reference-board/common/board_log.h"
 #include "reference-board/loader/board_volume.h"
 #include "reference-board/loader/connect_controllers.h"
+#include "reference-board/loader/device_boot_options.h"
 #include "reference-board/loader/input_probe.h"
 #include "reference-board/loader/product_report.h"
 #include "reference-board/loader/stock_menu.h"
@@ -18,6 +19,7 @@ extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system
 
   ConnectAllControllers(system_table->boot_services);
   RemoveStockMenu(system_table->runtime_services);
+  AddDeviceBootOptions(system_table);
   ShadowPlatformVariables(system_table);
 
   EFI_STATUS status = DispatchBoardVolume(system_table);
