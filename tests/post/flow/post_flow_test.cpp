@@ -10,6 +10,7 @@
 #include "post/boot/boot_options.h"
 #include "tests/fake/bound_protocol.h"
 #include "tests/fake/device_path_bytes.h"
+#include "tests/fake/key_code_over_console.h"
 #include "uefi/global_variable.h"
 #include "uefi/key_code.h"
 
@@ -56,32 +57,6 @@ std::u16string OptionName(uint16_t number) {
 }
 
 }  // namespace
-
-// The board's key-code protocol over the fake console's keyboard.
-class KeyCodeOverConsole {
- public:
-  explicit KeyCodeOverConsole(FakeConsole& console)
-      : console_(console), protocol_{{Reset, ReadKey, console.InputEx()->wait_for_key_ex}, this} {}
-  KEY_CODE_PROTOCOL* Protocol() { return &protocol_.protocol; }
-
- private:
-  static EFI_STATUS EFIAPI Reset(KEY_CODE_PROTOCOL*, BOOLEAN) { return EFI_SUCCESS; }
-  static EFI_STATUS EFIAPI ReadKey(KEY_CODE_PROTOCOL* self, KEY_CODE_RECORD* key) {
-    FakeConsole& console = OwnerOf<KeyCodeOverConsole>(self).console_;
-    EFI_KEY_DATA data = {};
-    const EFI_STATUS status = console.ReadKey(&data, true);
-    if (EFI_ERROR(status)) return status;
-    *key = {};
-    key->scan_code = data.key.scan_code;
-    key->unicode_char = data.key.unicode_char;
-    key->shift_state = data.key_state.key_shift_state;
-    key->toggle_state = data.key_state.key_toggle_state;
-    return EFI_SUCCESS;
-  }
-
-  FakeConsole& console_;
-  BOUND_PROTOCOL<KEY_CODE_PROTOCOL, KeyCodeOverConsole> protocol_;
-};
 
 // The front end as POST sees it: it records the entry, and either cannot start or keeps the
 // machine.
