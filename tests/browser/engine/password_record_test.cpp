@@ -8,6 +8,8 @@
 #include "browser/engine/protocol_event.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
+#include "browser/text/popup_text_edit.h"
+#include "browser/text/text_opcodes.h"
 #include "tests/browser/support/engine_test.h"
 #include "tests/fake/variables.h"
 
@@ -35,6 +37,34 @@ TEST_F(PasswordRecordTest, StateComesFromTheStoredRecordOfSlotFive) {
   GivenBuiltDriverFile();
   ASSERT_EQ(StartEngine(), EFI_SUCCESS);
   EXPECT_EQ(GetPasswordState(), kAdministratorPasswordInstalled);
+}
+
+// A password control over a field of the record holds a password when its cached text is not
+// empty: here the administrator's field is, and the user's is not.
+TEST_F(PasswordRecordTest, APasswordControlIsSetWhenItsFieldHoldsText) {
+  SETUP_PASSWORD_RECORD record = {};
+  record.administrator_password[0] = u'A';
+  GivenStoredRecord(record, sizeof(record));
+  GivenBuiltDriverFile();
+  ASSERT_EQ(StartEngine(), EFI_SUCCESS);
+
+  const auto control_over = [](TEXT_STRING_OPCODE* question, uint16_t offset) {
+    question->varstore_offset = offset;
+    CONTROL_BASE control = {};
+    control.record.variable_slot = kPasswordRecordSlot;
+    control.record.control_type = kControlPassword;
+    control.record.question_opcode = reinterpret_cast<uint64_t>(question);
+    return control;
+  };
+  TEXT_STRING_OPCODE user = MakeStringOpcode(0, 20);
+  TEXT_STRING_OPCODE administrator = MakeStringOpcode(0, 20);
+  const CONTROL_BASE user_control =
+      control_over(&user, offsetof(SETUP_PASSWORD_RECORD, user_password));
+  const CONTROL_BASE administrator_control =
+      control_over(&administrator, offsetof(SETUP_PASSWORD_RECORD, administrator_password));
+  EXPECT_FALSE(IsPasswordControlSet(&user_control.object));
+  EXPECT_TRUE(IsPasswordControlSet(&administrator_control.object));
+  EXPECT_FALSE(IsPasswordControlSet(nullptr));
 }
 
 TEST_F(PasswordRecordTest, AShortRecordInstallsNoPassword) {
