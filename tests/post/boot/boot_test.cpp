@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "post/boot/boot_options.h"
+#include "tests/fake/collation.h"
 #include "tests/fake/device_path_bytes.h"
 #include "uefi/global_variable.h"
 
@@ -11,38 +12,11 @@ namespace {
 constexpr EFI_GUID kTestDeviceGuid = {
     0x5b7a1f02, 0x3c4d, 0x4e5f, {0x80, 0x91, 0xa2, 0xb3, 0xc4, 0xd5, 0xe6, 0xf7}};
 
-CHAR16 Lower(CHAR16 c) { return c >= u'A' && c <= u'Z' ? static_cast<CHAR16>(c + 32) : c; }
-
-// Literal characters and [x-y] classes, case-insensitively: what the option names need.
-BOOLEAN EFIAPI MetaiMatch(EFI_UNICODE_COLLATION_PROTOCOL*, CHAR16* string, CHAR16* pattern) {
-  while (*pattern != 0) {
-    if (*string == 0) return false;
-    const CHAR16 c = Lower(*string++);
-    if (*pattern == u'[') {
-      bool matched = false;
-      ++pattern;
-      while (*pattern != 0 && *pattern != u']') {
-        if (pattern[1] == u'-' && pattern[2] != 0 && pattern[2] != u']') {
-          matched |= c >= Lower(pattern[0]) && c <= Lower(pattern[2]);
-          pattern += 3;
-        } else {
-          matched |= c == Lower(*pattern++);
-        }
-      }
-      if (*pattern == u']') ++pattern;
-      if (!matched) return false;
-    } else if (c != Lower(*pattern++)) {
-      return false;
-    }
-  }
-  return *string == 0;
-}
-
 }  // namespace
 
 void BootTest::SetUp() {
   EngineTest::SetUp();
-  collation_.metai_match = MetaiMatch;
+  collation_.metai_match = FakeMetaiMatch;
   firmware().protocols().InstallPlatformProtocol(nullptr, kUnicodeCollation2ProtocolGuid,
                                                  &collation_);
   firmware().variables().Put(u"PlatformLang", kGlobalVariableGuid, 7, {'e', 'n', '-', 'U', 'S', 0});

@@ -9,6 +9,7 @@
 #include "browser/engine/post_services.h"
 #include "post/boot/boot_options.h"
 #include "tests/fake/bound_protocol.h"
+#include "tests/fake/collation.h"
 #include "tests/fake/device_path_bytes.h"
 #include "tests/fake/key_code_over_console.h"
 #include "uefi/global_variable.h"
@@ -22,33 +23,6 @@ constexpr EFI_GUID kSetupGuid = {
     0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
 constexpr size_t kSetupSize = 455;
 constexpr uint64_t kNanosecondsPerMillisecond = 1'000'000;
-
-CHAR16 Lower(CHAR16 c) { return c >= u'A' && c <= u'Z' ? static_cast<CHAR16>(c + 32) : c; }
-
-// Literal characters and [x-y] classes, case-insensitively: what the option names need.
-BOOLEAN EFIAPI MetaiMatch(EFI_UNICODE_COLLATION_PROTOCOL*, CHAR16* string, CHAR16* pattern) {
-  while (*pattern != 0) {
-    if (*string == 0) return false;
-    const CHAR16 c = Lower(*string++);
-    if (*pattern == u'[') {
-      bool matched = false;
-      ++pattern;
-      while (*pattern != 0 && *pattern != u']') {
-        if (pattern[1] == u'-' && pattern[2] != 0 && pattern[2] != u']') {
-          matched |= c >= Lower(pattern[0]) && c <= Lower(pattern[2]);
-          pattern += 3;
-        } else {
-          matched |= c == Lower(*pattern++);
-        }
-      }
-      if (*pattern == u']') ++pattern;
-      if (!matched) return false;
-    } else if (c != Lower(*pattern++)) {
-      return false;
-    }
-  }
-  return *string == 0;
-}
 
 std::u16string OptionName(uint16_t number) {
   char name[16];
@@ -107,7 +81,7 @@ void PostFlowTest::SetUp() {
   SetupEntries().clear();
   FrontEndKeepsMachine() = false;
   SetupObserver() = nullptr;
-  collation_.metai_match = MetaiMatch;
+  collation_.metai_match = FakeMetaiMatch;
   firmware().protocols().InstallPlatformProtocol(nullptr, kUnicodeCollation2ProtocolGuid,
                                                  &collation_);
   key_code_ = std::make_unique<KeyCodeOverConsole>(firmware().console());
