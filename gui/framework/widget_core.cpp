@@ -40,6 +40,18 @@ void CWidgetCore::SetContentOffset(int32_t x, int32_t y) {
   OnHeightChanged();
 }
 
+void CWidgetCore::FitInnerWidth(CView* inner, CView* scroll) {
+  const int32_t width = GetView()->GetWidth() - 2 * content_offset_x_;
+  if (inner != nullptr && !inner->GetFitWidth()) inner->SetWidth(width);
+  if (scroll != nullptr) scroll->SetWidth(width);
+}
+
+void CWidgetCore::FitInnerHeight(CView* inner, CView* scroll) {
+  const int32_t height = GetView()->GetHeight() - 2 * content_offset_y_;
+  if (inner != nullptr && !inner->GetFitHeight()) inner->SetHeight(height);
+  if (scroll != nullptr) scroll->SetHeight(height);
+}
+
 void CWidgetCore::OnWidthChanged() {
   CView* content = content_view_;
   if (content != nullptr && GetView() != nullptr) {

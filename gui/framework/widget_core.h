@@ -61,6 +61,11 @@ class CWidgetCore : public CElement {
   void OnWidthChanged() override;
   void OnHeightChanged() override;
 
+  // Sizes the views inside the box to the box less twice the content offset, on one axis:
+  // `inner` unless it fits its content on that axis, and `scroll`. Either may be null.
+  void FitInnerWidth(CView* inner, CView* scroll);
+  void FitInnerHeight(CView* inner, CView* scroll);
+
  protected:
   ~CWidgetCore() override = default;
 

@@ -5,6 +5,7 @@
 #include "browser/engine/browser_action.h"
 #include "gui/framework/application.h"
 #include "gui/framework/focus_chain.h"
+#include "gui/framework/line_navigation.h"
 #include "gui/framework/notification_code.h"
 #include "gui/framework/screen_scale.h"
 #include "gui/framework/view.h"
@@ -219,20 +220,19 @@ bool CDragListContainer::FocusEnd(bool last) {
 }
 
 bool CDragListContainer::HandleKey(uint32_t action) {
-  switch (action) {
-    case kActionUp:
-    case kActionLeft:
+  switch (LineStepOf(action)) {
+    case LINE_STEP::kBack:
       return MoveFocus(false);
-    case kActionDown:
-    case kActionRight:
+    case LINE_STEP::kForward:
       return MoveFocus(true);
-    case kActionHome:
+    case LINE_STEP::kFirst:
       return FocusEnd(false);
-    case kActionEnd:
+    case LINE_STEP::kLast:
       return FocusEnd(true);
-    default:
+    case LINE_STEP::kNone:
       return false;
   }
+  return false;
 }
 
 void CDragListContainer::OnNotify(uint32_t code) {

@@ -4,6 +4,7 @@
 #include "gui/framework/application.h"
 #include "gui/framework/attribute_list.h"
 #include "gui/framework/focus_chain.h"
+#include "gui/framework/line_navigation.h"
 #include "gui/framework/notification_code.h"
 #include "gui/framework/screen_scale.h"
 #include "gui/framework/view.h"
@@ -57,18 +58,12 @@ void CHorizontalListContainer::ApplyAttributes(const ATTRIBUTE_NODE* list) {
 
 void CHorizontalListContainer::OnWidthChanged() {
   CWidgetCore::OnWidthChanged();
-  const int32_t width = GetView()->GetWidth() - 2 * GetContentOffsetX();
-  CView* row = row_view_;
-  if (row != nullptr && !row->GetFitWidth()) row->SetWidth(width);
-  if (CView* scroll = scroll_view_) scroll->SetWidth(width);
+  FitInnerWidth(row_view_, scroll_view_);
 }
 
 void CHorizontalListContainer::OnHeightChanged() {
   CWidgetCore::OnHeightChanged();
-  const int32_t height = GetView()->GetHeight() - 2 * GetContentOffsetY();
-  CView* row = row_view_;
-  if (row != nullptr && !row->GetFitHeight()) row->SetHeight(height);
-  if (CView* scroll = scroll_view_) scroll->SetHeight(height);
+  FitInnerHeight(row_view_, scroll_view_);
 }
 
 bool CHorizontalListContainer::InRow(const CView* view) const {
@@ -143,20 +138,19 @@ bool CHorizontalListContainer::FocusEnd(bool last) {
 }
 
 bool CHorizontalListContainer::HandleKey(uint32_t action) {
-  switch (action) {
-    case kActionLeft:
-    case kActionUp:
+  switch (LineStepOf(action)) {
+    case LINE_STEP::kBack:
       return MoveFocus(false);
-    case kActionRight:
-    case kActionDown:
+    case LINE_STEP::kForward:
       return MoveFocus(true);
-    case kActionHome:
+    case LINE_STEP::kFirst:
       return FocusEnd(false);
-    case kActionEnd:
+    case LINE_STEP::kLast:
       return FocusEnd(true);
-    default:
+    case LINE_STEP::kNone:
       return false;
   }
+  return false;
 }
 
 void CHorizontalListContainer::OnNotify(uint32_t code) {

@@ -46,18 +46,12 @@ void CVerticalListContainer::ApplyAttributes(const ATTRIBUTE_NODE* list) {
 
 void CVerticalListContainer::OnWidthChanged() {
   CWidgetCore::OnWidthChanged();
-  const int32_t width = GetView()->GetWidth() - 2 * GetContentOffsetX();
-  CView* content = content_;
-  if (content != nullptr && !content->GetFitWidth()) content->SetWidth(width);
-  if (CView* scroll = scroll_view_) scroll->SetWidth(width);
+  FitInnerWidth(content_, scroll_view_);
 }
 
 void CVerticalListContainer::OnHeightChanged() {
   CWidgetCore::OnHeightChanged();
-  const int32_t height = GetView()->GetHeight() - 2 * GetContentOffsetY();
-  CView* content = content_;
-  if (content != nullptr && !content->GetFitHeight()) content->SetHeight(height);
-  if (CView* scroll = scroll_view_) scroll->SetHeight(height);
+  FitInnerHeight(content_, scroll_view_);
 }
 
 int32_t CVerticalListContainer::Margin(float factor) const {
