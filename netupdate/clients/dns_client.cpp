@@ -7,6 +7,7 @@
 #include "browser/lib/pool.h"
 #include "netupdate/clients/net_debug.h"
 #include "netupdate/clients/net_event.h"
+#include "netupdate/clients/service_child.h"
 #include "netupdate/clients/service_handles.h"
 #include "netupdate/clients/time_seed.h"
 #include "netupdate/update_settings.h"
@@ -92,31 +93,21 @@ EFI_STATUS EFIAPI DnsInit(DNS_CLIENT_PROTOCOL* self, DNS_SESSION** session,
   return EFI_SUCCESS;
 }
 
+constexpr SERVICE_CHILD_TRACE kUdpChildTrace = {u"Locate Udp4 Binding Protocol\n",
+                                                u"Locate Udp4 Binding Protocol Fail\n",
+                                                u"Create Udp Instance\n",
+                                                u"Create Udp Instance Fail\n",
+                                                u"Open Udp Protocol\n",
+                                                u"Open Udp Protocol Fail Status = %r\n"};
+
 EFI_STATUS OpenChild(UDP4_CONTEXT& udp, EFI_HANDLE image_handle) {
-  NetDebugPrint(kNetDebugInfo, u"Locate Udp4 Binding Protocol\n");
-  EFI_STATUS status =
-      gBootServices->open_protocol(udp.device_handle, &kUdp4ServiceBindingProtocolGuid,
-                                   reinterpret_cast<void**>(&udp.service_binding), image_handle,
-                                   udp.device_handle, EFI_OPEN_PROTOCOL_GET_PROTOCOL);
-  if (EFI_ERROR(status)) {
-    NetDebugPrint(kNetDebugError, u"Locate Udp4 Binding Protocol Fail\n");
-    return status;
-  }
-  NetDebugPrint(kNetDebugInfo, u"Create Udp Instance\n");
-  status = udp.service_binding->create_child(udp.service_binding, &udp.child_handle);
-  if (EFI_ERROR(status)) {
-    udp.child_handle = nullptr;
-    NetDebugPrint(kNetDebugError, u"Create Udp Instance Fail\n");
-    return status;
-  }
-  NetDebugPrint(kNetDebugInfo, u"Open Udp Protocol\n");
-  status = gBootServices->open_protocol(udp.child_handle, &kUdp4ProtocolGuid,
-                                        reinterpret_cast<void**>(&udp.udp4), image_handle,
-                                        udp.child_handle, EFI_OPEN_PROTOCOL_BY_DRIVER);
-  if (EFI_ERROR(status)) {
-    udp.udp4 = nullptr;
-    NetDebugPrint(kNetDebugError, u"Open Udp Protocol Fail Status = %r\n", status);
-  }
+  SERVICE_CHILD child = {};
+  const EFI_STATUS status =
+      OpenServiceChild(udp.device_handle, kUdp4ServiceBindingProtocolGuid, kUdp4ProtocolGuid,
+                       image_handle, kUdpChildTrace, &child);
+  udp.service_binding = child.service_binding;
+  udp.child_handle = child.child_handle;
+  udp.udp4 = static_cast<EFI_UDP4_PROTOCOL*>(child.protocol);
   return status;
 }
 

@@ -7,6 +7,7 @@
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "netupdate/clients/net_debug.h"
+#include "netupdate/clients/service_child.h"
 #include "netupdate/clients/service_handles.h"
 
 struct TCP4_CONTEXT {
@@ -104,31 +105,21 @@ void ReleaseChild(TCP4_CONTEXT& tcp, EFI_HANDLE image_handle) {
   tcp.established = false;
 }
 
+constexpr SERVICE_CHILD_TRACE kTcpChildTrace = {u"Locate Tcp4 Binding Protocol\n",
+                                                u"Locate Tcp4 Binding Protocol Fail\n",
+                                                u"Create Tcp Instance\n",
+                                                u"Create Tcp Instance Fail\n",
+                                                u"Open Tcp Protocol\n",
+                                                u"Open Tcp Protocol Fail\n"};
+
 EFI_STATUS OpenChild(TCP4_CONTEXT& tcp, EFI_HANDLE image_handle) {
-  NetDebugPrint(kNetDebugInfo, u"Locate Tcp4 Binding Protocol\n");
-  EFI_STATUS status =
-      gBootServices->open_protocol(tcp.device_handle, &kTcp4ServiceBindingProtocolGuid,
-                                   reinterpret_cast<void**>(&tcp.service_binding), image_handle,
-                                   tcp.device_handle, EFI_OPEN_PROTOCOL_GET_PROTOCOL);
-  if (EFI_ERROR(status)) {
-    NetDebugPrint(kNetDebugError, u"Locate Tcp4 Binding Protocol Fail\n");
-    return status;
-  }
-  NetDebugPrint(kNetDebugInfo, u"Create Tcp Instance\n");
-  status = tcp.service_binding->create_child(tcp.service_binding, &tcp.child_handle);
-  if (EFI_ERROR(status)) {
-    tcp.child_handle = nullptr;
-    NetDebugPrint(kNetDebugError, u"Create Tcp Instance Fail\n");
-    return status;
-  }
-  NetDebugPrint(kNetDebugInfo, u"Open Tcp Protocol\n");
-  status = gBootServices->open_protocol(tcp.child_handle, &kTcp4ProtocolGuid,
-                                        reinterpret_cast<void**>(&tcp.tcp4), image_handle,
-                                        tcp.child_handle, EFI_OPEN_PROTOCOL_BY_DRIVER);
-  if (EFI_ERROR(status)) {
-    tcp.tcp4 = nullptr;
-    NetDebugPrint(kNetDebugError, u"Open Tcp Protocol Fail\n");
-  }
+  SERVICE_CHILD child = {};
+  const EFI_STATUS status =
+      OpenServiceChild(tcp.device_handle, kTcp4ServiceBindingProtocolGuid, kTcp4ProtocolGuid,
+                       image_handle, kTcpChildTrace, &child);
+  tcp.service_binding = child.service_binding;
+  tcp.child_handle = child.child_handle;
+  tcp.tcp4 = static_cast<EFI_TCP4_PROTOCOL*>(child.protocol);
   return status;
 }
 
