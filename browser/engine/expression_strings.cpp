@@ -47,6 +47,15 @@ EFI_STATUS PopNumber(const STRING_OPERANDS& operands, uint64_t* number) {
   return EFI_SUCCESS;
 }
 
+// The operands of FIND, TOKEN and SPAN: a number on top, then two strings.
+EFI_STATUS PopNumberAndTwoStrings(const STRING_OPERANDS& operands, uint64_t* number,
+                                  PoolPtr<CHAR16>* upper, PoolPtr<CHAR16>* lower) {
+  EFI_STATUS status = PopNumber(operands, number);
+  if (!EFI_ERROR(status)) status = PopString(operands, upper);
+  if (!EFI_ERROR(status)) status = PopString(operands, lower);
+  return status;
+}
+
 EFI_STATUS Collation(EFI_UNICODE_COLLATION_PROTOCOL** collation) {
   if (gCollation == nullptr) {
     void* found = nullptr;
@@ -160,9 +169,7 @@ EFI_STATUS ExprFind(const STRING_OPERANDS& operands, uint8_t format, EXPRESSION_
   uint64_t start = 0;
   PoolPtr<CHAR16> needle;
   PoolPtr<CHAR16> haystack;
-  EFI_STATUS status = PopNumber(operands, &start);
-  if (!EFI_ERROR(status)) status = PopString(operands, &needle);
-  if (!EFI_ERROR(status)) status = PopString(operands, &haystack);
+  const EFI_STATUS status = PopNumberAndTwoStrings(operands, &start, &needle, &haystack);
   if (EFI_ERROR(status)) return status;
   if (format == kFindCaseInsensitive) {
     UpperCaseAscii(needle.get());
@@ -179,9 +186,7 @@ EFI_STATUS ExprToken(const STRING_OPERANDS& operands, EXPRESSION_VALUE* result) 
   uint64_t index = 0;
   PoolPtr<CHAR16> delimiter;
   PoolPtr<CHAR16> text;
-  EFI_STATUS status = PopNumber(operands, &index);
-  if (!EFI_ERROR(status)) status = PopString(operands, &delimiter);
-  if (!EFI_ERROR(status)) status = PopString(operands, &text);
+  const EFI_STATUS status = PopNumberAndTwoStrings(operands, &index, &delimiter, &text);
   if (EFI_ERROR(status)) return status;
   const UINTN delimiter_length = WideLength(delimiter.get());
   const CHAR16* piece = text.get();
@@ -200,9 +205,7 @@ EFI_STATUS ExprSpan(const STRING_OPERANDS& operands, uint8_t flags, EXPRESSION_V
   uint64_t index = 0;
   PoolPtr<CHAR16> pairs;
   PoolPtr<CHAR16> text;
-  EFI_STATUS status = PopNumber(operands, &index);
-  if (!EFI_ERROR(status)) status = PopString(operands, &pairs);
-  if (!EFI_ERROR(status)) status = PopString(operands, &text);
+  const EFI_STATUS status = PopNumberAndTwoStrings(operands, &index, &pairs, &text);
   if (EFI_ERROR(status)) return status;
   const UINTN length = WideLength(text.get());
   if (index >= length) return EFI_UNSUPPORTED;
