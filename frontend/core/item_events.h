@@ -1,0 +1,17 @@
+// What the front end does when a widget reports an event: every widget that the front end binds
+// reports to HandleItemEvent with its item record as the context.
+#pragma once
+
+#include "frontend/core/item_tree.h"
+#include "gui/framework/widget.h"
+
+struct CONTROL_RECORD;
+struct PAGE_RECORD;
+
+// The widget callback of every bound item (context: the ITEM_RECORD, or all ones for none).
+void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra);
+// True when the activation was handled and the submenu is not to be followed.
+bool ActivateDynamicSubmenu(CONTROL_RECORD* control, ITEM_RECORD* record);
+// Makes the page current and shows it.
+void ShowPage(ITEM_NODE* page_node, PAGE_RECORD* page);
+void GoToPageByNumber(uint16_t page_number);

@@ -1,0 +1,28 @@
+// Bringing an item tree's widgets up to date: code raises the update levels of the nodes it
+// changed, ApplyNodeUpdates runs what each level asks for. ComputeNodeText is the one place where
+// an item code becomes a text or a value.
+#pragma once
+
+#include "frontend/core/item_tree.h"
+
+void ApplyNodeUpdates(ITEM_NODE* root);
+void RefreshNodeState(ITEM_NODE* node);
+void RefreshNodeValue(ITEM_NODE* node);
+void RefreshNodeFocusable(ITEM_NODE* node);
+void RefreshNodeLayout(ITEM_NODE* node);
+// The state byte (ItemState) of the item from its control's conditions.
+uint8_t ComputeItemState(ITEM_RECORD* record);
+// A new text or value buffer (pool memory, the caller's) and its size; null when there is
+// nothing to show.
+void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size);
+// A new path text for the page: its ancestors' titles and its own, joined by backslashes.
+CHAR16* BuildPagePath(UINTN page_index);
+// Recomputes texts and raises the levels of the nodes whose text changed.
+void RefreshNodeValues(ITEM_NODE* root);
+void RefreshControlGroup(ITEM_NODE* group, UINTN flag);
+void RefreshPageControls(ITEM_NODE* node, UINTN flag);
+ITEM_NODE* FindControlContainer(ITEM_NODE* node);
+void MarkOneOfValuesForLayout(ITEM_NODE* root);
+void MarkEditValuesForLayout(ITEM_NODE* root);
+void RefreshSharedWindows();
+void RefreshCurrentPage();
