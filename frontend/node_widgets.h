@@ -3,7 +3,7 @@
 // ShowNodeTree, through which every window and page change goes.
 #pragma once
 
-#include "frontend/core/item_tree.h"
+#include "frontend/item_tree.h"
 
 class CView;
 

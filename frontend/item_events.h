@@ -2,7 +2,7 @@
 // reports to HandleItemEvent with its item record as the context.
 #pragma once
 
-#include "frontend/core/item_tree.h"
+#include "frontend/item_tree.h"
 #include "gui/framework/widget.h"
 
 struct CONTROL_RECORD;

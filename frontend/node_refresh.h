@@ -3,7 +3,7 @@
 // an item code becomes a text or a value.
 #pragma once
 
-#include "frontend/core/item_tree.h"
+#include "frontend/item_tree.h"
 
 void ApplyNodeUpdates(ITEM_NODE* root);
 void RefreshNodeState(ITEM_NODE* node);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frontend/core/item_tree.h"
+#include "frontend/item_tree.h"
 #include "uefi/graphics_output.h"
 #include "uefi/pointer_device.h"
 

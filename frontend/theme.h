@@ -1,0 +1,41 @@
+// The look of the graphical setup, named once: every window's layout table takes its colours,
+// sizes and spacings from here. Dark and calm: a near-black blue backdrop, slightly lighter panels
+// with hairline edges, one accent for titles and focus, white values, grey hints, and an 8-pixel
+// rhythm on the 1024 x 768 design layout.
+#pragma once
+
+#include <cstdint>
+
+namespace theme {
+
+// Colours, 0xAARRGGBB.
+inline constexpr uint32_t kBackdrop = 0xFF0A1020;
+inline constexpr uint32_t kPanel = 0xFF111A2C;
+inline constexpr uint32_t kPanelRaised = 0xFF17233A;
+inline constexpr uint32_t kHairline = 0xFF2A3B57;
+inline constexpr uint32_t kAccent = 0xFF1CECFE;
+inline constexpr uint32_t kAccentDim = 0xFF127F8C;
+inline constexpr uint32_t kValue = 0xFFFFFFFF;
+inline constexpr uint32_t kHint = 0xFF9FA0A0;
+inline constexpr uint32_t kDisabledText = 0xFF6E7683;
+inline constexpr uint32_t kFocusRow = 0xFF1B3350;
+inline constexpr uint32_t kHoverRow = 0xFF152840;
+inline constexpr uint32_t kWarning = 0xFFFFB347;
+inline constexpr uint32_t kDimmer = 0xC0000000;  // behind a modal dialog
+inline constexpr uint32_t kTransparent = 0x00000000;
+
+// Spacing: everything sits on multiples of the rhythm.
+inline constexpr int32_t kRhythm = 8;
+inline constexpr int32_t kGap = kRhythm;
+inline constexpr int32_t kPadding = 2 * kRhythm;
+
+// Text sizes in pixels.
+inline constexpr uint32_t kTextSmall = 13;
+inline constexpr uint32_t kTextBody = 15;
+inline constexpr uint32_t kTextTitle = 18;
+inline constexpr uint32_t kTextHeading = 24;
+
+// A setup row.
+inline constexpr int32_t kRowHeight = 4 * kRhythm;
+
+}  // namespace theme
