@@ -293,7 +293,7 @@ EFI_STATUS EvaluateRule(EVALUATION& e, uint8_t rule_id, EXPRESSION_VALUE* value)
   return EFI_NOT_FOUND;  // no rule with that id: the expression has no value
 }
 
-EFI_STATUS ToStringValue(EVALUATION& e, uint8_t format, EXPRESSION_VALUE* value) {
+EFI_STATUS ExprToString(EVALUATION& e, uint8_t format, EXPRESSION_VALUE* value) {
   EXPRESSION_VALUE operand = {};
   EFI_STATUS status = Pop(e, &operand);
   if (EFI_ERROR(status)) return status;
@@ -316,7 +316,7 @@ EFI_STATUS ToStringValue(EVALUATION& e, uint8_t format, EXPRESSION_VALUE* value)
   return NewString(e.control, text, value);
 }
 
-EFI_STATUS ToUintValue(EVALUATION& e, EXPRESSION_VALUE* value) {
+EFI_STATUS ExprToUint(EVALUATION& e, EXPRESSION_VALUE* value) {
   EXPRESSION_VALUE operand = {};
   EFI_STATUS status = Pop(e, &operand);
   if (EFI_ERROR(status)) return status;
@@ -500,10 +500,10 @@ EFI_STATUS Execute(EVALUATION& e, const uint8_t* op, bool* handled) {
       value = Number(kExpressionNoValue, 0);
       break;
     case EFI_IFR_TO_UINT_OP:
-      status = ToUintValue(e, &value);
+      status = ExprToUint(e, &value);
       break;
     case EFI_IFR_TO_STRING_OP:
-      status = ToStringValue(e, IfrU8(op, offsetof(EFI_IFR_TO_STRING, format)), &value);
+      status = ExprToString(e, IfrU8(op, offsetof(EFI_IFR_TO_STRING, format)), &value);
       break;
     case EFI_IFR_TO_BOOLEAN_OP:
       status = ToBooleanValue(e, &value);
