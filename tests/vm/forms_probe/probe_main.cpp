@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "browser/engine/form_tables.h"
+#include "browser/engine/hii_config_strings.h"
 #include "browser/engine/hii_protocols.h"
 #include "browser/engine/hii_string.h"
 #include "browser/engine/language_list.h"
@@ -144,6 +145,13 @@ void ReportFormSet(const FORMSET_ENTRY& entry, UINTN* stores, UINTN* stores_read
     if (read != 0) ++*stores_read;
     Report("  store \"%s\" %s of %u bytes: %u bytes read", name, StoreKind(*record),
            static_cast<unsigned>(record->size), static_cast<unsigned>(read));
+    if (read == 0 && record->size != 0) {
+      // Why the driver gave nothing: the status of a read through its configuration access.
+      uint8_t* bytes = nullptr;
+      const EFI_STATUS status = ReadVariableByConfig(record, &bytes, 0, record->size);
+      FreePoolBuffer(bytes);
+      Report("    read through the driver: status 0x%llx", static_cast<unsigned long long>(status));
+    }
   }
 }
 
