@@ -65,6 +65,8 @@ struct FORM_REFERENCE {
   uint16_t parent_page;
   uint16_t page_index;
 };
+// One form set's forms with their parents and page indices, built before its forms are parsed.
+using FORM_REFERENCE_TABLE = PoolList<FORM_REFERENCE>;
 
 // What lives only while one form set is parsed.
 struct FORMSET_PARSE {
@@ -78,7 +80,7 @@ struct FORMSET_PARSE {
   uint16_t form_subclass;
   const uint8_t* formset_condition;
   PoolList<VARSTORE_MAP_ENTRY> stores;
-  PoolList<FORM_REFERENCE> references;
+  FORM_REFERENCE_TABLE references;
   EFI_STATUS result;
 };
 
