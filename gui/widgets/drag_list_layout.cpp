@@ -104,9 +104,9 @@ void CDragListLayout::OnTrackedMovedY() {
   if (ClampAlongAxis(tracked, list)) return;
   const int32_t half = tracked->GetHeight() / 2;
   if (tracked->GetY() >= slot_y_ + half) {
-    SwapForward(tracked->GetY() + tracked->GetHeight(), true);
+    SwapDown(tracked->GetY() + tracked->GetHeight());
   } else if (tracked->GetY() + half <= slot_y_) {
-    SwapBackward(tracked->GetY(), true);
+    SwapUp(tracked->GetY());
   }
 }
 

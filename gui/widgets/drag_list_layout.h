@@ -41,6 +41,9 @@ class CDragListLayout final : public CTrackingLayout {
   bool Vertical() const { return axis_ != kDragListHorizontal; }
   void OnTrackedMovedX() override;
   void OnTrackedMovedY() override;
+  // The exchanges of a vertical list.
+  void SwapDown(int32_t edge) { SwapForward(edge, true); }
+  void SwapUp(int32_t edge) { SwapBackward(edge, true); }
   // Keeps the tracked child between the margins on the list's axis; false when it was inside.
   bool ClampAlongAxis(CView* tracked, CView* list);
 
