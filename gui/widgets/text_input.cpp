@@ -72,8 +72,8 @@ void CTextInput::ApplyAttributes(const ATTRIBUTE_NODE* list) {
         break;
     }
   }
-  // The width that the insets take is lost for breaking lines.
-  text_->SetPadding(padding, text_->GetPaddingY());
+  // The width that the insets take is lost for breaking lines; the text is not moved by it.
+  text_->SetRightPadding(padding);
   text_->SetTypeface(GetTypeface());
   if (GetTextSize() != 0) text_->SetTextSize(static_cast<float>(GetTextSize()));
   if (const uint32_t color = GetTextColor(kRoleNormal); color != 0) {
