@@ -98,6 +98,17 @@ TEST_F(SlidingPanel, LeavingToTheLeftClosesItAndOnlyThatWay) {
   EXPECT_EQ(Pixel(kHomeX + 50, kHomeY + 50) & 0xFFFFFF, 0u);
 }
 
+TEST_F(SlidingPanel, APanelRemovedWhileItSlidesIsNeverSteppedAgain) {
+  MoveTo(kHomeX + 285, kHomeY + 5);
+  ASSERT_TRUE(panel->IsSliding());
+  CView* view = panel->GetView();
+  panel = CRef<CSlidingPanel>();
+  items.clear();
+  ContentRoot()->RemoveChild(view);
+  Wait(800);
+  EXPECT_TRUE(ScreenEqualsFullRepaint());
+}
+
 TEST_F(SlidingPanel, UpAndDownWalkTheChildrenWithoutWrapping) {
   CApplication::GetInstance()->SetFocusView(items[0]->GetView());
   Pass();
