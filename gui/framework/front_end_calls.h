@@ -2,7 +2,8 @@
 // with the focus on an item, the answer of a list shown inside the front end's list popup, and the
 // pointer-operated input panel of the cursor protocol that text entry opens. The graphics layer
 // cannot include the front end, so the front end fills this table when it starts; until then every
-// call is a harmless default (no box, nothing shown, no modal popup).
+// call is a harmless default (no box, nothing shown, no modal popup), and the input panel is the
+// cursor window of gui/widgets/cursor_window.h, which a front end normally keeps.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,12 @@
 enum FrontEndStringToken : uint16_t {
   kTokenInvalidInputRange = 71,
   kTokenError = 74,
+  kTokenWarning = 243,
+  kTokenLineLimit = 244,
 };
+
+// What the confirm dialog's buttons do when it only tells something: return to the window.
+inline constexpr uint32_t kConfirmActionReturn = 20;
 
 struct FRONT_END_CALLS {
   // Shows an Ok box with the title and text of two string tokens and waits for it to close.
@@ -34,6 +40,9 @@ struct FRONT_END_CALLS {
   void (*hide_input_panel)();
   // Whether the pointer is held down on the input panel.
   bool (*is_pointer_on_input_panel)();
+  // Fills the confirm dialog with a title and text token and the action its buttons take, and
+  // shows it; nothing when the front end has no confirm dialog.
+  void (*show_confirm_dialog)(uint16_t title_token, uint16_t text_token, uint32_t action);
 };
 
 // The front end's table. It is never null.
