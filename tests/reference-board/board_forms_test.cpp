@@ -13,6 +13,7 @@
 #include "browser/engine/control_conditions.h"
 #include "browser/engine/form_tables.h"
 #include "browser/engine/hii_protocols.h"
+#include "browser/engine/ifr_accessors.h"
 #include "browser/engine/setup_data.h"
 #include "browser/variables/variable_cache.h"
 #include "post/flow/boot_flow_table.h"
@@ -230,6 +231,48 @@ TEST_F(BoardForms, AnAdministratorMayChangeEverything) {
             kConditionShown);
   EXPECT_EQ(EvaluateControlConditions(ControlWithPrompt(kTuningForm, kBsCpuCoreVoltage)),
             kConditionShown);
+}
+
+// Setup and POST read these settings from fixed variable slots and bytes; the rows that edit
+// them must land there for a change to take effect.
+TEST_F(BoardForms, SettingsLandWhereSetupAndPostReadThem) {
+  EnterSetup();
+  const struct {
+    EFI_FORM_ID form;
+    EFI_STRING_ID prompt;
+    std::u16string_view variable;
+    UINTN offset;
+  } kBindings[] = {
+      {kBootForm, kBsBootTimeout, u"SetupTimeout", 0},
+      {kBootForm, kBsBootLogo, u"OkaZubSetup", 80},
+      {kMainForm, kBsUserPassword, u"OkaZubSetup", 0},
+      {kMainForm, kBsAdministratorPassword, u"OkaZubSetup", 40},
+      {kMainForm, kBsSystemLanguage, u"PlatformLang", 0},
+      {kBootForm, kBsBootOptionNumber, u"BootOrder", 0},
+      {kBootForm, kBsDriverOptionNumber, u"DriverOrder", 0},
+      {kBootForm, kBsSetupMode, u"Setup", 436},
+      {kBootForm, kBsPageAnimations, u"Setup", 438},
+      {kBootForm, kBsBootMenu, u"Setup", 441},
+      {kBootForm, kBsBrandImage, u"Setup", 453},
+      {kBootForm, kBsPortLines, u"Setup", 245},
+      {kTuningForm, kBsTuningProfile, u"Setup", 437},
+      {kMonitorForm, kBsCpuFanLowLimit, u"ZFan", 4},
+      {kMonitorForm, kBsChassisFanLowLimit, u"ZFan", 22},
+  };
+  for (const auto& row : kBindings) {
+    const CONTROL_RECORD* control = ControlWithPrompt(row.form, row.prompt);
+    ASSERT_NE(control, nullptr);
+    const VARIABLE_RECORD* variable = GetVariableRecord(control->variable_slot);
+    ASSERT_NE(variable, nullptr);
+    EXPECT_EQ(std::u16string_view(variable->name), row.variable) << row.prompt;
+    EXPECT_EQ(GetVariableOffset(control), row.offset) << row.prompt;
+  }
+  // The fixed slots keep their places: the language is slot 1, the time-out 2, the passwords 5.
+  EXPECT_EQ(ControlWithPrompt(kMainForm, kBsSystemLanguage)->variable_slot, 1u);
+  EXPECT_EQ(ControlWithPrompt(kBootForm, kBsBootTimeout)->variable_slot, 2u);
+  EXPECT_EQ(ControlWithPrompt(kMainForm, kBsUserPassword)->variable_slot, 5u);
+  EXPECT_EQ(ControlWithPrompt(kBootForm, kBsBootOptionNumber)->variable_slot, 7u);
+  EXPECT_EQ(ControlWithPrompt(kBootForm, kBsDriverOptionNumber)->variable_slot, 23u);
 }
 
 }  // namespace
