@@ -62,6 +62,9 @@ class BoardForms : public EngineTest {
   // The board's forms driver, then setup's entry: the engine parses the registered forms.
   void EnterSetup() {
     ASSERT_EQ(StartEngine(), EFI_SUCCESS);
+    RegisterBoardForms();
+  }
+  void RegisterBoardForms() {
     access_ = {Extract, Route, Callback};
     path_ = DevicePathBuilder().Vendor(HARDWARE_DEVICE_PATH, {7, 7, 7, {7}}).Build();
     ASSERT_EQ(BootServices()->install_multiple_protocol_interfaces(
@@ -231,6 +234,23 @@ TEST_F(BoardForms, AnAdministratorMayChangeEverything) {
             kConditionShown);
   EXPECT_EQ(EvaluateControlConditions(ControlWithPrompt(kTuningForm, kBsCpuCoreVoltage)),
             kConditionShown);
+}
+
+// POST looks pages up in the setup data before any form is parsed (the boot-flow page); the page
+// it finds must be the same page once setup has parsed the forms.
+TEST_F(BoardForms, TheSetupDataNumbersEveryPageAsTheParseDoes) {
+  ASSERT_EQ(StartEngine(), EFI_SUCCESS);
+  std::vector<std::pair<EFI_FORM_ID, uint16_t>> before;
+  for (UINTN index = 1; index < gSetupTables.page_list->count; ++index) {
+    PAGE_RECORD* page = nullptr;
+    ASSERT_EQ(GetPageRecord(index, &page), EFI_SUCCESS);
+    before.emplace_back(page->form_id, page->page_id);
+  }
+  RegisterBoardForms();
+  std::vector<std::pair<EFI_FORM_ID, uint16_t>> after;
+  for (const PAGE_RECORD* page : BoardPages()) after.emplace_back(page->form_id, page->page_id);
+  EXPECT_EQ(before, after);
+  EXPECT_EQ(Page(kMainForm)->page_id, 3);
 }
 
 // Setup and POST read these settings from fixed variable slots and bytes; the rows that edit
