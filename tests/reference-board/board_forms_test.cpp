@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -251,6 +252,57 @@ TEST_F(BoardForms, TheSetupDataNumbersEveryPageAsTheParseDoes) {
   for (const PAGE_RECORD* page : BoardPages()) after.emplace_back(page->form_id, page->page_id);
   EXPECT_EQ(before, after);
   EXPECT_EQ(Page(kMainForm)->page_id, 3);
+}
+
+// Setup's default favourites and the live values beside the tuning rows find their rows by the
+// prompt's token on a given page.
+TEST_F(BoardForms, PinnedPromptsStandOnTheirPages) {
+  EnterSetup();
+  const struct {
+    EFI_FORM_ID form;
+    std::vector<EFI_STRING_ID> prompts;
+  } kPinned[] = {
+      {kTuningForm,
+       {1943, 1985, 1807, 1811, 1810, 1814, 1817, 1906, 1833, 1909, 1912, 1915, 1919, 1927, 1929}},
+      {kCpuConfigurationForm, {195}},
+      {kAdvancedForm, {499, 2822}},
+      {kBootForm, {39, 2274, 1188}},
+      {kOnboardDevicesForm, {37, 1742}},
+  };
+  for (const auto& page : kPinned) {
+    for (EFI_STRING_ID prompt : page.prompts) ControlWithPrompt(page.form, prompt);
+  }
+  constexpr EFI_STRING_ID kFirstTiming = 1971;
+  constexpr EFI_STRING_ID kLastTiming = 2193;
+  UINTN timings = 0;
+  for (const CONTROL_RECORD* control : Controls(kDramTimingForm)) {
+    if (control->prompt_token >= kFirstTiming && control->prompt_token <= kLastTiming) ++timings;
+  }
+  EXPECT_GE(timings, 8u);
+}
+
+// The board exercises every kind of row that setup draws.
+TEST_F(BoardForms, EveryKindOfRowIsThere) {
+  EnterSetup();
+  std::set<uint16_t> kinds;
+  bool interactive_one_of = false;
+  for (const PAGE_RECORD* page : BoardPages()) {
+    for (const CONTROL_RECORD* control : Controls(page->form_id)) {
+      kinds.insert(control->control_type & kControlTypeMask);
+      if (page->form_id == kMonitorForm &&
+          (control->control_type & kControlTypeMask) == kControlOneOf &&
+          (control->flags & kControlInteractive) != 0) {
+        interactive_one_of = true;
+      }
+    }
+  }
+  for (uint16_t kind : {kControlSubmenu, kControlText, kControlDate, kControlTime, kControlOneOf,
+                        kControlSubtitle, kControlInconsistentIf, kControlCheckbox, kControlNumeric,
+                        kControlPassword, kControlOrderedList, kControlString, kControlNoSubmitIf,
+                        kControlAction, kControlResetButton}) {
+    EXPECT_TRUE(kinds.count(kind)) << "no row of type " << kind;
+  }
+  EXPECT_TRUE(interactive_one_of) << "the monitor page refreshes its interactive one-ofs";
 }
 
 // Setup and POST read these settings from fixed variable slots and bytes; the rows that edit
