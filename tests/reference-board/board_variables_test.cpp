@@ -55,6 +55,14 @@ TEST_F(BoardVariables, ChangedSettingsSurviveTheNextStart) {
   EXPECT_EQ(Read(u"Setup", kBoardSetupGuid)[offsetof(BOARD_SETUP, start_in_qx)], 0);
 }
 
+TEST_F(BoardVariables, AFailedWriteIsReportedAndTheOthersAreStillWritten) {
+  firmware().variables().FailNthWrite(1, EFI_OUT_OF_RESOURCES);
+  EXPECT_EQ(CreateBoardVariables(RuntimeServices()), EFI_OUT_OF_RESOURCES);
+  EXPECT_TRUE(Read(u"Setup", kBoardSetupGuid).empty());
+  EXPECT_EQ(Read(u"ZFan", kBoardSetupGuid).size(), sizeof(BOARD_FAN_SETTINGS));
+  EXPECT_FALSE(Read(u"StdDefaults", kDefaultsGuid).empty());
+}
+
 TEST_F(BoardVariables, TheDefaultsImageHoldsTheShippedValues) {
   const std::vector<uint8_t> image = BuildStandardDefaultsImage();
   const NVAR_STORE_VIEW view = InitNvarStore(ByteSpan(image.data(), image.size()), 0);
