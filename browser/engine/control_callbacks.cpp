@@ -32,6 +32,11 @@ constexpr uint8_t kActionValueType = EFI_IFR_TYPE_OTHER;
 constexpr uint8_t kNumericSizeMask = 0x03;
 constexpr size_t kOneOfFlagsOffset = kIfrQuestionBodyOffset;
 
+// Nested driver calls push their variables; the top is current. Nesting deeper than this table
+// keeps the innermost call's context current and leaves the table as it was.
+constexpr UINTN kConfigContextDepth = 32;
+CONFIG_CONTEXT gConfigContexts[kConfigContextDepth] = {};
+UINTN gConfigContextCount = 0;
 CONFIG_CONTEXT gConfigContext = {};
 bool gFormDiscardRequested = false;
 SecretBuffer gPendingOldValue;  // an old value may be a password field
@@ -40,15 +45,10 @@ SecretBuffer gPendingString;
 // Pushes the variable under configuration for a driver call; pops it when the scope ends.
 class ConfigContextScope {
  public:
-  ConfigContextScope(EFI_HII_HANDLE handle, UINTN slot) : previous_(gConfigContext) {
-    gConfigContext = {handle, slot, true};
-  }
-  ~ConfigContextScope() { gConfigContext = previous_; }
+  ConfigContextScope(EFI_HII_HANDLE handle, UINTN slot) { PushConfigContext(handle, slot); }
+  ~ConfigContextScope() { PopConfigContext(); }
   ConfigContextScope(const ConfigContextScope&) = delete;
   ConfigContextScope& operator=(const ConfigContextScope&) = delete;
-
- private:
-  CONFIG_CONTEXT previous_;
 };
 
 bool MapKind(UINTN kind, EFI_BROWSER_ACTION* action) {
@@ -165,6 +165,23 @@ struct CALLBACK_VALUE {
 }  // namespace
 
 CONFIG_CONTEXT CurrentConfigContext() { return gConfigContext; }
+
+void PushConfigContext(EFI_HII_HANDLE handle, UINTN slot) {
+  gConfigContext = {handle, slot, true};
+  if (gConfigContextCount < kConfigContextDepth)
+    gConfigContexts[gConfigContextCount] = gConfigContext;
+  ++gConfigContextCount;
+}
+
+void PopConfigContext() {
+  if (gConfigContextCount == 0) return;
+  --gConfigContextCount;
+  if (gConfigContextCount == 0) {
+    gConfigContext = {};
+  } else if (gConfigContextCount <= kConfigContextDepth) {
+    gConfigContext = gConfigContexts[gConfigContextCount - 1];
+  }
+}
 
 EFI_STATUS CallConfigAccessCallback(EFI_HII_HANDLE handle, EFI_QUESTION_ID question_id,
                                     uint8_t type, EFI_IFR_TYPE_VALUE* value,

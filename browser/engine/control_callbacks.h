@@ -29,6 +29,10 @@ struct CONFIG_CONTEXT {
   bool active;
 };
 CONFIG_CONTEXT CurrentConfigContext();
+// Makes the variable of a driver call current, for BrowserCallback and configuration routing
+// while the driver runs; the pop brings back the context of the outer call, or none.
+void PushConfigContext(EFI_HII_HANDLE handle, UINTN slot);
+void PopConfigContext();
 
 // Calls the Callback of the owner of `handle`; then takes in the packages the driver changed and
 // carries out its action request.

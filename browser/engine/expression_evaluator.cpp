@@ -293,7 +293,7 @@ EFI_STATUS EvaluateRule(EVALUATION& e, uint8_t rule_id, EXPRESSION_VALUE* value)
   return EFI_NOT_FOUND;  // no rule with that id: the expression has no value
 }
 
-EFI_STATUS ToStringValue(EVALUATION& e, uint8_t format, EXPRESSION_VALUE* value) {
+EFI_STATUS ExprToString(EVALUATION& e, uint8_t format, EXPRESSION_VALUE* value) {
   EXPRESSION_VALUE operand = {};
   EFI_STATUS status = Pop(e, &operand);
   if (EFI_ERROR(status)) return status;
@@ -316,7 +316,7 @@ EFI_STATUS ToStringValue(EVALUATION& e, uint8_t format, EXPRESSION_VALUE* value)
   return NewString(e.control, text, value);
 }
 
-EFI_STATUS ToUintValue(EVALUATION& e, EXPRESSION_VALUE* value) {
+EFI_STATUS ExprToUint(EVALUATION& e, EXPRESSION_VALUE* value) {
   EXPRESSION_VALUE operand = {};
   EFI_STATUS status = Pop(e, &operand);
   if (EFI_ERROR(status)) return status;
@@ -500,10 +500,10 @@ EFI_STATUS Execute(EVALUATION& e, const uint8_t* op, bool* handled) {
       value = Number(kExpressionNoValue, 0);
       break;
     case EFI_IFR_TO_UINT_OP:
-      status = ToUintValue(e, &value);
+      status = ExprToUint(e, &value);
       break;
     case EFI_IFR_TO_STRING_OP:
-      status = ToStringValue(e, IfrU8(op, offsetof(EFI_IFR_TO_STRING, format)), &value);
+      status = ExprToString(e, IfrU8(op, offsetof(EFI_IFR_TO_STRING, format)), &value);
       break;
     case EFI_IFR_TO_BOOLEAN_OP:
       status = ToBooleanValue(e, &value);
@@ -705,21 +705,22 @@ EFI_STATUS FindPageOfFormSet(const EFI_GUID& formset, UINTN* page_index) {
 namespace {
 
 // The variable slot that a GET or SET names for this control: its own variable when the store
-// ids agree, else the store of that id declared by the control's form set.
-bool StoreSlot(const CONTROL_RECORD* control, uint32_t store_id, UINTN* slot) {
+// ids agree, else the store of that id declared by the control's form set; EFI_NOT_FOUND.
+EFI_STATUS FindVariableByStoreIdOfHandle(const CONTROL_RECORD* control, uint32_t store_id,
+                                         UINTN* slot) {
   const VARIABLE_RECORD* own = GetVariableRecord(control->variable_slot);
   if (own != nullptr && own->store_id == store_id) {
     *slot = control->variable_slot;
-    return true;
+    return EFI_SUCCESS;
   }
   for (UINTN i = 0; i < VariableCount(); ++i) {
     const VARIABLE_RECORD* record = GetVariableRecord(i);
     if (record->store_id == store_id && record->hii_handle == control->hii_handle) {
       *slot = i;
-      return true;
+      return EFI_SUCCESS;
     }
   }
-  return false;
+  return EFI_NOT_FOUND;
 }
 
 // GET and SET read and write at most 8 bytes of the store, typed by VarStoreType.
@@ -734,7 +735,9 @@ EFI_STATUS CompiledGet(EVALUATION& e, const uint8_t* op) {
   UINTN slot = 0;
   uint64_t number = 0;
   const UINTN width = StoreWidth(type);
-  if (width == 0 || !StoreSlot(e.control, IfrU16(op, offsetof(EFI_IFR_GET, var_store_id)), &slot) ||
+  if (width == 0 ||
+      EFI_ERROR(FindVariableByStoreIdOfHandle(
+          e.control, IfrU16(op, offsetof(EFI_IFR_GET, var_store_id)), &slot)) ||
       EFI_ERROR(GetSetupValue(slot, info, width, &number, false))) {
     return PushExpressionValue({kExpressionUndefined, 0});
   }
@@ -750,7 +753,8 @@ EFI_STATUS CompiledSet(EVALUATION& e, const uint8_t* op) {
   UINTN slot = 0;
   const UINTN width = StoreWidth(type);
   if (value.type != kExpressionUndefined && width != 0 &&
-      StoreSlot(e.control, IfrU16(op, offsetof(EFI_IFR_SET, var_store_id)), &slot)) {
+      !EFI_ERROR(FindVariableByStoreIdOfHandle(
+          e.control, IfrU16(op, offsetof(EFI_IFR_SET, var_store_id)), &slot))) {
     SetSetupValue(slot, IfrU16(op, offsetof(EFI_IFR_SET, var_store_info)), width, &value.value);
   }
   return PushExpressionValue(value);

@@ -2,8 +2,8 @@
 
 #include "browser/lib/pool.h"
 
-IfrStack<SCOPE_ENTRY> gScopeStack;
-IfrStack<EXPRESSION_VALUE> gExpressionStack;
+OPCODE_SCOPE_STACK gScopeStack;
+EXPRESSION_STACK gExpressionStack;
 
 template <typename T>
 EFI_STATUS IfrStack<T>::Push(const T& entry) {

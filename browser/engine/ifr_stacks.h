@@ -51,8 +51,12 @@ struct SCOPE_ENTRY {
   uint8_t op_code;
 };
 
-extern IfrStack<SCOPE_ENTRY> gScopeStack;
-extern IfrStack<EXPRESSION_VALUE> gExpressionStack;
+// The opcodes of the scopes an IFR walk is inside, and the expression evaluators' operands.
+using OPCODE_SCOPE_STACK = IfrStack<SCOPE_ENTRY>;
+using EXPRESSION_STACK = IfrStack<EXPRESSION_VALUE>;
+
+extern OPCODE_SCOPE_STACK gScopeStack;
+extern EXPRESSION_STACK gExpressionStack;
 
 EFI_STATUS PushScopeOpcode(uint8_t op_code);
 // EFI_ACCESS_DENIED and opcode 0 when the stack is empty.

@@ -8,6 +8,7 @@
 #include "browser/engine/protocol_event.h"
 #include "browser/engine/setup_browser_entry.h"
 #include "browser/engine/setup_data.h"
+#include "browser/engine/submenu_action_services.h"
 #include "browser/hooks/hook_runner.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/owned_event.h"
@@ -29,6 +30,8 @@
 #include "uefi/simple_text.h"
 
 uint8_t& gSetupForced = gPostFlags[kPostFlagSetupForced];
+
+bool SetupIsEnteredAgain() { return gSetupForced != 0; }
 uint64_t gPostFlowDepth = 0;
 uint8_t gPostPrintEnabled = 1;
 

@@ -24,6 +24,10 @@ constexpr EFI_GUID kPasswordGuid = {
     0xC811FA38, 0x42C8, 0x4579, {0xA9, 0xBB, 0x60, 0xE9, 0x4E, 0xDD, 0xFB, 0x34}};
 constexpr EFI_GUID kBootOrderChanged = {
     0x1B6BC809, 0xC986, 0x4937, {0x93, 0x4F, 0x1E, 0xA5, 0x86, 0x22, 0xFE, 0x50}};
+constexpr EFI_GUID kBeforeSave = {
+    0xF7AE935C, 0xE0CF, 0x42C6, {0xA6, 0x34, 0xE9, 0x2D, 0x73, 0xAE, 0xB1, 0x07}};
+constexpr EFI_GUID kAfterSave = {
+    0xD84BEFF0, 0x159A, 0x4B60, {0x9A, 0xB9, 0xAC, 0x5C, 0x47, 0x4B, 0xD3, 0xB1}};
 constexpr uint32_t kNvAttributes = 7;
 constexpr UINTN kSetupSlot = 0;
 constexpr UINTN kFastBootOffset = 4;
@@ -31,6 +35,17 @@ constexpr uint16_t kPlaceholder = 0xFFFF;
 
 int gOrderChanges = 0;
 void EFIAPI CountOrderChange(EFI_EVENT, void*) { ++gOrderChanges; }
+
+// What "Setup" holds at the fast-boot byte when a save event is signalled; -1 before any.
+struct STORED_AT_EVENT {
+  FakeVariableStore* store;
+  int fast_boot = -1;
+};
+void EFIAPI NoteStoredByte(EFI_EVENT, void* context) {
+  auto* note = static_cast<STORED_AT_EVENT*>(context);
+  const FakeVariableStore::VARIABLE* setup = note->store->Find(u"Setup", kSetupGuid);
+  note->fast_boot = setup == nullptr ? -1 : setup->data.at(kFastBootOffset);
+}
 
 class Values : public EngineTest {
  protected:
@@ -60,19 +75,23 @@ class Values : public EngineTest {
     EXPECT_EQ(GetSetupValue(kSetupSlot, offset, 1, &value, false), EFI_SUCCESS);
     return value;
   }
-  void WatchOrderChanges() {
+  void Watch(const EFI_GUID& signal, EFI_EVENT_NOTIFY notify, void* context) {
     EFI_EVENT event = nullptr;
     void* registration = nullptr;
-    ASSERT_EQ(BootServices()->create_event(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, CountOrderChange,
-                                           nullptr, &event),
-              EFI_SUCCESS);
-    ASSERT_EQ(BootServices()->register_protocol_notify(&kBootOrderChanged, event, &registration),
-              EFI_SUCCESS);
+    ASSERT_EQ(
+        BootServices()->create_event(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, notify, context, &event),
+        EFI_SUCCESS);
+    ASSERT_EQ(BootServices()->register_protocol_notify(&signal, event, &registration), EFI_SUCCESS);
   }
+  void WatchOrderChanges() { Watch(kBootOrderChanged, CountOrderChange, nullptr); }
 };
 
 TEST_F(Values, AChangeReachesTheStoreOnlyWhenSaved) {
   Start();
+  STORED_AT_EVENT before_save{&firmware().variables()};
+  STORED_AT_EVENT after_save{&firmware().variables()};
+  Watch(kBeforeSave, NoteStoredByte, &before_save);
+  Watch(kAfterSave, NoteStoredByte, &after_save);
   const uint8_t disabled = 1;
   ASSERT_EQ(SetSetupValue(kSetupSlot, kFastBootOffset, 1, &disabled), EFI_SUCCESS);
   EXPECT_TRUE(gSettingsChanged);
@@ -80,6 +99,8 @@ TEST_F(Values, AChangeReachesTheStoreOnlyWhenSaved) {
 
   EXPECT_EQ(SaveChanges(nullptr), EFI_SUCCESS);
   EXPECT_EQ(StoredSetupByte(kFastBootOffset), 1);
+  EXPECT_EQ(before_save.fast_boot, 0);
+  EXPECT_EQ(after_save.fast_boot, 1);
 }
 
 TEST_F(Values, ASaveGoesOnPastAFailedWriteAndReportsIt) {

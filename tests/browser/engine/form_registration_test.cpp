@@ -1,0 +1,235 @@
+// The form-set registration on the fake firmware: the engine starts with its built setup data,
+// drivers register package lists with forms, and setup entry and the notifications of the HII
+// database turn them into pages; "DynamicPageCount" counts the drivers' form sets.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "browser/engine/form_tables.h"
+#include "browser/engine/hii_protocols.h"
+#include "browser/engine/package_notifications.h"
+#include "browser/engine/setup_data.h"
+#include "tests/browser/support/engine_test.h"
+#include "tests/fake/hii_package_builder.h"
+#include "tests/fake/variables.h"
+#include "uefi/ifr_builder.h"
+
+namespace {
+
+constexpr EFI_GUID kFirstFormSet = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr EFI_GUID kSecondFormSet = {0x11111112, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr EFI_GUID kOtherClass = {0x99999999, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr EFI_GUID kListGuid = {0x55555555, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr EFI_FORM_ID kForm = 1;
+constexpr EFI_STRING_ID kTitle = 2;
+constexpr EFI_STRING_ID kHelp = 3;
+constexpr size_t kOpcodeLengthOffset = 1;
+
+std::vector<uint8_t> OneFormPackage(const EFI_GUID& formset,
+                                    std::initializer_list<EFI_GUID> classes = {
+                                        EFI_HII_PLATFORM_SETUP_FORMSET_GUID}) {
+  IfrPackageBuilder b;
+  b.FormSet(formset, kTitle, kHelp, classes);
+  b.Form(kForm, kTitle).Subtitle(kTitle).End();
+  b.End();
+  return b.Build();
+}
+
+// Two forms: the first refers to the second, which holds a checkbox, or, after the driver's
+// update, a one-of in its place (same count of controls) or a one-of and a checkbox.
+enum class SecondForm { kCheckbox, kOneOf, kOneOfAndCheckbox };
+constexpr EFI_FORM_ID kSecondForm = 2;
+constexpr EFI_QUESTION_ID kRefQuestion = 0x10;
+constexpr EFI_QUESTION_ID kCheckboxQuestion = 0x11;
+constexpr EFI_QUESTION_ID kOneOfQuestion = 0x12;
+
+std::vector<uint8_t> TwoFormPackage(SecondForm second) {
+  IfrPackageBuilder b;
+  b.FormSet(kFirstFormSet, kTitle, kHelp);
+  b.Form(kForm, kTitle).Ref({.prompt = kTitle, .id = kRefQuestion}, kSecondForm).End();
+  b.Form(kSecondForm, kTitle);
+  if (second != SecondForm::kCheckbox) {
+    b.OneOf({.prompt = kTitle, .id = kOneOfQuestion, .var_store_info = 1}, EFI_IFR_NUMERIC_SIZE_1)
+        .Option(kTitle, 0, EFI_IFR_TYPE_NUM_SIZE_8, 0)
+        .End();
+  }
+  if (second != SecondForm::kOneOf) {
+    b.Checkbox({.prompt = kTitle, .id = kCheckboxQuestion, .var_store_info = 2}).End();
+  }
+  b.End();
+  b.End();
+  return b.Build();
+}
+
+// A form set whose subtitle claims a length of 0.
+std::vector<uint8_t> ZeroLengthOpcodePackage() {
+  IfrPackageBuilder b;
+  b.FormSet(kSecondFormSet, kTitle, kHelp);
+  b.Form(kForm, kTitle);
+  const size_t subtitle = b.Position();
+  b.Subtitle(kTitle).End();
+  b.End();
+  std::vector<uint8_t> package = b.Build();
+  package[subtitle + kOpcodeLengthOffset] &= 0x80;  // keep the scope bit, drop the length
+  return package;
+}
+
+class FormRegistration : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    GivenBuiltDriverFile();
+    ASSERT_EQ(StartEngine(), EFI_SUCCESS);
+  }
+
+  EFI_HII_HANDLE AddForms(const std::vector<uint8_t>& forms) {
+    STRING_PACKAGE strings;
+    strings.language = "en-US";
+    strings.strings = {{kTitle, u"Driver"}, {kHelp, u"Help"}};
+    const std::vector<uint8_t> list =
+        BuildPackageList(kListGuid, {BuildStringPackage(strings), forms});
+    EFI_HII_HANDLE handle = nullptr;
+    EXPECT_EQ(gHiiDatabase->new_package_list(
+                  gHiiDatabase, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list.data()),
+                  nullptr, &handle),
+              EFI_SUCCESS);
+    return handle;
+  }
+
+  uint64_t DynamicPageCount() {
+    const FakeVariableStore::VARIABLE* count =
+        firmware().variables().Find(u"DynamicPageCount", kDynamicPageCountGuid);
+    if (count == nullptr) return ~0ull;
+    EXPECT_EQ(count->data.size(), sizeof(uint64_t));
+    uint64_t value = 0;
+    std::memcpy(&value, count->data.data(), std::min(sizeof(value), count->data.size()));
+    return value;
+  }
+
+  // The driver replaces its forms package, as it does from a callback: the database reports the
+  // old package removed and the new one added.
+  void UpdateForms(EFI_HII_HANDLE handle, const std::vector<uint8_t>& forms) {
+    const std::vector<uint8_t> list = BuildPackageList(kListGuid, {forms});
+    ASSERT_EQ(gHiiDatabase->update_package_list(
+                  gHiiDatabase, handle,
+                  reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list.data())),
+              EFI_SUCCESS);
+  }
+
+  static PAGE_RECORD* PageOfForm(EFI_HII_HANDLE handle, EFI_FORM_ID form, UINTN* index) {
+    for (UINTN i = 1; i < gSetupTables.page_list->count; ++i) {
+      PAGE_RECORD* page = nullptr;
+      if (!EFI_ERROR(GetPageRecord(i, &page)) &&
+          page->hii_handle == reinterpret_cast<uint64_t>(handle) && page->form_id == form) {
+        *index = i;
+        return page;
+      }
+    }
+    return nullptr;
+  }
+
+  static std::vector<EFI_QUESTION_ID> QuestionsOf(PAGE_RECORD* page) {
+    std::vector<EFI_QUESTION_ID> questions;
+    for (UINTN i = 0; i < page->control_count; ++i) {
+      questions.push_back(
+          reinterpret_cast<CONTROL_RECORD*>(gSetupTables.control_area + page->ControlOffsets()[i])
+              ->question_id);
+    }
+    return questions;
+  }
+
+  // The target page of the first form's reference.
+  static uint16_t ReferenceTarget(EFI_HII_HANDLE handle) {
+    UINTN index = 0;
+    PAGE_RECORD* first = PageOfForm(handle, kForm, &index);
+    if (first == nullptr || first->control_count == 0) return 0;
+    return reinterpret_cast<CONTROL_RECORD*>(gSetupTables.control_area + first->ControlOffsets()[0])
+        ->target_page_index;
+  }
+
+  static UINTN PagesOf(EFI_HII_HANDLE handle) {
+    UINTN pages = 0;
+    for (UINTN i = 0; i < gSetupTables.page_list->count; ++i) {
+      PAGE_RECORD* page = nullptr;
+      if (!EFI_ERROR(GetPageRecord(i, &page)) &&
+          page->hii_handle == reinterpret_cast<uint64_t>(handle)) {
+        ++pages;
+      }
+    }
+    return pages;
+  }
+};
+
+TEST_F(FormRegistration, OnlyDriversFormSetsOfThePlatformClassGivePagesAndCount) {
+  const EFI_HII_HANDLE driver = AddForms(OneFormPackage(kFirstFormSet));
+  const EFI_HII_HANDLE other_class = AddForms(OneFormPackage(kOtherClass, {kOtherClass}));
+  const EFI_HII_HANDLE malformed = AddForms(ZeroLengthOpcodePackage());
+
+  ASSERT_EQ(RegisterFormsPackages(), EFI_SUCCESS);
+  EXPECT_EQ(PagesOf(driver), 1u);
+  EXPECT_EQ(PagesOf(other_class), 0u);
+  EXPECT_EQ(PagesOf(malformed), 0u);
+  EXPECT_EQ(DynamicPageCount(), 1u);
+}
+
+TEST_F(FormRegistration, AFormSetAddedDuringSetupComesAndGoesWithTheCount) {
+  AddForms(OneFormPackage(kFirstFormSet));
+  ASSERT_EQ(RegisterFormsPackages(), EFI_SUCCESS);
+  ASSERT_EQ(DynamicPageCount(), 1u);
+
+  const EFI_HII_HANDLE added = AddForms(OneFormPackage(kSecondFormSet));
+  EXPECT_EQ(PagesOf(added), 0u) << "pages appear only when the loop applies the notification";
+  ASSERT_TRUE(PackageNotificationsPending());
+  ProcessPackageNotifications();
+  EXPECT_EQ(PagesOf(added), 1u);
+  EXPECT_EQ(DynamicPageCount(), 2u);
+
+  ASSERT_EQ(gHiiDatabase->remove_package_list(gHiiDatabase, added), EFI_SUCCESS);
+  ProcessPackageNotifications();
+  EXPECT_EQ(PagesOf(added), 0u);
+  EXPECT_EQ(DynamicPageCount(), 1u);
+}
+
+TEST_F(FormRegistration, ADriverThatUpdatesItsFormsKeepsItsPagesWithTheNewControls) {
+  struct CASE {
+    SecondForm update;
+    bool same_slot;  // the same count of controls takes the withdrawn page's slot and offsets
+    std::vector<EFI_QUESTION_ID> questions;
+  };
+  const CASE cases[] = {
+      {SecondForm::kOneOf, true, {kOneOfQuestion}},
+      {SecondForm::kOneOfAndCheckbox, false, {kOneOfQuestion, kCheckboxQuestion}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.questions.size());
+    ReleaseFormTables();
+    const EFI_HII_HANDLE driver = AddForms(TwoFormPackage(SecondForm::kCheckbox));
+    ASSERT_EQ(RegisterFormsPackages(), EFI_SUCCESS);
+    UINTN shown = 0;
+    PAGE_RECORD* page = PageOfForm(driver, kSecondForm, &shown);
+    ASSERT_NE(page, nullptr);
+    const uint32_t first_offset = page->ControlOffsets()[0];
+    gCurrentPageIndex = shown;
+    const uint64_t count = DynamicPageCount();
+
+    UpdateForms(driver, TwoFormPackage(c.update));
+    ProcessPackageNotifications();
+
+    UINTN index = 0;
+    page = PageOfForm(driver, kSecondForm, &index);
+    ASSERT_NE(page, nullptr) << "the page stays";
+    EXPECT_EQ(QuestionsOf(page), c.questions);
+    EXPECT_EQ(ReferenceTarget(driver), index) << "the reference leads to the page shown";
+    EXPECT_EQ(PagesOf(driver), 2u) << "no page is listed twice";
+    EXPECT_EQ(DynamicPageCount(), count) << "an update is not a new form set";
+    if (c.same_slot) {
+      EXPECT_EQ(index, shown);
+      EXPECT_EQ(page->ControlOffsets()[0], first_offset);
+    }
+    ASSERT_EQ(gHiiDatabase->remove_package_list(gHiiDatabase, driver), EFI_SUCCESS);
+    ProcessPackageNotifications();
+  }
+}
+
+}  // namespace
