@@ -5,10 +5,10 @@
 #include "browser/engine/setup_data.h"
 #include "browser/hooks/hook_id.h"
 #include "browser/hooks/hook_runner.h"
-#include "browser/text/frame_layout.h"
 #include "browser/text/message_box_control.h"
 #include "browser/text/page_control.h"
 #include "browser/text/screen_buffer.h"
+#include "browser/text/text_page_layout.h"
 #include "browser/variables/save_changes.h"
 
 namespace {
@@ -49,7 +49,7 @@ PAGE_OBJECT* CurrentPage() {
 
 FRAME_OBJECT* CurrentControls() {
   PAGE_OBJECT* page = CurrentPage();
-  return page != nullptr ? PageFrame(page, kFrameControls) : nullptr;
+  return page != nullptr ? PageFrame(page, kControlsFrame) : nullptr;
 }
 
 void ShowGeneralHelp() {

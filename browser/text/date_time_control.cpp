@@ -246,8 +246,16 @@ EFI_STATUS DrawPrompt(DATE_TIME_CONTROL* control, uint8_t* value, uint8_t* selec
 void PrintField(DATE_TIME_CONTROL* control, UINTN column, uint8_t field, uint32_t value,
                 const CHAR16* format, uint8_t value_attribute, uint8_t selected) {
   const bool current = field == control->current_field;
-  const PoolPtr<CHAR16> text(current && Editing(control) ? DuplicateWide(TypedText(control))
-                                                         : NewFormatted(format, value));
+  PoolPtr<CHAR16> text(NewFormatted(format, value));
+  if (current && Editing(control) && text != nullptr) {
+    // The typed digits stand right-aligned in the field, zeros before them.
+    const UINTN width = WideLength(text.get());
+    const CHAR16* typed = TypedText(control);
+    const UINTN length = WideLength(typed);
+    for (UINTN i = 0; i < width; ++i) {
+      text.get()[i] = i + length < width ? u'0' : typed[i + length - width];
+    }
+  }
   if (text == nullptr) return;
   PrintAt(column, control->control.row, text.get(), current ? selected : value_attribute);
 }
@@ -368,8 +376,8 @@ EFI_STATUS DateHandleKey(OBJECT_BASE* object, BROWSER_ACTION action, CHAR16 char
       {
         // The edit goes on from the value just written.
         const EFI_TIME time = ReadTime(control);
-        const PoolPtr<CHAR16> text(NewFormatted(FieldDigits(control) == kYearDigits ? u"%04d" : u"%d",
-                                              FieldValue(control, time)));
+        const PoolPtr<CHAR16> text(NewFormatted(
+            FieldDigits(control) == kYearDigits ? u"%04d" : u"%d", FieldValue(control, time)));
         CHAR16* typed = TypedText(control);
         UINTN i = 0;
         for (; text != nullptr && text.get()[i] != 0 && i + 1 < kTypedTextCharacters; ++i) {

@@ -152,7 +152,7 @@ EFI_STATUS FrameInitialize(OBJECT_BASE* object, const CONTROL_RECORD*) {
 
 EFI_STATUS FrameDraw(OBJECT_BASE* object) {
   FRAME_OBJECT* frame = AsFrame(object);
-  return frame->layout.frame_type == kFrameControls ? DrawControls(frame) : DrawText(frame);
+  return frame->layout.frame_type == kControlsFrame ? DrawControls(frame) : DrawText(frame);
 }
 
 bool IsHotKey(const KEY_CODE_DATA& key) {
@@ -168,7 +168,7 @@ bool IsHotKey(const KEY_CODE_DATA& key) {
 
 EFI_STATUS FrameHandleAction(OBJECT_BASE* object, TIMER_OBJECT* action) {
   FRAME_OBJECT* frame = AsFrame(object);
-  if (action == nullptr || frame->layout.frame_type != kFrameControls) return EFI_UNSUPPORTED;
+  if (action == nullptr || frame->layout.frame_type != kControlsFrame) return EFI_UNSUPPORTED;
   if (action->kind == kActionKindTicks) {
     // Every control counts its own refresh down.
     EFI_STATUS result = EFI_UNSUPPORTED;

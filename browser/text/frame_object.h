@@ -3,8 +3,8 @@
 // page's text frames (titles, help, key legend), which shows a wrapped text.
 #pragma once
 
-#include "browser/text/frame_layout.h"
 #include "browser/text/text_object.h"
+#include "browser/text/text_page_layout.h"
 
 struct PAGE_OBJECT;
 

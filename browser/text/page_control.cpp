@@ -9,6 +9,7 @@
 #include "browser/text/screen_buffer.h"
 #include "browser/text/text_colours.h"
 #include "browser/text/text_measure.h"
+#include "browser/text/text_opcodes.h"
 #include "browser/text/text_print.h"
 
 namespace {
@@ -115,7 +116,10 @@ void PrintControlText(const CONTROL_BASE* control, UINTN column, UINTN cells, co
 }
 
 CHAR16* ControlPromptText(const CONTROL_BASE* control) {
-  const uint16_t token = GetPromptToken(RecordOpcode(control));
+  const uint8_t* op = RecordOpcode(control);
+  uint16_t token = GetPromptToken(op);
+  // A statement (text, label) keeps its prompt where every statement does.
+  if (token == 0) token = OpcodePrompt(op);
   if (token == 0) return nullptr;
   return GetHiiString(RecordHandle(control), token, nullptr);
 }

@@ -5,14 +5,17 @@
 
 #include "browser/engine/browser_action.h"
 #include "browser/engine/control_conditions.h"
-#include "browser/text/control_callback_data.h"
-#include "browser/text/frame_layout.h"
-#include "browser/text/text_object.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/wide_print.h"
+#include "browser/text/control_callback_data.h"
+#include "browser/text/text_object.h"
+#include "browser/text/text_page_layout.h"
 #include "browser/text/timer_object.h"
 
 inline constexpr uint8_t kGreyedForeground = 8;
+
+// Where a two-column control's value starts, counted from the control's column.
+inline uint16_t ControlValueOffset() { return static_cast<uint16_t>(gPromptWidth + gValueGap); }
 inline constexpr CHAR16 kEllipsis[] = u"...";
 inline constexpr UINTN kEllipsisCells = 3;
 

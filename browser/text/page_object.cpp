@@ -27,7 +27,7 @@ EFI_STATUS PageDestroy(OBJECT_BASE* object, bool free) {
 
 EFI_STATUS PageInitialize(OBJECT_BASE* object, const CONTROL_RECORD*) {
   PAGE_OBJECT* page = AsPage(object);
-  for (UINTN i = 0; i < kFrameCount; ++i) {
+  for (UINTN i = 0; i < kPageFrameCount; ++i) {
     OBJECT_BASE* frame = nullptr;
     EFI_STATUS status = FrameCreate(&frame);
     if (EFI_ERROR(status)) return status;
@@ -35,7 +35,7 @@ EFI_STATUS PageInitialize(OBJECT_BASE* object, const CONTROL_RECORD*) {
     SetFrameLayout(page->frames[i], gFrameLayouts[i], page);
     frame->methods->initialize(frame, nullptr);
   }
-  FRAME_OBJECT* controls = PageFrame(page, kFrameControls);
+  FRAME_OBJECT* controls = PageFrame(page, kControlsFrame);
   PAGE_RECORD* record = nullptr;
   if (controls == nullptr || EFI_ERROR(GetPageRecord(page->page_index, &record))) {
     return EFI_SUCCESS;
@@ -56,7 +56,7 @@ void FillTextFrames(PAGE_OBJECT* page) {
   PAGE_RECORD* record = nullptr;
   const bool has_record = !EFI_ERROR(GetPageRecord(page->page_index, &record));
   const SETUP_SCREEN_STRINGS* screen = gSetupTables.screen_strings;
-  if (FRAME_OBJECT* title = PageFrame(page, kFrameTitle)) {
+  if (FRAME_OBJECT* title = PageFrame(page, kTitleFrame)) {
     PoolPtr<CHAR16> text;
     if (has_record) {
       text.reset(GetHiiString(reinterpret_cast<EFI_HII_HANDLE>(record->hii_handle),
@@ -65,17 +65,17 @@ void FillTextFrames(PAGE_OBJECT* page) {
     if (text == nullptr && screen != nullptr) text.reset(EngineString(screen->title_token));
     SetFrameText(title, text.get());
   }
-  if (FRAME_OBJECT* second = PageFrame(page, kFrameSecondTitle)) {
+  if (FRAME_OBJECT* second = PageFrame(page, kSecondTitleFrame)) {
     const PoolPtr<CHAR16> text(screen != nullptr ? EngineString(screen->version_token) : nullptr);
     SetFrameText(second, text.get());
   }
-  if (FRAME_OBJECT* legend = PageFrame(page, kFrameLegend)) {
+  if (FRAME_OBJECT* legend = PageFrame(page, kKeyLegendFrame)) {
     const PoolPtr<CHAR16> text(EngineString(kLegendToken));
     SetFrameText(legend, text.get());
   }
-  if (FRAME_OBJECT* help = PageFrame(page, kFrameHelp)) {
+  if (FRAME_OBJECT* help = PageFrame(page, kHelpFrame)) {
     PoolPtr<CHAR16> text;
-    const FRAME_OBJECT* controls = PageFrame(page, kFrameControls);
+    const FRAME_OBJECT* controls = PageFrame(page, kControlsFrame);
     const OBJECT_BASE* focused = controls != nullptr ? FocusedControl(controls) : nullptr;
     if (focused != nullptr && AsControl(focused)->record.help_token != 0) {
       const CONTROL_BASE* control = AsControl(focused);

@@ -3,13 +3,13 @@
 // page record of the setup data.
 #pragma once
 
-#include "browser/text/frame_layout.h"
 #include "browser/text/frame_object.h"
+#include "browser/text/text_page_layout.h"
 
 struct PAGE_OBJECT {
   OBJECT_BASE object;
   uint16_t page_index;
-  FRAME_OBJECT* frames[kFrameCount];  // owned, in the order of the frame layouts
+  FRAME_OBJECT* frames[kPageFrameCount];  // owned, in the order of the frame layouts
 };
 
 extern const OBJECT_METHODS gPageObjectMethods;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "browser/engine/expression_defaults.h"
 #include "browser/engine/ifr_accessors.h"
-#include "browser/engine/special_actions.h"
 #include "uefi/ifr.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "browser/engine/control_callbacks.h"
 #include "browser/engine/hii_string.h"
 #include "browser/engine/ifr_accessors.h"
-#include "browser/engine/special_actions.h"
+#include "browser/engine/special_submenu_actions.h"
 #include "browser/lib/wide_print.h"
 #include "browser/text/application_object.h"
 #include "browser/text/screen_buffer.h"

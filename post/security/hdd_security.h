@@ -30,5 +30,9 @@ extern UINTN gHddSecurityIndex;
 // last drive.
 HDD_SECURITY_PROTOCOL* GetHddSecurityInterface(UINTN index);
 
+// Tries `password` (upper-cased in place, its low bytes as ASCII) on the drive shown: its user
+// password, else its master password. EFI_ACCESS_DENIED when the drive refuses it.
+EFI_STATUS UnlockHddWithPassword(CHAR16* password, bool user);
+
 // Freezes the security state of every password-protected drive, once per boot.
 void FreezeHddSecurityDevices();
