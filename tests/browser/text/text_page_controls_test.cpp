@@ -45,6 +45,8 @@ enum QUESTION : EFI_QUESTION_ID {
   kHidden,
   kGrey,
   kSecret,
+  kMore,
+  kApply,
 };
 
 // The controls of the page, in page order.
@@ -82,10 +84,12 @@ struct REPORT {
 class TextPageControls : public FormsFixture {
  protected:
   std::map<EFI_STRING_ID, std::u16string> Strings() const override {
-    return {{10, u"Main"},  {20, u"Main form"}, {30, u"Mode"}, {31, u"Fan"},   {32, u"Ratio"},
-            {33, u"Name"},  {34, u"Order"},     {35, u"Date"}, {36, u"Time"},  {37, u"Board"},
-            {38, u"Foyer"}, {40, u"Off"},       {41, u"On"},   {45, u"Disk"},  {46, u"Net"},
-            {47, u"Shell"}, {48, u"Hidden"},    {49, u"Grey"}, {50, u"Secret"}};
+    return {{10, u"Main"},   {20, u"Main form"}, {30, u"Mode"},   {31, u"Fan"},
+            {32, u"Ratio"},  {33, u"Name"},      {34, u"Order"},  {35, u"Date"},
+            {36, u"Time"},   {37, u"Board"},     {38, u"Foyer"},  {40, u"Off"},
+            {41, u"On"},     {45, u"Disk"},      {46, u"Net"},    {47, u"Shell"},
+            {48, u"Hidden"}, {49, u"Grey"},      {50, u"Secret"}, {39, u"Settings"},
+            {51, u"More"},   {52, u"Apply"},     {53, u"Reset"},  {54, u"More settings"}};
   }
 
   void SetUp() override {
@@ -165,7 +169,12 @@ class TextPageControls : public FormsFixture {
     b.Password({.prompt = 50, .id = kSecret, .var_store_id = kStore, .var_store_info = kSecretAt},
                2, 6)
         .End();
+    b.Subtitle(39);
+    b.Ref({.prompt = 51, .id = kMore}, 2);
+    b.Action({.prompt = 52, .id = kApply}).End();
+    b.ResetButton(53, 0, EFI_HII_DEFAULT_CLASS_STANDARD);
     b.End();
+    b.Form(2, 54).End();
     Parse(b.Build());
     const uint8_t order[] = {1, 2, 3};
     ASSERT_EQ(
@@ -239,8 +248,10 @@ TEST_F(TextPageControls, APageDrawsEveryKindAndLeavesTheSuppressedOut) {
   ASSERT_EQ(object->methods->draw(object), EFI_SUCCESS);
   const std::u16string screen = Screen();
   for (const char16_t* shown :
-       {u"Main", u"Mode", u"[Off]", u"Fan", u"[Disabled]", u"Ratio", u"5", u"Name", u"Order",
-        u"[Disk]", u"[Net]", u"[Shell]", u"Date", u"Time", u"Board", u"Foyer", u"Grey"}) {
+       {u"Main",     u"Mode",        u"[Off]", u"Fan",    u"[Disabled]", u"Ratio",
+        u"5",        u"Name",        u"Order", u"[Disk]", u"[Net]",      u"[Shell]",
+        u"Date",     u"Time",        u"Board", u"Foyer",  u"Grey",       u"Secret",
+        u"Settings", u"\u25BA More", u"Apply", u"Reset"}) {
     const std::u16string text(shown);
     EXPECT_NE(screen.find(text), std::u16string::npos) << std::string(text.begin(), text.end());
   }
