@@ -17,40 +17,29 @@
 
 namespace {
 
-constexpr uint16_t kSundayToken = 60;
-constexpr uint16_t kMaxYear = 9999;
-constexpr uint8_t kLastMonth = 12;
-constexpr uint8_t kLastDay = 31;
-constexpr uint8_t kShortestMonthEnd = 29;
-constexpr uint8_t kLastHour = 23;
-constexpr uint8_t kLastMinute = 59;
 constexpr UINTN kYearDigits = 4;
 constexpr UINTN kFieldDigits = 2;
 constexpr uint8_t kDateStorageMask = 0x30;
 constexpr uint8_t kDateStorageVariable = 0x00;
-// Where each field starts after the weekday's name: "[Name MM/DD/YYYY]".
-constexpr UINTN kMonthAfterName = 2;
-constexpr UINTN kDayAfterName = 5;
-constexpr UINTN kYearAfterName = 8;
-// And in "[HH:MM:SS]".
-constexpr UINTN kTimeFieldColumns[kDateTimeFields] = {1, 4, 7};
+
+}  // namespace
 
 DATE_TIME_CONTROL* AsDateTime(OBJECT_BASE* object) {
   return reinterpret_cast<DATE_TIME_CONTROL*>(object);
 }
 
-bool IsTime(const DATE_TIME_CONTROL* control) {
+bool IsTimeControl(const DATE_TIME_CONTROL* control) {
   return (control->control.record.control_type & kControlTypeMask) == kControlTime;
 }
 
-CHAR16* TypedText(const DATE_TIME_CONTROL* control) {
-  return IsTime(control) ? gTimeTypedText : gDateTypedText;
+CHAR16* DateTimeTypedText(const DATE_TIME_CONTROL* control) {
+  return IsTimeControl(control) ? gTimeTypedText : gDateTypedText;
 }
 
-bool Editing(const DATE_TIME_CONTROL* control) { return control->control.active != 0; }
+bool IsDateTimeEditing(const DATE_TIME_CONTROL* control) { return control->control.active != 0; }
 
-uint32_t FieldValue(const DATE_TIME_CONTROL* control, const EFI_TIME& time) {
-  if (IsTime(control)) {
+uint32_t DateTimeFieldValue(const DATE_TIME_CONTROL* control, const EFI_TIME& time) {
+  if (IsTimeControl(control)) {
     const uint8_t fields[] = {time.hour, time.minute, time.second};
     return fields[control->current_field % kDateTimeFields];
   }
@@ -64,8 +53,8 @@ uint32_t FieldValue(const DATE_TIME_CONTROL* control, const EFI_TIME& time) {
   }
 }
 
-void SetField(const DATE_TIME_CONTROL* control, EFI_TIME* time, uint32_t value) {
-  if (IsTime(control)) {
+void SetDateTimeField(const DATE_TIME_CONTROL* control, EFI_TIME* time, uint32_t value) {
+  if (IsTimeControl(control)) {
     uint8_t* fields[] = {&time->hour, &time->minute, &time->second};
     *fields[control->current_field % kDateTimeFields] = static_cast<uint8_t>(value);
     return;
@@ -83,36 +72,37 @@ void SetField(const DATE_TIME_CONTROL* control, EFI_TIME* time, uint32_t value) 
   }
 }
 
-UINTN FieldDigits(const DATE_TIME_CONTROL* control) {
-  return !IsTime(control) && control->current_field == kDateYear ? kYearDigits : kFieldDigits;
+UINTN DateTimeFieldDigits(const DATE_TIME_CONTROL* control) {
+  return !IsTimeControl(control) && control->current_field == kDateYear ? kYearDigits
+                                                                        : kFieldDigits;
 }
 
-EFI_TIME ReadTime(DATE_TIME_CONTROL* control) {
+EFI_TIME ReadDateTime(DATE_TIME_CONTROL* control) {
   EFI_TIME time = {};
   GetDateTimeValue(&control->control.record, &time);
-  if (IsTime(control)) control->time = time;
+  if (IsTimeControl(control)) control->time = time;
   return time;
 }
 
-bool Write(DATE_TIME_CONTROL* control, const EFI_TIME& time) {
+bool WriteDateTime(DATE_TIME_CONTROL* control, const EFI_TIME& time) {
   return !EFI_ERROR(SetDateTimeValue(&control->control.record, time));
 }
 
 // Writes the typed text into the current field and ends the edit.
-void Commit(DATE_TIME_CONTROL* control) {
-  if (!Editing(control)) return;
-  EFI_TIME time = ReadTime(control);
+void CommitDateTimeEdit(DATE_TIME_CONTROL* control) {
+  if (!IsDateTimeEditing(control)) return;
+  EFI_TIME time = ReadDateTime(control);
   uint32_t value = 0;
-  for (const CHAR16* c = TypedText(control); *c >= u'0' && *c <= u'9'; ++c) {
+  for (const CHAR16* c = DateTimeTypedText(control); *c >= u'0' && *c <= u'9'; ++c) {
     value = value * 10 + static_cast<uint32_t>(*c - u'0');
   }
-  SetField(control, &time, value);
+  SetDateTimeField(control, &time, value);
   SaveControlOldValue(&control->control.record);
-  Write(control, time);
+  WriteDateTime(control, time);
   const uint8_t* op = RecordOpcode(&control->control);
   const bool variable_storage =
       op != nullptr && (op[sizeof(EFI_IFR_DATE) - 1] & kDateStorageMask) == kDateStorageVariable;
-  if (!IsTime(control) && variable_storage &&
+  if (!IsTimeControl(control) && variable_storage &&
       (control->control.record.flags & kControlInteractive) != 0) {
     ProcessControlCallback(&control->control.record, control->control.record.question_id, 0,
                            kCallbackChanging);
@@ -120,55 +110,13 @@ void Commit(DATE_TIME_CONTROL* control) {
   control->control.active = 0;
 }
 
-void StepDate(DATE_TIME_CONTROL* control, bool up) {
-  EFI_TIME time = ReadTime(control);
-  switch (control->current_field) {
-    case kDateMonth:
-      time.month = up ? (time.month >= kLastMonth ? 1 : time.month + 1)
-                      : (time.month <= 1 ? kLastMonth : time.month - 1);
-      break;
-    case kDateDay:
-      time.day = up ? (time.day >= kLastDay ? 1 : time.day + 1)
-                    : (time.day <= 1 ? kLastDay : time.day - 1);
-      break;
-    default:
-      time.year = up ? (time.year >= kMaxYear ? 0 : time.year + 1)
-                     : (time.year == 0 ? kMaxYear : time.year - 1);
-      break;
-  }
-  if (Write(control, time)) return;
-  if (up) {
-    // A day past the month's end starts the month again; a year without that date goes back.
-    time.day = 1;
-    if (Write(control, time)) return;
-    time.year = time.year == 0 ? kMaxYear : time.year - 1;
-    Write(control, time);
-    return;
-  }
-  while (time.day >= kShortestMonthEnd) {
-    --time.day;
-    if (Write(control, time)) return;
-  }
-  time.year = time.year >= kMaxYear ? 0 : time.year + 1;
-  Write(control, time);
-}
-
-void StepTime(DATE_TIME_CONTROL* control, bool up) {
-  EFI_TIME time = ReadTime(control);
-  const uint8_t last = control->current_field == kTimeHour ? kLastHour : kLastMinute;
-  const uint8_t value = static_cast<uint8_t>(FieldValue(control, time));
-  SetField(control, &time, up ? (value >= last ? 0 : value + 1) : (value == 0 ? last : value - 1));
-  Write(control, time);
-}
-
-// A digit rolls the typed text: it keeps its last characters and the digit joins at the end.
-void TypeDigit(DATE_TIME_CONTROL* control, CHAR16 digit) {
-  CHAR16* text = TypedText(control);
-  const UINTN digits = FieldDigits(control);
-  if (!Editing(control)) {
-    const EFI_TIME time = ReadTime(control);
+void TypeDateTimeDigit(DATE_TIME_CONTROL* control, CHAR16 digit) {
+  CHAR16* text = DateTimeTypedText(control);
+  const UINTN digits = DateTimeFieldDigits(control);
+  if (!IsDateTimeEditing(control)) {
+    const EFI_TIME time = ReadDateTime(control);
     const PoolPtr<CHAR16> start(
-        NewFormatted(digits == kYearDigits ? u"%04d" : u"%d", FieldValue(control, time)));
+        NewFormatted(digits == kYearDigits ? u"%04d" : u"%d", DateTimeFieldValue(control, time)));
     UINTN i = 0;
     for (; start != nullptr && start.get()[i] != 0 && i + 1 < kTypedTextCharacters; ++i) {
       text[i] = start.get()[i];
@@ -186,7 +134,7 @@ void TypeDigit(DATE_TIME_CONTROL* control, CHAR16 digit) {
   text[length + 1] = 0;
 }
 
-void MoveField(DATE_TIME_CONTROL* control, bool forward) {
+void MoveDateTimeField(DATE_TIME_CONTROL* control, bool forward) {
   control->current_field = static_cast<uint8_t>(
       forward ? (control->current_field + 1) % kDateTimeFields
               : (control->current_field + kDateTimeFields - 1) % kDateTimeFields);
@@ -214,7 +162,7 @@ EFI_STATUS DateTimeInitialize(OBJECT_BASE* object, const CONTROL_RECORD* record)
 }
 
 // The prompt and the colours of the value; EFI_UNSUPPORTED when suppressed.
-EFI_STATUS DrawPrompt(DATE_TIME_CONTROL* control, uint8_t* value, uint8_t* selected) {
+EFI_STATUS DrawDateTimePrompt(DATE_TIME_CONTROL* control, uint8_t* value, uint8_t* selected) {
   CONTROL_BASE& base = control->control;
   uint8_t prompt =
       base.focus != 0 ? control->prompt_focused_foreground : control->prompt_foreground;
@@ -243,14 +191,14 @@ EFI_STATUS DrawPrompt(DATE_TIME_CONTROL* control, uint8_t* value, uint8_t* selec
   return result;
 }
 
-void PrintField(DATE_TIME_CONTROL* control, UINTN column, uint8_t field, uint32_t value,
-                const CHAR16* format, uint8_t value_attribute, uint8_t selected) {
+void PrintDateTimeField(DATE_TIME_CONTROL* control, UINTN column, uint8_t field, uint32_t value,
+                        const CHAR16* format, uint8_t value_attribute, uint8_t selected) {
   const bool current = field == control->current_field;
   PoolPtr<CHAR16> text(NewFormatted(format, value));
-  if (current && Editing(control) && text != nullptr) {
+  if (current && IsDateTimeEditing(control) && text != nullptr) {
     // The typed digits stand right-aligned in the field, zeros before them.
     const UINTN width = WideLength(text.get());
-    const CHAR16* typed = TypedText(control);
+    const CHAR16* typed = DateTimeTypedText(control);
     const UINTN length = WideLength(typed);
     for (UINTN i = 0; i < width; ++i) {
       text.get()[i] = i + length < width ? u'0' : typed[i + length - width];
@@ -260,45 +208,6 @@ void PrintField(DATE_TIME_CONTROL* control, UINTN column, uint8_t field, uint32_
   PrintAt(column, control->control.row, text.get(), current ? selected : value_attribute);
 }
 
-EFI_STATUS DateDraw(OBJECT_BASE* object) {
-  DATE_TIME_CONTROL* control = AsDateTime(object);
-  CONTROL_BASE& base = control->control;
-  const EFI_TIME time = ReadTime(control);
-  uint8_t value = 0;
-  uint8_t selected = 0;
-  const EFI_STATUS result = DrawPrompt(control, &value, &selected);
-  if (result == EFI_UNSUPPORTED) return result;
-  const PoolPtr<CHAR16> name(GetHiiString(
-      gEngineHiiHandle, static_cast<uint16_t>(kSundayToken + GetDayOfWeek(time)), nullptr));
-  const PoolPtr<CHAR16> text(NewFormatted(u"[%s XX/XX/XXXX]", name.get()));
-  const UINTN column = base.column + control->value_offset;
-  if (text != nullptr) PrintAt(column, base.row, text.get(), value);
-  const UINTN fields = column + TextCells(name.get());
-  PrintField(control, fields + kMonthAfterName, kDateMonth, time.month, u"%02d", value, selected);
-  PrintField(control, fields + kDayAfterName, kDateDay, time.day, u"%02d", value, selected);
-  PrintField(control, fields + kYearAfterName, kDateYear, time.year, u"%04d", value, selected);
-  MarkDirtyRows(base.row, base.row);
-  return result;
-}
-
-EFI_STATUS TimeDraw(OBJECT_BASE* object) {
-  DATE_TIME_CONTROL* control = AsDateTime(object);
-  CONTROL_BASE& base = control->control;
-  const EFI_TIME time = ReadTime(control);
-  uint8_t value = 0;
-  uint8_t selected = 0;
-  const EFI_STATUS result = DrawPrompt(control, &value, &selected);
-  if (result == EFI_UNSUPPORTED) return result;
-  const UINTN column = base.column + control->value_offset;
-  PrintAt(column, base.row, u"[  :  :  ]", value);
-  const uint8_t fields[] = {time.hour, time.minute, time.second};
-  for (uint8_t i = 0; i < kDateTimeFields; ++i) {
-    PrintField(control, column + kTimeFieldColumns[i], i, fields[i], u"%02d", value, selected);
-  }
-  MarkDirtyRows(base.row, base.row);
-  return result;
-}
-
 EFI_STATUS DateTimeHandleAction(OBJECT_BASE* object, TIMER_OBJECT* action) {
   DATE_TIME_CONTROL* control = AsDateTime(object);
   if (action == nullptr) return EFI_UNSUPPORTED;
@@ -306,8 +215,8 @@ EFI_STATUS DateTimeHandleAction(OBJECT_BASE* object, TIMER_OBJECT* action) {
   if (control->control.focus == 0) return EFI_UNSUPPORTED;
   const BROWSER_ACTION mapped = DateTimeAction(control, action, false);
   const CHAR16 character = action->kind == kActionKindKey ? action->data.key.unicode_char : 0;
-  return IsTime(control) ? TimeHandleKey(object, mapped, character)
-                         : DateHandleKey(object, mapped, character, false);
+  return IsTimeControl(control) ? TimeHandleKey(object, mapped, character)
+                                : DateHandleKey(object, mapped, character, false);
 }
 
 EFI_STATUS DateTimeSetFocus(OBJECT_BASE* object, bool focus) {
@@ -316,7 +225,7 @@ EFI_STATUS DateTimeSetFocus(OBJECT_BASE* object, bool focus) {
   const bool had_focus = control->control.focus != 0;
   control->control.focus = focus ? 1 : 0;
   if (!(focus && had_focus)) control->current_field = 0;
-  if (IsTime(control)) {
+  if (IsTimeControl(control)) {
     control->cursor = kCursorStart;
     control->cursor_end = kCursorNone;
   }
@@ -334,15 +243,15 @@ EFI_STATUS DateTimeGetHeight(OBJECT_BASE* object, const FRAME_LAYOUT* frame, uin
   return EFI_SUCCESS;
 }
 
-EFI_STATUS NoCallback(OBJECT_BASE*, void*, TEXT_CALLBACK, void*) { return EFI_UNSUPPORTED; }
-
-}  // namespace
+EFI_STATUS RefuseDateTimeCallback(OBJECT_BASE*, void*, TEXT_CALLBACK, void*) {
+  return EFI_UNSUPPORTED;
+}
 
 CHAR16 gDateTypedText[kTypedTextCharacters];
 CHAR16 gTimeTypedText[kTypedTextCharacters];
 
 EFI_STATUS DateTimeTick(DATE_TIME_CONTROL* control) {
-  if (Editing(control) || IsAnyPageControlActive()) return EFI_UNSUPPORTED;
+  if (IsDateTimeEditing(control) || IsAnyPageControlActive()) return EFI_UNSUPPORTED;
   if (!CountDownRefresh(&control->refresh_countdown, control->control.record)) {
     return EFI_UNSUPPORTED;
   }
@@ -353,110 +262,4 @@ BROWSER_ACTION DateTimeAction(DATE_TIME_CONTROL* control, const TIMER_OBJECT* ac
   const BROWSER_ACTION mapped = ControlAction(&control->control, action, by_row);
   if (action->kind == kActionKindPointer && mapped != kActionSelect) return kActionNone;
   return mapped;
-}
-
-EFI_STATUS DateHandleKey(OBJECT_BASE* object, BROWSER_ACTION action, CHAR16 character,
-                         bool override_rules) {
-  DATE_TIME_CONTROL* control = AsDateTime(object);
-  switch (action) {
-    case kActionNext:
-    case kActionSelect:
-      if (!override_rules) Commit(control);
-      MoveField(control, true);
-      break;
-    case kActionPrevious:
-      if (!override_rules) Commit(control);
-      MoveField(control, false);
-      break;
-    case kActionPlus:
-    case kActionMinus:
-      if (!override_rules) Commit(control);
-      StepDate(control, action == kActionPlus);
-      control->control.active = 1;
-      {
-        // The edit goes on from the value just written.
-        const EFI_TIME time = ReadTime(control);
-        const PoolPtr<CHAR16> text(NewFormatted(
-            FieldDigits(control) == kYearDigits ? u"%04d" : u"%d", FieldValue(control, time)));
-        CHAR16* typed = TypedText(control);
-        UINTN i = 0;
-        for (; text != nullptr && text.get()[i] != 0 && i + 1 < kTypedTextCharacters; ++i) {
-          typed[i] = text.get()[i];
-        }
-        typed[i] = 0;
-      }
-      break;
-    case kActionEscape:
-      if (!Editing(control)) return EFI_UNSUPPORTED;
-      control->control.active = 0;
-      break;
-    case kActionDigit:
-      TypeDigit(control, character);
-      break;
-    default:
-      if (!override_rules) Commit(control);
-      return EFI_UNSUPPORTED;
-  }
-  object->methods->draw(object);
-  return EFI_SUCCESS;
-}
-
-EFI_STATUS TimeHandleKey(OBJECT_BASE* object, BROWSER_ACTION action, CHAR16 character) {
-  DATE_TIME_CONTROL* control = AsDateTime(object);
-  control->cursor = kCursorStart;
-  control->cursor_end = kCursorNone;
-  switch (action) {
-    case kActionNext:
-    case kActionSelect:
-      Commit(control);
-      MoveField(control, true);
-      break;
-    case kActionPrevious:
-      Commit(control);
-      MoveField(control, false);
-      break;
-    case kActionPlus:
-    case kActionMinus:
-      Commit(control);
-      StepTime(control, action == kActionPlus);
-      break;
-    case kActionEscape:
-      if (!Editing(control)) return EFI_UNSUPPORTED;
-      control->control.active = 0;
-      break;
-    case kActionDigit:
-      TypeDigit(control, character);
-      break;
-    default:
-      Commit(control);
-      return EFI_UNSUPPORTED;
-  }
-  object->methods->draw(object);
-  return EFI_SUCCESS;
-}
-
-CONTROL_METHODS gDateControlMethods = {
-    {DateCreate, ControlDestroy, DateTimeInitialize, DateDraw, DateTimeHandleAction, NoCallback},
-    DateTimeSetFocus,
-    ControlSetPosition,
-    ControlSetDimensions,
-    ControlSetAttributes,
-    DateTimeGetHeight,
-};
-
-CONTROL_METHODS gTimeControlMethods = {
-    {TimeCreate, ControlDestroy, DateTimeInitialize, TimeDraw, DateTimeHandleAction, NoCallback},
-    DateTimeSetFocus,
-    ControlSetPosition,
-    ControlSetDimensions,
-    ControlSetAttributes,
-    DateTimeGetHeight,
-};
-
-EFI_STATUS DateCreate(OBJECT_BASE** object) {
-  return CreateTextObject(object, sizeof(DATE_TIME_CONTROL), ControlCreate, &gDateControlMethods);
-}
-
-EFI_STATUS TimeCreate(OBJECT_BASE** object) {
-  return CreateTextObject(object, sizeof(DATE_TIME_CONTROL), ControlCreate, &gTimeControlMethods);
 }

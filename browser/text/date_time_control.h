@@ -1,4 +1,4 @@
-// The date and the time questions of a text-mode page: three fields in the value column
+// What the date and the time questions of a text-mode page share: three fields in the value column
 // (month/day/year or hour:minute:second), Tab and Shift+Tab move between them, Plus and Minus
 // step the current field and write at once, and digits type a new value that Enter (or leaving
 // the field) writes. Both read and write through the question's date and time accessors, which
@@ -42,6 +42,38 @@ EFI_STATUS TimeCreate(OBJECT_BASE** object);
 // The typed texts of the date fields and of the time fields, one buffer each for all controls.
 extern CHAR16 gDateTypedText[kTypedTextCharacters];
 extern CHAR16 gTimeTypedText[kTypedTextCharacters];
+
+// The operations both classes share.
+DATE_TIME_CONTROL* AsDateTime(OBJECT_BASE* object);
+bool IsTimeControl(const DATE_TIME_CONTROL* control);
+bool IsDateTimeEditing(const DATE_TIME_CONTROL* control);
+// The current field's value in `time`, and a new value for it.
+uint32_t DateTimeFieldValue(const DATE_TIME_CONTROL* control, const EFI_TIME& time);
+void SetDateTimeField(const DATE_TIME_CONTROL* control, EFI_TIME* time, uint32_t value);
+// The digits of the current field: four for a year, else two.
+UINTN DateTimeFieldDigits(const DATE_TIME_CONTROL* control);
+// The typed text of the control's kind.
+CHAR16* DateTimeTypedText(const DATE_TIME_CONTROL* control);
+// Reads and writes through the question's date and time accessors; a write can be refused.
+EFI_TIME ReadDateTime(DATE_TIME_CONTROL* control);
+bool WriteDateTime(DATE_TIME_CONTROL* control, const EFI_TIME& time);
+// Writes the typed text into the current field and ends the edit (nothing without an edit).
+void CommitDateTimeEdit(DATE_TIME_CONTROL* control);
+// A digit rolls the typed text: it keeps its last characters and the digit joins at the end.
+void TypeDateTimeDigit(DATE_TIME_CONTROL* control, CHAR16 digit);
+void MoveDateTimeField(DATE_TIME_CONTROL* control, bool forward);
+// The prompt, and the colours of the value and of the current field; EFI_UNSUPPORTED when
+// suppressed, kDrawnGrayedOut when grayed out.
+EFI_STATUS DrawDateTimePrompt(DATE_TIME_CONTROL* control, uint8_t* value, uint8_t* selected);
+// One field at `column`: its value in `format`, or the typed text while it is edited.
+void PrintDateTimeField(DATE_TIME_CONTROL* control, UINTN column, uint8_t field, uint32_t value,
+                        const CHAR16* format, uint8_t value_attribute, uint8_t selected);
+EFI_STATUS DateTimeInitialize(OBJECT_BASE* object, const CONTROL_RECORD* record);
+EFI_STATUS DateTimeHandleAction(OBJECT_BASE* object, TIMER_OBJECT* action);
+EFI_STATUS DateTimeSetFocus(OBJECT_BASE* object, bool focus);
+EFI_STATUS DateTimeGetHeight(OBJECT_BASE* object, const FRAME_LAYOUT* frame, uint16_t* lines);
+EFI_STATUS RefuseDateTimeCallback(OBJECT_BASE* object, void* owner, TEXT_CALLBACK callback,
+                                  void* data);
 
 // The tick of both: the refresh count-down while no edit runs and no control of the page is
 // active.

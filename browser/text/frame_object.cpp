@@ -208,7 +208,7 @@ EFI_STATUS FrameHandleAction(OBJECT_BASE* object, TIMER_OBJECT* action) {
   }
 }
 
-EFI_STATUS FrameAddControl(OBJECT_BASE* object, const CONTROL_RECORD* record) {
+EFI_STATUS AddControl(OBJECT_BASE* object, const CONTROL_RECORD* record) {
   FRAME_OBJECT* frame = AsFrame(object);
   if (record == nullptr) return EFI_INVALID_PARAMETER;
   const CONTROL_MAP_ENTRY* entry = FindControlMapEntry(record->control_type & kControlTypeMask);
@@ -317,7 +317,7 @@ void OnPageMenuReport(void*, OBJECT_BASE*, void* data) {
 
 const FRAME_METHODS gFrameObjectMethods = {
     {FrameCreate, FrameDestroy, FrameInitialize, FrameDraw, FrameHandleAction, ObjectSetCallback},
-    FrameAddControl,
+    AddControl,
 };
 
 EFI_STATUS FrameCreate(OBJECT_BASE** object) {

@@ -158,11 +158,18 @@ EFI_STATUS RunPasswordEntry(OBJECT_BASE* object) {
   password->accepted = DuplicateWide(texts.typed);
   const CONTROL_RECORD record = control.record;
   if (object->callback != nullptr) {
-    SetPendingStringValue(&record, texts.typed);
+    // The report names the question's whole field, so the text goes in a buffer of that size.
+    SecretBuffer field;
+    if (!field.Allocate((maximum + 1) * sizeof(CHAR16))) {
+      control.active = 0;
+      return EFI_OUT_OF_RESOURCES;
+    }
+    for (UINTN i = 0; i < maximum && texts.typed[i] != 0; ++i) field.Text()[i] = texts.typed[i];
+    SetPendingStringValue(&record, field.Text());
     SaveControlOldValue(&record);
     ReportControlChange(&control, kCallbackPassword, static_cast<uint32_t>(slot),
                         GetVariableOffset(&record), static_cast<uint32_t>(2 * maximum),
-                        texts.typed);
+                        field.Data());
     RefreshHddSecurityStatus();
   }
   if ((record.flags & kControlInteractive) != 0) {

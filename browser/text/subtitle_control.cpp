@@ -115,7 +115,7 @@ EFI_STATUS SubtitleGetHeight(OBJECT_BASE* object, const FRAME_LAYOUT*, uint16_t*
   return EFI_SUCCESS;
 }
 
-EFI_STATUS SubtitleSetAlignment(OBJECT_BASE* object, uint8_t alignment) {
+EFI_STATUS SetAlignment(OBJECT_BASE* object, uint8_t alignment) {
   if (alignment > kTextAlignRight) return EFI_INVALID_PARAMETER;
   AsSubtitle(object)->alignment = alignment;
   return EFI_SUCCESS;
@@ -131,7 +131,7 @@ const SUBTITLE_METHODS gSubtitleControlMethods = {
      SubtitleSetDimensions,
      ControlSetAttributes,
      SubtitleGetHeight},
-    SubtitleSetAlignment,
+    SetAlignment,
 };
 
 EFI_STATUS SubtitleCreate(OBJECT_BASE** object) {

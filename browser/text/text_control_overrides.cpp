@@ -9,10 +9,6 @@ namespace {
 
 EFI_STATUS DrawNothing(OBJECT_BASE*) { return EFI_UNSUPPORTED; }
 
-DATE_TIME_CONTROL* AsDateTime(OBJECT_BASE* object) {
-  return reinterpret_cast<DATE_TIME_CONTROL*>(object);
-}
-
 // Ticks as the class's own; keys and pointer selects only with the focus, and not for a
 // read-only question. Returns false when the action is not one for the key handling.
 bool TakesKeys(DATE_TIME_CONTROL* control) {

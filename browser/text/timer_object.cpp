@@ -24,13 +24,13 @@ EFI_STATUS TimerDestroy(TIMER_OBJECT* object, bool free) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS TimerClearAction(TIMER_OBJECT* object) {
+EFI_STATUS ClearAction(TIMER_OBJECT* object) {
   object->kind = kActionKindNone;
   std::memset(&object->data, 0, sizeof(object->data));
   return EFI_SUCCESS;
 }
 
-EFI_STATUS TimerReadAction(TIMER_OBJECT* object) {
+EFI_STATUS ReadAction(TIMER_OBJECT* object) {
   if (object->kind != kActionKindNone) return EFI_SUCCESS;
   const EFI_TPL previous = gBootServices->raise_tpl(TPL_CALLBACK);
   const uint32_t ticks = object->tick_counter;
@@ -70,8 +70,8 @@ void WaitForKeyOrTimeout(KEY_CODE_PROTOCOL* key_code) {
 
 }  // namespace
 
-const TIMER_METHODS gTimerObjectMethods = {CreateTimerObject, TimerDestroy, TimerReadAction,
-                                           TimerClearAction};
+const TIMER_METHODS gTimerObjectMethods = {CreateTimerObject, TimerDestroy, ReadAction,
+                                           ClearAction};
 
 EFI_STATUS CreateTimerObject(TIMER_OBJECT** object) {
   if (object == nullptr) return EFI_INVALID_PARAMETER;

@@ -44,6 +44,9 @@ enum QUESTION : EFI_QUESTION_ID {
   kTime,
   kHidden,
   kGrey,
+  kSecret,
+  kMore,
+  kApply,
 };
 
 // The controls of the page, in page order.
@@ -58,6 +61,7 @@ enum CONTROL_INDEX : UINTN {
   kTextControl,
   kHiddenControl,
   kGreyControl,
+  kSecretControl,
 };
 
 // Offsets of the questions in the driver's 16-byte store.
@@ -67,6 +71,8 @@ constexpr uint16_t kRatioAt = 2;
 constexpr uint16_t kNameAt = 4;
 constexpr uint16_t kOrderAt = 12;
 constexpr uint16_t kGreyAt = 15;
+constexpr uint16_t kSecretAt = 16;
+constexpr uint16_t kStoreSize = 32;
 
 struct REPORT {
   uint32_t slot;
@@ -78,17 +84,22 @@ struct REPORT {
 class TextPageControls : public FormsFixture {
  protected:
   std::map<EFI_STRING_ID, std::u16string> Strings() const override {
-    return {{10, u"Main"},  {20, u"Main form"}, {30, u"Mode"}, {31, u"Fan"},  {32, u"Ratio"},
-            {33, u"Name"},  {34, u"Order"},     {35, u"Date"}, {36, u"Time"}, {37, u"Board"},
-            {38, u"Foyer"}, {40, u"Off"},       {41, u"On"},   {45, u"Disk"}, {46, u"Net"},
-            {47, u"Shell"}, {48, u"Hidden"},    {49, u"Grey"}};
+    return {{10, u"Main"},   {20, u"Main form"}, {30, u"Mode"},   {31, u"Fan"},
+            {32, u"Ratio"},  {33, u"Name"},      {34, u"Order"},  {35, u"Date"},
+            {36, u"Time"},   {37, u"Board"},     {38, u"Foyer"},  {40, u"Off"},
+            {41, u"On"},     {45, u"Disk"},      {46, u"Net"},    {47, u"Shell"},
+            {48, u"Hidden"}, {49, u"Grey"},      {50, u"Secret"}, {39, u"Settings"},
+            {51, u"More"},   {52, u"Apply"},     {53, u"Reset"},  {54, u"More settings"}};
   }
 
   void SetUp() override {
     FormsFixture::SetUp();
     STRING_PACKAGE strings;
     strings.language = "en-US";
-    strings.strings = {{5, u"Enabled"},
+    strings.strings = {{20, u"Invalid Password"},
+                       {68, u"Create New Password"},
+                       {69, u"Confirm New Password"},
+                       {5, u"Enabled"},
                        {6, u"Disabled"},
                        {56, u"Ok"},
                        {57, u"Cancel"},
@@ -124,8 +135,9 @@ class TextPageControls : public FormsFixture {
   // One question of every kind a text page shows, a suppressed one and a grayed-out one, all in
   // the driver's buffer store.
   void ParsePage() {
+    store_.assign(kStoreSize, 0);
     IfrPackageBuilder b;
-    b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+    b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, kStoreSize, "Cfg");
     b.Form(1, 20);
     b.OneOf({.prompt = 30, .id = kMode, .var_store_id = kStore, .var_store_info = kModeAt},
             EFI_IFR_NUMERIC_SIZE_1)
@@ -154,7 +166,15 @@ class TextPageControls : public FormsFixture {
     b.Checkbox({.prompt = 49, .id = kGrey, .var_store_id = kStore, .var_store_info = kGreyAt})
         .End();
     b.End();
+    b.Password({.prompt = 50, .id = kSecret, .var_store_id = kStore, .var_store_info = kSecretAt},
+               2, 6)
+        .End();
+    b.Subtitle(39);
+    b.Ref({.prompt = 51, .id = kMore}, 2);
+    b.Action({.prompt = 52, .id = kApply}).End();
+    b.ResetButton(53, 0, EFI_HII_DEFAULT_CLASS_STANDARD);
     b.End();
+    b.Form(2, 54).End();
     Parse(b.Build());
     const uint8_t order[] = {1, 2, 3};
     ASSERT_EQ(
@@ -228,8 +248,10 @@ TEST_F(TextPageControls, APageDrawsEveryKindAndLeavesTheSuppressedOut) {
   ASSERT_EQ(object->methods->draw(object), EFI_SUCCESS);
   const std::u16string screen = Screen();
   for (const char16_t* shown :
-       {u"Main", u"Mode", u"[Off]", u"Fan", u"[Disabled]", u"Ratio", u"5", u"Name", u"Order",
-        u"[Disk]", u"[Net]", u"[Shell]", u"Date", u"Time", u"Board", u"Foyer", u"Grey"}) {
+       {u"Main",     u"Mode",        u"[Off]", u"Fan",    u"[Disabled]", u"Ratio",
+        u"5",        u"Name",        u"Order", u"[Disk]", u"[Net]",      u"[Shell]",
+        u"Date",     u"Time",        u"Board", u"Foyer",  u"Grey",       u"Secret",
+        u"Settings", u"\u25BA More", u"Apply", u"Reset"}) {
     const std::u16string text(shown);
     EXPECT_NE(screen.find(text), std::u16string::npos) << std::string(text.begin(), text.end());
   }
@@ -287,6 +309,34 @@ TEST_F(TextPageControls, KeysChangeValuesAndReportSlotOffsetAndSize) {
     EXPECT_EQ(reports_[i].offset, expected[i].offset);
     EXPECT_EQ(reports_[i].byte_count, expected[i].byte_count);
     EXPECT_EQ(reports_[i].value, expected[i].value);
+  }
+}
+
+TEST_F(TextPageControls, ANewPasswordIsReportedOnlyWhenItsConfirmationMatches) {
+  struct CASE {
+    std::u16string typed;
+    std::u16string confirmed;
+    bool reported;
+  };
+  for (const CASE& c : {CASE{u"abc", u"abd", false}, CASE{u"abc", u"abc", true}}) {
+    SCOPED_TRACE(std::string(c.confirmed.begin(), c.confirmed.end()));
+    reports_.clear();
+    OBJECT_BASE* secret = Make(kSecretControl);
+    Focus(secret);
+    uint64_t at = 0;
+    for (CHAR16 ch : c.typed + u"\r" + c.confirmed + u"\r") {
+      PressLater(at += kKeyGapMilliseconds, Key::Char(ch));
+    }
+    if (!c.reported) PressLater(at += kKeyGapMilliseconds, Key::Enter());  // closes the error
+    EXPECT_EQ(Offer(secret, u'\r'), EFI_SUCCESS);
+    if (!c.reported) {
+      EXPECT_TRUE(reports_.empty());
+      continue;
+    }
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0].offset, kSecretAt);
+    EXPECT_EQ(reports_[0].byte_count, 12u);  // twice the maximum of six characters
+    EXPECT_EQ(reports_[0].value, (std::vector<uint8_t>{'a', 0, 'b', 0, 'c', 0, 0, 0, 0, 0, 0, 0}));
   }
 }
 
