@@ -40,6 +40,17 @@ class BoardDevices(unittest.TestCase):
         self.assertIn("board: pointer: USB tablet on endpoint 0x81, reports of", board)
         self.assertRegex(board, r"endpoint 0x81, .* transfer 0x0\n")
         self.assertIn("board: pointer device protocol installed", board)
+        self.assertRegex(board, r"board: images: \d+ images served: 0x0\n")
+
+    def test_the_fonts_and_pictures_are_readable_from_the_board_volume(self):
+        with tempfile.TemporaryDirectory() as state:
+            with machine.Machine(FIRMWARE_DIR, state) as vm:
+                log = vm.wait_for_log("board: handing over to POST", timeout=BOOT_SECONDS)
+        for font in (1, 2, 3):
+            self.assertRegex(log, rf"board: font {font}: \d+ bytes, TrueType\n")
+        self.assertRegex(log, r"board: image 2560: 0x0, \d+ bytes, PNG\n")
+        # The member before the first of a series is its last frame.
+        self.assertIn("board: series image 2384 of 28 at -1: 0x0, PNG", log)
 
     def test_the_hosts_pointer_and_keys_reach_the_board_protocols(self):
         with tempfile.TemporaryDirectory() as state:
