@@ -41,6 +41,9 @@ class BoardDevices(unittest.TestCase):
         self.assertRegex(board, r"endpoint 0x81, .* transfer 0x0\n")
         self.assertIn("board: pointer device protocol installed", board)
         self.assertRegex(board, r"board: images: \d+ images served: 0x0\n")
+        # The machine's memory size comes from its SMBIOS table.
+        self.assertRegex(board, r"board: sensors: CPU \d+ MHz \(\d+ x [\d.]+ MHz\), "
+                                r"memory 512 MB at \d+ MHz: 0x0\n")
 
     def test_the_fonts_and_pictures_are_readable_from_the_board_volume(self):
         with tempfile.TemporaryDirectory() as state:
