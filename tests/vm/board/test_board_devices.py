@@ -40,6 +40,7 @@ class BoardDevices(unittest.TestCase):
         self.assertIn("board: pointer: USB tablet on endpoint 0x81, reports of", board)
         self.assertRegex(board, r"endpoint 0x81, .* transfer 0x0\n")
         self.assertIn("board: pointer device protocol installed", board)
+        self.assertIn("board: on-screen keyboard installed: 0x0", board)
         self.assertRegex(board, r"board: images: \d+ images served: 0x0\n")
         # The machine's memory size comes from its SMBIOS table.
         self.assertRegex(board, r"board: sensors: CPU \d+ MHz \(\d+ x [\d.]+ MHz\), "
