@@ -2,10 +2,11 @@
 """Renders the board's artwork table into the image set that the image provider serves.
 
 The table names the theme's colours, each SVG template's parameters with their defaults, and the
-images: an id or a range of ids, a template, a size and the parameters that differ. A value in
-braces is a Python expression over the other parameters, `width`, `height` and `i` (the member's
-index within its range), so frames and state variants come from one template. Every image is
-rendered to PNG by rsvg-convert and packed into one archive:
+images: an id or a range of ids, a template, a size and the parameters that differ. Words are
+split at blanks ("\\ " keeps a blank in a word); a line that ends in a backslash goes on on the
+next. A value in braces is a Python expression over the other parameters, `width`, `height` and
+`i` (the member's index within its range), so frames and state variants come from one template.
+Every image is rendered to PNG by rsvg-convert and packed into one archive:
 
     header   u32 signature "FIMS", u16 version, u16 count, 16-byte image-set GUID
     entries  count x {u16 id, u16 reserved, u32 offset, u32 size}, ids ascending
@@ -15,7 +16,6 @@ rendered to PNG by rsvg-convert and packed into one archive:
 import argparse
 import os
 import re
-import shlex
 import struct
 import subprocess
 import sys
@@ -98,6 +98,14 @@ def parse_assignments(words, where):
     return values
 
 
+WORD_BREAK = re.compile(r"(?<!\\)\s+")
+
+
+def split_words(line):
+    """Words split at blanks; a backslash before a blank keeps it inside the word."""
+    return [word.replace("\\ ", " ") for word in WORD_BREAK.split(line.strip()) if word]
+
+
 def logical_lines(lines):
     """Lines with their first line number; a line ending in a backslash goes on on the next."""
     pending, first = "", 0
@@ -121,7 +129,7 @@ def read_table(path):
             where = f"{path}:{number}"
             if line.lstrip().startswith("#"):
                 continue
-            words = shlex.split(line)
+            words = split_words(line)
             if not words:
                 continue
             if words[0] == "colour" and len(words) == 3:
