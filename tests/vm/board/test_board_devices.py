@@ -76,6 +76,26 @@ class BoardDevices(unittest.TestCase):
                 vm.qmp("input-send-event", events=[
                     {"type": "btn", "data": {"down": False, "button": "wheel-up"}},
                 ])
+                vm.qmp("input-send-event", events=[
+                    {"type": "btn", "data": {"down": True, "button": "wheel-down"}},
+                ])
+                vm.wait_for_log("event 10 wheel 0", timeout=EVENT_SECONDS)
+                vm.qmp("input-send-event", events=[
+                    {"type": "btn", "data": {"down": False, "button": "wheel-down"}},
+                ])
+
+                # A drag: the button stays down while the pointer moves.
+                vm.point(400, 300, buttons=("left",))
+                vm.wait_for_log("board: pointer at 400,300 event 6", timeout=EVENT_SECONDS)
+                vm.point(437, 351, buttons=("left",))
+                vm.wait_for_log("board: pointer at 437,351 event 6", timeout=EVENT_SECONDS)
+                vm.point(437, 351, buttons=("middle",))
+                vm.wait_for_log("board: pointer at 437,351 event 4", timeout=EVENT_SECONDS)
+
+                # The host's pixel is the board's pixel, out to the screen's edges.
+                for x, y in ((0, 0), (1023, 767), (1, 766), (513, 2)):
+                    vm.point(x, y)
+                    vm.wait_for_log(f"board: pointer at {x},{y} event 0", timeout=EVENT_SECONDS)
 
                 vm.press("f2")
                 vm.wait_for_log("board: key at TPL_CALLBACK: scan 0xc char 0x0",
