@@ -4,6 +4,7 @@
 
 #include "reference-board/common/board_log.h"
 #include "reference-board/common/volume_section.h"
+#include "uefi/cursor.h"
 #include "uefi/image_provider.h"
 
 namespace {
@@ -66,9 +67,42 @@ void ReportImages(EFI_BOOT_SERVICES* boot) {
            IsPng(data, size) ? "PNG" : "not PNG");
 }
 
+// The keyboard's picture, drawn without being shown: its labels are the firmware font's glyphs,
+// so white pixels mean that font rendered them.
+void ReportKeyboard(EFI_BOOT_SERVICES* boot) {
+  CURSOR_PROTOCOL* keyboard = nullptr;
+  if (EFI_ERROR(boot->locate_protocol(&kCursorProtocolGuid, nullptr,
+                                      reinterpret_cast<void**>(&keyboard)))) {
+    BoardLog("on-screen keyboard: missing");
+    return;
+  }
+  int32_t width = 0;
+  int32_t height = 0;
+  keyboard->start(keyboard);
+  keyboard->get_size(keyboard, &width, &height);
+  void* pixels = nullptr;
+  const UINTN count = static_cast<UINTN>(width) * static_cast<UINTN>(height);
+  if (count == 0 ||
+      EFI_ERROR(boot->allocate_pool(EfiBootServicesData,
+                                    count * sizeof(EFI_GRAPHICS_OUTPUT_BLT_PIXEL), &pixels))) {
+    return;
+  }
+  auto* picture = static_cast<EFI_GRAPHICS_OUTPUT_BLT_PIXEL*>(pixels);
+  keyboard->get_image(keyboard, picture);
+  UINTN ink = 0;
+  for (UINTN i = 0; i < count; ++i) {
+    ink += picture[i].red == UINT8_MAX && picture[i].green == UINT8_MAX &&
+           picture[i].blue == UINT8_MAX;
+  }
+  BoardLog("on-screen keyboard: %dx%d, %llu label pixels", width, height,
+           static_cast<unsigned long long>(ink));
+  boot->free_pool(pixels);
+}
+
 }  // namespace
 
 void ReportBoardData(EFI_BOOT_SERVICES* boot_services) {
   ReportFonts(boot_services);
   ReportImages(boot_services);
+  ReportKeyboard(boot_services);
 }

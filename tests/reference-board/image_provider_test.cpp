@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "reference-board/common/volume_section.h"
+#include "tests/fake/ffs_builder.h"
+#include "tests/fake/firmware_test.h"
+
 namespace {
 
 constexpr EFI_GUID kImageSet = {
@@ -117,6 +121,28 @@ TEST(ImageArchive, RefusesAnIndexThatDoesNotHoldTogether) {
     EXPECT_FALSE(ImageArchive::Parse(bad)) << c.what;
   }
   EXPECT_FALSE(ImageArchive::Parse(ByteSpan(good).first(sizeof(IMAGE_ARCHIVE_HEADER) - 1)));
+}
+
+class ImageArchiveInVolume : public FirmwareTest {};
+
+TEST_F(ImageArchiveInVolume, TheProviderFindsItsArchiveInWhicheverVolumeHoldsIt) {
+  void* data = nullptr;
+  UINTN size = 0;
+  EXPECT_EQ(ReadVolumeRawSection(BootServices(), kImageArchiveFileGuid, &data, &size),
+            EFI_NOT_FOUND);
+
+  const std::vector<uint8_t> archive = Archive(SeriesAndCursor());
+  firmware().boot_volume().AddFile({.name = kImageArchiveFileGuid,
+                                    .type = EFI_FV_FILETYPE_FREEFORM,
+                                    .attributes = 0,
+                                    .sections = RawSection(archive)});
+  ASSERT_EQ(ReadVolumeRawSection(BootServices(), kImageArchiveFileGuid, &data, &size), EFI_SUCCESS);
+  const std::optional<ImageArchive> parsed =
+      ImageArchive::Parse(ByteSpan(static_cast<const uint8_t*>(data), size));
+  ASSERT_TRUE(parsed);
+  ImageProvider provider(*parsed);
+  EXPECT_EQ(Fetched(provider, 2560), "png");
+  BootServices()->free_pool(data);
 }
 
 }  // namespace
