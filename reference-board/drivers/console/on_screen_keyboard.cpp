@@ -27,6 +27,7 @@ constexpr int32_t kDefaultScreenWidth = 1024;
 constexpr int32_t kDefaultScreenHeight = 768;
 constexpr int32_t kEdge = 1;
 constexpr uint8_t kInkThreshold = 0x80;
+constexpr size_t kMaxLabelCharacters = 8;
 
 bool SameKey(const KEY_CAP* a, const KEY_CAP* b) { return a == b; }
 
@@ -80,7 +81,7 @@ void OnScreenKeyboard::DrawLabel(const KEY_CAP& key, EFI_GRAPHICS_OUTPUT_BLT_PIX
   CHAR16 single[2] = {shift_ && key.action == KEY_ACTION::kCharacter ? key.shifted : key.character,
                       0};
   const CHAR16* label = key.label != nullptr ? key.label : single;
-  EFI_IMAGE_OUTPUT* glyphs[8] = {};
+  EFI_IMAGE_OUTPUT* glyphs[kMaxLabelCharacters] = {};
   int32_t width = 0;
   int32_t height = 0;
   size_t count = 0;
