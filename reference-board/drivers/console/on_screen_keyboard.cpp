@@ -47,19 +47,26 @@ OnScreenKeyboard::OnScreenKeyboard(EFI_BOOT_SERVICES* boot_services, KEY_SINK si
     : boot_services_(boot_services),
       sink_(sink),
       instance_{{Start, Show, Hide, SetMode, GetSize, GetPosition, SetPointer, Stop,
-                 SetGraphicsOutput, GetImage, false},
+                 SetGraphicsOutput, GetImage, SetPosition, false},
                 this} {
   PlaceOnScreen();
   Draw();
 }
 
-void OnScreenKeyboard::PlaceOnScreen() {
-  int32_t screen_width = kDefaultScreenWidth;
-  int32_t screen_height = kDefaultScreenHeight;
+void OnScreenKeyboard::ScreenSize(int32_t* width, int32_t* height) const {
+  *width = kDefaultScreenWidth;
+  *height = kDefaultScreenHeight;
   if (output_ != nullptr && output_->mode != nullptr && output_->mode->info != nullptr) {
-    screen_width = static_cast<int32_t>(output_->mode->info->horizontal_resolution);
-    screen_height = static_cast<int32_t>(output_->mode->info->vertical_resolution);
+    *width = static_cast<int32_t>(output_->mode->info->horizontal_resolution);
+    *height = static_cast<int32_t>(output_->mode->info->vertical_resolution);
   }
+}
+
+void OnScreenKeyboard::PlaceOnScreen() {
+  if (moved_) return;
+  int32_t screen_width = 0;
+  int32_t screen_height = 0;
+  ScreenSize(&screen_width, &screen_height);
   left_ = std::max(0, (screen_width - kKeyboardWidth) / 2);
   top_ = std::max(0, screen_height - kKeyboardHeight - kBottomMargin);
 }
@@ -213,11 +220,11 @@ EFI_STATUS EFIAPI OnScreenKeyboard::Hide(CURSOR_PROTOCOL* self) {
 EFI_STATUS EFIAPI OnScreenKeyboard::SetMode(CURSOR_PROTOCOL* self, UINTN mode) {
   OnScreenKeyboard& keyboard = From(self);
   KEYBOARD_LAYOUT layout = keyboard.layout_;
-  if (mode == kKeyboardModeDigits) {
+  if (mode == kCursorModeDigits) {
     layout = KEYBOARD_LAYOUT::kDigits;
-  } else if (mode == kKeyboardModeFull) {
+  } else if (mode == kCursorModeFull) {
     layout = KEYBOARD_LAYOUT::kFull;
-  } else if (mode != kKeyboardModeNone) {
+  } else if (mode != kCursorModeOff) {
     return EFI_UNSUPPORTED;
   }
   if (layout == keyboard.layout_) return EFI_SUCCESS;
@@ -270,5 +277,17 @@ EFI_STATUS EFIAPI OnScreenKeyboard::GetImage(CURSOR_PROTOCOL* self,
   if (pixels == nullptr) return EFI_INVALID_PARAMETER;
   const OnScreenKeyboard& keyboard = From(self);
   std::copy(keyboard.picture_.begin(), keyboard.picture_.end(), pixels);
+  return EFI_SUCCESS;
+}
+
+// The caller moved the box (its window was dragged); the box stays on the screen.
+EFI_STATUS EFIAPI OnScreenKeyboard::SetPosition(CURSOR_PROTOCOL* self, int32_t left, int32_t top) {
+  OnScreenKeyboard& keyboard = From(self);
+  int32_t screen_width = 0;
+  int32_t screen_height = 0;
+  keyboard.ScreenSize(&screen_width, &screen_height);
+  keyboard.left_ = std::clamp(left, 0, std::max(0, screen_width - kKeyboardWidth));
+  keyboard.top_ = std::clamp(top, 0, std::max(0, screen_height - kKeyboardHeight));
+  keyboard.moved_ = true;
   return EFI_SUCCESS;
 }
