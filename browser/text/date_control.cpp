@@ -125,7 +125,8 @@ EFI_STATUS DateHandleKey(OBJECT_BASE* object, BROWSER_ACTION action, CHAR16 char
 }
 
 CONTROL_METHODS gDateControlMethods = {
-    {DateCreate, ControlDestroy, DateTimeInitialize, DateDraw, DateTimeHandleAction, RefuseDateTimeCallback},
+    {DateCreate, ControlDestroy, DateTimeInitialize, DateDraw, DateTimeHandleAction,
+     RefuseDateTimeCallback},
     DateTimeSetFocus,
     ControlSetPosition,
     ControlSetDimensions,

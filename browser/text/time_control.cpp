@@ -77,7 +77,8 @@ EFI_STATUS TimeHandleKey(OBJECT_BASE* object, BROWSER_ACTION action, CHAR16 char
 }
 
 CONTROL_METHODS gTimeControlMethods = {
-    {TimeCreate, ControlDestroy, DateTimeInitialize, TimeDraw, DateTimeHandleAction, RefuseDateTimeCallback},
+    {TimeCreate, ControlDestroy, DateTimeInitialize, TimeDraw, DateTimeHandleAction,
+     RefuseDateTimeCallback},
     DateTimeSetFocus,
     ControlSetPosition,
     ControlSetDimensions,
