@@ -13,6 +13,7 @@
 #include "post/flow/post_hot_keys.h"
 #include "post/flow/post_screen.h"
 #include "tests/fake/ffs_builder.h"
+#include "tests/fake/hii_font.h"
 #include "tests/post/flow/post_flow_test.h"
 #include "uefi/acpi.h"
 #include "uefi/graphics_output.h"
@@ -171,6 +172,30 @@ TEST_F(QuietBootOn, ASmallLogoIsCentredAboveTheMiddleWithoutATableAndTabShowsThe
   PressTab();
   EXPECT_EQ(gPostState, kPostTextScreen);
   EXPECT_EQ(gQuietBoot, 0);
+}
+
+TEST_F(QuietBootOn, TheEnterSetupPromptIsGreyAndCentredSixtyPixelsAboveTheBottom) {
+  constexpr char16_t kPrompt[] = u"Please press DEL or F2 to enter UEFI BIOS setting";
+  constexpr uint32_t kPromptWidth = (sizeof(kPrompt) / sizeof(kPrompt[0]) - 1) * 8;
+  constexpr uint32_t kGrey = 0x989898;
+  PutSetup({{447, 1}});
+  GivenLogo(TwoColourBmp(300, 200));
+  FakeGraphicsOutput& screen = GivenPanel({{1024, 768}}, /*with_edid=*/false);
+  ShowPostScreen();
+  EXPECT_THAT(firmware().hii_font().RenderedTexts(), ::testing::Contains(kPrompt));
+  // One line of 19 pixels whose bottom is 60 pixels above the screen's.
+  const auto line = std::find_if(screen.Blits().begin(), screen.Blits().end(), [](const auto& b) {
+    return b.operation == EfiBltBufferToVideo && b.height == 19;
+  });
+  ASSERT_NE(line, screen.Blits().end());
+  EXPECT_EQ(line->y, 768u - 60 - 19);
+  EXPECT_EQ(line->width, kPromptWidth);
+  EXPECT_EQ(line->x, (1024 - kPromptWidth) / 2);
+  size_t grey = 0;
+  for (uint32_t y = line->y; y < line->y + 19; ++y) {
+    for (uint32_t x = line->x; x < line->x + kPromptWidth; ++x) grey += screen.Pixel(x, y) == kGrey;
+  }
+  EXPECT_GT(grey, 0u);
 }
 
 TEST_F(QuietBootNative, ThePanelsModeIsSetAndTheLogoScaledUnskewedWithATable) {
