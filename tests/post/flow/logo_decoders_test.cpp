@@ -9,6 +9,7 @@
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "post/flow/logo_decoders.h"
+#include "post/flow/logo_scaling.h"
 #include "tests/fake/firmware_test.h"
 
 namespace {
@@ -58,6 +59,26 @@ TEST_F(FirmwareTest, ShortOrEmptyBmpsAreRefused) {
   file[18] = 0;  // width 0
   EXPECT_EQ(DecodeBmpImage(file, &pixels, &size, &height, &width), EFI_UNSUPPORTED);
   EXPECT_EQ(pixels, nullptr);
+}
+
+TEST(LogoScaling, BilinearStepsBlendNeighboursAndKeepTheReservedByte) {
+  const EFI_GRAPHICS_OUTPUT_BLT_PIXEL source[4] = {
+      {10, 20, 30, 0}, {51, 101, 201, 0}, {0, 0, 0, 0}, {255, 255, 255, 0}};
+  std::vector<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> target(16, {1, 2, 3, 0xAA});
+  ScaleImageBilinear(source, 2, 2, target.data(), 4, 4);
+  // Half-way between the first two pixels of the top row, rounded down.
+  EXPECT_EQ(target[1].blue, 30);
+  EXPECT_EQ(target[1].green, 60);
+  EXPECT_EQ(target[1].red, 115);
+  // Past the last source column the right neighbour is the pixel itself.
+  EXPECT_EQ(target[3].blue, 51);
+  EXPECT_EQ(target[3].red, 201);
+  for (const EFI_GRAPHICS_OUTPUT_BLT_PIXEL& pixel : target) EXPECT_EQ(pixel.reserved, 0xAA);
+
+  // An empty target is left alone.
+  ScaleImageBilinear(source, 2, 2, target.data(), 0, 4);
+  ScaleImageBilinear(source, 2, 2, target.data(), 4, 0);
+  EXPECT_EQ(target[1].blue, 30);
 }
 
 }  // namespace
