@@ -1,6 +1,8 @@
 // The logo decoders over files that ImageMagick made, compared with ImageMagick's own decoding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -60,6 +62,42 @@ TEST_F(FirmwareTest, ShortOrEmptyBmpsAreRefused) {
   EXPECT_EQ(DecodeBmpImage(file, &pixels, &size, &height, &width), EFI_UNSUPPORTED);
   EXPECT_EQ(pixels, nullptr);
 }
+
+// ImageMagick's own decoding of the same file. The two round the transform differently, and
+// ImageMagick's library smooths the halved colour planes of 4:2:0 where ours repeats them.
+class JpegLogoTest : public LogoDecoderTest {};
+
+TEST_P(JpegLogoTest, BaselineJpegAgreesWithImageMagickClosely) {
+  const int tolerance = GetParam() == 444 ? 6 : 12;
+  constexpr int kMeanTolerance = 2;
+  const std::string name = "jpeg" + std::to_string(GetParam());
+  const std::vector<uint8_t> file = ReadFile(name + ".jpg");
+  const std::vector<uint8_t> expected = ReadFile(name + ".rgb");
+  ASSERT_FALSE(file.empty());
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels = nullptr;
+  UINTN size = 0;
+  uint32_t height = 0, width = 0, row_length = 0;
+  ASSERT_EQ(DecodeJpegImage(file, &pixels, &size, &height, &width, &row_length), EFI_SUCCESS);
+  PoolPtr<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> owned(pixels);
+  ASSERT_EQ(row_length, width);
+  ASSERT_EQ(width, 48u);
+  ASSERT_EQ(height, 32u);
+  ASSERT_EQ(expected.size(), width * height * 3);
+  int worst = 0;
+  long total = 0;
+  for (UINTN i = 0; i < width * height; ++i) {
+    for (const int difference : {std::abs(pixels[i].red - expected[3 * i]),
+                                 std::abs(pixels[i].green - expected[3 * i + 1]),
+                                 std::abs(pixels[i].blue - expected[3 * i + 2])}) {
+      worst = std::max(worst, difference);
+      total += difference;
+    }
+  }
+  EXPECT_LE(worst, tolerance);
+  EXPECT_LE(total / static_cast<long>(width * height * 3), kMeanTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samplings, JpegLogoTest, ::testing::Values(444, 420));
 
 TEST(LogoScaling, BilinearStepsBlendNeighboursAndKeepTheReservedByte) {
   const EFI_GRAPHICS_OUTPUT_BLT_PIXEL source[4] = {
