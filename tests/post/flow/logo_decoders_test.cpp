@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "browser/lib/firmware_services.h"
+#include "browser/lib/image_scaling.h"
 #include "browser/lib/pool.h"
 #include "post/flow/logo_decoders.h"
-#include "post/flow/logo_scaling.h"
 #include "tests/fake/firmware_test.h"
 
 namespace {
