@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include "browser/engine/hii_string.h"
 #include "browser/engine/post_services.h"
+#include "browser/lib/pool.h"
 #include "post/boot/boot_launch.h"
 #include "post/flow/boot_list_walk.h"
 #include "post/flow/post_error_check.h"
@@ -214,6 +216,20 @@ TEST_F(PostBootFlow, ACallWhileSetupRunsEntersSetupAtOnceUnlessTheUserLevelForbi
         },
         ExitedWithCode(0), c.transcript);
   }
+}
+
+TEST_F(PostBootFlow, TheVersionLineCarriesTheFirmwareVersionAndBuildYear) {
+  GivenTwoOptions();
+  firmware().images().Add({.device_path = FilePathFor(u"Boot0001.efi"),
+                           .entry = [](EFI_HANDLE, EFI_SYSTEM_TABLE*) -> EFI_STATUS {
+                             CHAR16* line = GetHiiString(gEngineHiiHandle, 4, u"en-US");
+                             const std::u16string text = line != nullptr ? line : u"";
+                             FreePoolBuffer(line);
+                             Transcript() += std::string(text.begin(), text.end()) + "\n";
+                             EndWithTranscript();
+                           }});
+  EXPECT_EXIT(RunPost(), ExitedWithCode(0),
+              "^Version 2\\.17\\.1246\\. Copyright \\(C\\) 2018 Foyer\n$");
 }
 
 class PostAfterOsIndications : public PostBootFlow {

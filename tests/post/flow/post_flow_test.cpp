@@ -94,6 +94,8 @@ void PostFlowTest::SetUp() {
                        {{1, u"English"},
                         {4, u"Version %x.%02x.%04x. Copyright (C) %04x Foyer"},
                         {18, u"No option to boot to.\r\n\r\n\r"},
+                        {19, u"Enter Password"},
+                        {20, u"Invalid Password"},
                         {23, u"Entering Boot Menu..."},
                         {56, u"Ok"}}}});
   ASSERT_EQ(StartEngine(), EFI_SUCCESS);
