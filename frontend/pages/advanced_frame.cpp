@@ -12,7 +12,9 @@
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/theme.h"
 #include "gui/framework/setup_value_text.h"
+#include "gui/framework/widget.h"
 #include "gui/framework/widget_attribute_keys.h"
+#include "gui/widgets/flow_container.h"
 
 namespace {
 
@@ -118,14 +120,14 @@ constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
   BOX(view, 0, 0, w, h), TEXT(view, kTextSmall, kHint),                                     \
       R(view, kAttrTextColorFocused, kAccent), R(view, kAttrTextColorHover, kValue),        \
       R(view, kAttrTextColorHoverFocused, kAccent),                                         \
-      R(view, kAttrBorderColorFirst + kRoleNormal, kTransparent),                           \
-      R(view, kAttrBorderColorFirst + kRoleFocused, kAccentDim),                            \
-      R(view, kAttrBorderColorFirst + kRoleHover, kHairline),                               \
-      R(view, kAttrBorderColorFirst + kRoleHoverFocused, kAccent),                          \
-      R(view, kAttrFillColorFirst + kRoleNormal, kTransparent),                             \
-      R(view, kAttrFillColorFirst + kRoleFocused, kPanelRaised),                            \
-      R(view, kAttrFillColorFirst + kRoleHover, kPanelRaised),                              \
-      R(view, kAttrFillColorFirst + kRoleHoverFocused, kPanelRaised), LayoutViewEnd(view)
+      R(view, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kTransparent),                           \
+      R(view, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccentDim),                            \
+      R(view, uint32_t{kAttrBorderColorFirst} + kRoleHover, kHairline),                               \
+      R(view, uint32_t{kAttrBorderColorFirst} + kRoleHoverFocused, kAccent),                          \
+      R(view, uint32_t{kAttrFillColorFirst} + kRoleNormal, kTransparent),                             \
+      R(view, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanelRaised),                            \
+      R(view, uint32_t{kAttrFillColorFirst} + kRoleHover, kPanelRaised),                              \
+      R(view, uint32_t{kAttrFillColorFirst} + kRoleHoverFocused, kPanelRaised), LayoutViewEnd(view)
 
 constexpr int32_t kPagesY = 81;
 constexpr int32_t kPagesHeight = 607;
@@ -158,11 +160,11 @@ const LAYOUT_ROW kAdvancedFrameLayout[] = {
     BOX(kViewTab, 0, 0, frame::kTabWidth, frame::kTabHeight), TEXT(kViewTab, kTextBody, frame::kTabText),
     R(kViewTab, kAttrTextColorFocused, kAccent), R(kViewTab, kAttrTextColorHover, kValue),
     R(kViewTab, kAttrTextColorHoverFocused, kAccent), R(kViewTab, kAttrFocusPathTextColor, kAccent),
-    R(kViewTab, kAttrBorderColorFirst + kRoleNormal, kTransparent),
-    R(kViewTab, kAttrBorderColorFirst + kRoleFocused, kAccent),
-    R(kViewTab, kAttrFillColorFirst + kRoleNormal, kTransparent),
-    R(kViewTab, kAttrFillColorFirst + kRoleFocused, kPanel),
-    R(kViewTab, kAttrFillColorFirst + kRoleHover, kHoverRow), LayoutViewEnd(kViewTab),
+    R(kViewTab, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kTransparent),
+    R(kViewTab, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccent),
+    R(kViewTab, uint32_t{kAttrFillColorFirst} + kRoleNormal, kTransparent),
+    R(kViewTab, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanel),
+    R(kViewTab, uint32_t{kAttrFillColorFirst} + kRoleHover, kHoverRow), LayoutViewEnd(kViewTab),
     BOX(kViewPageArea, 0, 30, setup_page::kAreaWidth, setup_page::kAreaHeight),
     R(kViewPageArea, kAttrBackgroundColor, kPanel), LayoutViewEnd(kViewPageArea),
     BOX(View(kHelpIcon), 11, 518, 26, 26), LayoutViewEnd(View(kHelpIcon)),

@@ -110,6 +110,8 @@ extern uint16_t gTabGroupKey;
 extern ITEM_NODE* gPageList;
 // Whether switching tabs slides the pages (the board's animation setting).
 extern bool gPagesSlide;
+// Whether form 1 of kOnePageFormSetGuid is admitted as a page.
+extern bool gShowFormOnePage;
 
 // Favourites navigation: pages walked from the favourites tab count their depth.
 struct FAVOURITES_NAVIGATION {
@@ -118,12 +120,6 @@ struct FAVOURITES_NAVIGATION {
   bool back_step;
 };
 extern FAVOURITES_NAVIGATION gFavouritesNavigation;
-// The path-limit mode of the page path: with it on, a path is cut at `limit` levels.
-struct PATH_LIMIT {
-  bool active;
-  uint8_t limit;
-};
-extern PATH_LIMIT gPathLimit;
 
 // Builds the frame, the tabs, the FAQ box, the hardware-monitor panel and the nine fixed pages
 // into gMainPagesRoot. EFI_OUT_OF_RESOURCES when the frame cannot be built.

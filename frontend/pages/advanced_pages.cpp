@@ -8,11 +8,12 @@
 #include "browser/engine/front_end_services.h"
 #include "browser/engine/hii_string.h"
 #include "browser/engine/ifr_accessors.h"
+#include "browser/engine/ifr_opcode.h"
 #include "browser/engine/registration_state.h"
 #include "browser/engine/setup_data.h"
 #include "browser/lib/pool.h"
-#include "frontend/exit_actions.h"
 #include "frontend/confirm_dialog.h"
+#include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
 #include "frontend/item_events.h"
 #include "frontend/node_refresh.h"
@@ -24,6 +25,7 @@
 #include "frontend/pages/setup_page_layout.h"
 #include "gui/framework/application.h"
 #include "gui/framework/deferred_update_list.h"
+#include "gui/framework/loop_phase_handler.h"
 #include "gui/framework/notification_code.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
@@ -40,8 +42,8 @@ uint8_t gLeftByEscape = 0;
 uint16_t gTabGroupKey = 0;
 ITEM_NODE* gPageList = nullptr;
 bool gPagesSlide = false;
+bool gShowFormOnePage = false;
 FAVOURITES_NAVIGATION gFavouritesNavigation = {};
-PATH_LIMIT gPathLimit = {};
 
 namespace {
 
@@ -91,8 +93,7 @@ bool IsSeparatorText(const CONTROL_RECORD* control) {
 
 uint8_t RowState(const CONTROL_RECORD* control) {
   switch (EvaluateControlConditions(control)) {
-    case kConditionSuppressed:
-    case 2: return kItemHidden;
+    case kConditionSuppressed: return kItemHidden;
     case kConditionGrayedOut: return kItemDisabled;
     default: return kItemNormal;
   }
@@ -236,8 +237,6 @@ void AddPageNode(ITEM_NODE* page_node) {
   AppendChildNode(area, page_node);
   gPageList = area->first_child;
 }
-
-bool IsCurrentTreeMainPages() { return gReturnTree == gMainPagesRoot; }
 
 CView* FirstFocusableOf(ITEM_NODE* page_node) {
   CView* view = NodeView(page_node);

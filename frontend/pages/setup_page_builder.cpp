@@ -7,6 +7,7 @@
 #include "browser/engine/config_actions.h"
 #include "browser/engine/control_callbacks.h"
 #include "browser/engine/control_conditions.h"
+#include "browser/engine/front_end_services.h"
 #include "browser/engine/hii_string.h"
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/ifr_opcode.h"

@@ -3,7 +3,9 @@
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/theme.h"
+#include "gui/framework/widget.h"
 #include "gui/framework/widget_attribute_keys.h"
+#include "gui/widgets/flow_container.h"
 
 namespace {
 
@@ -41,16 +43,16 @@ constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
              R(view, kAttrTextColorFocused, kValue), R(view, kAttrTextColorHover, kValue),      \
              R(view, kAttrTextColorHoverFocused, kValue),                                       \
              R(view, kAttrTextColorDisabled, kDisabledText),                                    \
-             R(view, kAttrBorderColorFirst + kRoleNormal, kHairline),                           \
-             R(view, kAttrBorderColorFirst + kRoleFocused, kAccent),                            \
-             R(view, kAttrBorderColorFirst + kRoleHover, kAccentDim),                           \
-             R(view, kAttrBorderColorFirst + kRoleHoverFocused, kAccent),                       \
-             R(view, kAttrBorderColorFirst + kRoleDisabled, kHairline),                         \
-             R(view, kAttrFillColorFirst + kRoleNormal, kPanelRaised),                          \
-             R(view, kAttrFillColorFirst + kRoleFocused, kPanelRaised),                         \
-             R(view, kAttrFillColorFirst + kRoleHover, kPanelRaised),                           \
-             R(view, kAttrFillColorFirst + kRoleHoverFocused, kPanelRaised),                    \
-             R(view, kAttrFillColorFirst + kRoleDisabled, kPanel))
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kHairline),                           \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccent),                            \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleHover, kAccentDim),                           \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleHoverFocused, kAccent),                       \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleDisabled, kHairline),                         \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleNormal, kPanelRaised),                          \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanelRaised),                         \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleHover, kPanelRaised),                           \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleHoverFocused, kPanelRaised),                    \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleDisabled, kPanel))
 
 // A value that is only read: plain text where the boxed values stand.
 #define READ_ONLY_VALUE_BLOCK(view)                                                            \
@@ -93,10 +95,10 @@ const LAYOUT_ROW kSetupPageLayout[] = {
                R(kViewBackButton, kAttrForegroundColor, kHint),
                R(kViewBackButton, kAttrTextColorFocused, kAccent),
                R(kViewBackButton, kAttrTextColorHover, kValue),
-               R(kViewBackButton, kAttrBorderColorFirst + kRoleNormal, kHairline),
-               R(kViewBackButton, kAttrBorderColorFirst + kRoleFocused, kAccent),
-               R(kViewBackButton, kAttrFillColorFirst + kRoleNormal, kPanelRaised),
-               R(kViewBackButton, kAttrFillColorFirst + kRoleFocused, kPanelRaised)),
+               R(kViewBackButton, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kHairline),
+               R(kViewBackButton, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccent),
+               R(kViewBackButton, uint32_t{kAttrFillColorFirst} + kRoleNormal, kPanelRaised),
+               R(kViewBackButton, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanelRaised)),
 
     // Rows.
     ROW_BLOCK(kStyleRow, kRowHeight),
