@@ -155,6 +155,5 @@ CWidget* FindFocusItemWidget(ITEM_NODE* page_node);
 void StopPageSlides();
 void SlidePages();
 
-
 // The keys of a control by which its row is found again after a rebuild.
 FOCUS_KEYS ControlFocusKeys(const CONTROL_RECORD* control);
