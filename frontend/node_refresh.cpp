@@ -16,6 +16,7 @@
 #include "browser/variables/variable_cache.h"
 #include "frontend/front_end_state.h"
 #include "frontend/node_widgets.h"
+#include "frontend/pages/advanced_mode.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
@@ -25,8 +26,6 @@
 
 uint8_t gLanguageChanged = 0;
 uint8_t gPathDepth = 0;
-uint8_t gPathLimitMode = 0;
-uint8_t gPathLimit = 0;
 
 namespace {
 
@@ -395,11 +394,11 @@ CHAR16* BuildPagePath(UINTN page_index) {
   if (GetPageRecord(page_index, &page) != EFI_SUCCESS) return nullptr;
   std::u16string path;
   const UINTN parent = page->parent_page;
-  const bool limited = gPathLimitMode != 0;
+  const bool limited = gPathLimit.active;
   if (parent != 0 && parent != kNoParentPage) {
     ++gPathDepth;
     CHAR16* parent_path = BuildPagePath(parent);
-    if (limited && gPathLimit < gPathDepth) {
+    if (limited && gPathLimit.limit < gPathDepth) {
       --gPathDepth;
       return parent_path;
     }
