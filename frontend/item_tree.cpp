@@ -126,7 +126,7 @@ EFI_STATUS RemoveWindowRow(WINDOW_CONTROL_ROW* rows, uint64_t* count, const uint
     return EFI_UNSUPPORTED;
   }
   const uint64_t total = *count;
-  for (uint64_t i = 0; i + 1 < total && rows[i].own_id != 0; ++i) {
+  for (uint64_t i = 0; i < total && rows[i].own_id != 0; ++i) {
     if (rows[i].own_id != *own_id) continue;
     // The rows below move up one place; the row that moves into this place is not compared
     // again, so of two adjacent matches only the first goes.
