@@ -235,10 +235,12 @@ struct WINDOW_BUILD_RULES {
 
 // Builds a window's nodes from its table in the common form: one node and one kind-4097 record
 // per row, linked under the first row whose own id is the row's parent id, then the layout. The
-// nodes are one block; FreeWindowTree frees it with every record. Null when out of memory.
+// first row is the root. Nodes, records and item data are one block that FreeWindowTree frees.
+// Null for no rows or when out of memory.
 ITEM_NODE* BuildWindowTree(const WINDOW_TABLE& table, const WINDOW_BUILD_RULES& rules);
-// Frees a tree built by BuildWindowTree: its records, their data and texts, the attributes and
-// the node block. The widgets must be destroyed first (DestroyNodeWidgets).
+// Frees a tree built by BuildWindowTree: the records' texts, the attributes and the block. Data
+// that a window put into a record in place of its item data stays the window's. The widgets
+// must be destroyed first (DestroyNodeWidgets). Only for roots that BuildWindowTree returned.
 void FreeWindowTree(ITEM_NODE* root);
 // The WINDOW_ITEM_DATA of a window item, or null.
 WINDOW_ITEM_DATA* WindowItemData(const ITEM_RECORD* record);

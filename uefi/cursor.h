@@ -19,11 +19,18 @@ using CURSOR_CALL = EFI_STATUS(EFIAPI*)(CURSOR_PROTOCOL* self);
 using CURSOR_SET_MODE = EFI_STATUS(EFIAPI*)(CURSOR_PROTOCOL* self, UINTN mode);
 // Width and height of the box, or its left and top edge.
 using CURSOR_GET_PAIR = EFI_STATUS(EFIAPI*)(CURSOR_PROTOCOL* self, int32_t* first, int32_t* second);
+// Moves the box so that its left and top edge are at (left, top).
+using CURSOR_SET_POSITION = EFI_STATUS(EFIAPI*)(CURSOR_PROTOCOL* self, int32_t left, int32_t top);
 using CURSOR_SET_POINTER = EFI_STATUS(EFIAPI*)(CURSOR_PROTOCOL* self,
                                                POINTER_DEVICE_PROTOCOL* pointer);
 using CURSOR_SET_GRAPHICS_OUTPUT = EFI_STATUS(EFIAPI*)(CURSOR_PROTOCOL* self,
                                                        EFI_GRAPHICS_OUTPUT_PROTOCOL* output,
                                                        BOOLEAN use);
+// Input modes of set_mode: none, digits, the full panel.
+inline constexpr UINTN kCursorModeOff = 0;
+inline constexpr UINTN kCursorModeDigits = 1;
+inline constexpr UINTN kCursorModeFull = 3;
+
 // Fills a buffer of box width x box height pixels with the cursor's picture.
 using CURSOR_GET_IMAGE = EFI_STATUS(EFIAPI*)(CURSOR_PROTOCOL* self,
                                              EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels);
@@ -39,5 +46,6 @@ struct CURSOR_PROTOCOL {
   CURSOR_CALL stop;
   CURSOR_SET_GRAPHICS_OUTPUT set_graphics_output;
   CURSOR_GET_IMAGE get_image;
+  CURSOR_SET_POSITION set_position;
   BOOLEAN visible;
 };

@@ -81,6 +81,7 @@ class CApplication {
   void RemoveTimer(int slot);
 
   void SetPointerSource(CPointerSource* source) { pointer_source_ = source; }
+  CPointerSource* GetPointerSource() const { return pointer_source_; }
   void SetMainPassWork(CMainPassWork* work) { main_pass_work_ = work; }
 
   // The key of the current pass. Its shift state means something only with the key-code

@@ -1,5 +1,7 @@
 #include "gui/framework/front_end_calls.h"
 
+#include "gui/widgets/cursor_window.h"
+
 namespace {
 
 void NoMessageBox(uint16_t, uint16_t) {}
@@ -8,15 +10,15 @@ void NoTreeShown(uint64_t) {}
 uint32_t NoItemCode(uint64_t) { return 0; }
 bool NoModalDialog() { return false; }
 void NoListPopup(int32_t, bool) {}
-void NoInputPanel(uint32_t) {}
-void NoPanelToHide() {}
-bool NotOnPanel() { return false; }
+// The input panel is the cursor protocol's window, which the graphics layer keeps itself.
+void ShowInputPanel(uint32_t mode) { ShowCursorWindowForText(mode); }
 
 }  // namespace
 
 const FRONT_END_CALLS kDefaultFrontEndCalls = {
-    NoMessageBox, NoMessageText, NoTreeShown,   NoItemCode, NoModalDialog,
-    NoListPopup,  NoInputPanel,  NoPanelToHide, NotOnPanel,
+    NoMessageBox,   NoMessageText,           NoTreeShown,
+    NoItemCode,     NoModalDialog,           NoListPopup,
+    ShowInputPanel, HideCursorWindowForText, IsPointerHeldOnCursorWindow,
 };
 
 const FRONT_END_CALLS* gFrontEndCalls = &kDefaultFrontEndCalls;

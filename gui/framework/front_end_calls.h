@@ -2,7 +2,8 @@
 // with the focus on an item, the answer of a list shown inside the front end's list popup, and the
 // pointer-operated input panel of the cursor protocol that text entry opens. The graphics layer
 // cannot include the front end, so the front end fills this table when it starts; until then every
-// call is a harmless default (no box, nothing shown, no modal popup).
+// call is a harmless default (no box, nothing shown, no modal popup), and the input panel is the
+// cursor window of gui/widgets/cursor_window.h, which a front end normally keeps.
 #pragma once
 
 #include <cstdint>

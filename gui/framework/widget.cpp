@@ -362,6 +362,11 @@ bool CWidget::ShowRoleImageOn(CView* view, WidgetRole role) const {
 
 void CWidget::UpdateImageAppearance(CView* base, CView* overlay) {
   if (base == nullptr || overlay == nullptr) return;
+  if (!hover_ || state_ == kWidgetDisabled) {
+    // The hover look goes with the pointer: the overlay's picture, or its white wash.
+    overlay->SetDrawImage(false);
+    if (overlay->GetBackgroundColor() == kHoverOverlayColor) overlay->SetBackgroundColor(0);
+  }
   if (state_ == kWidgetDisabled) {
     if (has_image_[kRoleDisabled]) {
       base->SetDrawImage(true);

@@ -26,9 +26,6 @@ void CImageControl::ApplyAttributes(const ATTRIBUTE_NODE* list) {
 void CImageControl::UpdateAppearance() {
   CView* overlay = overlay_view_;
   if (overlay == nullptr) return;
-  // The shared image look puts the hover picture on the overlay but never takes it off; it
-  // goes when the pointer does.
-  if (!IsHovered()) overlay->SetDrawImage(false);
   UpdateImageAppearance(base_view_, overlay);
 }
 

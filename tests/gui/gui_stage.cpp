@@ -11,6 +11,7 @@
 #include "gui/framework/text_element.h"
 #include "gui/framework/view.h"
 #include "gui/render/screen_surface.h"
+#include "gui/widgets/cursor_window.h"
 #include "tests/gui/png_writer.h"
 #include "uefi/key_code.h"
 
@@ -30,6 +31,10 @@ EFI_STATUS ScenarioPointer::GetPointerState(POINTER_STATE* state) {
   if (!changed_) return EFI_NOT_READY;
   changed_ = false;
   *state = state_;
+  // As the front end's source does: inside the cursor protocol's box the buttons are its own.
+  if (HitTestMouseCursor(state->x, state->y)) {
+    state->left = state->right = state->third = state->wheel_up = state->wheel_down = 0;
+  }
   return EFI_SUCCESS;
 }
 
