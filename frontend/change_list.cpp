@@ -12,6 +12,8 @@
 #include "browser/engine/setup_data.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
+#include "browser/engine/string_cells.h"
+#include "browser/lib/wide_print.h"
 #include "browser/text/text_measure.h"
 #include "browser/variables/page_controls.h"
 #include "browser/variables/setup_value.h"

@@ -14,10 +14,9 @@
 #include "frontend/password_dialog.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
+#include "gui/framework/setup_value_text.h"
 #include "post/boot/boot_launch.h"
 #include "post/boot/option_changes.h"
-
-ITEM_NODE* gConfirmDialog = nullptr;
 
 namespace {
 

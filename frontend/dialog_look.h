@@ -25,6 +25,11 @@ inline constexpr int32_t kScreenWidth = 1024;
 inline constexpr int32_t kRootHeight = 786;
 inline constexpr int32_t kLineHeight = 4 * theme::kRhythm;
 
+// The key of a role's colour in a block of keys by role.
+constexpr uint32_t ByRole(uint32_t first, WidgetRole role) {
+  return first + static_cast<uint32_t>(role);
+}
+
 template <size_t... N>
 constexpr std::array<LAYOUT_ROW, (N + ...)> Join(const std::array<LAYOUT_ROW, N>&... parts) {
   std::array<LAYOUT_ROW, (N + ...)> rows{};
@@ -112,14 +117,14 @@ constexpr std::array<LAYOUT_ROW, 19> Button(uint32_t view, int32_t x, int32_t y,
           LayoutRow(view, kAttrTextColorHover, theme::kValue),
           LayoutRow(view, kAttrTextColorHoverFocused, theme::kBackdrop),
           LayoutRow(view, kAttrTextSize, theme::kTextBody),
-          LayoutRow(view, kAttrBorderColorFirst + kRoleNormal, theme::kHairline),
-          LayoutRow(view, kAttrBorderColorFirst + kRoleFocused, theme::kAccent),
-          LayoutRow(view, kAttrBorderColorFirst + kRoleHover, theme::kAccentDim),
-          LayoutRow(view, kAttrBorderColorFirst + kRoleHoverFocused, theme::kAccent),
-          LayoutRow(view, kAttrFillColorFirst + kRoleNormal, theme::kPanelRaised),
-          LayoutRow(view, kAttrFillColorFirst + kRoleFocused, theme::kAccent),
-          LayoutRow(view, kAttrFillColorFirst + kRoleHover, theme::kHoverRow),
-          LayoutRow(view, kAttrFillColorFirst + kRoleHoverFocused, theme::kAccent),
+          LayoutRow(view, ByRole(kAttrBorderColorFirst, kRoleNormal), theme::kHairline),
+          LayoutRow(view, ByRole(kAttrBorderColorFirst, kRoleFocused), theme::kAccent),
+          LayoutRow(view, ByRole(kAttrBorderColorFirst, kRoleHover), theme::kAccentDim),
+          LayoutRow(view, ByRole(kAttrBorderColorFirst, kRoleHoverFocused), theme::kAccent),
+          LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleNormal), theme::kPanelRaised),
+          LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleFocused), theme::kAccent),
+          LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleHover), theme::kHoverRow),
+          LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleHoverFocused), theme::kAccent),
           LayoutRow(view, kAttrDrawFrame, 1),
           LayoutViewEnd(view)};
 }
@@ -135,7 +140,7 @@ constexpr std::array<LAYOUT_ROW, 12> List(uint32_t view, int32_t x, int32_t y, i
           LayoutRow(view, kAttrTextSize, theme::kTextBody),
           LayoutRow(view, kAttrBackgroundColor, theme::kPanelRaised),
           LayoutRow(view, kAttrBorderColorFirst, theme::kHairline),
-          LayoutRow(view, kAttrBorderColorFirst + kRoleFocused, theme::kAccentDim),
+          LayoutRow(view, ByRole(kAttrBorderColorFirst, kRoleFocused), theme::kAccentDim),
           LayoutRow(view, kAttrDrawFrame, 1),
           LayoutRow(view, kAttrLayoutSpacing, static_cast<uint32_t>(theme::kGap)),
           LayoutViewEnd(view)};
@@ -150,11 +155,11 @@ constexpr std::array<LAYOUT_ROW, 13> Field(uint32_t view, int32_t x, int32_t y, 
           LayoutRow(view, kAttrHeight, static_cast<uint32_t>(height)),
           LayoutRow(view, kAttrForegroundColor, theme::kValue),
           LayoutRow(view, kAttrTextSize, theme::kTextBody),
-          LayoutRow(view, kAttrBorderColorFirst + kRoleNormal, theme::kHairline),
-          LayoutRow(view, kAttrBorderColorFirst + kRoleFocused, theme::kAccent),
-          LayoutRow(view, kAttrBorderColorFirst + kRoleHover, theme::kAccentDim),
-          LayoutRow(view, kAttrFillColorFirst + kRoleNormal, theme::kBackdrop),
-          LayoutRow(view, kAttrFillColorFirst + kRoleFocused, theme::kBackdrop),
+          LayoutRow(view, ByRole(kAttrBorderColorFirst, kRoleNormal), theme::kHairline),
+          LayoutRow(view, ByRole(kAttrBorderColorFirst, kRoleFocused), theme::kAccent),
+          LayoutRow(view, ByRole(kAttrBorderColorFirst, kRoleHover), theme::kAccentDim),
+          LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleNormal), theme::kBackdrop),
+          LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleFocused), theme::kBackdrop),
           LayoutRow(view, kAttrDrawFrame, 1),
           LayoutViewEnd(view)};
 }

@@ -3,9 +3,6 @@
 // asks anything and there are no page nodes to build, find or rebind.
 #include "browser/engine/front_end_services.h"
 
-void ConfirmResetWithoutSaving() {}
-void ConfirmSaveAndExit() {}
-void ConfirmExitWithoutSaving() {}
 void ExitCurrentForm(UINTN) {}
 void BuildSetupPages(UINTN, UINTN) {}
 void GoToPage(UINTN) {}

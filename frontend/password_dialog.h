@@ -5,9 +5,8 @@
 
 #include <cstdint>
 
+#include "frontend/front_end_state.h"
 #include "frontend/item_tree.h"
-
-extern ITEM_NODE* gPasswordDialogTree;
 
 enum PasswordDialogRow : int32_t {
   kPasswordRootId = 24,

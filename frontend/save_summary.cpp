@@ -11,6 +11,8 @@
 #include "frontend/node_widgets.h"
 #include "frontend/window_list.h"
 #include "frontend/window_tree_reuse.h"
+#include "gui/framework/setup_value_text.h"
+#include "gui/widgets/option_list.h"
 #include "gui/framework/application.h"
 #include "post/boot/option_changes.h"
 #include "browser/engine/hii_string.h"
@@ -109,7 +111,7 @@ ITEM_NODE* BuildListWindow(const WINDOW_CONTROL_ROW* rows, size_t count) {
   if (tree == nullptr) return nullptr;
   ITEM_NODE* list = FindNodeById(tree, kListId);
   if (list != nullptr) {
-    list->control_data_kind = kControlDataListKind;
+    list->control_data_kind = kControlDataOptionList;
     MakeWindowList(list);
   }
   return tree;
