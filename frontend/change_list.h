@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/byte_reader.h"
 #include "uefi/base.h"
 
 // A line keeps at most this many characters.
@@ -32,4 +32,4 @@ std::vector<std::u16string> BuildChangeList();
 std::vector<uint8_t> EncodeEventLog(const std::vector<std::u16string>& strings);
 // The strings of a stored log; a last string without terminator ends at the data's end, and an
 // odd last byte is ignored.
-std::vector<std::u16string> DecodeEventLog(std::span<const uint8_t> data);
+std::vector<std::u16string> DecodeEventLog(ByteSpan data);

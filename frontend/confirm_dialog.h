@@ -48,6 +48,10 @@ void BuildConfirmDialog();
 void FillConfirmDialog(const MESSAGE_RECORD& record, uint32_t action);
 // FillConfirmDialog, then shows the dialog without a focus item.
 void AskConfirm(const MESSAGE_RECORD& record, uint32_t action);
+// Moves Ok to `x` in the dialog's table and applies the table again: an Ok-only box centres it.
+void MoveConfirmOkButton(int32_t x);
+inline constexpr int32_t kConfirmOkX = 520;
+inline constexpr int32_t kConfirmOkAloneX = 480;
 // The action both buttons carry now.
 uint32_t ConfirmDialogAction();
 void SetConfirmDialogAction(uint32_t action);

@@ -14,8 +14,8 @@ inline constexpr int32_t kEditorLastYear = 2100;
 inline constexpr uint16_t kStoredFirstYear = 1998;
 inline constexpr uint16_t kStoredLastYear = 2097;
 // The dialog's fields accept these years.
-inline constexpr int32_t kDialogFirstYear = 1970;
-inline constexpr int32_t kDialogLastYear = 2999;
+inline constexpr int32_t kDialogFieldFirstYear = 1970;
+inline constexpr int32_t kDialogFieldLastYear = 2999;
 
 inline constexpr int32_t kMonthsPerYear = 12;
 inline constexpr int32_t kHoursPerDay = 24;
@@ -25,7 +25,7 @@ inline constexpr int32_t kSecondsPerMinute = 60;
 bool IsLeapYear(int32_t year);
 // The days of the month in that year; 31 for a month outside 1 to 12, so that a caller never
 // indexes past the table.
-int32_t DaysInMonth(int32_t month, int32_t year);
+int32_t MonthLength(int32_t year, int32_t month);
 
 // One step of an editor field, wrapping at its ends. `up` is the direction.
 int32_t StepDay(int32_t day, int32_t month, int32_t year, bool up);

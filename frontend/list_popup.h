@@ -6,12 +6,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "frontend/front_end_state.h"
 #include "frontend/item_tree.h"
 #include "uefi/post_manager.h"
 
 class COptionList;
-
-extern ITEM_NODE* gListPopupTree;
 
 // Own ids of the popup's rows.
 enum ListPopupRow : int32_t {
@@ -37,6 +36,8 @@ void BuildFileSystemPopup();
 void CopyItemIntoListPopup(ITEM_NODE* tree, const ITEM_RECORD* record);
 // What the list reports when a line is activated: with the popup open, that line is chosen.
 void ChooseListPopupLine(int32_t index, bool end_modal);
+// Whether the record is the popup's list (the popup is built anew for each run).
+bool IsListPopupList(const ITEM_RECORD* record);
 // The list's control data: the listed lines' texts in the popup's package.
 std::unique_ptr<COptionList> BuildListPopupData();
 

@@ -15,7 +15,10 @@
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
 #include "frontend/front_end_state.h"
+#include "frontend/list_popup.h"
 #include "frontend/node_widgets.h"
+#include "frontend/pages/advanced_mode.h"
+#include "frontend/window_list.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
@@ -25,8 +28,6 @@
 
 uint8_t gLanguageChanged = 0;
 uint8_t gPathDepth = 0;
-uint8_t gPathLimitMode = 0;
-uint8_t gPathLimit = 0;
 
 namespace {
 
@@ -395,11 +396,11 @@ CHAR16* BuildPagePath(UINTN page_index) {
   if (GetPageRecord(page_index, &page) != EFI_SUCCESS) return nullptr;
   std::u16string path;
   const UINTN parent = page->parent_page;
-  const bool limited = gPathLimitMode != 0;
+  const bool limited = gPathLimit.active;
   if (parent != 0 && parent != kNoParentPage) {
     ++gPathDepth;
     CHAR16* parent_path = BuildPagePath(parent);
-    if (limited && gPathLimit < gPathDepth) {
+    if (limited && gPathLimit.limit < gPathDepth) {
       --gPathDepth;
       return parent_path;
     }
@@ -520,6 +521,13 @@ std::unique_ptr<CControlData> BuildNumericItem(ITEM_NODE* node) {
         (record->code == kCodeControlTitle && type == kControlPassword)) {
       return std::make_unique<CEditRange>(static_cast<int64_t>(GetMinimum(op)),
                                           static_cast<int64_t>(GetMaximum(op)), 0, kIntegerDecimal);
+    }
+  }
+  // Lists whose rows their windows supply.
+  if (record->kind == kItemWindow && node->control_data_kind == kControlDataOptionList) {
+    if (node->own_id == kListPopupListId && IsListPopupList(record)) return BuildListPopupData();
+    if (record->code == kCodeWindowList || record->code == kCodeDriveList) {
+      return BuildWindowListData(record);
     }
   }
   return nullptr;

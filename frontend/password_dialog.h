@@ -5,9 +5,8 @@
 
 #include <cstdint>
 
+#include "frontend/front_end_state.h"
 #include "frontend/item_tree.h"
-
-extern ITEM_NODE* gPasswordDialogTree;
 
 enum PasswordDialogRow : int32_t {
   kPasswordRootId = 24,
@@ -40,6 +39,11 @@ void ClearPasswordFields(ITEM_NODE* tree);
 bool IsPasswordInstalled(const ITEM_RECORD* field);
 // The control of the field records (the control the dialog is open for), or null.
 const struct CONTROL_RECORD* PasswordDialogControl();
+
+// The confirm dialog's answers about the control the dialog is open for: clear its password, or
+// open the dialog again with empty fields.
+void ClearInstalledPassword();
+void ReopenPasswordDialog();
 
 EFI_STATUS OnPasswordOk(ITEM_RECORD* record, INTN argument);
 EFI_STATUS OnPasswordCancel(ITEM_RECORD* record, INTN argument);

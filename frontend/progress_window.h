@@ -5,10 +5,9 @@
 
 #include <cstdint>
 
+#include "frontend/front_end_state.h"
 #include "frontend/item_tree.h"
 #include "uefi/post_manager.h"
-
-extern ITEM_NODE* gProgressTree;
 
 enum ProgressAction : UINTN {
   kProgressOpen = 1,
