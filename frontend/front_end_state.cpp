@@ -14,7 +14,6 @@ ITEM_NODE* gListPopupTree = nullptr;
 ITEM_NODE* gProgressTree = nullptr;
 ITEM_NODE gBackdropNode = {};
 ITEM_NODE* gMainPagesRoot = nullptr;
-ITEM_NODE* gCurrentPageNode = nullptr;
 
 uint8_t gSetupPagesEntered = 0;
 uint8_t gSetupByte453 = 0;

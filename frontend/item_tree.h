@@ -29,6 +29,7 @@ enum ItemCode : uint32_t {
   kCodeThirdCallback = 0x10003,  // also 0x1000A to 0x1000D
   kCodePageTitleLink = 0x10004,
   kCodeBoardValue = 0x10005,
+  kCodeTabStrip = 0x1000F,
   kCodePage = 0x10010,
   kCodePageControls = 0x10011,
   kCodeControlGroup = 0x10012,

@@ -52,9 +52,9 @@ enum AdvancedView : int32_t {
   kViewBackButton = 30744,
   kViewPageArea = 30745,
   kViewPage = 30746,
-  kViewPageTitle = 30747,
-  kViewPageBody = 30748,
-  kViewPageHeaderLabel = 30749,
+  kViewPageTitle = 30770,
+  kViewPageBody = 30771,
+  kViewPageHeaderLabel = 30772,
   kViewHelpLine = 30751,
   kViewMonitorPanel = 30752,
   kViewMonitorRows = 30753,
@@ -73,11 +73,16 @@ struct TAB_DATA {
   uint16_t parent_page;
 };
 
-// The data of a sub-page's back button.
+// The data of a page's path (code kCodePagePath): the page index whose path it shows. A
+// sub-page's back button shows its page's path the same way.
+struct PAGE_PATH_DATA {
+  WINDOW_ITEM_DATA item;
+  uint16_t page_number;
+};
 struct BACK_BUTTON_DATA {
   WINDOW_ITEM_DATA item;  // third callback OnPageBackButton
-  PAGE_RECORD* page;
   uint16_t page_number;
+  PAGE_RECORD* page;
   uint16_t parent_number;
   uint16_t form_id;
 };
@@ -103,6 +108,10 @@ extern uint16_t gTabGroupKey;
 // The page nodes of the Advanced mode, linked through their next links (the page area's
 // children); what ExitCurrentForm and GoToPageByNumber walk.
 extern ITEM_NODE* gPageList;
+// Whether switching tabs slides the pages (the board's animation setting).
+extern bool gPagesSlide;
+// Whether form 1 of kOnePageFormSetGuid is admitted as a page.
+extern bool gShowFormOnePage;
 
 // Favourites navigation: pages walked from the favourites tab count their depth.
 struct FAVOURITES_NAVIGATION {
@@ -111,12 +120,6 @@ struct FAVOURITES_NAVIGATION {
   bool back_step;
 };
 extern FAVOURITES_NAVIGATION gFavouritesNavigation;
-// The path-limit mode of the page path: with it on, a path is cut at `limit` levels.
-struct PATH_LIMIT {
-  bool active;
-  uint8_t limit;
-};
-extern PATH_LIMIT gPathLimit;
 
 // Builds the frame, the tabs, the FAQ box, the hardware-monitor panel and the nine fixed pages
 // into gMainPagesRoot. EFI_OUT_OF_RESOURCES when the frame cannot be built.
@@ -132,6 +135,12 @@ void ApplyStatusStyle(ITEM_NODE* title, uint8_t status);
 ITEM_NODE* FindPageNodeByForm(uint16_t form_id);
 void HideAllPages();
 void OnTabActivated(ITEM_RECORD* tab);
+// The tab's callback, as a window item's third callback.
+EFI_STATUS OnTabActivatedCallback(ITEM_RECORD* tab, INTN argument);
+// The frame's layout table (the tabs and the monitor panel take theirs from it).
+const LAYOUT_ROW* AdvancedFrameLayout();
+// Frees the tab nodes under the strip (their widgets must be gone).
+void FreeTabNodes(ITEM_NODE* strip);
 void SelectPageTab(uint16_t page_number);
 // Gives the focus to the tab of the form; pages do not slide meanwhile.
 void FocusTab(uint16_t form_id);
@@ -146,10 +155,6 @@ CWidget* FindFocusItemWidget(ITEM_NODE* page_node);
 void StopPageSlides();
 void SlidePages();
 
-// F7: from the main pages to the QX page and back, keeping the focus item.
-void OnQxModeKey();
-EFI_STATUS OnQxModeButton(ITEM_RECORD* record, INTN argument);
-EFI_STATUS OpenLastModified(ITEM_RECORD* record, INTN argument);
 
 // The keys of a control by which its row is found again after a rebuild.
 FOCUS_KEYS ControlFocusKeys(const CONTROL_RECORD* control);

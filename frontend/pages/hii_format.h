@@ -8,9 +8,7 @@
 // The longest formatted text, in characters; longer texts are cut.
 inline constexpr UINTN kFormattedTextCharacters = 1023;
 
-// Formats `format` with the arguments and writes the text into `token` of every language of the
-// package. The first failure of the string protocol, else EFI_SUCCESS.
-EFI_STATUS FormatHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID token, const CHAR16* format, ...);
-// The same with a text that is already formatted.
+// Writes the text into `token` of every language of the package: the first failure of the
+// string protocol (a failed write is reported, never taken for success), else EFI_SUCCESS.
 EFI_STATUS StoreHiiStringAllLanguages(EFI_HII_HANDLE handle, EFI_STRING_ID token,
                                       const CHAR16* text);

@@ -71,6 +71,9 @@ enum DynamicBuildMode : int { kDynamicRebind = 0, kDynamicBuild = 1 };
 // nodes from *cursor on the new clones, moving the cursor along.
 void BuildControlItem(ITEM_NODE** cursor, CONTROL_RECORD* template_control,
                       const VARIABLE_KEYED_RECORD* list, int mode);
+// Writes `prompt` into `out` with its first "%d" replaced by `number`; every other character
+// stands as it is.
+void FormatNumberIntoPrompt(const CHAR16* prompt, UINTN number, CHAR16* out, UINTN capacity);
 // Gives a submenu clone the prompt of the entry it stands for.
 void SetDynamicControlPrompt(ITEM_NODE* node, CONTROL_RECORD* clone, int mode);
 // Expands the page's dynamic lists anew after one may have changed its length.

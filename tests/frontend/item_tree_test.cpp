@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "browser/lib/pool.h"
 #include "tests/fake/firmware_test.h"
 
 namespace {
