@@ -6,6 +6,7 @@
 #include "browser/engine/password_encoding.h"
 #include "browser/engine/post_services.h"
 #include "browser/variables/save_changes.h"
+#include "frontend/service/setup_service.h"
 #include "post/boot/boot_menu.h"
 #include "post/boot/display_names.h"
 #include "post/flow/boot_flow.h"
@@ -67,7 +68,7 @@ constexpr HOOK_HANDLER kFixUpPages[] = {HookEntry<FixUpSetupPageFlags>};
 // Joining after the empty entry: SignalConsoleInputReady.
 constexpr std::span<const HOOK_HANDLER> kAfterPostScreenReset = kEmpty;
 // Joining after the two empty entries: ForceCsmWithoutVideo, InstallSetupServiceProtocol.
-constexpr HOOK_HANDLER kSetupEntered[] = {EmptyHook, EmptyHook};
+constexpr HOOK_HANDLER kSetupEntered[] = {InstallSetupServiceProtocol, EmptyHook};
 
 constexpr HOOK_ROW kRows[] = {
     {HOOK_DRAW_POST_LOGO, kHookNoArgument, kDrawPostLogo},

@@ -1,6 +1,7 @@
 #include "frontend/item_tree.h"
 
 #include <cstring>
+#include <new>
 
 #include "browser/lib/pool.h"
 #include "gui/framework/layout_table.h"
@@ -99,7 +100,8 @@ ITEM_NODE* FindNodeByOwnId(ITEM_NODE* root, int32_t own_id) {
 
 bool AppendAttributeNode(ATTRIBUTE_NODE** list, uint32_t key, uint16_t size, const void* value) {
   if (list == nullptr || size > kLayoutValueSize) return false;
-  auto* node = static_cast<ATTRIBUTE_NODE*>(AllocZeroedBuffer(sizeof(ATTRIBUTE_NODE)));
+  // Allocated as the attribute-list builder does, so that FreeAttributeList frees it.
+  auto* node = new (std::nothrow) ATTRIBUTE_NODE{};
   if (node == nullptr) return false;
   node->key = key;
   node->size = size;
@@ -126,7 +128,7 @@ EFI_STATUS RemoveWindowRow(WINDOW_CONTROL_ROW* rows, uint64_t* count, const uint
     return EFI_UNSUPPORTED;
   }
   const uint64_t total = *count;
-  for (uint64_t i = 0; i + 1 < total && rows[i].own_id != 0; ++i) {
+  for (uint64_t i = 0; i < total && rows[i].own_id != 0; ++i) {
     if (rows[i].own_id != *own_id) continue;
     // The rows below move up one place; the row that moves into this place is not compared
     // again, so of two adjacent matches only the first goes.

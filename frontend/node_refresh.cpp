@@ -17,6 +17,7 @@
 #include "frontend/front_end_state.h"
 #include "frontend/list_popup.h"
 #include "frontend/node_widgets.h"
+#include "frontend/pages/advanced_mode.h"
 #include "frontend/window_list.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
@@ -27,8 +28,6 @@
 
 uint8_t gLanguageChanged = 0;
 uint8_t gPathDepth = 0;
-uint8_t gPathLimitMode = 0;
-uint8_t gPathLimit = 0;
 
 namespace {
 
@@ -397,11 +396,11 @@ CHAR16* BuildPagePath(UINTN page_index) {
   if (GetPageRecord(page_index, &page) != EFI_SUCCESS) return nullptr;
   std::u16string path;
   const UINTN parent = page->parent_page;
-  const bool limited = gPathLimitMode != 0;
+  const bool limited = gPathLimit.active;
   if (parent != 0 && parent != kNoParentPage) {
     ++gPathDepth;
     CHAR16* parent_path = BuildPagePath(parent);
-    if (limited && gPathLimit < gPathDepth) {
+    if (limited && gPathLimit.limit < gPathDepth) {
       --gPathDepth;
       return parent_path;
     }

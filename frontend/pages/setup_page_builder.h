@@ -15,9 +15,9 @@
 // Style ids: the view ids of setup-page nodes, shared by every control of one kind, so that the
 // setup pages' layout table styles them all with one block of rows each.
 enum SetupStyleId : int32_t {
-  kStyleRow = 0x10000,           // a control's row (its group)
-  kStylePlainTitle = 0x10001,    // a title, or a label's value
-  kStyleButtonTitle = 0x10002,   // a submenu, password or action title; an action's value
+  kStyleRow = 0x10000,          // a control's row (its group)
+  kStylePlainTitle = 0x10001,   // a title, or a label's value
+  kStyleButtonTitle = 0x10002,  // a submenu, password or action title; an action's value
   kStyleCheckBoxValue = 0x10004,
   kStyleSubtitleOpcode = 0x10005,
   kStyleTextTitle = 0x10006,
@@ -29,10 +29,10 @@ enum SetupStyleId : int32_t {
   kStyleSubtitle = 0x1000D,
   kStyleDateValue = 0x1000F,
   kStyleTimeValue = 0x10010,
-  kStyleEditValue = 0x10012,  // numeric and string
-  kStyleStatusTitle = 0x10013,        // to 0x10017: item-status titles
-  kStyleStatusOneOfTitle = 0x10018,   // to 0x1001C
-  kStyleWideSubtitle = 0x1001D,       // the pages of the information form
+  kStyleEditValue = 0x10012,         // numeric and string
+  kStyleStatusTitle = 0x10013,       // to 0x10017: item-status titles
+  kStyleStatusOneOfTitle = 0x10018,  // to 0x1001C
+  kStyleWideSubtitle = 0x1001D,      // the pages of the information form
   kStyleWideTextTitle = 0x1001E,
   kStyleWideTextValue = 0x1001F,
   kStyleHeadingRow = 0x10020,  // subtitle and text rows

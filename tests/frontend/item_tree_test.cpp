@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "tests/fake/firmware_test.h"
 
@@ -30,7 +31,13 @@ constexpr LAYOUT_ROW kDialogLayout[] = {
     LayoutTableEnd(),
 };
 
-class ItemTreeTest : public FirmwareTest {};
+class ItemTreeTest : public FirmwareTest {
+ protected:
+  void SetUp() override {
+    FirmwareTest::SetUp();
+    KeepFirmwareServices(firmware().DriverImage(), SystemTable());
+  }
+};
 
 std::vector<int32_t> ChildOwnIds(const ITEM_NODE* parent) {
   std::vector<int32_t> ids;
