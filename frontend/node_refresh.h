@@ -13,6 +13,9 @@ class CControlData;
 extern uint8_t gLanguageChanged;
 // The depth of the page path being built.
 extern uint8_t gPathDepth;
+// The path-limit mode of the page path: with it on, a path is cut at gPathLimit levels.
+extern uint8_t gPathLimitMode;
+extern uint8_t gPathLimit;
 
 void ApplyNodeUpdates(ITEM_NODE* root);
 void RefreshNodeState(ITEM_NODE* node);

@@ -155,5 +155,8 @@ CWidget* FindFocusItemWidget(ITEM_NODE* page_node);
 void StopPageSlides();
 void SlidePages();
 
+// F7: from the main pages to the QX page and back, keeping the focus item.
+void OnQxModeKey();
+
 // The keys of a control by which its row is found again after a rebuild.
 FOCUS_KEYS ControlFocusKeys(const CONTROL_RECORD* control);
