@@ -78,8 +78,12 @@ constexpr IMAGE_KEY kImageKeys[] = {
     {597, kCancelGroup, kImageFocused, IMAGE_KEY::kId},
 };
 
-int32_t ScaledX(int32_t value) { return static_cast<int32_t>(static_cast<float>(value) * gScreenScaleX); }
-int32_t ScaledY(int32_t value) { return static_cast<int32_t>(static_cast<float>(value) * gScreenScaleY); }
+int32_t ScaledX(int32_t value) {
+  return static_cast<int32_t>(static_cast<float>(value) * gScreenScaleX);
+}
+int32_t ScaledY(int32_t value) {
+  return static_cast<int32_t>(static_cast<float>(value) * gScreenScaleY);
+}
 
 void ShowButtonImage(CButton* button, ImageRole role, const EFI_GUID& file, uint16_t id) {
   switch (role) {
