@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "browser/engine/condition_lookup.h"
 #include "browser/engine/control_conditions.h"

@@ -1,5 +1,7 @@
 #include "frontend/edit_box_window.h"
 
+#include <string>
+
 #include "browser/engine/hii_string.h"
 #include "browser/engine/string_cells.h"
 #include "browser/lib/pool.h"

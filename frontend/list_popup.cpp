@@ -1,5 +1,6 @@
 #include "frontend/list_popup.h"
 
+#include <string>
 #include <vector>
 
 #include "browser/engine/hii_string.h"

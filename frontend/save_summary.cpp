@@ -1,5 +1,7 @@
 #include "frontend/save_summary.h"
 
+#include <string>
+
 #include "browser/engine/control_conditions.h"
 #include "browser/engine/hii_string.h"
 #include "browser/lib/firmware_services.h"

@@ -25,20 +25,6 @@
 #include "tests/gui/gui_stage.h"
 #include "uefi/ifr_builder.h"
 
-// What the dialogs' and hot keys' modules would do; the tests only see that they were asked.
-namespace {
-std::vector<uint32_t> gAskedActions;
-}  // namespace
-uint8_t gModalDialogOpen = 0;
-void AskConfirm(const MESSAGE_RECORD&, uint32_t action) { gAskedActions.push_back(action); }
-void ShowGeneralHelp() {}
-const EXIT_ACTION_ROW* FindExitAction(uint64_t) { return nullptr; }
-void BuildPasswordDialog() {}
-void EditStringControl(ITEM_NODE*, const ITEM_RECORD*) {}
-void EditPasswordField(ITEM_NODE*, ITEM_RECORD*, CHAR16, uint32_t) {}
-void ChooseListPopupLine(int32_t, bool) {}
-void DispatchHotKey(const KEY_CODE_DATA&) {}
-
 namespace {
 
 constexpr EFI_VARSTORE_ID kStore = 5;
@@ -71,11 +57,6 @@ class SetupPages : public FormsFixture {
             {kRule, u":--:"},       {kSpeed, u"Speed"},
             {kSubmenu, u"Fans"},    {kModeHelp, u"How the fans follow the temperature."},
             {kOff, u"Off"},         {kOn, u"On"}};
-  }
-
-  void SetUp() override {
-    FormsFixture::SetUp();
-    gAskedActions.clear();
   }
 
   void TearDown() override {
@@ -125,6 +106,7 @@ class SetupPages : public FormsFixture {
   // The Advanced mode's frame with the page of form 1 built into it, on a screen.
   void ShowMainPage() {
     ASSERT_TRUE(stage_.Start(&firmware()));
+    BuildConfirmDialog();
     ASSERT_EQ(BuildAdvancedFrame(), EFI_SUCCESS);
     main_page_ = FindPage(kMainForm);
     sub_page_ = FindPage(kSubForm);
@@ -265,10 +247,12 @@ TEST_F(SetupPages, EscapeWalksUpFromASubPageAndAsksAtTheTop) {
   HandleItemEvent(reinterpret_cast<uint64_t>(frame), &escape, nullptr);
   stage_.Pass();
   EXPECT_EQ(gCurrentPageNode, FindPageNode(main_page_->page_id));
-  EXPECT_TRUE(gAskedActions.empty());
+  EXPECT_NE(gCurrentTree, gConfirmDialog);
 
   HandleItemEvent(reinterpret_cast<uint64_t>(frame), &escape, nullptr);
-  EXPECT_THAT(gAskedActions, testing::ElementsAre(kActionExitWithoutSaving));
+  stage_.Pass();
+  EXPECT_EQ(gCurrentTree, gConfirmDialog);
+  EXPECT_EQ(ConfirmDialogAction(), kActionExitWithoutSaving);
 }
 
 TEST_F(SetupPages, ADriversExitRequestLeavesTheSubPageOrAsks) {
@@ -277,9 +261,10 @@ TEST_F(SetupPages, ADriversExitRequestLeavesTheSubPageOrAsks) {
   GoToPage(sub_page_->page_id);
   ExitCurrentForm(0);
   EXPECT_EQ(gCurrentPageIndex, main_page_->page_id);
-  EXPECT_TRUE(gAskedActions.empty());
+  EXPECT_NE(gCurrentTree, gConfirmDialog);
   ExitCurrentForm(0);
-  EXPECT_THAT(gAskedActions, testing::ElementsAre(kActionLeavePages));
+  EXPECT_EQ(gCurrentTree, gConfirmDialog);
+  EXPECT_EQ(ConfirmDialogAction(), kActionLeavePages);
 }
 
 TEST(DateTimeFields, NewValuesStayInTheirRangesAndTheDayInItsMonth) {
