@@ -28,6 +28,8 @@
 
 uint8_t gLanguageChanged = 0;
 uint8_t gPathDepth = 0;
+uint8_t gPathLimitMode = 0;
+uint8_t gPathLimit = 0;
 
 namespace {
 
@@ -396,11 +398,11 @@ CHAR16* BuildPagePath(UINTN page_index) {
   if (GetPageRecord(page_index, &page) != EFI_SUCCESS) return nullptr;
   std::u16string path;
   const UINTN parent = page->parent_page;
-  const bool limited = gPathLimit.active;
+  const bool limited = gPathLimitMode != 0;
   if (parent != 0 && parent != kNoParentPage) {
     ++gPathDepth;
     CHAR16* parent_path = BuildPagePath(parent);
-    if (limited && gPathLimit.limit < gPathDepth) {
+    if (limited && gPathLimit < gPathDepth) {
       --gPathDepth;
       return parent_path;
     }

@@ -1,6 +1,7 @@
 // The QX page: the simple one-page setup, filled with the board's information at setup entry and
-// shown in place of the Advanced mode when "Setup" asks for it.
+// shown in place of the Advanced mode when "Setup" asks for it or F7 switches to it.
 #pragma once
 
 void FillQxPageInfo();
 void SwitchToQxMode();
+void OnQxModeKey();
