@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "browser/engine/condition_lookup.h"
 #include "browser/engine/control_conditions.h"
@@ -10,9 +11,9 @@
 #include "browser/engine/ifr_opcode.h"
 #include "browser/engine/option_list.h"
 #include "browser/engine/setup_data.h"
+#include "browser/engine/string_cells.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
-#include "browser/engine/string_cells.h"
 #include "browser/lib/wide_print.h"
 #include "browser/text/text_measure.h"
 #include "browser/variables/page_controls.h"
@@ -235,8 +236,7 @@ std::vector<std::u16string> BuildChangeList() {
       std::u16string after;
       if (!ValueTexts(*control, &before, &after) || before == after) continue;
       const auto handle = reinterpret_cast<EFI_HII_HANDLE>(control->hii_handle);
-      const std::u16string prompt =
-          Plain(HiiText(handle, GetPromptToken(QuestionOpcode(control))));
+      const std::u16string prompt = Plain(HiiText(handle, GetPromptToken(QuestionOpcode(control))));
       std::u16string line = FormatChangeLine(prompt, before, after);
       if (std::find(lines.begin(), lines.end(), line) == lines.end()) {
         lines.push_back(std::move(line));

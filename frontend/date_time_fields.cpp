@@ -46,10 +46,17 @@ void StoreDateTimeField(EFI_TIME* time, uint32_t item_code, uint16_t value) {
       time->day = value > length ? length : value == 0 ? 1 : static_cast<uint8_t>(value);
       return;
     }
-    case kHour: time->hour = value > kLastHour ? 0 : static_cast<uint8_t>(value); return;
-    case kMinute: time->minute = value >= kMinutesInHour ? 0 : static_cast<uint8_t>(value); return;
-    case kSecond: time->second = value >= kMinutesInHour ? 0 : static_cast<uint8_t>(value); return;
-    default: return;
+    case kHour:
+      time->hour = value > kLastHour ? 0 : static_cast<uint8_t>(value);
+      return;
+    case kMinute:
+      time->minute = value >= kMinutesInHour ? 0 : static_cast<uint8_t>(value);
+      return;
+    case kSecond:
+      time->second = value >= kMinutesInHour ? 0 : static_cast<uint8_t>(value);
+      return;
+    default:
+      return;
   }
   // A new year or month keeps the day inside the month: 29 February of a leap year becomes the
   // 28th in a common one, the 31st the last day of a shorter month.

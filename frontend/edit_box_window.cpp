@@ -1,5 +1,7 @@
 #include "frontend/edit_box_window.h"
 
+#include <string>
+
 #include "browser/engine/hii_string.h"
 #include "browser/engine/string_cells.h"
 #include "browser/lib/pool.h"
@@ -47,7 +49,8 @@ constexpr WINDOW_CONTROL_ROW kEditBoxRows[] = {
 
 constexpr auto kEditBoxLayout = dialog_look::Join(
     dialog_look::Root(kRootId), dialog_look::Shade(kShadeId), dialog_look::Band(kBandId, 400),
-    dialog_look::Title(kTitleId, 222, 239, 512), dialog_look::Message(kPromptId, 222, 275, 522, 180),
+    dialog_look::Title(kTitleId, 222, 239, 512),
+    dialog_look::Message(kPromptId, 222, 275, 522, 180),
     dialog_look::Field(kEditBoxFieldView, 222, 475, 522, 30), dialog_look::Button(kOkId, 470, 526),
     dialog_look::Button(kCancelId, 610, 526), dialog_look::End());
 
@@ -91,8 +94,8 @@ void CommitEditBoxText(const CHAR16* text) {
   gBuffer[length] = 0;
 }
 
-void ShowEditBox(EFI_HII_HANDLE handle, uint16_t title_token, uint16_t prompt_token,
-                 CHAR16* buffer, UINTN max_length) {
+void ShowEditBox(EFI_HII_HANDLE handle, uint16_t title_token, uint16_t prompt_token, CHAR16* buffer,
+                 UINTN max_length) {
   gBuffer = buffer;
   gLimit = max_length;
   gModalDialogOpen = 1;

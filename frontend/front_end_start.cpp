@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "browser/engine/boot_option_tables.h"
 #include "browser/engine/control_callbacks.h"

@@ -152,7 +152,7 @@ void FollowSubmenu(ITEM_RECORD* record, CONTROL_RECORD* control) {
     const EFI_STATUS status =
         ProcessControlCallback(control, control->question_id, 0, kCallbackChanging);
     GoToPage(status != EFI_SUCCESS && status != EFI_UNSUPPORTED ? control->page_index
-                                                                 : control->target_page_index);
+                                                                : control->target_page_index);
     return;
   }
   if (!handled) GoToPage(control->target_page_index);
@@ -163,13 +163,17 @@ void OnSetupActivate(ITEM_RECORD* record, int32_t* data) {
   if (control == nullptr) return;
   bool written = true;
   switch (ControlType(control)) {
-    case kControlSubmenu: FollowSubmenu(record, control); return;
+    case kControlSubmenu:
+      FollowSubmenu(record, control);
+      return;
     case kControlDate:
     case kControlTime:
       // The clock's own dialog writes the real-time clock; the page only shows it again.
       RefreshCurrentPage();
       return;
-    case kControlOneOf: written = ChooseOption(record, control, data); break;
+    case kControlOneOf:
+      written = ChooseOption(record, control, data);
+      break;
     case kControlCheckbox: {
       if (data == nullptr) return;
       const uint8_t value = static_cast<uint8_t>(*data);
@@ -233,12 +237,20 @@ void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
     case kCodePagePath:
     case kCodeQxItem:
     case kCodeFanGraph:
-    case kCodeBootOptionName: CallThird(record, 0); return;
+    case kCodeBootOptionName:
+      CallThird(record, 0);
+      return;
     case kCodeWindowList:
     case kCodeDriveList:
-    case kCodeQuickPick: CallSecond(record, data != nullptr ? *data : 0); return;
-    case kCodeFanButton: CallThird(record, data != nullptr ? *data : 0); return;
-    case kCodeHoverButton: CallThird(record, 2); return;
+    case kCodeQuickPick:
+      CallSecond(record, data != nullptr ? *data : 0);
+      return;
+    case kCodeFanButton:
+      CallThird(record, data != nullptr ? *data : 0);
+      return;
+    case kCodeHoverButton:
+      CallThird(record, 2);
+      return;
     default:
       if (record->code >= kCodeDateYear && record->code <= kCodeDateYear + 5) {
         if (data != nullptr) {
@@ -286,7 +298,9 @@ void OnEscape(ITEM_RECORD* record) {
         ShowReturnTree();
       }
       return;
-    case kCodeDriveList: CallSecond(record, -2); return;
+    case kCodeDriveList:
+      CallSecond(record, -2);
+      return;
     case kCodeSaveOnEscape15:
       AskConfirm(exit_questions::kSaveAndExit, kActionWriteBootOrder);
       return;
@@ -295,7 +309,9 @@ void OnEscape(ITEM_RECORD* record) {
       return;
     case kCodeFlashRoot:
     case kCodeZadedizRoot:
-    case kCodeUsbVolumeRoot: CallThird(record, 0); return;
+    case kCodeUsbVolumeRoot:
+      CallThird(record, 0);
+      return;
     default:
       if (gCurrentTree == gListPopupTree && gListPopupTree != nullptr) {
         ChooseListPopupLine(-1, true);
@@ -330,8 +346,7 @@ void OnKey(ITEM_RECORD* record, int32_t* data) {
     const CHAR16 character = data != nullptr ? static_cast<CHAR16>(*data) : 0;
     const bool printable = character >= kFirstPrintable && character <= kLastPrintable;
     if (printable || key.unicode_char == u'\b') {
-      EditPasswordField(gPasswordDialogTree, record, character,
-                        printable ? 0 : kBackspaceAction);
+      EditPasswordField(gPasswordDialogTree, record, character, printable ? 0 : kBackspaceAction);
     } else if (data != nullptr) {
       *data = kSwallowedCharacter;
     }
@@ -353,7 +368,8 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
   const bool none = record == nullptr || record == kNoRecord;
   switch (event->code) {
     case 1:
-    case 2: return;
+    case 2:
+      return;
     case kEventHelp:
       if (none) return;
       if (record->kind == kItemSetup && record->code == kCodeControlGroup &&
@@ -401,8 +417,8 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
     case kEventNextField: {
       if (none || record->kind != kItemSetup) return;
       ITEM_NODE* node = FindNodeByItem(record, gReturnTree);
-      if (node == nullptr || node->parent == nullptr ||
-          node->parent->record == kNoRecord || node->parent->record->code != kCodeControlGroup) {
+      if (node == nullptr || node->parent == nullptr || node->parent->record == kNoRecord ||
+          node->parent->record->code != kCodeControlGroup) {
         return;
       }
       CView* view = NodeView(node);
@@ -412,7 +428,9 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
       }
       return;
     }
-    default: OnKey(none ? kNoRecord : record, extra); return;
+    default:
+      OnKey(none ? kNoRecord : record, extra);
+      return;
   }
 }
 
@@ -436,7 +454,8 @@ bool ActivateDynamicSubmenu(CONTROL_RECORD* control, ITEM_RECORD*) {
           return true;
         }
         return false;
-      default: return false;
+      default:
+        return false;
     }
   }
   return false;

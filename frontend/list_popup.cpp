@@ -1,5 +1,6 @@
 #include "frontend/list_popup.h"
 
+#include <string>
 #include <vector>
 
 #include "browser/engine/hii_string.h"
@@ -43,8 +44,8 @@ constexpr WINDOW_CONTROL_ROW kListPopupRows[] = {
     {nullptr, 0, 0, kWidgetDialogContainer, 0, kListPopupRootId, View(kListPopupRootId)},
     {nullptr, 0, 0, kWidgetImage, kListPopupRootId, kShadeId, View(kShadeId)},
     {nullptr, 0, 0, kWidgetFlow, kListPopupRootId, kListPopupFlowId, View(kListPopupFlowId)},
-    {nullptr, kTokenSelectFileSystem, kValueText, kWidgetLabel, kListPopupFlowId,
-     kListPopupTitleId, View(kListPopupTitleId)},
+    {nullptr, kTokenSelectFileSystem, kValueText, kWidgetLabel, kListPopupFlowId, kListPopupTitleId,
+     View(kListPopupTitleId)},
     {nullptr, kTokenEmptyText, kValueText, kWidgetLabel, kListPopupFlowId, kListPopupTextId,
      View(kListPopupTextId)},
     {nullptr, 0, 0, kWidgetSeparatorLine, kListPopupFlowId, kRuleId, View(kRuleId)},
@@ -70,17 +71,16 @@ constexpr std::array<LAYOUT_ROW, 6> kFlowRows = {
     LayoutRow(View(kListPopupFlowId), kAttrBackgroundColor, theme::kPanel),
     LayoutViewEnd(View(kListPopupFlowId))};
 
-constexpr auto kListPopupLayout = dialog_look::Join(
-    dialog_look::Root(View(kListPopupRootId)), dialog_look::Shade(View(kShadeId)),
-    kFlowRows,
-    dialog_look::Title(View(kListPopupTitleId), 0, 0, kBodyWidth),
-    dialog_look::Prompt(View(kListPopupTextId), 0, 0, kBodyWidth),
-    dialog_look::Rule(View(kRuleId), kBodyWidth, 10),
-    dialog_look::Frame(View(kBodyId), 0, 0, kBodyWidth, 360),
-    dialog_look::List(View(kListPopupListId), 0, 0, kBodyWidth, 300),
-    dialog_look::Frame(View(kButtonsId), 0, 300, kBodyWidth, 60),
-    dialog_look::Button(View(kOkId), 240, 15), dialog_look::Button(View(kCancelId), 380, 15),
-    dialog_look::End());
+constexpr auto kListPopupLayout =
+    dialog_look::Join(dialog_look::Root(View(kListPopupRootId)), dialog_look::Shade(View(kShadeId)),
+                      kFlowRows, dialog_look::Title(View(kListPopupTitleId), 0, 0, kBodyWidth),
+                      dialog_look::Prompt(View(kListPopupTextId), 0, 0, kBodyWidth),
+                      dialog_look::Rule(View(kRuleId), kBodyWidth, 10),
+                      dialog_look::Frame(View(kBodyId), 0, 0, kBodyWidth, 360),
+                      dialog_look::List(View(kListPopupListId), 0, 0, kBodyWidth, 300),
+                      dialog_look::Frame(View(kButtonsId), 0, 300, kBodyWidth, 60),
+                      dialog_look::Button(View(kOkId), 240, 15),
+                      dialog_look::Button(View(kCancelId), 380, 15), dialog_look::End());
 
 uint32_t ListPopupRowCode(const WINDOW_CONTROL_ROW& row) {
   if (row.own_id == kListPopupListId) return kCodeWindowList;
@@ -188,8 +188,8 @@ EFI_STATUS EFIAPI ShowListPopup(EFI_HANDLE hii_handle, uint16_t title_token, uin
     gLines.push_back({items[i].token, i});
   }
   RunListPopup(title_token, text_token);
-  const bool chosen = gLineChosen && gChosenLine >= 0 &&
-                      static_cast<size_t>(gChosenLine) < gLines.size();
+  const bool chosen =
+      gLineChosen && gChosenLine >= 0 && static_cast<size_t>(gChosenLine) < gLines.size();
   *selected = chosen ? gLines[static_cast<size_t>(gChosenLine)].item : 0;
   ResetChoice();
   gLineChosen = false;

@@ -61,10 +61,8 @@ constexpr WINDOW_CONTROL_ROW kPasswordRows[] = {
     {nullptr, 0, kValueEntryText, kWidgetEditBox, kPasswordCurrentRowId, kPasswordCurrentId,
      View(kPasswordCurrentId)},
     {nullptr, 0, 0, kWidgetFlow, kRowsId, kNewRowId, View(kNewRowId)},
-    {nullptr, kTokenCreateNew, kValueText, kWidgetLabel, kNewRowId, kNewLabelId,
-     View(kNewLabelId)},
-    {nullptr, 0, kValueEntryText, kWidgetEditBox, kNewRowId, kPasswordNewId,
-     View(kPasswordNewId)},
+    {nullptr, kTokenCreateNew, kValueText, kWidgetLabel, kNewRowId, kNewLabelId, View(kNewLabelId)},
+    {nullptr, 0, kValueEntryText, kWidgetEditBox, kNewRowId, kPasswordNewId, View(kPasswordNewId)},
     {nullptr, 0, 0, kWidgetFlow, kRowsId, kConfirmRowId, View(kConfirmRowId)},
     {nullptr, kTokenConfirmNew, kValueText, kWidgetLabel, kConfirmRowId, kConfirmLabelId,
      View(kConfirmLabelId)},
@@ -111,8 +109,7 @@ uint32_t PasswordRowCode(const WINDOW_CONTROL_ROW& row) {
 }
 
 enum Field : int { kCurrent = 0, kNew = 1, kConfirm = 2, kFieldCount = 3 };
-constexpr int32_t kFieldIds[kFieldCount] = {kPasswordCurrentId, kPasswordNewId,
-                                            kPasswordConfirmId};
+constexpr int32_t kFieldIds[kFieldCount] = {kPasswordCurrentId, kPasswordNewId, kPasswordConfirmId};
 
 // The password control the dialog is open for, its item as the page had it, and what was typed.
 ITEM_RECORD gControlItem = {};

@@ -1,5 +1,7 @@
 #include "frontend/progress_window.h"
 
+#include <string>
+
 #include "browser/engine/hii_string.h"
 #include "browser/engine/string_cells.h"
 #include "browser/lib/firmware_services.h"
@@ -51,16 +53,14 @@ constexpr auto kProgressLayout = dialog_look::Join(
     dialog_look::Band(View(kBandId), 350), dialog_look::Title(View(kTitleId), 225, 254, 600),
     dialog_look::Message(View(kTextId), 225, 304, 600, 96),
     dialog_look::Prompt(View(kLineId), 300, 404, 400),
-    std::array<LAYOUT_ROW, 10>{LayoutRow(View(kBarId), kAttrX, 300),
-                               LayoutRow(View(kBarId), kAttrY, 450),
-                               LayoutRow(View(kBarId), kAttrWidth, 400),
-                               LayoutRow(View(kBarId), kAttrHeight, 30),
-                               LayoutRow(View(kBarId), kAttrForegroundColor, theme::kAccent),
-                               LayoutRow(View(kBarId), kAttrBackgroundColor, theme::kBackdrop),
-                               LayoutRow(View(kBarId), kAttrBorderColorFirst, theme::kHairline),
-                               LayoutRow(View(kBarId), kAttrFillColorFirst, theme::kAccent),
-                               LayoutRow(View(kBarId), kAttrDrawFrame, 1),
-                               LayoutViewEnd(View(kBarId))},
+    std::array<LAYOUT_ROW, 10>{
+        LayoutRow(View(kBarId), kAttrX, 300), LayoutRow(View(kBarId), kAttrY, 450),
+        LayoutRow(View(kBarId), kAttrWidth, 400), LayoutRow(View(kBarId), kAttrHeight, 30),
+        LayoutRow(View(kBarId), kAttrForegroundColor, theme::kAccent),
+        LayoutRow(View(kBarId), kAttrBackgroundColor, theme::kBackdrop),
+        LayoutRow(View(kBarId), kAttrBorderColorFirst, theme::kHairline),
+        LayoutRow(View(kBarId), kAttrFillColorFirst, theme::kAccent),
+        LayoutRow(View(kBarId), kAttrDrawFrame, 1), LayoutViewEnd(View(kBarId))},
     dialog_look::End());
 
 uint32_t ProgressRowCode(const WINDOW_CONTROL_ROW& row) {
@@ -141,8 +141,8 @@ void BuildProgressWindow() {
 
 uint32_t ProgressPercent() { return gPercent; }
 
-EFI_STATUS ShowProgressWindow(UINTN action, const CHAR16* title, const CHAR16* text,
-                              const CHAR16*, UINTN percent, void**, POST_BOX_KEY* key) {
+EFI_STATUS ShowProgressWindow(UINTN action, const CHAR16* title, const CHAR16* text, const CHAR16*,
+                              UINTN percent, void**, POST_BOX_KEY* key) {
   if (gProgressTree == nullptr) BuildProgressWindow();
   if (gProgressTree == nullptr) return EFI_OUT_OF_RESOURCES;
   ITEM_NODE* bar = FindNodeByOwnId(gProgressTree, kBarId);

@@ -1,6 +1,9 @@
 #include "frontend/save_summary.h"
 
+#include <string>
+
 #include "browser/engine/control_conditions.h"
+#include "browser/engine/hii_string.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "browser/variables/variable_cache.h"
@@ -11,11 +14,10 @@
 #include "frontend/node_widgets.h"
 #include "frontend/window_list.h"
 #include "frontend/window_tree_reuse.h"
+#include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/widgets/option_list.h"
-#include "gui/framework/application.h"
 #include "post/boot/option_changes.h"
-#include "browser/engine/hii_string.h"
 
 ITEM_NODE* gSaveSummaryTree = nullptr;
 ITEM_NODE* gLastModifiedTree = nullptr;
@@ -70,23 +72,22 @@ constexpr WINDOW_CONTROL_ROW kLastModifiedRows[] = {
     {nullptr, 0, 0, kWidgetImage, kRootId, kBandId, kBandId},
     {nullptr, 0, 0, kWidgetFlow, kRootId, kFlowId, kFlowId},
     {nullptr, kTokenLastModified, kValueText, kWidgetLabel, kFlowId, kTitleId, kTitleId},
-    {nullptr, kTokenLastModifiedText, kValueText, kWidgetLabel, kFlowId, kQuestionId,
-     kQuestionId},
+    {nullptr, kTokenLastModifiedText, kValueText, kWidgetLabel, kFlowId, kQuestionId, kQuestionId},
     {nullptr, 0, 0, kWidgetSeparatorLine, kFlowId, kRuleId, kRuleId},
     {FillLastModifiedList, 0, kValueOption, kWidgetListBox, kFlowId, kListId, kListId},
     {ClosePopup, kTokenCancel, kValueText, kWidgetButton, kRootId, kCancelId, kCancelId},
 };
 
-constexpr auto kSummaryLayout = dialog_look::Join(
-    dialog_look::Root(kRootId), dialog_look::Shade(kShadeId),
-    dialog_look::Band(kBandId, kBandHeight),
-    dialog_look::Frame(kFlowId, kBodyX, kBodyY, kBodyWidth, 360),
-    dialog_look::Title(kTitleId, 0, 0, kBodyWidth),
-    dialog_look::Prompt(kQuestionId, 0, 0, kBodyWidth),
-    dialog_look::Rule(kRuleId, kBodyWidth, kRuleHeight),
-    dialog_look::List(kListId, 0, 0, kBodyWidth, kListHeight),
-    dialog_look::Button(kSaveSummaryOkView, 498, kButtonY),
-    dialog_look::Button(kCancelId, 638, kButtonY), dialog_look::End());
+constexpr auto kSummaryLayout =
+    dialog_look::Join(dialog_look::Root(kRootId), dialog_look::Shade(kShadeId),
+                      dialog_look::Band(kBandId, kBandHeight),
+                      dialog_look::Frame(kFlowId, kBodyX, kBodyY, kBodyWidth, 360),
+                      dialog_look::Title(kTitleId, 0, 0, kBodyWidth),
+                      dialog_look::Prompt(kQuestionId, 0, 0, kBodyWidth),
+                      dialog_look::Rule(kRuleId, kBodyWidth, kRuleHeight),
+                      dialog_look::List(kListId, 0, 0, kBodyWidth, kListHeight),
+                      dialog_look::Button(kSaveSummaryOkView, 498, kButtonY),
+                      dialog_look::Button(kCancelId, 638, kButtonY), dialog_look::End());
 
 uint32_t SummaryRowCode(const WINDOW_CONTROL_ROW& row) {
   if (row.type_code == kWidgetListBox) return kCodeWindowList;
@@ -128,16 +129,15 @@ EFI_STATUS WriteEventLog(const std::vector<uint8_t>& log) {
 std::vector<uint8_t> ReadEventLog() {
   UINTN size = 0;
   uint32_t attributes = 0;
-  EFI_STATUS status =
-      gRuntimeServices->get_variable(const_cast<CHAR16*>(kBiosEventLogName),
-                                     const_cast<EFI_GUID*>(&kBiosEventLogGuid), &attributes,
-                                     &size, nullptr);
+  EFI_STATUS status = gRuntimeServices->get_variable(const_cast<CHAR16*>(kBiosEventLogName),
+                                                     const_cast<EFI_GUID*>(&kBiosEventLogGuid),
+                                                     &attributes, &size, nullptr);
   if (status != EFI_BUFFER_TOO_SMALL || size == 0) return {};
   PoolPtr<uint8_t> buffer = AllocatePool<uint8_t>(size);
   if (buffer == nullptr) return {};
   status = gRuntimeServices->get_variable(const_cast<CHAR16*>(kBiosEventLogName),
-                                          const_cast<EFI_GUID*>(&kBiosEventLogGuid),
-                                          &attributes, &size, buffer.get());
+                                          const_cast<EFI_GUID*>(&kBiosEventLogGuid), &attributes,
+                                          &size, buffer.get());
   if (EFI_ERROR(status)) return {};
   return std::vector<uint8_t>(buffer.get(), buffer.get() + size);
 }

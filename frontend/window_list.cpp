@@ -1,6 +1,7 @@
 #include "frontend/window_list.h"
 
 #include <algorithm>
+#include <string>
 
 #include "gui/framework/setup_value_text.h"
 #include "gui/widgets/option_list.h"

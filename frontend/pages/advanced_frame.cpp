@@ -80,8 +80,8 @@ WINDOW_CONTROL_ROW gFrameRows[] = {
     {nullptr, 0, 0, kWidgetImage, kFrameTopBar, kTopRule, View(kTopRule)},
     {nullptr, 0, 0, kWidgetImage, kFrameTopBar, kTopDivider, View(kTopDivider)},
     {nullptr, 0, 0, kWidgetHorizontalList, kFrameTopBar, kButtonRow, View(kButtonRow)},
-    {OnLanguageButton, kTokenLanguage, kValueText, kWidgetButton, kButtonRow,
-     kFrameLanguageButton, View(kFrameLanguageButton)},
+    {OnLanguageButton, kTokenLanguage, kValueText, kWidgetButton, kButtonRow, kFrameLanguageButton,
+     View(kFrameLanguageButton)},
     {nullptr, kTokenQuickPicks, kValueText, kWidgetButton, kButtonRow, kQuickPicksButton,
      View(kQuickPicksButton)},
     {nullptr, kTokenFanControl, kValueText, kWidgetButton, kButtonRow, kFanButton,
@@ -111,23 +111,23 @@ uint64_t gFrameRowCount = kFrameRowCount;
 constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
   return LayoutRow(view, key, value);
 }
-#define BOX(view, x, y, w, h) R(view, kAttrX, x), R(view, kAttrY, y), R(view, kAttrWidth, w), \
-                              R(view, kAttrHeight, h)
+#define BOX(view, x, y, w, h) \
+  R(view, kAttrX, x), R(view, kAttrY, y), R(view, kAttrWidth, w), R(view, kAttrHeight, h)
 #define TEXT(view, size, colour) R(view, kAttrTextSize, size), R(view, kAttrForegroundColor, colour)
 // A quiet button of the frame: grey text that turns to the accent with the focus, a hairline
 // box under the pointer.
-#define FRAME_BUTTON(view, w, h)                                                            \
-  BOX(view, 0, 0, w, h), TEXT(view, kTextSmall, kHint),                                     \
-      R(view, kAttrTextColorFocused, kAccent), R(view, kAttrTextColorHover, kValue),        \
-      R(view, kAttrTextColorHoverFocused, kAccent),                                         \
-      R(view, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kTransparent),                           \
-      R(view, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccentDim),                            \
-      R(view, uint32_t{kAttrBorderColorFirst} + kRoleHover, kHairline),                               \
-      R(view, uint32_t{kAttrBorderColorFirst} + kRoleHoverFocused, kAccent),                          \
-      R(view, uint32_t{kAttrFillColorFirst} + kRoleNormal, kTransparent),                             \
-      R(view, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanelRaised),                            \
-      R(view, uint32_t{kAttrFillColorFirst} + kRoleHover, kPanelRaised),                              \
-      R(view, uint32_t{kAttrFillColorFirst} + kRoleHoverFocused, kPanelRaised), LayoutViewEnd(view)
+#define FRAME_BUTTON(view, w, h)                                                                 \
+  BOX(view, 0, 0, w, h), TEXT(view, kTextSmall, kHint), R(view, kAttrTextColorFocused, kAccent), \
+      R(view, kAttrTextColorHover, kValue), R(view, kAttrTextColorHoverFocused, kAccent),        \
+      R(view, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kTransparent),                      \
+      R(view, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccentDim),                       \
+      R(view, uint32_t{kAttrBorderColorFirst} + kRoleHover, kHairline),                          \
+      R(view, uint32_t{kAttrBorderColorFirst} + kRoleHoverFocused, kAccent),                     \
+      R(view, uint32_t{kAttrFillColorFirst} + kRoleNormal, kTransparent),                        \
+      R(view, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanelRaised),                       \
+      R(view, uint32_t{kAttrFillColorFirst} + kRoleHover, kPanelRaised),                         \
+      R(view, uint32_t{kAttrFillColorFirst} + kRoleHoverFocused, kPanelRaised),                  \
+      LayoutViewEnd(view)
 
 constexpr int32_t kPagesY = 81;
 constexpr int32_t kPagesHeight = 607;
@@ -143,62 +143,89 @@ constexpr int32_t kBottomButtonWidth = 150;
 constexpr int32_t kBottomButtonHeight = 26;
 
 const LAYOUT_ROW kAdvancedFrameLayout[] = {
-    BOX(View(kFrameRoot), 0, 0, 1024, 768), R(View(kFrameRoot), kAttrBackgroundColor, kBackdrop),
+    BOX(View(kFrameRoot), 0, 0, 1024, 768),
+    R(View(kFrameRoot), kAttrBackgroundColor, kBackdrop),
     LayoutViewEnd(View(kFrameRoot)),
-    BOX(View(kOverlay), 0, 0, 1024, 768), LayoutViewEnd(View(kOverlay)),
-    BOX(View(kBackgroundA), 0, 0, 1024, 768), R(View(kBackgroundA), kAttrBackgroundColor, kBackdrop),
+    BOX(View(kOverlay), 0, 0, 1024, 768),
+    LayoutViewEnd(View(kOverlay)),
+    BOX(View(kBackgroundA), 0, 0, 1024, 768),
+    R(View(kBackgroundA), kAttrBackgroundColor, kBackdrop),
     LayoutViewEnd(View(kBackgroundA)),
-    BOX(View(kBackgroundB), 0, 0, 1024, 768), LayoutViewEnd(View(kBackgroundB)),
-    BOX(View(kFrameBrandImage), 19, 15, 67, 14), LayoutViewEnd(View(kFrameBrandImage)),
-    BOX(View(kTitleImage), 105, 14, 360, 19), LayoutViewEnd(View(kTitleImage)),
+    BOX(View(kBackgroundB), 0, 0, 1024, 768),
+    LayoutViewEnd(View(kBackgroundB)),
+    BOX(View(kFrameBrandImage), 19, 15, 67, 14),
+    LayoutViewEnd(View(kFrameBrandImage)),
+    BOX(View(kTitleImage), 105, 14, 360, 19),
+    LayoutViewEnd(View(kTitleImage)),
     BOX(View(kFrameVersionLine), 0, kVersionY, 1024, 3 * kRhythm),
-    TEXT(View(kFrameVersionLine), kTextSmall, kHint), R(View(kFrameVersionLine), kAttrAlignment, 1),
+    TEXT(View(kFrameVersionLine), kTextSmall, kHint),
+    R(View(kFrameVersionLine), kAttrAlignment, 1),
     LayoutViewEnd(View(kFrameVersionLine)),
-    BOX(View(kFramePages), 0, kPagesY, 1024, kPagesHeight), LayoutViewEnd(View(kFramePages)),
-    BOX(kViewTabStrip, 44, 0, 749, frame::kTabHeight), LayoutViewEnd(kViewTabStrip),
+    BOX(View(kFramePages), 0, kPagesY, 1024, kPagesHeight),
+    LayoutViewEnd(View(kFramePages)),
+    BOX(kViewTabStrip, 44, 0, 749, frame::kTabHeight),
+    LayoutViewEnd(kViewTabStrip),
     // One tab.
-    BOX(kViewTab, 0, 0, frame::kTabWidth, frame::kTabHeight), TEXT(kViewTab, kTextBody, frame::kTabText),
-    R(kViewTab, kAttrTextColorFocused, kAccent), R(kViewTab, kAttrTextColorHover, kValue),
-    R(kViewTab, kAttrTextColorHoverFocused, kAccent), R(kViewTab, kAttrFocusPathTextColor, kAccent),
+    BOX(kViewTab, 0, 0, frame::kTabWidth, frame::kTabHeight),
+    TEXT(kViewTab, kTextBody, frame::kTabText),
+    R(kViewTab, kAttrTextColorFocused, kAccent),
+    R(kViewTab, kAttrTextColorHover, kValue),
+    R(kViewTab, kAttrTextColorHoverFocused, kAccent),
+    R(kViewTab, kAttrFocusPathTextColor, kAccent),
     R(kViewTab, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kTransparent),
     R(kViewTab, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccent),
     R(kViewTab, uint32_t{kAttrFillColorFirst} + kRoleNormal, kTransparent),
     R(kViewTab, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanel),
-    R(kViewTab, uint32_t{kAttrFillColorFirst} + kRoleHover, kHoverRow), LayoutViewEnd(kViewTab),
+    R(kViewTab, uint32_t{kAttrFillColorFirst} + kRoleHover, kHoverRow),
+    LayoutViewEnd(kViewTab),
     BOX(kViewPageArea, 0, 30, setup_page::kAreaWidth, setup_page::kAreaHeight),
-    R(kViewPageArea, kAttrBackgroundColor, kPanel), LayoutViewEnd(kViewPageArea),
-    BOX(View(kHelpIcon), 11, 518, 26, 26), LayoutViewEnd(View(kHelpIcon)),
-    BOX(kViewHelpLine, 50, 514, 777, 9 * kRhythm), TEXT(kViewHelpLine, kTextSmall, kHint),
+    R(kViewPageArea, kAttrBackgroundColor, kPanel),
+    LayoutViewEnd(kViewPageArea),
+    BOX(View(kHelpIcon), 11, 518, 26, 26),
+    LayoutViewEnd(View(kHelpIcon)),
+    BOX(kViewHelpLine, 50, 514, 777, 9 * kRhythm),
+    TEXT(kViewHelpLine, kTextSmall, kHint),
     LayoutViewEnd(kViewHelpLine),
     BOX(View(kFrameTopBar), 0, 0, 1024, frame::kTopBarHeight),
-    R(View(kFrameTopBar), kAttrBackgroundColor, kPanel), LayoutViewEnd(View(kFrameTopBar)),
-    BOX(View(kClockBox), 18, 43, 170, 36), LayoutViewEnd(View(kClockBox)),
-    BOX(View(kClock), 0, 0, 170, 36), TEXT(View(kClock), kTextBody, kValue),
+    R(View(kFrameTopBar), kAttrBackgroundColor, kPanel),
+    LayoutViewEnd(View(kFrameTopBar)),
+    BOX(View(kClockBox), 18, 43, 170, 36),
+    LayoutViewEnd(View(kClockBox)),
+    BOX(View(kClock), 0, 0, 170, 36),
+    TEXT(View(kClock), kTextBody, kValue),
     LayoutViewEnd(View(kClock)),
     BOX(View(kTopRule), 0, frame::kTopBarHeight - 1, 1024, 1),
-    R(View(kTopRule), kAttrBackgroundColor, kHairline), LayoutViewEnd(View(kTopRule)),
-    BOX(View(kTopDivider), 198, 46, 1, 20), R(View(kTopDivider), kAttrBackgroundColor, kHairline),
+    R(View(kTopRule), kAttrBackgroundColor, kHairline),
+    LayoutViewEnd(View(kTopRule)),
+    BOX(View(kTopDivider), 198, 46, 1, 20),
+    R(View(kTopDivider), kAttrBackgroundColor, kHairline),
     LayoutViewEnd(View(kTopDivider)),
-    BOX(View(kButtonRow), 208, 46, 816, 20), R(View(kButtonRow), kAttrLayoutSpacing, kRhythm),
+    BOX(View(kButtonRow), 208, 46, 816, 20),
+    R(View(kButtonRow), kAttrLayoutSpacing, kRhythm),
     LayoutViewEnd(View(kButtonRow)),
     FRAME_BUTTON(View(kFrameLanguageButton), kFrameButtonWidth, kFrameButtonHeight),
     FRAME_BUTTON(View(kQuickPicksButton), kFrameButtonWidth, kFrameButtonHeight),
     FRAME_BUTTON(View(kFanButton), kFrameButtonWidth, kFrameButtonHeight),
     FRAME_BUTTON(View(kHotKeysButton), kFrameButtonWidth, kFrameButtonHeight),
-    BOX(View(kBottomRow), 0, kBottomY, 1024, 29), R(View(kBottomRow), kAttrFlowMode, 3),
+    BOX(View(kBottomRow), 0, kBottomY, 1024, 29),
+    R(View(kBottomRow), kAttrFlowMode, 3),
     LayoutViewEnd(View(kBottomRow)),
     FRAME_BUTTON(View(kLastModifiedButton), kBottomButtonWidth, kBottomButtonHeight),
     FRAME_BUTTON(View(kQxModeButton), kBottomButtonWidth, kBottomButtonHeight),
     FRAME_BUTTON(View(kFrameFaqButton), kBottomButtonWidth, kBottomButtonHeight),
-    BOX(View(kBottomDivider), 0, 2, 1, 24), R(View(kBottomDivider), kAttrBackgroundColor, kHairline),
+    BOX(View(kBottomDivider), 0, 2, 1, 24),
+    R(View(kBottomDivider), kAttrBackgroundColor, kHairline),
     LayoutViewEnd(View(kBottomDivider)),
     BOX(kViewMonitorPanel, kPanelX, kPanelY, kPanelWidth, kPanelHeight),
-    R(kViewMonitorPanel, kAttrBackgroundColor, kPanel), LayoutViewEnd(kViewMonitorPanel),
-    BOX(View(kMonitorHead), 0, 0, kPanelWidth, 4 * kRhythm), LayoutViewEnd(View(kMonitorHead)),
+    R(kViewMonitorPanel, kAttrBackgroundColor, kPanel),
+    LayoutViewEnd(kViewMonitorPanel),
+    BOX(View(kMonitorHead), 0, 0, kPanelWidth, 4 * kRhythm),
+    LayoutViewEnd(View(kMonitorHead)),
     BOX(View(kMonitorIcon), kRhythm, kRhythm, 2 * kRhythm, 2 * kRhythm),
     LayoutViewEnd(View(kMonitorIcon)),
     BOX(View(kMonitorTitle), 4 * kRhythm, 0, kPanelWidth - 5 * kRhythm, 4 * kRhythm),
-    TEXT(View(kMonitorTitle), kTextBody, kAccent), LayoutViewEnd(View(kMonitorTitle)),
+    TEXT(View(kMonitorTitle), kTextBody, kAccent),
+    LayoutViewEnd(View(kMonitorTitle)),
     BOX(kViewMonitorRows, 0, 5 * kRhythm, kPanelWidth, kPanelHeight - 5 * kRhythm),
     LayoutViewEnd(kViewMonitorRows),
     LayoutTableEnd(),
@@ -206,19 +233,26 @@ const LAYOUT_ROW kAdvancedFrameLayout[] = {
 
 uint32_t FrameItemCode(const WINDOW_CONTROL_ROW& row) {
   switch (row.own_id) {
-    case kFramePages: return kCodePage;
-    case kFrameTabStrip: return kCodeTabStrip;
-    case kFramePageArea: return kCodePage;
-    case kFrameMonitorPanel: return kCodeTimedPanel;
+    case kFramePages:
+      return kCodePage;
+    case kFrameTabStrip:
+      return kCodeTabStrip;
+    case kFramePageArea:
+      return kCodePage;
+    case kFrameMonitorPanel:
+      return kCodeTimedPanel;
     case kClock:
     case kLastModifiedButton:
-    case kQxModeButton: return kCodeTokenButton;
+    case kQxModeButton:
+      return kCodeTokenButton;
     case kFrameLanguageButton:
     case kQuickPicksButton:
     case kFanButton:
     case kHotKeysButton:
-    case kFrameFaqButton: return kCodeHoverButton;
-    default: return row.token != 0 ? kCodeTokenLabel : 0;
+    case kFrameFaqButton:
+      return kCodeHoverButton;
+    default:
+      return row.token != 0 ? kCodeTokenLabel : 0;
   }
 }
 
@@ -231,8 +265,7 @@ EFI_STATUS BuildAdvancedFrame() {
     const uint32_t brand = kFrameBrandImage;
     RemoveWindowRow(gFrameRows, &gFrameRowCount, &brand);
   }
-  const WINDOW_TABLE table = {gFrameRows, static_cast<UINTN>(gFrameRowCount),
-                              kAdvancedFrameLayout};
+  const WINDOW_TABLE table = {gFrameRows, static_cast<UINTN>(gFrameRowCount), kAdvancedFrameLayout};
   const WINDOW_BUILD_RULES rules = {kCodePageArea, true, FrameItemCode};
   gMainPagesRoot = BuildWindowTree(table, rules);
   if (gMainPagesRoot == nullptr) return EFI_OUT_OF_RESOURCES;

@@ -48,8 +48,7 @@ FAVOURITES_NAVIGATION gFavouritesNavigation = {};
 namespace {
 
 // The nine pages built with the frame.
-constexpr uint16_t kFixedPages[] = {10001, 10004, 10009, 10010, 10003,
-                                    10013, 10015, 10017, 10018};
+constexpr uint16_t kFixedPages[] = {10001, 10004, 10009, 10010, 10003, 10013, 10015, 10017, 10018};
 constexpr CHAR16 kSeparatorText[] = u":--:";
 // Item status values that have a style of their own.
 constexpr uint8_t kStatusStyles = 4;
@@ -93,9 +92,12 @@ bool IsSeparatorText(const CONTROL_RECORD* control) {
 
 uint8_t RowState(const CONTROL_RECORD* control) {
   switch (EvaluateControlConditions(control)) {
-    case kConditionSuppressed: return kItemHidden;
-    case kConditionGrayedOut: return kItemDisabled;
-    default: return kItemNormal;
+    case kConditionSuppressed:
+      return kItemHidden;
+    case kConditionGrayedOut:
+      return kItemDisabled;
+    default:
+      return kItemNormal;
   }
 }
 
@@ -198,8 +200,8 @@ ITEM_NODE* BuildPageNode(PAGE_RECORD* page) {
 
   const bool sub_page = page->parent_page != gTabGroupKey && page->parent_page != 0;
   auto* path = static_cast<PAGE_PATH_DATA*>(AllocZeroedBuffer(sizeof(PAGE_PATH_DATA)));
-  ITEM_NODE* title = NewWindowNode(sub_page ? kCodeFixedText : kCodePagePath, path,
-                                   kViewPageTitle, kWidgetLabel);
+  ITEM_NODE* title =
+      NewWindowNode(sub_page ? kCodeFixedText : kCodePagePath, path, kViewPageTitle, kWidgetLabel);
   if (title != nullptr) {
     if (path != nullptr) path->page_number = page->page_id;
     title->value_type = sub_page ? 0 : kValueText;
@@ -216,8 +218,8 @@ ITEM_NODE* BuildPageNode(PAGE_RECORD* page) {
   if (sub_page) AddPageHeader(body, page);
 
   for (UINTN i = 0; i < page->control_count; ++i) {
-    auto* control = reinterpret_cast<CONTROL_RECORD*>(gSetupTables.control_area +
-                                                      page->ControlOffsets()[i]);
+    auto* control =
+        reinterpret_cast<CONTROL_RECORD*>(gSetupTables.control_area + page->ControlOffsets()[i]);
     const VARIABLE_KEYED_RECORD* list = nullptr;
     if (GetConditionVariable(control, &list) == kDynamicTemplateValue && list != nullptr) {
       ITEM_NODE* cursor = body;

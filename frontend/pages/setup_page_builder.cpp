@@ -90,17 +90,26 @@ bool NumericKinds(const CONTROL_RECORD* control, NUMERIC_KINDS* kinds) {
   const UINTN width = GetStorageWidth(op);
   int index;
   switch (width) {
-    case 1: index = 0; break;
-    case 2: index = 1; break;
-    case 4: index = 2; break;
-    case 8: index = 3; break;
-    default: return false;
+    case 1:
+      index = 0;
+      break;
+    case 2:
+      index = 1;
+      break;
+    case 4:
+      index = 2;
+      break;
+    case 8:
+      index = 3;
+      break;
+    default:
+      return false;
   }
   // Flags follow the question header; an opcode that is not a numeric counts as hexadecimal.
   constexpr size_t kNumericFlagsAt = 2 + sizeof(EFI_IFR_QUESTION_HEADER);
   const bool is_numeric = op != nullptr && IfrOpCode(op) == EFI_IFR_NUMERIC_OP;
-  const uint8_t display = is_numeric ? (IfrU8(op, kNumericFlagsAt) & EFI_IFR_DISPLAY)
-                                     : EFI_IFR_DISPLAY_UINT_HEX;
+  const uint8_t display =
+      is_numeric ? (IfrU8(op, kNumericFlagsAt) & EFI_IFR_DISPLAY) : EFI_IFR_DISPLAY_UINT_HEX;
   if (display == EFI_IFR_DISPLAY_INT_DEC) {
     kinds->value_type = kValueSigned8 + index;
     kinds->control_data_kind = 204 + index;
@@ -124,10 +133,18 @@ void GetControlWidgetType(ITEM_NODE* node, const CONTROL_RECORD* control) {
     case kControlAction:
       m = {kValueText, 201, kWidgetLabel, kStyleButtonTitle, true};
       break;
-    case kControlLabel: m = {kValueText, 201, kWidgetLabel, kStylePlainTitle, false}; break;
-    case kControlText: m = {kValueText, 0, kWidgetLabel, kStyleTextValue, false}; break;
-    case kControlDate: m = {kValueDate, 201, kWidgetDate, kStyleDateValue, false}; break;
-    case kControlTime: m = {kValueTime, 201, kWidgetTime, kStyleTimeValue, false}; break;
+    case kControlLabel:
+      m = {kValueText, 201, kWidgetLabel, kStylePlainTitle, false};
+      break;
+    case kControlText:
+      m = {kValueText, 0, kWidgetLabel, kStyleTextValue, false};
+      break;
+    case kControlDate:
+      m = {kValueDate, 201, kWidgetDate, kStyleDateValue, false};
+      break;
+    case kControlTime:
+      m = {kValueTime, 201, kWidgetTime, kStyleTimeValue, false};
+      break;
     case kControlOneOf:
       m = {kValueOption, 202, kWidgetOptionSelector, kStyleOneOfValue, true};
       break;
@@ -148,8 +165,11 @@ void GetControlWidgetType(ITEM_NODE* node, const CONTROL_RECORD* control) {
     case kControlPassword:
       m = {kValueEntryText, 201, kWidgetEditBox, kStylePasswordValue, true};
       break;
-    case kControlString: m = {kValueText, 201, kWidgetEditBox, kStyleEditValue, true}; break;
-    default: return;
+    case kControlString:
+      m = {kValueText, 201, kWidgetEditBox, kStyleEditValue, true};
+      break;
+    default:
+      return;
   }
   node->value_type = m.value_type;
   node->control_data_kind = m.kind;
@@ -416,11 +436,14 @@ void BuildControlItem(ITEM_NODE** cursor, CONTROL_RECORD* template_control,
         case kKeyedLanguages:
           if (gLanguageCount != 0) BuildLanguageOptions(clone);
           break;
-        case kKeyedBbsGroups: BuildLegacyOrderOptions(clone, value); break;
+        case kKeyedBbsGroups:
+          BuildLegacyOrderOptions(clone, value);
+          break;
         case kKeyedDriverOrder:
           if (clone->variable_slot == kSlotDriverOrder) BuildDriverOrderOptions(clone, value);
           break;
-        default: break;
+        default:
+          break;
       }
     }
     SetDynamicControlPrompt(*cursor, clone, mode);
@@ -458,7 +481,9 @@ void SetDynamicControlPrompt(ITEM_NODE* node, CONTROL_RECORD* clone, int mode) {
     clone->prompt_token = token;
   };
   switch (list->code) {
-    case kKeyedBootList: set_prompt(GetBootListEntryName(entry)); break;
+    case kKeyedBootList:
+      set_prompt(GetBootListEntryName(entry));
+      break;
     case kKeyedDriverCallback: {
       UINTN size = 0;
       uint8_t* table = GetCachedVariable(kSlotDriverPageTable, &size);
@@ -500,7 +525,8 @@ void SetDynamicControlPrompt(ITEM_NODE* node, CONTROL_RECORD* clone, int mode) {
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -674,8 +700,7 @@ void RefreshTimedControls(ITEM_NODE* node, bool* changed) {
             *changed = true;
           }
         } else if (record->refresh_reload != 0 &&
-                   (type == kControlOneOf || type == kControlCheckbox ||
-                    type == kControlString)) {
+                   (type == kControlOneOf || type == kControlCheckbox || type == kControlString)) {
           if (type != kControlString && (control->flags & kControlInteractive) != 0) {
             SaveControlOldValue(nullptr);
             ProcessControlCallback(control, control->question_id, 0, kCallbackChanging);
@@ -708,8 +733,7 @@ const EFI_GUID* PageFormSetGuid(const PAGE_RECORD* page) {
     return nullptr;
   }
   const auto* base = reinterpret_cast<const uint8_t*>(list);
-  return &reinterpret_cast<const FORMSET_GUID_ENTRY*>(base +
-                                                      list->Offsets()[page->formset_index])
+  return &reinterpret_cast<const FORMSET_GUID_ENTRY*>(base + list->Offsets()[page->formset_index])
               ->guid;
 }
 

@@ -20,52 +20,52 @@ constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
 #define VIEW_BLOCK(view, ...) __VA_ARGS__, LayoutViewEnd(view)
 
 // A row: the flow container that holds a control's title and value, lit while focused.
-#define ROW_BLOCK(view, height)                                                               \
-  VIEW_BLOCK(view, R(view, kAttrWidth, kRowWidth), R(view, kAttrHeight, height),               \
-             R(view, kAttrBackgroundColor, kTransparent), R(view, kAttrBackgroundFocused, kFocusRow), \
-             R(view, kAttrBackgroundHover, kHoverRow),                                           \
+#define ROW_BLOCK(view, height)                                                                    \
+  VIEW_BLOCK(view, R(view, kAttrWidth, kRowWidth), R(view, kAttrHeight, height),                   \
+             R(view, kAttrBackgroundColor, kTransparent),                                          \
+             R(view, kAttrBackgroundFocused, kFocusRow), R(view, kAttrBackgroundHover, kHoverRow), \
              R(view, kAttrBackgroundHoverFocused, kFocusRow))
 
 // A title on the left of its row.
-#define TITLE_BLOCK(view, colour)                                                              \
-  VIEW_BLOCK(view, R(view, kAttrX, kTitleX), R(view, kAttrY, kFieldY),                          \
-             R(view, kAttrWidth, kTitleWidth), R(view, kAttrHeight, kFieldHeight),              \
-             R(view, kAttrTextSize, kTextBody), R(view, kAttrForegroundColor, colour),          \
-             R(view, kAttrTextColorFocused, kAccent), R(view, kAttrTextColorHover, kValue),     \
-             R(view, kAttrTextColorHoverFocused, kAccent),                                      \
+#define TITLE_BLOCK(view, colour)                                                           \
+  VIEW_BLOCK(view, R(view, kAttrX, kTitleX), R(view, kAttrY, kFieldY),                      \
+             R(view, kAttrWidth, kTitleWidth), R(view, kAttrHeight, kFieldHeight),          \
+             R(view, kAttrTextSize, kTextBody), R(view, kAttrForegroundColor, colour),      \
+             R(view, kAttrTextColorFocused, kAccent), R(view, kAttrTextColorHover, kValue), \
+             R(view, kAttrTextColorHoverFocused, kAccent),                                  \
              R(view, kAttrTextColorDisabled, kDisabledText))
 
 // A value on the right of its row, in a hairline box that lights up with the focus.
-#define VALUE_BLOCK(view)                                                                      \
-  VIEW_BLOCK(view, R(view, kAttrX, kValueX), R(view, kAttrY, kFieldY),                          \
-             R(view, kAttrWidth, kValueWidth), R(view, kAttrHeight, kFieldHeight),              \
-             R(view, kAttrTextSize, kTextBody), R(view, kAttrForegroundColor, kValue),          \
-             R(view, kAttrTextColorFocused, kValue), R(view, kAttrTextColorHover, kValue),      \
-             R(view, kAttrTextColorHoverFocused, kValue),                                       \
-             R(view, kAttrTextColorDisabled, kDisabledText),                                    \
-             R(view, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kHairline),                           \
-             R(view, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccent),                            \
-             R(view, uint32_t{kAttrBorderColorFirst} + kRoleHover, kAccentDim),                           \
-             R(view, uint32_t{kAttrBorderColorFirst} + kRoleHoverFocused, kAccent),                       \
-             R(view, uint32_t{kAttrBorderColorFirst} + kRoleDisabled, kHairline),                         \
-             R(view, uint32_t{kAttrFillColorFirst} + kRoleNormal, kPanelRaised),                          \
-             R(view, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanelRaised),                         \
-             R(view, uint32_t{kAttrFillColorFirst} + kRoleHover, kPanelRaised),                           \
-             R(view, uint32_t{kAttrFillColorFirst} + kRoleHoverFocused, kPanelRaised),                    \
+#define VALUE_BLOCK(view)                                                                  \
+  VIEW_BLOCK(view, R(view, kAttrX, kValueX), R(view, kAttrY, kFieldY),                     \
+             R(view, kAttrWidth, kValueWidth), R(view, kAttrHeight, kFieldHeight),         \
+             R(view, kAttrTextSize, kTextBody), R(view, kAttrForegroundColor, kValue),     \
+             R(view, kAttrTextColorFocused, kValue), R(view, kAttrTextColorHover, kValue), \
+             R(view, kAttrTextColorHoverFocused, kValue),                                  \
+             R(view, kAttrTextColorDisabled, kDisabledText),                               \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kHairline),            \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccent),             \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleHover, kAccentDim),            \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleHoverFocused, kAccent),        \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleDisabled, kHairline),          \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleNormal, kPanelRaised),           \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanelRaised),          \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleHover, kPanelRaised),            \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleHoverFocused, kPanelRaised),     \
              R(view, uint32_t{kAttrFillColorFirst} + kRoleDisabled, kPanel))
 
 // A value that is only read: plain text where the boxed values stand.
-#define READ_ONLY_VALUE_BLOCK(view)                                                            \
-  VIEW_BLOCK(view, R(view, kAttrX, kValueX + kRhythm), R(view, kAttrY, kFieldY),                \
-             R(view, kAttrWidth, kValueWidth - kRhythm), R(view, kAttrHeight, kFieldHeight),    \
-             R(view, kAttrTextSize, kTextBody), R(view, kAttrForegroundColor, kHint),           \
+#define READ_ONLY_VALUE_BLOCK(view)                                                          \
+  VIEW_BLOCK(view, R(view, kAttrX, kValueX + kRhythm), R(view, kAttrY, kFieldY),             \
+             R(view, kAttrWidth, kValueWidth - kRhythm), R(view, kAttrHeight, kFieldHeight), \
+             R(view, kAttrTextSize, kTextBody), R(view, kAttrForegroundColor, kHint),        \
              R(view, kAttrTextColorDisabled, kDisabledText))
 
 // A heading across the row.
 #define HEADING_BLOCK(view, colour, size)                                                      \
-  VIEW_BLOCK(view, R(view, kAttrX, kTitleX), R(view, kAttrY, kFieldY),                          \
-             R(view, kAttrWidth, kRowWidth - 2 * kTitleX), R(view, kAttrHeight, kFieldHeight),  \
-             R(view, kAttrTextSize, size), R(view, kAttrForegroundColor, colour),               \
+  VIEW_BLOCK(view, R(view, kAttrX, kTitleX), R(view, kAttrY, kFieldY),                         \
+             R(view, kAttrWidth, kRowWidth - 2 * kTitleX), R(view, kAttrHeight, kFieldHeight), \
+             R(view, kAttrTextSize, size), R(view, kAttrForegroundColor, colour),              \
              R(view, kAttrTextColorDisabled, kDisabledText))
 
 }  // namespace
@@ -81,7 +81,8 @@ const LAYOUT_ROW kSetupPageLayout[] = {
                R(kViewPageTitle, kAttrTextSize, kTextTitle),
                R(kViewPageTitle, kAttrForegroundColor, kAccent)),
     VIEW_BLOCK(kViewPageBody, R(kViewPageBody, kAttrX, kRowInset),
-               R(kViewPageBody, kAttrY, kBodyTop), R(kViewPageBody, kAttrWidth, kRowWidth + kRhythm),
+               R(kViewPageBody, kAttrY, kBodyTop),
+               R(kViewPageBody, kAttrWidth, kRowWidth + kRhythm),
                R(kViewPageBody, kAttrHeight, kBodyHeight),
                R(kViewPageBody, kAttrLayoutSpacing, kRowHeight),
                R(kViewPageBody, kAttrBackgroundColor, kTransparent)),
@@ -89,7 +90,8 @@ const LAYOUT_ROW kSetupPageLayout[] = {
     ROW_BLOCK(kViewPageHeaderRow, kHeadingHeight),
     HEADING_BLOCK(kViewPageHeaderLabel, kAccent, kTextTitle),
     VIEW_BLOCK(kViewBackButton, R(kViewBackButton, kAttrX, kRowWidth - kBackButtonWidth - kRhythm),
-               R(kViewBackButton, kAttrY, kFieldY), R(kViewBackButton, kAttrWidth, kBackButtonWidth),
+               R(kViewBackButton, kAttrY, kFieldY),
+               R(kViewBackButton, kAttrWidth, kBackButtonWidth),
                R(kViewBackButton, kAttrHeight, kFieldHeight),
                R(kViewBackButton, kAttrTextSize, kTextSmall),
                R(kViewBackButton, kAttrForegroundColor, kHint),

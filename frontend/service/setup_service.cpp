@@ -1,6 +1,7 @@
 #include "frontend/service/setup_service.h"
 
 #include <cstring>
+#include <string>
 
 #include "browser/engine/hii_string.h"
 #include "browser/engine/protocol_event.h"
