@@ -34,10 +34,9 @@ template <size_t... N>
 constexpr std::array<LAYOUT_ROW, (N + ...)> Join(const std::array<LAYOUT_ROW, N>&... parts) {
   std::array<LAYOUT_ROW, (N + ...)> rows{};
   size_t at = 0;
-  ((
-       [&] {
-         for (const LAYOUT_ROW& row : parts) rows[at++] = row;
-       }()),
+  (([&] {
+     for (const LAYOUT_ROW& row : parts) rows[at++] = row;
+   }()),
    ...);
   return rows;
 }
@@ -170,7 +169,8 @@ constexpr std::array<LAYOUT_ROW, 6> Rule(uint32_t view, int32_t width, int32_t h
           LayoutRow(view, kAttrHeight, static_cast<uint32_t>(height)),
           LayoutRow(view, kAttrForegroundColor, theme::kHairline),
           LayoutRow(view, kAttrBackgroundColor, theme::kTransparent),
-          LayoutRow(view, kAttrDrawFill, 0), LayoutViewEnd(view)};
+          LayoutRow(view, kAttrDrawFill, 0),
+          LayoutViewEnd(view)};
 }
 
 constexpr std::array<LAYOUT_ROW, 1> End() { return {LayoutTableEnd()}; }

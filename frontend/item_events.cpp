@@ -276,7 +276,7 @@ void OnEscape(ITEM_RECORD* record) {
       if (GetPageRecord(gCurrentPageIndex, &page) != EFI_SUCCESS) return;
       if (page->parent_page == 0) ShowReturnTree();
       gLeftByEscape = 1;
-      if (gPathLimitMode != 0 && gPathLimit == 1) {
+      if (gPathLimit.active && gPathLimit.limit == 1) {
         if (PAGE_RECORD* favourites = FindPageRecord(kFormFavourites)) {
           GoToPage(favourites->page_id);
         }

@@ -18,6 +18,7 @@
 #include "frontend/list_popup.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
+#include "frontend/pages/setup_page_builder.h"
 #include "frontend/window_list.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
@@ -373,7 +374,16 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
       const auto* page_index = static_cast<const uint16_t*>(record->data);
       return page_index != nullptr ? TextValue(BuildPagePath(*page_index), size) : nullptr;
     }
-    case kCodePageTitleLink:
+    case kCodePageTitleLink: {
+      // A tab, or another title that names a page by form id and form set.
+      const auto* tab = static_cast<const TAB_DATA*>(record->data);
+      if (tab == nullptr) return nullptr;
+      const PAGE_RECORD* page = FindPageByFormSet({tab->form_id, tab->formset});
+      if (page == nullptr) return nullptr;
+      return TextValue(GetHiiString(reinterpret_cast<EFI_HII_HANDLE>(page->hii_handle),
+                                    page->title_token, nullptr),
+                       size);
+    }
     case kCodeWindowText:
     case kCodeFrontPageOrder:
     case kCodeSharedProgressText:

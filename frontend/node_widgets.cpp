@@ -1,8 +1,10 @@
 #include "frontend/node_widgets.h"
 
+#include "frontend/date_control.h"
 #include "frontend/front_end_state.h"
 #include "frontend/item_events.h"
 #include "frontend/node_refresh.h"
+#include "frontend/time_control.h"
 #include "gui/framework/application.h"
 #include "gui/framework/focus_manager.h"
 #include "gui/framework/pointer_dispatcher.h"
@@ -166,6 +168,10 @@ CWidget* CreateWidgetForNode(ITEM_NODE* node, CView* parent) {
     }
     case kWidgetOptionSelector:
       return Make<COptionSelector>(parent);
+    case kWidgetDate:
+      return Make<CDateControl>(parent);
+    case kWidgetTime:
+      return Make<CTimeControl>(parent);
     case kWidgetProgressBar:
       return Make<CProgressBar>(parent);
     case kWidgetListItemLabel:
@@ -202,7 +208,7 @@ CWidget* CreateWidgetForNode(ITEM_NODE* node, CView* parent) {
     case kWidgetSetupPageContainer:
       return Make<CVornSetupPageContainer>(parent);
     default:
-      // The value bar, date and time fields, text input, clock, sliding panel, pointer-tracking
+      // The value bar, text input, clock, sliding panel, pointer-tracking
       // and fan-curve containers come with the windows that use them.
       return nullptr;
   }

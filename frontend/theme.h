@@ -45,7 +45,7 @@ inline constexpr int32_t kRowHeight = 4 * kRhythm;
 namespace setup_page {
 inline constexpr int32_t kAreaWidth = 837;
 inline constexpr int32_t kAreaHeight = 466;
-inline constexpr int32_t kPathHeight = 4 * kRhythm;        // the page's path above its rows
+inline constexpr int32_t kPathHeight = 4 * kRhythm;         // the page's path above its rows
 inline constexpr int32_t kBodyTop = kPathHeight + kRhythm;  // where the rows begin
 inline constexpr int32_t kBodyHeight = kAreaHeight - kBodyTop;
 inline constexpr int32_t kRowInset = 2 * kRhythm;

@@ -92,7 +92,7 @@ WINDOW_CONTROL_ROW gFrameRows[] = {
     {nullptr, kTokenLastModified, kValueText, kWidgetButton, kBottomRow, kLastModifiedButton,
      View(kLastModifiedButton)},
     {nullptr, 0, 0, kWidgetImage, kBottomRow, kBottomDivider, View(kBottomDivider)},
-    {nullptr, kTokenQxMode, kValueText, kWidgetButton, kBottomRow, kQxModeButton,
+    {OnQxModeButton, kTokenQxMode, kValueText, kWidgetButton, kBottomRow, kQxModeButton,
      View(kQxModeButton)},
     {nullptr, 0, 0, kWidgetImage, kBottomRow, kBottomDivider, View(kBottomDivider)},
     {OnFaqButton, kTokenSearchFaq, kValueText, kWidgetButton, kBottomRow, kFrameFaqButton,

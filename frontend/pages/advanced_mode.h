@@ -73,15 +73,11 @@ struct TAB_DATA {
   uint16_t parent_page;
 };
 
-// The data of a page's path (code kCodePagePath): the page index whose path it shows. A
-// sub-page's back button shows its page's path the same way.
-struct PAGE_PATH_DATA {
-  WINDOW_ITEM_DATA item;
-  uint16_t page_number;
-};
+// The data of a page's path (code kCodePagePath) is a WINDOW_ITEM_DATA whose token field holds
+// the page number whose path it shows. A sub-page's back button shows its page's path the same
+// way: its data begins with that record, whose third callback is OnPageBackButton.
 struct BACK_BUTTON_DATA {
-  WINDOW_ITEM_DATA item;  // third callback OnPageBackButton
-  uint16_t page_number;
+  WINDOW_ITEM_DATA item;  // token: the page number
   PAGE_RECORD* page;
   uint16_t parent_number;
   uint16_t form_id;
@@ -120,6 +116,12 @@ struct FAVOURITES_NAVIGATION {
   bool back_step;
 };
 extern FAVOURITES_NAVIGATION gFavouritesNavigation;
+// The path-limit mode of the page path: with it on, a path is cut at `limit` levels.
+struct PATH_LIMIT {
+  bool active;
+  uint8_t limit;
+};
+extern PATH_LIMIT gPathLimit;
 
 // Builds the frame, the tabs, the FAQ box, the hardware-monitor panel and the nine fixed pages
 // into gMainPagesRoot. EFI_OUT_OF_RESOURCES when the frame cannot be built.
@@ -155,6 +157,9 @@ CWidget* FindFocusItemWidget(ITEM_NODE* page_node);
 void StopPageSlides();
 void SlidePages();
 
+// F7 on the main pages: the focus item is remembered and the QX page shown; elsewhere nothing.
+void OnQxModeKey();
+EFI_STATUS OnQxModeButton(ITEM_RECORD* record, INTN argument);
 
 // The keys of a control by which its row is found again after a rebuild.
 FOCUS_KEYS ControlFocusKeys(const CONTROL_RECORD* control);

@@ -21,6 +21,7 @@
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/faq_box.h"
 #include "frontend/pages/hardware_monitor_panel.h"
+#include "frontend/pages/qx_page.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/pages/setup_page_layout.h"
 #include "gui/framework/application.h"
@@ -44,6 +45,7 @@ ITEM_NODE* gPageList = nullptr;
 bool gPagesSlide = false;
 bool gShowFormOnePage = false;
 FAVOURITES_NAVIGATION gFavouritesNavigation = {};
+PATH_LIMIT gPathLimit = {};
 
 namespace {
 
@@ -83,7 +85,7 @@ const uint8_t* QuestionOp(const CONTROL_RECORD* control) {
 bool IsSeparatorText(const CONTROL_RECORD* control) {
   if (ControlType(control) != kControlText) return false;
   CHAR16* text = GetHiiString(reinterpret_cast<EFI_HII_HANDLE>(control->hii_handle),
-                              GetPromptToken(QuestionOp(control)), nullptr);
+                              control->prompt_token, nullptr);
   const bool separator =
       text != nullptr && std::memcmp(text, kSeparatorText, sizeof(kSeparatorText)) == 0;
   FreePoolBuffer(text);
@@ -199,11 +201,11 @@ ITEM_NODE* BuildPageNode(PAGE_RECORD* page) {
   page_node->record->form_id = page->form_id;
 
   const bool sub_page = page->parent_page != gTabGroupKey && page->parent_page != 0;
-  auto* path = static_cast<PAGE_PATH_DATA*>(AllocZeroedBuffer(sizeof(PAGE_PATH_DATA)));
+  auto* path = static_cast<WINDOW_ITEM_DATA*>(AllocZeroedBuffer(sizeof(WINDOW_ITEM_DATA)));
   ITEM_NODE* title =
       NewWindowNode(sub_page ? kCodeFixedText : kCodePagePath, path, kViewPageTitle, kWidgetLabel);
   if (title != nullptr) {
-    if (path != nullptr) path->page_number = page->page_id;
+    if (path != nullptr) path->token = page->page_id;
     title->value_type = sub_page ? 0 : kValueText;
     AppendChildNode(page_node, title);
   } else {
@@ -330,7 +332,7 @@ void AddPageHeader(ITEM_NODE* body, PAGE_RECORD* page) {
   if (data == nullptr) return;
   data->item.third = OnPageBackButton;
   data->page = page;
-  data->page_number = page->page_id;
+  data->item.token = page->page_id;
   data->parent_number = page->parent_page;
   data->form_id = page->form_id;
   ITEM_NODE* back = NewWindowNode(kCodePagePath, data, kViewBackButton, kWidgetButton);
@@ -634,4 +636,20 @@ void ExitCurrentForm(UINTN) {
     }
     return;
   }
+}
+
+namespace {
+// The main pages' focus item when F7 left them.
+ITEM_RECORD* gFocusBeforeQxMode = nullptr;
+}  // namespace
+
+void OnQxModeKey() {
+  if (gCurrentTree != gMainPagesRoot || gMainPagesRoot == nullptr) return;
+  gFocusBeforeQxMode = gReturnFocus;
+  SwitchToQxMode();
+}
+
+EFI_STATUS OnQxModeButton(ITEM_RECORD*, INTN) {
+  OnQxModeKey();
+  return EFI_SUCCESS;
 }
