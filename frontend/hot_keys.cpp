@@ -4,7 +4,7 @@
 
 #include "browser/engine/shift_state.h"
 #include "frontend/exit_actions.h"
-#include "frontend/pages/qx_page.h"
+#include "frontend/pages/advanced_mode.h"
 #include "frontend/tools/hot_key_tools.h"
 #include "frontend/tools/quick_picks.h"
 #include "uefi/simple_text.h"

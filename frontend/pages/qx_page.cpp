@@ -3,4 +3,3 @@
 // The QX page is not built yet: there is nothing to fill, and setup stays on the Advanced mode.
 void FillQxPageInfo() {}
 void SwitchToQxMode() {}
-void OnQxModeKey() {}
