@@ -24,7 +24,6 @@ static_assert(offsetof(SETUP_MESSAGE, text_token) == offsetof(MESSAGE_RECORD, te
 namespace {
 
 constexpr uint8_t kMessageBoxFailed = 255;
-constexpr uint32_t kPlatformTypeRequest = 0x83B0;
 constexpr uint8_t kPlatformTypeMask = 0x0F;
 
 EFI_STATUS EFIAPI GetVariableTables(void** cache, void** variables) {
@@ -141,7 +140,7 @@ EFI_STATUS QueryPlatformType(uint8_t* type) {
   if (status != EFI_SUCCESS || interface == nullptr) return status;
   uint8_t value = 0;
   auto* platform = static_cast<PLATFORM_TYPE_PROTOCOL*>(interface);
-  platform->query(platform, kPlatformTypeRequest, &value);
+  platform->query(platform, kPlatformTypeSelector, &value);
   if (type != nullptr) *type = value & kPlatformTypeMask;
   return status;
 }
