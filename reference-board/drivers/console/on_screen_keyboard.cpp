@@ -46,7 +46,7 @@ OnScreenKeyboard::OnScreenKeyboard(EFI_BOOT_SERVICES* boot_services, KEY_SINK si
     : boot_services_(boot_services),
       sink_(sink),
       instance_{{Start, Show, Hide, SetMode, GetSize, GetPosition, SetPointer, Stop,
-                 SetGraphicsOutput, GetImage, false},
+                 SetGraphicsOutput, GetImage, SetPosition, false},
                 this} {
   PlaceOnScreen();
   Draw();
@@ -240,6 +240,13 @@ EFI_STATUS EFIAPI OnScreenKeyboard::GetPosition(CURSOR_PROTOCOL* self, int32_t* 
   if (left == nullptr || top == nullptr) return EFI_INVALID_PARAMETER;
   *left = From(self).left_;
   *top = From(self).top_;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI OnScreenKeyboard::SetPosition(CURSOR_PROTOCOL* self, int32_t left, int32_t top) {
+  OnScreenKeyboard& keyboard = From(self);
+  keyboard.left_ = std::max(0, left);
+  keyboard.top_ = std::max(0, top);
   return EFI_SUCCESS;
 }
 
