@@ -96,10 +96,6 @@ TEST_F(SetupEntry, TheAdvancedModeIsShownUntilTheRunEnds) {
   on_pass_ = [&](int pass) {
     if (pass != 3) return;
     shown = ShownTexts();
-    CView* content = CRootElement::GetInstance()->GetContentRootView();
-    for (CView* v = content->GetFirstChild(); v; v = v->GetNextSibling())
-      fprintf(stderr, "DBG child visible=%d w=%d h=%d children=%d\n", v->IsVisible(), v->GetWidth(), v->GetHeight(), v->GetFirstChild()!=nullptr);
-    fprintf(stderr, "DBG main=%p widget=%p current=%p backdrop=%p\n", (void*)gMainPagesRoot, gMainPagesRoot? (void*)gMainPagesRoot->widget:nullptr, (void*)gCurrentTree, (void*)&gBackdropNode);
     in_setup = gInSetup;
     CApplication::GetInstance()->Quit();
   };
