@@ -492,6 +492,8 @@ void EnterSetupPages() {
   }
   gReturnTree = gMainPagesRoot;
   gReturnFocus = gMainPagesRoot != nullptr ? gMainPagesRoot->record : nullptr;
+  // The frame shows even when the first page is missing from the forms.
+  ShowNodeTree(gMainPagesRoot, nullptr);
   ShowFirstPage();
   uint8_t* setup = nullptr;
   UINTN size = 0;

@@ -29,8 +29,6 @@
 
 uint8_t gLanguageChanged = 0;
 uint8_t gPathDepth = 0;
-uint8_t gPathLimitMode = 0;
-uint8_t gPathLimit = 0;
 
 namespace {
 
@@ -408,11 +406,11 @@ CHAR16* BuildPagePath(UINTN page_index) {
   if (GetPageRecord(page_index, &page) != EFI_SUCCESS) return nullptr;
   std::u16string path;
   const UINTN parent = page->parent_page;
-  const bool limited = gPathLimitMode != 0;
+  const bool limited = gPathLimit.active;
   if (parent != 0 && parent != kNoParentPage) {
     ++gPathDepth;
     CHAR16* parent_path = BuildPagePath(parent);
-    if (limited && gPathLimit < gPathDepth) {
+    if (limited && gPathLimit.limit < gPathDepth) {
       --gPathDepth;
       return parent_path;
     }

@@ -11,11 +11,8 @@ class CControlData;
 
 // Set when the language control changed the display language; RefreshCurrentPage clears it.
 extern uint8_t gLanguageChanged;
-// The depth of the page path being built.
+// While a page path is built: its depth, and the Advanced mode's limit on it (mode on and limit).
 extern uint8_t gPathDepth;
-// The path-limit mode of the page path: with it on, a path is cut at gPathLimit levels.
-extern uint8_t gPathLimitMode;
-extern uint8_t gPathLimit;
 
 void ApplyNodeUpdates(ITEM_NODE* root);
 void RefreshNodeState(ITEM_NODE* node);
