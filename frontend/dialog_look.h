@@ -125,12 +125,10 @@ constexpr std::array<LAYOUT_ROW, 22> Button(uint32_t view, int32_t x, int32_t y,
           LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleFocused), theme::kAccent),
           LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleHover), theme::kHoverRow),
           LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleHoverFocused), theme::kAccent),
-          LayoutRow(view, kAttrDrawFrame, 1),
-          LayoutRow(view, kAttrDrawFill, 1),
+          LayoutRow(view, kAttrDrawFrame, 1), LayoutRow(view, kAttrDrawFill, 1),
           // The text in the middle of the button.
           LayoutRow(view, kAttrAlignment, kCentred),
-          LayoutRow(view, kAttrVerticalAlignment, kCentred),
-          LayoutViewEnd(view)};
+          LayoutRow(view, kAttrVerticalAlignment, kCentred), LayoutViewEnd(view)};
 }
 
 // A list of lines in the panel's colours, the highlighted line in the focus row's.
