@@ -1,6 +1,7 @@
 #include "post/flow/post_flow.h"
 
 #include "browser/engine/front_end_services.h"
+#include "browser/engine/language_list.h"
 #include "browser/engine/password_encoding.h"
 #include "browser/engine/password_record.h"
 #include "browser/engine/post_services.h"
@@ -11,6 +12,7 @@
 #include "browser/hooks/hook_runner.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/owned_event.h"
+#include "browser/text/version_strings.h"
 #include "browser/variables/defaults_caches.h"
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
@@ -117,6 +119,8 @@ void StartPost() {
   SettleKeyboard();
   ForceApplicationTpl();
   EnumerateBootOptions();
+  LoadPlatformLanguages();
+  FixVersionStrings();
   gPostState = kPostReady;
 }
 

@@ -5,6 +5,7 @@
 
 #include "browser/engine/build_settings.h"
 #include "browser/engine/hii_string.h"
+#include "browser/engine/language_list.h"
 #include "browser/engine/password_record.h"
 #include "browser/engine/post_services.h"
 #include "browser/hooks/hook_runner.h"
@@ -12,6 +13,7 @@
 #include "browser/lib/pool.h"
 #include "browser/lib/wide_print.h"
 #include "browser/text/screen_buffer.h"
+#include "browser/text/version_strings.h"
 #include "driver/string_tokens.h"
 #include "platform/byte_reader.h"
 #include "post/boot/boot_hot_keys.h"
@@ -148,16 +150,6 @@ CHAR16* ReadSignOnFormat() {
   return format;
 }
 
-// The year's decimal digits read as hexadecimal digits: "2026" gives 0x2026.
-uint64_t BuildYearAsHex() {
-  uint64_t year = 0;
-  for (const char* digit = gBuildSettings.build_year; digit != nullptr && *digit != 0; ++digit) {
-    if (*digit < '0' || *digit > '9') break;
-    year = (year << 4) | static_cast<uint64_t>(*digit - '0');
-  }
-  return year;
-}
-
 void ShowQuietBootLogo() {
   gPostState = kPostQuietBootLogo;
   SetConsoleScreenMode(EfiConsoleControlScreenGraphics);
@@ -232,6 +224,7 @@ CHAR16* BuildSignOnText() {
 
 void SetUpPostScreen() {
   gPostScreenReady = true;
+  LoadPlatformLanguages();
   ReadQuietBoot();
   FitTextGeometryToConsole();
   // The sign-on line is built as the board's section asks, but this screen has no place for it.
