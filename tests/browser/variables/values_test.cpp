@@ -5,7 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "browser/engine/form_tables.h"
+#include "browser/engine/hii_protocols.h"
 #include "browser/engine/language_list.h"
+#include "browser/engine/setup_data.h"
 #include "browser/variables/boot_options.h"
 #include "browser/variables/defaults_caches.h"
 #include "browser/variables/save_changes.h"
@@ -13,8 +16,10 @@
 #include "browser/variables/setup_value.h"
 #include "browser/variables/user_defaults.h"
 #include "tests/browser/support/engine_test.h"
+#include "tests/fake/hii_package_builder.h"
 #include "tests/fake/variables.h"
 #include "uefi/global_variable.h"
+#include "uefi/ifr_builder.h"
 
 namespace {
 
@@ -288,5 +293,105 @@ TEST_F(Values, UserDefaultsBringBackTheirValues) {
   EXPECT_EQ(CachedSetupByte(kFastBootOffset), first);
   EXPECT_TRUE(gResetRequired);
 }
+
+// A driver's form set with a one-of in its own EFI variable whose form default is 1.
+constexpr EFI_GUID kDriverFormSet = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr EFI_GUID kDriverStore = {0x44444444, 0x5555, 0x6666, {8, 7, 6, 5, 4, 3, 2, 1}};
+constexpr EFI_GUID kDriverList = {0x55555555, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr EFI_VARSTORE_ID kDriverStoreId = 1;
+constexpr uint16_t kDriverStoreSize = 4;
+constexpr uint16_t kDriverOffset = 2;
+
+void AddDriverForms() {
+  IfrPackageBuilder b;
+  b.FormSet(kDriverFormSet, 2, 3);
+  b.VarStoreEfi(kDriverStore, kDriverStoreId, kNvAttributes, kDriverStoreSize, "DrvCfg");
+  b.Form(1, 2);
+  b.OneOf(
+       {.prompt = 2, .id = 0x10, .var_store_id = kDriverStoreId, .var_store_info = kDriverOffset},
+       EFI_IFR_NUMERIC_SIZE_1)
+      .Option(2, 0, EFI_IFR_TYPE_NUM_SIZE_8, 0)
+      .Option(2, EFI_IFR_OPTION_DEFAULT, EFI_IFR_TYPE_NUM_SIZE_8, 1)
+      .Option(2, 0, EFI_IFR_TYPE_NUM_SIZE_8, 2)
+      .End();
+  b.End();
+  b.End();
+  STRING_PACKAGE strings;
+  strings.language = "en-US";
+  strings.strings = {{2, u"Driver"}, {3, u"Help"}};
+  const std::vector<uint8_t> list =
+      BuildPackageList(kDriverList, {BuildStringPackage(strings), b.Build()});
+  EFI_HII_HANDLE handle = nullptr;
+  ASSERT_EQ(gHiiDatabase->new_package_list(
+                gHiiDatabase, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list.data()),
+                nullptr, &handle),
+            EFI_SUCCESS);
+}
+
+UINTN SlotOf(const std::u16string& name) {
+  for (UINTN slot = 0; slot < VariableCount(); ++slot) {
+    const VARIABLE_RECORD* record = GetVariableRecord(slot);
+    if (record != nullptr &&
+        std::u16string(reinterpret_cast<const char16_t*>(record->name)) == name) {
+      return slot;
+    }
+  }
+  return ~UINTN{0};
+}
+
+// With "StdDefaults" holding 2 for the question, or without the image.
+struct DEFAULTS_CASE {
+  const char* name;
+  bool image;
+  uint8_t expected;
+};
+
+class LoadedDefaults : public Values, public testing::WithParamInterface<DEFAULTS_CASE> {};
+
+TEST_P(LoadedDefaults, TakeTheImageOverTheFormsDefaultAndKeepPasswordsAndLanguage) {
+  std::vector<uint8_t> passwords(81, 0);
+  passwords[0] = 'x';
+  firmware().variables().Put(u"OkaZubSetup", kPasswordGuid, 3, passwords);
+  firmware().variables().Put(u"PlatformLang", kGlobalVariableGuid, kNvAttributes,
+                             {'e', 'n', '-', 'U', 'S', 0});
+  firmware().variables().Put(u"DrvCfg", kDriverStore, kNvAttributes, {0, 0, 0, 0});
+  if (GetParam().image) {
+    std::vector<uint8_t> image = NvarImage("DrvCfg", kDriverStore, {0, 0, 2, 0});
+    for (const std::vector<uint8_t>& more :
+         {NvarImage("OkaZubSetup", kPasswordGuid, std::vector<uint8_t>(81, 0x55)),
+          NvarImage("PlatformLang", kGlobalVariableGuid, {'f', 'r', '-', 'F', 'R', 0})}) {
+      image.insert(image.end(), more.begin(), more.end());
+    }
+    firmware().variables().Put(u"StdDefaults", kDefaultsImageGuid, 3, image);
+  }
+  Start();
+  AddDriverForms();
+  ASSERT_EQ(RegisterFormsPackages(), EFI_SUCCESS);
+  ASSERT_EQ(BuildDefaultsCaches(), EFI_SUCCESS);
+  ASSERT_EQ(BuildVariableCache(gStandardDefaultsCache), EFI_SUCCESS);  // as setup entry does
+  const UINTN slot = SlotOf(u"DrvCfg");
+  ASSERT_LT(slot, VariableCount());
+
+  LoadOptimalDefaults(gStandardDefaultsCache, nullptr);
+
+  uint8_t value = 0xEE;
+  ASSERT_EQ(GetSetupValue(slot, kDriverOffset, 1, &value, false), EFI_SUCCESS);
+  EXPECT_EQ(value, GetParam().expected);
+  uint8_t record[81] = {};
+  ASSERT_EQ(GetSetupValue(kPasswordSlot, 0, sizeof(record), record, false), EFI_SUCCESS);
+  EXPECT_EQ(record[0], 'x');
+  EXPECT_EQ(record[1], 0);
+  UINTN size = 0;
+  uint8_t* cached = GetCachedVariable(kLanguageSlot, &size);
+  ASSERT_NE(cached, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(cached), size), std::string("en-US", 6));
+  BootServices()->free_pool(cached);
+  ReleaseFormTables();
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, LoadedDefaults,
+                         testing::Values(DEFAULTS_CASE{"WithTheImage", true, 2},
+                                         DEFAULTS_CASE{"WithoutTheImage", false, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
