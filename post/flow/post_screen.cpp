@@ -330,3 +330,17 @@ void RestoreScreenImage(EFI_GRAPHICS_OUTPUT_BLT_PIXEL* image, UINTN width, UINTN
     ReinitPostScreen();
   }
 }
+
+void PreparePostForSendForm() {
+  // Machines without console control never locate it, so the screen's own flag decides.
+  if (gPostScreenReady) return;
+  SetUpPostScreen();
+  PreparePostInput();
+}
+
+void ClosePostKeyTimer() {
+  if (gPostKeyTimer == nullptr) return;
+  gBootServices->set_timer(gPostKeyTimer, TimerCancel, 0);
+  gBootServices->close_event(gPostKeyTimer);
+  gPostKeyTimer = nullptr;
+}
