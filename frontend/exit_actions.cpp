@@ -26,24 +26,30 @@ ITEM_NODE** gSetupTrees[kSetupTreeSlots] = {};
 
 bool OnMainPages() { return gMainPagesRoot != nullptr && gCurrentTree == gMainPagesRoot; }
 
+// A row runs its opener; the table it is handed is not needed.
+template <void (*Open)()>
+void Run(const EXIT_ACTION_ROW*) {
+  Open();
+}
+
 }  // namespace
 
-const EXIT_ACTION_ROW kExitActionTable[] = {
-    {kCodeSaveAndExit, ConfirmSaveAndExit},
-    {kCodeExitWithoutSaving, ConfirmExitWithoutSaving},
-    {kCodeSaveAndReset, ShowSaveSummary},
-    {kCodeResetWithoutSaving, ConfirmResetWithoutSaving},
-    {kCodeSaveValues, ConfirmSaveValues},
-    {kCodeLoadPrevious, ConfirmLoadPreviousValues},
-    {kCodeLoadDefaults, ConfirmLoadOptimizedDefaults},
-    {kCodeSaveUserDefaults, ConfirmSaveUserDefaults},
-    {kCodeRestoreUserDefaults, ConfirmRestoreUserDefaults},
+const EXIT_ACTION_TABLE gExitActionTable = {
+    {kCodeSaveAndExit, Run<ConfirmSaveAndExit>},
+    {kCodeExitWithoutSaving, Run<ConfirmExitWithoutSaving>},
+    {kCodeSaveAndReset, Run<ShowSaveSummary>},
+    {kCodeResetWithoutSaving, Run<ConfirmResetWithoutSaving>},
+    {kCodeSaveValues, Run<ConfirmSaveValues>},
+    {kCodeLoadPrevious, Run<ConfirmLoadPreviousValues>},
+    {kCodeLoadDefaults, Run<ConfirmLoadOptimizedDefaults>},
+    {kCodeSaveUserDefaults, Run<ConfirmSaveUserDefaults>},
+    {kCodeRestoreUserDefaults, Run<ConfirmRestoreUserDefaults>},
     {kExitActionTableEnd, nullptr},
 };
 
 const EXIT_ACTION_ROW* FindExitAction(uint64_t code) {
   const auto low_byte = static_cast<uint8_t>(code);
-  for (const EXIT_ACTION_ROW* row = kExitActionTable;
+  for (const EXIT_ACTION_ROW* row = gExitActionTable;
        static_cast<uint8_t>(row->code) != kExitActionTableEnd; ++row) {
     if (static_cast<uint8_t>(row->code) == low_byte) return row;
   }

@@ -5,18 +5,12 @@
 
 #include <cstdint>
 
+#include "browser/engine/submenu_action_services.h"
 #include "frontend/item_tree.h"
 #include "frontend/message_box.h"
 
-struct EXIT_ACTION_ROW {
-  uint64_t code;  // only its low byte is compared
-  void (*open)();
-};
-static_assert(sizeof(EXIT_ACTION_ROW) == 16);
-inline constexpr uint8_t kExitActionTableEnd = 255;
-
-// Ends with a row whose code's low byte is kExitActionTableEnd.
-extern const EXIT_ACTION_ROW kExitActionTable[];
+// gExitActionTable, the engine's table of the Exit actions, is defined here; it ends with a row
+// whose code's low byte is kExitActionTableEnd.
 // The first row whose code's low byte matches, or null.
 const EXIT_ACTION_ROW* FindExitAction(uint64_t code);
 

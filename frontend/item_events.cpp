@@ -442,7 +442,7 @@ bool ActivateDynamicSubmenu(CONTROL_RECORD* control, ITEM_RECORD*) {
     switch (list->code) {
       case kKeyedExitActions:
         if (const EXIT_ACTION_ROW* row = FindExitAction(entry)) {
-          if (row->open != nullptr) row->open();
+          if (row->handler != nullptr) row->handler(gExitActionTable);
         }
         return true;
       case kKeyedDriverCallback:
