@@ -162,6 +162,8 @@ void FillVersionLine() {
   for (char16_t digit : std::u16string_view(kBuildYear)) {
     build_year = build_year * 16 + static_cast<uint32_t>(digit - u'0');
   }
+  // POST loads the list; setup entered by a driver's form request may come first.
+  if (gLanguageCount == 0) LoadPlatformLanguages();
   for (UINTN i = 0; i < gLanguageCount; ++i) {
     const LANGUAGE_ENTRY& language = gLanguageList[i];
     CHAR16* format = GetHiiString(gEngineHiiHandle, kVersionLineToken, language.code);

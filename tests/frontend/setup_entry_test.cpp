@@ -104,7 +104,7 @@ TEST_F(SetupEntry, TheAdvancedModeIsShownUntilTheRunEnds) {
   EXPECT_FALSE(gInSetup);
   EXPECT_EQ(gPostState, kPostFrontEndRunning);
   EXPECT_EQ(passes_, 3);
-  EXPECT_THAT(shown, testing::Not(testing::IsEmpty()));
+  EXPECT_THAT(shown, testing::Contains(u"Version 2.17.1246. Copyright (C) 2018 Foyer"));
   EXPECT_FALSE(screen_.Blits().empty());
 }
 
