@@ -36,6 +36,7 @@
 #include "frontend/pointer_device_source.h"
 #include "frontend/progress_window.h"
 #include "frontend/service/setup_service.h"
+#include "frontend/theme.h"
 #include "frontend/tools/board_info.h"
 #include "frontend/tools/flash_utility.h"
 #include "frontend/tools/quick_picks.h"
@@ -73,17 +74,14 @@ constexpr uint32_t kVersionBuild = 0x1246;
 constexpr char16_t kBuildYear[] = u"2018";
 constexpr UINTN kVersionRoom = 20;
 
-// The backdrop: a black page behind the boot menu and while the pages are built. Its height is
-// that of the dialog roots, 786.
+// The backdrop: a black page behind the boot menu and while the pages are built.
 constexpr int32_t kBackdropViewId = 4352;
-constexpr uint32_t kBackdropHeight = 786;
-constexpr uint32_t kBackdropColour = 0xFF000000;
 constexpr LAYOUT_ROW kBackdropLayout[] = {
     LayoutRow(kBackdropViewId, kAttrX, 0u),
     LayoutRow(kBackdropViewId, kAttrY, 0u),
     LayoutRow(kBackdropViewId, kAttrWidth, static_cast<uint32_t>(kDesignWidth)),
-    LayoutRow(kBackdropViewId, kAttrHeight, kBackdropHeight),
-    LayoutRow(kBackdropViewId, kAttrBackgroundColor, kBackdropColour),
+    LayoutRow(kBackdropViewId, kAttrHeight, static_cast<uint32_t>(theme::backdrop::kHeight)),
+    LayoutRow(kBackdropViewId, kAttrBackgroundColor, theme::backdrop::kColour),
     LayoutViewEnd(kBackdropViewId),
     LayoutTableEnd(),
 };
