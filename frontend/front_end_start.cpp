@@ -541,6 +541,7 @@ EFI_STATUS StartGraphicalFrontEnd(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE* sys
   RunFrontEnd();
 
   ClearScreen();
+  WithdrawCursorPointer();
   FreeSharedWindows();
   FreeFrontEndResources();
   if (gPointerDevice != nullptr) gPointerDevice->stop(gPointerDevice);

@@ -16,6 +16,7 @@
 #include "gui/widgets/button.h"
 #include "gui/widgets/check_box.h"
 #include "gui/widgets/cross_fade_image.h"
+#include "gui/widgets/cursor_window.h"
 #include "gui/widgets/drag_list_container.h"
 #include "gui/widgets/edit_box.h"
 #include "gui/widgets/flow_container.h"
@@ -28,6 +29,7 @@
 #include "gui/widgets/line_graph.h"
 #include "gui/widgets/list_box.h"
 #include "gui/widgets/list_item_label.h"
+#include "gui/widgets/mouse_cursor.h"
 #include "gui/widgets/option_selector.h"
 #include "gui/widgets/page_container.h"
 #include "gui/widgets/progress_bar.h"
@@ -62,8 +64,6 @@ bool IsCursorlessWindow(const ITEM_NODE* tree) {
   return tree != nullptr && (tree == gConfirmDialog || tree == gPasswordDialogTree ||
                              tree == gListPopupTree || tree == gFrontPageTree);
 }
-
-CView* CursorView() { return CRedrawManager::GetInstance()->GetCursorView(); }
 
 // The view under which a node's widget is made.
 CView* ParentViewFor(const ITEM_NODE* node) {
@@ -115,24 +115,25 @@ void KeepWindowTimerOn(ITEM_NODE* root) {
   }
 }
 
+// The cursor protocol's window (its pointer-operated input panel) stays off the four windows
+// without a cursor and comes back with any other.
 void ChooseCursorFor(const ITEM_NODE* tree) {
-  CView* cursor = CursorView();
-  if (cursor == nullptr) return;
+  CMouseCursor* cursor = GetMouseCursor();
+  CView* view = cursor != nullptr ? cursor->GetView() : nullptr;
   const bool cursorless = IsCursorlessWindow(tree);
   if (gCursorHiddenByWindow == 1) {
     if (!cursorless) {
-      cursor->SetVisible(true);
-      cursor->BringToFront();
+      ToggleMouseCursor();
       gCursorHiddenByWindow = 0;
     }
     return;
   }
-  if (!cursor->IsVisible()) return;
+  if (view == nullptr || !view->IsVisible()) return;
   if (cursorless) {
-    cursor->SetVisible(false);
+    ToggleMouseCursor();
     gCursorHiddenByWindow = 1;
   } else {
-    cursor->BringToFront();
+    view->BringToFront();
   }
 }
 
