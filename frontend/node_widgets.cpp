@@ -74,13 +74,6 @@ CView* ParentViewFor(const ITEM_NODE* node) {
   return parent->widget->GetContainerView();
 }
 
-void ClearWidgetPointers(ITEM_NODE* node) {
-  node->widget = nullptr;
-  for (ITEM_NODE* child = node->first_child; child != nullptr; child = child->next) {
-    ClearWidgetPointers(child);
-  }
-}
-
 // Whether the tree's root widget is already one of the windows under the content root.
 bool IsShownWindow(const ITEM_NODE* root) {
   CView* view = NodeView(root);
@@ -254,6 +247,11 @@ void BindOrRefreshNodeTree(ITEM_NODE* root, int mode) {
 
 void DestroyNodeWidgets(ITEM_NODE* root) {
   if (root == nullptr) return;
+  // A plain view has no parent that would take it down with the rest: each goes by itself,
+  // after the widgets made under it.
+  for (ITEM_NODE* child = root->first_child; child != nullptr; child = child->next) {
+    DestroyNodeWidgets(child);
+  }
   if (CView* view = NodeView(root)) {
     if (CView* parent = view->GetParent()) {
       // The parent's reference is the last one: the view's subtree and its widgets go with it.
@@ -262,7 +260,7 @@ void DestroyNodeWidgets(ITEM_NODE* root) {
       delete view;
     }
   }
-  ClearWidgetPointers(root);
+  root->widget = nullptr;
 }
 
 void ShowNodeTree(ITEM_NODE* root, ITEM_RECORD* focus) {
