@@ -20,7 +20,9 @@
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
+#include "frontend/pages/hardware_monitor_panel.h"
 #include "frontend/pages/setup_page_builder.h"
+#include "gui/framework/view.h"
 #include "tests/browser/support/forms_fixture.h"
 #include "tests/gui/gui_stage.h"
 #include "uefi/ifr_builder.h"
@@ -34,6 +36,7 @@ constexpr EFI_FORM_ID kMainForm = 1;
 constexpr EFI_FORM_ID kSubForm = 2;
 
 enum Token : EFI_STRING_ID {
+  kFormSetTitle = 10,  // a driver's top pages carry their form set's title
   kTitle = 20,
   kSubTitle = 21,
   kModePrompt = 30,
@@ -51,12 +54,19 @@ enum Token : EFI_STRING_ID {
 class SetupPages : public FormsFixture {
  protected:
   std::map<EFI_STRING_ID, std::u16string> Strings() const override {
-    return {{kTitle, u"Hardware"},  {kSubTitle, u"Fans"},
-            {kModePrompt, u"Mode"}, {kFanPrompt, u"Fan curve"},
-            {kPumpPrompt, u"Pump"}, {kHeading, u"Cooling"},
-            {kRule, u":--:"},       {kSpeed, u"Speed"},
-            {kSubmenu, u"Fans"},    {kModeHelp, u"How the fans follow the temperature."},
-            {kOff, u"Off"},         {kOn, u"On"}};
+    return {{kFormSetTitle, u"Hardware"},
+            {kTitle, u"Fan controller"},
+            {kSubTitle, u"Fans"},
+            {kModePrompt, u"Mode"},
+            {kFanPrompt, u"Fan curve"},
+            {kPumpPrompt, u"Pump"},
+            {kHeading, u"Cooling"},
+            {kRule, u":--:"},
+            {kSpeed, u"Speed"},
+            {kSubmenu, u"Fans"},
+            {kModeHelp, u"How the fans follow the temperature."},
+            {kOff, u"Off"},
+            {kOn, u"On"}};
   }
 
   void TearDown() override {
@@ -108,6 +118,8 @@ class SetupPages : public FormsFixture {
     ASSERT_TRUE(stage_.Start(&firmware()));
     BuildConfirmDialog();
     ASSERT_EQ(BuildAdvancedFrame(), EFI_SUCCESS);
+    BuildAdvancedTabs();
+    BuildHardwareMonitorPanel();
     main_page_ = FindPage(kMainForm);
     sub_page_ = FindPage(kSubForm);
     ASSERT_NE(main_page_, nullptr);
