@@ -25,6 +25,7 @@
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/setup_page_layout.h"
+#include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
 #include "uefi/ifr.h"
 
@@ -567,7 +568,16 @@ bool IsCloneOf(const CONTROL_RECORD* clone, const CONTROL_RECORD* template_contr
          clone->question_id == template_control->question_id;
 }
 
+// Nothing may point into the clones' nodes once they go: the focus lists, the pointer's hover
+// and the return focus let go of them first, then the widgets leave the screen.
 void FreeCloneNodes(ITEM_NODE* container, ITEM_NODE* node) {
+  if (node->widget != nullptr) {
+    CApplication::GetInstance()->ClearFocusLists();
+    CApplication::GetInstance()->ResetPointerHover();
+  }
+  if (gReturnFocus != nullptr && FindNodeByItem(gReturnFocus, node) != nullptr) {
+    gReturnFocus = container->record;
+  }
   RemoveChildNode(container, node);
   DestroyNodeWidgets(node);
   FreePageNodeTree(node);
