@@ -6,21 +6,26 @@ set(FOYER_PYTHON /usr/bin/python3 CACHE FILEPATH "Debian's Python, which runs th
 set(FOYER_TOOLS_DIR "${PROJECT_SOURCE_DIR}/tools")
 find_program(FOYER_UEFIEXTRACT UEFIExtract)
 
-# foyer_string_package(NAME <target> OUT_PACKAGE <file> OUT_HEADER_DIR <dir> SOURCES <files...>)
+# foyer_string_package(NAME <target> OUT_PACKAGE <file> OUT_HEADER_DIR <dir> SOURCES <files...>
+#                      [HEADER <path under dir>] [NAMING <build_strings.py options...>])
 #
-# Builds the HII package list <file> and <dir>/driver/string_tokens.h from the language files,
-# the master (English) first. <target> is an INTERFACE library: linking it puts <dir> on the
+# Builds the HII package list <file> and <dir>/<path> (driver/string_tokens.h unless given) from
+# the language files, the master (English) first. NAMING passes the package list's GUID and the
+# names of the token enumeration to the tool (--guid, --enum, --prefix, --guid-name, --owner). <target> is an INTERFACE library: linking it puts <dir> on the
 # include path and builds both outputs before the linking target compiles. The package's path
 # is the target's PACKAGE_FILE property.
 function(foyer_string_package)
-  cmake_parse_arguments(ARG "" "NAME;OUT_PACKAGE;OUT_HEADER_DIR" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;OUT_PACKAGE;OUT_HEADER_DIR;HEADER" "SOURCES;NAMING" ${ARGN})
   set(tool "${FOYER_TOOLS_DIR}/strings/build_strings.py")
-  set(header "${ARG_OUT_HEADER_DIR}/driver/string_tokens.h")
+  if(NOT ARG_HEADER)
+    set(ARG_HEADER driver/string_tokens.h)
+  endif()
+  set(header "${ARG_OUT_HEADER_DIR}/${ARG_HEADER}")
   list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" REGEX "^[^/]")
   add_custom_command(
       OUTPUT "${ARG_OUT_PACKAGE}" "${header}"
       COMMAND "${FOYER_PYTHON}" "${tool}" --package "${ARG_OUT_PACKAGE}" --header "${header}"
-              ${ARG_SOURCES}
+              ${ARG_NAMING} ${ARG_SOURCES}
       DEPENDS "${tool}" ${ARG_SOURCES}
       COMMENT "Building the string package"
       VERBATIM)

@@ -65,9 +65,13 @@ const FORMSET_GUID_ENTRY* SetupDataFormSet(UINTN index) {
                                                      list->Offsets()[index]);
 }
 
-const EFI_GUID& FormSetGuidOf(const FORMSET_ENTRY& entry) {
-  return *reinterpret_cast<const EFI_GUID*>(entry.package + sizeof(EFI_HII_PACKAGE_HEADER) +
-                                            offsetof(EFI_IFR_FORM_SET, guid));
+// A copy: the package copy keeps the alignment of the exported list, which a GUID may lack.
+EFI_GUID FormSetGuidOf(const FORMSET_ENTRY& entry) {
+  EFI_GUID guid;
+  std::memcpy(&guid,
+              entry.package + sizeof(EFI_HII_PACKAGE_HEADER) + offsetof(EFI_IFR_FORM_SET, guid),
+              sizeof(guid));
+  return guid;
 }
 
 const uint8_t* FormSetOpcode(const FORMSET_ENTRY& entry) {

@@ -12,6 +12,12 @@ columns and every further line is one row; values may be quoted. "#" starts a co
 are decimal or 0x-hexadecimal, GUIDs are written 8-4-4-4-12, "-" stands for "none".
 
 A bad table stops the build with "file:line: reason".
+
+With --forms, the platform's forms package feeds the image as well: every form of it becomes a
+page after the table's own pages (in the order of the package, so that the page numbers are the
+ones the engine gives the same forms when it parses them), with its title and the parent page
+that its references give it; and every EFI variable store that the table does not list becomes a
+variable after the table's own slots. The forms' GUID must be the table's form-set GUID.
 """
 
 import argparse
@@ -301,6 +307,122 @@ def append_list(image, records, alignment):
     return start
 
 
+# IFR opcodes and layouts that the forms walk reads, from the HII chapter of the UEFI standard.
+IFR_FORM_OP = 0x01
+IFR_FORM_SET_OP = 0x0E
+IFR_REF_OP = 0x0F
+IFR_VARSTORE_EFI_OP = 0x26
+IFR_END_OP = 0x29
+IFR_SCOPE = 0x80
+IFR_LENGTH = 0x7F
+FORMS_PACKAGE_TYPE = 0x02
+REF_FORM_ID_OFFSET = 13             # after the op header and the question header
+VARSTORE_EFI = struct.Struct("<2sH16sIH")  # header, store id, GUID, attributes, size; then name
+PLAIN_NVRAM_VARIABLE = 0x1000
+PLATFORM_FORMSET = 1
+
+
+class FormsError(Exception):
+    pass
+
+
+def read_forms(path):
+    """The forms, in package order, as (form id, title, [referenced form ids]), the EFI stores
+    as (name, GUID bytes, attributes, store id, size), and the form set's GUID."""
+    with open(path, "rb") as package:
+        data = package.read()
+    if len(data) < 4 or data[3] != FORMS_PACKAGE_TYPE:
+        raise FormsError(f"{path}: not a forms package")
+    length = int.from_bytes(data[0:3], "little")
+    if length != len(data):
+        raise FormsError(f"{path}: the package says {length} bytes, the file has {len(data)}")
+    forms, stores, formset_guid = [], [], None
+    form, scopes = None, []
+    position = 4
+    while position < len(data):
+        if position + 2 > len(data):
+            raise FormsError(f"{path}: an opcode is cut off at {position}")
+        op, size = data[position], data[position + 1] & IFR_LENGTH
+        body = data[position:position + size]
+        if size < 2 or len(body) < size:
+            raise FormsError(f"{path}: opcode 0x{op:02x} at {position} has a bad length")
+        if op == IFR_FORM_SET_OP:
+            formset_guid = bytes(body[2:18])
+        elif op == IFR_FORM_OP:
+            form = (struct.unpack_from("<H", body, 2)[0], struct.unpack_from("<H", body, 4)[0], [])
+            forms.append(form)
+        elif op == IFR_REF_OP and form is not None and size >= REF_FORM_ID_OFFSET + 2:
+            form[2].append(struct.unpack_from("<H", body, REF_FORM_ID_OFFSET)[0])
+        elif op == IFR_VARSTORE_EFI_OP:
+            _, store_id, guid, attributes, store_size = VARSTORE_EFI.unpack_from(body)
+            name = body[VARSTORE_EFI.size:].split(b"\0", 1)[0].decode("ascii")
+            stores.append((name, bytes(guid), attributes, store_id, store_size))
+        if data[position + 1] & IFR_SCOPE:
+            scopes.append(op)
+        elif op == IFR_END_OP:
+            if not scopes:
+                raise FormsError(f"{path}: an END at {position} closes nothing")
+            if scopes.pop() == IFR_FORM_OP:
+                form = None
+        position += size
+    if formset_guid is None:
+        raise FormsError(f"{path}: no form set")
+    return forms, stores, formset_guid
+
+
+def forms_pages(forms, first_index):
+    """Page rows (index, form id, title, parent) as the engine numbers a parsed form set: pages
+    from first_index in package order; a reference makes the page that holds it the parent of
+    its target, unless the target is the first form or the holding form itself."""
+    index_of = {}
+    for offset, (form_id, _, _) in enumerate(forms):
+        if form_id in index_of:
+            raise FormsError(f"form {form_id} is defined twice")
+        index_of[form_id] = first_index + offset
+    parents = {}
+    first_form = forms[0][0] if forms else None
+    for form_id, _, targets in forms:
+        for target in targets:
+            if target not in index_of:
+                raise FormsError(f"form {form_id} refers to form {target}, which does not exist")
+            if target not in (first_form, form_id):
+                parents[target] = index_of[form_id]
+    for form_id in index_of:
+        seen, walk = set(), form_id
+        while walk in parents and walk not in seen:
+            seen.add(walk)
+            walk = next(f for f, i in index_of.items() if i == parents[walk])
+        if walk in seen:
+            raise FormsError(f"the parents of form {form_id} run in a circle")
+    return [(index_of[form_id], form_id, title, parents.get(form_id, 0))
+            for form_id, title, _ in forms]
+
+
+def feed_forms(sections, path):
+    """Adds the pages and the stores of the forms package to the table's rows."""
+    header = sections["header"]["formset-guid"]
+    try:
+        forms, stores, formset_guid = read_forms(path)
+        if formset_guid != header.guid("formset-guid"):
+            raise FormsError(f"{path}: the forms' GUID is not the table's form-set GUID")
+        pages = forms_pages(forms, len(sections["pages"]))
+    except FormsError as error:
+        raise TableError(header.path, header.line, str(error))
+    for index, form_id, title, parent in pages:
+        sections["pages"].append(Row(path, 0, {
+            "index": str(index), "formset": str(PLATFORM_FORMSET), "form": str(form_id),
+            "title": str(title), "parent": str(parent), "flags": "0"}))
+    known = {(row.text("name"), row.guid("guid")) for row in sections["variables"]}
+    for name, guid, attributes, store_id, size in stores:
+        if (name, guid) in known:
+            continue
+        known.add((name, guid))
+        sections["variables"].append(Row(path, 0, {
+            "slot": str(len(sections["variables"])), "name": name,
+            "guid": str(uuid.UUID(bytes_le=guid)), "attributes": str(attributes),
+            "store-id": str(store_id), "flags": str(PLAIN_NVRAM_VARIABLE), "size": str(size)}))
+
+
 def build_image(sections):
     formsets = sections["formsets"]
     pages = sections["pages"]
@@ -364,9 +486,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("table", help="the readable setup-data table")
     parser.add_argument("output", help="the SETUP_DATA image to write")
+    parser.add_argument("--forms", help="the platform's forms package, which adds its pages "
+                                        "and variable stores")
     arguments = parser.parse_args()
     try:
-        image = build_image(read_table(arguments.table))
+        sections = read_table(arguments.table)
+        if arguments.forms:
+            feed_forms(sections, arguments.forms)
+        image = build_image(sections)
     except TableError as error:
         print(error, file=sys.stderr)
         return 1

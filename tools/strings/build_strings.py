@@ -286,13 +286,12 @@ def string_package(language, language_name_id):
     return header + language.tag.encode("ascii") + b"\0" + blocks
 
 
-def package_list(languages):
+def package_list(languages, list_guid=FOYER_STRINGS_PACKAGE_LIST_GUID):
     """The HII package list: header, one string package per language, end package."""
     language_name_id = languages[0].entries[LANGUAGE_NAME_TOKEN].string_id
     body = b"".join(string_package(language, language_name_id) for language in languages)
     body += PACKAGE_HEADER.pack(PACKAGE_HEADER.size | EFI_HII_PACKAGE_END << 24)
-    return PACKAGE_LIST_HEADER.pack(FOYER_STRINGS_PACKAGE_LIST_GUID.bytes_le,
-                                    PACKAGE_LIST_HEADER.size + len(body)) + body
+    return PACKAGE_LIST_HEADER.pack(list_guid.bytes_le, PACKAGE_LIST_HEADER.size + len(body)) + body
 
 
 def guid_initialiser(value):
@@ -302,28 +301,33 @@ def guid_initialiser(value):
     return f"{{0x{data1:08X}, 0x{data2:04X}, 0x{data3:04X}, {{{data4}}}}}"
 
 
-def token_header(master):
+DRIVER_NAMING = argparse.Namespace(enum="StringToken", prefix="kStr",
+                                   guid_name="kFoyerStringsPackageListGuid",
+                                   guid=FOYER_STRINGS_PACKAGE_LIST_GUID, owner="the driver's own")
+
+
+def token_header(master, naming=DRIVER_NAMING):
     entries = sorted(master.entries.values(), key=lambda entry: entry.string_id)
-    width = max(len(entry.name) for entry in entries) + len("kStr")
-    rows = "\n".join(f"  {'kStr' + entry.name:<{width}} = {entry.string_id},"
+    width = max(len(entry.name) for entry in entries) + len(naming.prefix)
+    rows = "\n".join(f"  {naming.prefix + entry.name:<{width}} = {entry.string_id},"
                      for entry in entries)
     return f"""\
-// The string tokens of the driver's own HII package: each name stands for one fixed string id.
+// The string tokens of {naming.owner} HII package: each name stands for one fixed string id.
 // Generated from {os.path.basename(master.path)} by tools/strings/build_strings.py; edit the
-// sources under driver/strings/ instead.
+// sources beside it instead.
 #pragma once
 
 #include <cstdint>
 
 #include "uefi/base.h"
 
-enum StringToken : uint16_t {{
+enum {naming.enum} : uint16_t {{
 {rows}
 }};
 
 // The GUID of the package list that holds these strings in every language.
-inline constexpr EFI_GUID kFoyerStringsPackageListGuid =
-    {guid_initialiser(FOYER_STRINGS_PACKAGE_LIST_GUID)};
+inline constexpr EFI_GUID {naming.guid_name} =
+    {guid_initialiser(naming.guid)};
 """
 
 
@@ -344,6 +348,14 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--package", required=True, help="HII package list to write")
     parser.add_argument("--header", required=True, help="C++ header of string tokens to write")
+    parser.add_argument("--guid", type=uuid.UUID, default=FOYER_STRINGS_PACKAGE_LIST_GUID,
+                        help="GUID of the package list (default: the driver's own)")
+    parser.add_argument("--enum", default=DRIVER_NAMING.enum, help="name of the token enumeration")
+    parser.add_argument("--prefix", default=DRIVER_NAMING.prefix, help="prefix of every token's name")
+    parser.add_argument("--guid-name", default=DRIVER_NAMING.guid_name,
+                        help="name of the package list's GUID constant")
+    parser.add_argument("--owner", default=DRIVER_NAMING.owner,
+                        help="whose package it is, for the header's first line")
     parser.add_argument("sources", nargs="+", help="language files, the master first")
     args = parser.parse_args(argv)
     try:
@@ -351,8 +363,10 @@ def main(argv=None):
     except StringsError as error:
         print(error, file=sys.stderr)
         return 1
-    write_if_changed(args.package, package_list(languages))
-    write_if_changed(args.header, token_header(languages[0]).encode("utf-8"))
+    naming = argparse.Namespace(enum=args.enum, prefix=args.prefix, guid_name=args.guid_name,
+                                guid=args.guid, owner=args.owner)
+    write_if_changed(args.package, package_list(languages, args.guid))
+    write_if_changed(args.header, token_header(languages[0], naming).encode("utf-8"))
     return 0
 
 

@@ -103,6 +103,25 @@ class TheDriverStrings(unittest.TestCase):
         self.assertEqual(languages["en-US"][1][4], "Version %x.%02x.%04x. Copyright (C) %04x Foyer")
 
 
+class TheBoardStrings(unittest.TestCase):
+    # Prompts that setup finds by their id: the default favourites and the live values.
+    PINNED = [37, 39, 195, 499, 1188, 1742, 1807, 1810, 1811, 1814, 1817, 1833, 1906, 1909,
+              1912, 1915, 1919, 1927, 1929, 1943, 1971, 1985, 2274, 2822]
+
+    def test_every_language_has_every_string(self):
+        paths = [os.path.join(REPO, "reference-board", "strings", tag + ".strings")
+                 for tag in LANGUAGES]
+        _, languages = read_package_list(
+            build_strings.package_list(build_strings.parse_all(paths)))
+        self.assertEqual(list(languages), LANGUAGES)
+        english = languages["en-US"][1]
+        for tag, (_, strings) in languages.items():
+            self.assertEqual(set(strings), set(english), f"{tag} lacks a translation")
+            self.assertTrue(all(strings.values()), f"{tag} has an empty string")
+        for token in self.PINNED:
+            self.assertIn(token, english)
+
+
 class PackageLayout(SourcesFixture):
     def test_gaps_become_skips_and_a_missing_translation_is_absent(self):
         _, languages = self.build(

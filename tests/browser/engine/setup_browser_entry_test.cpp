@@ -23,7 +23,8 @@ constexpr EFI_GUID kForeignSectionGuid = {
 constexpr EFI_GUID kPlatformFormSetGuid = {
     0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
 constexpr uint16_t kBootFlowForm = 10004;
-constexpr size_t kVariableSlots = 55;
+constexpr UINTN kBootFlowPage = 3;
+constexpr size_t kVariableSlots = 55;  // the fixed slots; the platform's own variables follow
 
 const std::vector<PACKAGE_STRINGS> kEnglish = {{"en-US", {{1, u"English"}}}};
 
@@ -60,12 +61,13 @@ TEST_F(SetupBrowserEntryTest, LoadsTheSetupDataAfterAForeignSection) {
                                                                page->ControlOffsets()[0]);
   EXPECT_EQ(page->ControlOffsets()[0], 0u);
   EXPECT_EQ(filler->control_type, kControlPlaceholder);
-  ASSERT_EQ(GetPageRecord(1, &page), EFI_SUCCESS);
+  // The platform's pages follow, from its forms: the group page, QuickPicks, then Main.
+  ASSERT_EQ(GetPageRecord(kBootFlowPage, &page), EFI_SUCCESS);
   EXPECT_EQ(page->form_id, kBootFlowForm);
   EXPECT_EQ(page->formset_index, 1);
   EXPECT_EQ(page->control_count, 0u);
-  EXPECT_EQ(GetPageRecord(2, &page), EFI_INVALID_PARAMETER);
-  EXPECT_FALSE(IsModalPage(1));
+  EXPECT_EQ(GetPageRecord(gSetupTables.page_list->count, &page), EFI_INVALID_PARAMETER);
+  EXPECT_FALSE(IsModalPage(kBootFlowPage));
 
   const auto* formset = reinterpret_cast<const FORMSET_GUID_ENTRY*>(
       reinterpret_cast<uint8_t*>(gSetupTables.formset_list) +
@@ -74,8 +76,8 @@ TEST_F(SetupBrowserEntryTest, LoadsTheSetupDataAfterAForeignSection) {
   EXPECT_EQ(formset->form_class, 1);
   EXPECT_EQ(gSetupTables.package_lengths[0].package_length, 0u);
 
-  ASSERT_EQ(VariableCount(), kVariableSlots);
-  EXPECT_EQ(gVariableCacheCount, kVariableSlots);
+  ASSERT_GT(VariableCount(), kVariableSlots);
+  EXPECT_EQ(gVariableCacheCount, VariableCount());
   const VARIABLE_RECORD* setup = GetVariableRecord(0);
   EXPECT_EQ(NameOf(*setup), u"Setup");
   EXPECT_EQ(setup->size, 455);
@@ -97,7 +99,8 @@ TEST_F(SetupBrowserEntryTest, LoadsTheSetupDataAfterAForeignSection) {
         reinterpret_cast<const uint8_t*>(keyed) + keyed->Offsets()[i]);
     codes.insert(record->code);
   }
-  EXPECT_EQ(codes, (std::set<uint32_t>{1, 2, 3, 5, 7, 8, 14, 16, 17, 18}));
+  // Code 0 is the shell's row, which boots a file rather than naming a list.
+  EXPECT_EQ(codes, (std::set<uint32_t>{0, 1, 2, 3, 5, 7, 8, 14, 16, 17, 18}));
 }
 
 TEST_F(SetupBrowserEntryTest, TakesThePlaceOfAnotherDriversFormBrowser) {

@@ -89,7 +89,7 @@ TEST(SetupDataValidation, RefusesImagesThatLeadOutsideThemselves) {
       {"control names a missing variable",
        [](auto& image) {
          Write32(image, Header(image).control_area_offset + offsetof(CONTROL_RECORD, variable_slot),
-                 55);
+                 0xFFFF);
        }},
       {"empty variable list",
        [](auto& image) { Write32(image, Header(image).variable_list_offset, 0); }},

@@ -1,0 +1,70 @@
+#include "reference-board/forms/board_variables.h"
+
+#include "reference-board/forms/board_choices.h"
+
+namespace {
+
+constexpr CHAR16 kAutoVoltage[] = u"Auto";
+constexpr uint16_t kComPortAddress = 0x3F8;
+constexpr uint16_t kStockBclkMhz = 100;
+// The curves of the fan tables in PWM units: temperatures x0..x4, duties y0..y3.
+constexpr uint8_t kStandardCurve[kFanCurveBytes] = {30, 45, 60, 75, 90, 60, 110, 170, 230};
+constexpr uint8_t kTurboOffsets[kFanOffsetBytes] = {5, 5, 5, 5, 5};
+constexpr uint8_t kSilentOffsets[kFanOffsetBytes] = {5, 5, 5, 5, 0};
+
+}  // namespace
+
+BOARD_SETUP DefaultBoardSetup() {
+  BOARD_SETUP setup = {};
+  setup.cpu_virtualization = kOn;
+  setup.multithreading = kOn;
+  setup.active_cores = kAllCores;
+  setup.serial_port = kOn;
+  setup.serial_port_address = kComPortAddress;
+  setup.onboard_audio = kOn;
+  setup.network_controller = kOn;
+  setup.security_device = kOn;
+  setup.secure_boot_mode = kSecureBootStandard;
+  setup.os_type = kOsOther;
+  for (uint8_t index = 0; index < kDeviceClasses; ++index) {
+    setup.device_class_order[index] = static_cast<uint8_t>(kFirstDeviceClass + index);
+  }
+  setup.bclk_mhz = kStockBclkMhz;
+  setup.memory_frequency = kChoiceAuto;
+  for (VOLTAGE_TEXT& rail : setup.rails) {
+    for (size_t index = 0; index < sizeof(kAutoVoltage) / sizeof(CHAR16); ++index) {
+      rail[index] = kAutoVoltage[index];
+    }
+  }
+  setup.command_rate = kCommandRateAuto;
+  setup.start_in_qx = kStartInQx;
+  setup.tuning_profile = kTuningAuto;
+  return setup;
+}
+
+BOARD_FAN_SETTINGS DefaultFanSettings() {
+  BOARD_FAN_SETTINGS fans = {};
+  fans.cpu_control = kFanControlAutomatic;
+  fans.cpu_profile = kFanProfileStandard;
+  fans.cpu_low_limit = kFanLimit200;
+  fans.chassis_control = kFanControlAutomatic;
+  fans.chassis_profile = kFanProfileStandard;
+  fans.chassis_low_limit = kFanLimitIgnore;
+  return fans;
+}
+
+BOARD_FAN_CURVES DefaultFanCurves() {
+  BOARD_FAN_CURVES curves = {};
+  for (auto& curve : curves.standard) {
+    for (size_t index = 0; index < kFanCurveBytes; ++index) curve[index] = kStandardCurve[index];
+  }
+  for (size_t table = 0; table < 2; ++table) {
+    for (size_t index = 0; index < kFanOffsetBytes; ++index) {
+      curves.turbo_offsets[table][index] = kTurboOffsets[index];
+      curves.silent_offsets[table][index] = kSilentOffsets[index];
+    }
+  }
+  return curves;
+}
+
+BOARD_OCMR_SETTINGS DefaultOcmrSettings() { return {}; }
