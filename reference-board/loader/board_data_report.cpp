@@ -20,6 +20,9 @@ constexpr uint16_t kArrowCursorImage = 2560;
 constexpr uint16_t kCornerSeriesImage = 2384;  // asked for as the member before the first
 constexpr uint32_t kCornerSeriesLength = 28;
 constexpr int32_t kMemberBeforeFirst = -1;
+constexpr EFI_GUID kPostLogoFile = {
+    0x7BB28B99, 0x61BB, 0x11D5, {0x9A, 0x5D, 0x00, 0x90, 0x27, 0x3F, 0xC1, 0x4D}};
+constexpr uint8_t kBmpSignature[] = {'B', 'M'};
 constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint32_t kTrueTypeVersion = 0x00000100;  // 1.0, as stored
 
@@ -67,6 +70,20 @@ void ReportImages(EFI_BOOT_SERVICES* boot) {
            IsPng(data, size) ? "PNG" : "not PNG");
 }
 
+void ReportLogo(EFI_BOOT_SERVICES* boot) {
+  void* data = nullptr;
+  UINTN size = 0;
+  if (EFI_ERROR(ReadVolumeRawSection(boot, kPostLogoFile, &data, &size))) {
+    BoardLog("POST logo: missing");
+    return;
+  }
+  const bool bmp =
+      size >= sizeof(kBmpSignature) && std::memcmp(data, kBmpSignature, sizeof(kBmpSignature)) == 0;
+  BoardLog("POST logo: %llu bytes, %s", static_cast<unsigned long long>(size),
+           bmp ? "BMP" : "not BMP");
+  boot->free_pool(data);
+}
+
 // The keyboard's picture, drawn without being shown: its labels are the firmware font's glyphs,
 // so white pixels mean that font rendered them.
 void ReportKeyboard(EFI_BOOT_SERVICES* boot) {
@@ -104,5 +121,6 @@ void ReportKeyboard(EFI_BOOT_SERVICES* boot) {
 void ReportBoardData(EFI_BOOT_SERVICES* boot_services) {
   ReportFonts(boot_services);
   ReportImages(boot_services);
+  ReportLogo(boot_services);
   ReportKeyboard(boot_services);
 }

@@ -126,15 +126,15 @@ TEST_F(OnScreenKeyboardTest, AKeyIsTypedWhenTheButtonIsLetGoOverIt) {
 }
 
 TEST_F(OnScreenKeyboardTest, TheKeypadServesNumbersAndModeZeroKeepsTheKeys) {
-  ASSERT_EQ(cursor_->set_mode(cursor_, kKeyboardModeDigits), EFI_SUCCESS);
+  ASSERT_EQ(cursor_->set_mode(cursor_, kCursorModeDigits), EFI_SUCCESS);
   Click(u'7', KEYBOARD_LAYOUT::kDigits);
   Click(u'\b', KEYBOARD_LAYOUT::kDigits);
-  ASSERT_EQ(cursor_->set_mode(cursor_, kKeyboardModeNone), EFI_SUCCESS);
+  ASSERT_EQ(cursor_->set_mode(cursor_, kCursorModeOff), EFI_SUCCESS);
   EXPECT_EQ(keyboard_->Layout(), KEYBOARD_LAYOUT::kDigits);
   Click(u'0', KEYBOARD_LAYOUT::kDigits);
   EXPECT_EQ(gTyped, u"7\b0");
   EXPECT_EQ(cursor_->set_mode(cursor_, 2), EFI_UNSUPPORTED);
-  ASSERT_EQ(cursor_->set_mode(cursor_, kKeyboardModeFull), EFI_SUCCESS);
+  ASSERT_EQ(cursor_->set_mode(cursor_, kCursorModeFull), EFI_SUCCESS);
   EXPECT_EQ(keyboard_->Layout(), KEYBOARD_LAYOUT::kFull);
 }
 
@@ -162,10 +162,19 @@ TEST_F(OnScreenKeyboardTest, ItDrawsItsWholeBoxThroughTheGivenOutputOnlyWhileSho
                         image.size() * sizeof(EFI_GRAPHICS_OUTPUT_BLT_PIXEL)),
             0);
 
+  // Moved by its window, the box stays where it was put and on the screen.
+  ASSERT_EQ(cursor_->set_position(cursor_, 40, 900), EFI_SUCCESS);
+  cursor_->get_position(cursor_, &left, &top);
+  EXPECT_EQ(left, 40);
+  EXPECT_EQ(top, 768 - height);
+  PassAt(10, 10, 0);
+  EXPECT_EQ(gBlits.back().x, 40);
+
   cursor_->hide(cursor_);
   EXPECT_FALSE(cursor_->visible);
+  const size_t blits = gBlits.size();
   Click(u'k');
-  EXPECT_EQ(gBlits.size(), 2u);
+  EXPECT_EQ(gBlits.size(), blits);
   EXPECT_EQ(gTyped, u"");
 }
 

@@ -27,6 +27,7 @@ constexpr int32_t kDefaultScreenWidth = 1024;
 constexpr int32_t kDefaultScreenHeight = 768;
 constexpr int32_t kEdge = 1;
 constexpr uint8_t kInkThreshold = 0x80;
+constexpr size_t kMaxLabelCharacters = 8;
 
 bool SameKey(const KEY_CAP* a, const KEY_CAP* b) { return a == b; }
 
@@ -52,13 +53,20 @@ OnScreenKeyboard::OnScreenKeyboard(EFI_BOOT_SERVICES* boot_services, KEY_SINK si
   Draw();
 }
 
-void OnScreenKeyboard::PlaceOnScreen() {
-  int32_t screen_width = kDefaultScreenWidth;
-  int32_t screen_height = kDefaultScreenHeight;
+void OnScreenKeyboard::ScreenSize(int32_t* width, int32_t* height) const {
+  *width = kDefaultScreenWidth;
+  *height = kDefaultScreenHeight;
   if (output_ != nullptr && output_->mode != nullptr && output_->mode->info != nullptr) {
-    screen_width = static_cast<int32_t>(output_->mode->info->horizontal_resolution);
-    screen_height = static_cast<int32_t>(output_->mode->info->vertical_resolution);
+    *width = static_cast<int32_t>(output_->mode->info->horizontal_resolution);
+    *height = static_cast<int32_t>(output_->mode->info->vertical_resolution);
   }
+}
+
+void OnScreenKeyboard::PlaceOnScreen() {
+  if (moved_) return;
+  int32_t screen_width = 0;
+  int32_t screen_height = 0;
+  ScreenSize(&screen_width, &screen_height);
   left_ = std::max(0, (screen_width - kKeyboardWidth) / 2);
   top_ = std::max(0, screen_height - kKeyboardHeight - kBottomMargin);
 }
@@ -80,7 +88,7 @@ void OnScreenKeyboard::DrawLabel(const KEY_CAP& key, EFI_GRAPHICS_OUTPUT_BLT_PIX
   CHAR16 single[2] = {shift_ && key.action == KEY_ACTION::kCharacter ? key.shifted : key.character,
                       0};
   const CHAR16* label = key.label != nullptr ? key.label : single;
-  EFI_IMAGE_OUTPUT* glyphs[8] = {};
+  EFI_IMAGE_OUTPUT* glyphs[kMaxLabelCharacters] = {};
   int32_t width = 0;
   int32_t height = 0;
   size_t count = 0;
@@ -212,11 +220,11 @@ EFI_STATUS EFIAPI OnScreenKeyboard::Hide(CURSOR_PROTOCOL* self) {
 EFI_STATUS EFIAPI OnScreenKeyboard::SetMode(CURSOR_PROTOCOL* self, UINTN mode) {
   OnScreenKeyboard& keyboard = From(self);
   KEYBOARD_LAYOUT layout = keyboard.layout_;
-  if (mode == kKeyboardModeDigits) {
+  if (mode == kCursorModeDigits) {
     layout = KEYBOARD_LAYOUT::kDigits;
-  } else if (mode == kKeyboardModeFull) {
+  } else if (mode == kCursorModeFull) {
     layout = KEYBOARD_LAYOUT::kFull;
-  } else if (mode != kKeyboardModeNone) {
+  } else if (mode != kCursorModeOff) {
     return EFI_UNSUPPORTED;
   }
   if (layout == keyboard.layout_) return EFI_SUCCESS;
@@ -276,5 +284,17 @@ EFI_STATUS EFIAPI OnScreenKeyboard::GetImage(CURSOR_PROTOCOL* self,
   if (pixels == nullptr) return EFI_INVALID_PARAMETER;
   const OnScreenKeyboard& keyboard = From(self);
   std::copy(keyboard.picture_.begin(), keyboard.picture_.end(), pixels);
+  return EFI_SUCCESS;
+}
+
+// The caller moved the box (its window was dragged); the box stays on the screen.
+EFI_STATUS EFIAPI OnScreenKeyboard::SetPosition(CURSOR_PROTOCOL* self, int32_t left, int32_t top) {
+  OnScreenKeyboard& keyboard = From(self);
+  int32_t screen_width = 0;
+  int32_t screen_height = 0;
+  keyboard.ScreenSize(&screen_width, &screen_height);
+  keyboard.left_ = std::clamp(left, 0, std::max(0, screen_width - kKeyboardWidth));
+  keyboard.top_ = std::clamp(top, 0, std::max(0, screen_height - kKeyboardHeight));
+  keyboard.moved_ = true;
   return EFI_SUCCESS;
 }

@@ -17,11 +17,6 @@
 // Where a typed key goes.
 using KEY_SINK = void (*)(const EFI_INPUT_KEY& key);
 
-// Input modes of set_mode: none, the keypad, the full keyboard.
-inline constexpr UINTN kKeyboardModeNone = 0;
-inline constexpr UINTN kKeyboardModeDigits = 1;
-inline constexpr UINTN kKeyboardModeFull = 3;
-
 class OnScreenKeyboard {
  public:
   OnScreenKeyboard(EFI_BOOT_SERVICES* boot_services, KEY_SINK sink);
@@ -57,8 +52,10 @@ class OnScreenKeyboard {
   static EFI_STATUS EFIAPI SetGraphicsOutput(CURSOR_PROTOCOL* self,
                                              EFI_GRAPHICS_OUTPUT_PROTOCOL* output, BOOLEAN use);
   static EFI_STATUS EFIAPI GetImage(CURSOR_PROTOCOL* self, EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels);
+  static EFI_STATUS EFIAPI SetPosition(CURSOR_PROTOCOL* self, int32_t left, int32_t top);
 
   void PlaceOnScreen();
+  void ScreenSize(int32_t* width, int32_t* height) const;
   void TrackPointer(POINTER_DEVICE_PROTOCOL* pointer);
   void Press(const KEY_CAP& key);
   void Draw();
@@ -77,6 +74,7 @@ class OnScreenKeyboard {
   KEYBOARD_LAYOUT layout_ = KEYBOARD_LAYOUT::kFull;
   int32_t left_ = 0;
   int32_t top_ = 0;
+  bool moved_ = false;  // placed by the caller; kept when the output changes
   const KEY_CAP* hovered_ = nullptr;
   const KEY_CAP* pressed_ = nullptr;
   bool shift_ = false;

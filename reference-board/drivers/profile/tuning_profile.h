@@ -1,8 +1,8 @@
 // The board's tuning profile: the file that the setup utility's profile tool saves to and loads
 // from a USB drive. It holds the tuning block of "Setup" (clocks, ratios, rail voltages, memory
 // timings) and the memory-tuning variable, as the engine's cache has them, behind a header with
-// the board's name and a CRC-32 of the contents. The board's forms hand ProfileCallback to the
-// profile tool.
+// the board's name and a CRC-32 of the contents; ProfileCallback is what a driver of the board
+// hands to the profile tool.
 #pragma once
 
 #include <cstddef>

@@ -55,6 +55,7 @@ class BoardDevices(unittest.TestCase):
         self.assertRegex(log, r"board: image 2560: 0x0, \d+ bytes, PNG\n")
         # The member before the first of a series is its last frame.
         self.assertIn("board: series image 2384 of 28 at -1: 0x0, PNG", log)
+        self.assertRegex(log, r"board: POST logo: \d+ bytes, BMP\n")
         # The keyboard's labels come from the firmware's font.
         label_pixels = re.search(r"board: on-screen keyboard: 568x192, (\d+) label pixels", log)
         self.assertIsNotNone(label_pixels)
