@@ -163,6 +163,30 @@ TEST_F(EditBox, ANumberIsCheckedAgainstRangeStepAndLength) {
   WriteScreenPng("edit_box_focused.png");
 }
 
+// A callback that answers a commit by setting a new value, as a form whose action refreshes its
+// controls does; the text it was handed must outlive the edit buffer that SetValue replaces.
+CEditBox* gAnsweringBox = nullptr;
+std::u16string gHandedText;
+void AnswerWithNewValue(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
+  if (event->code != kEditEventCommitted || gAnsweringBox == nullptr) return;
+  const char16_t replacement[] = u"zzzzzzzz";
+  gAnsweringBox->SetValue(replacement, sizeof(replacement));
+  gHandedText = reinterpret_cast<const char16_t*>(extra);
+}
+
+TEST_F(EditBox, ACallbackThatSetsANewValueKeepsTheTextItWasHanded) {
+  const char16_t text[] = u"abc";
+  Make(kValueText, std::make_unique<CEditRange>(0, 8, 0, 0), text, sizeof(text));
+  box->SetCallback(AnswerWithNewValue);
+  gAnsweringBox = box.get();
+  Type(u"de");
+  Press(0, kEnter);
+  Pass();
+  gAnsweringBox = nullptr;
+  EXPECT_EQ(gHandedText, u"abcde");
+  EXPECT_EQ(Shown(), u"zzzzzzzz");
+}
+
 TEST_F(EditBox, PlusAndMinusStepWithinTheRange) {
   MakeByte(195, 0);
   Press(0, u'+');
