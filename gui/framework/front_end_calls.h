@@ -21,6 +21,9 @@ enum FrontEndStringToken : uint16_t {
 // What the confirm dialog's buttons do when it only tells something: return to the window.
 inline constexpr uint32_t kConfirmActionReturn = 20;
 
+// The default of FRONT_END_CALLS::refresh_window_image: there is no window to refresh.
+inline void NoWindowImageRefresh() {}
+
 struct FRONT_END_CALLS {
   // Shows an Ok box with the title and text of two string tokens and waits for it to close.
   void (*show_message_box)(uint16_t title_token, uint16_t text_token);
@@ -43,6 +46,9 @@ struct FRONT_END_CALLS {
   // Fills the confirm dialog with a title and text token and the action its buttons take, and
   // shows it; nothing when the front end has no confirm dialog.
   void (*show_confirm_dialog)(uint16_t title_token, uint16_t text_token, uint32_t action);
+  // Marks the image control of the current window for a state update and applies the pending
+  // updates, so that a picture the cursor window had to start afresh is drawn whole again.
+  void (*refresh_window_image)() = NoWindowImageRefresh;
 };
 
 // The front end's table. It is never null.

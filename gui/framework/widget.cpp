@@ -533,7 +533,9 @@ void CWidget::PlaceIntoView(CView* content, CView* child, CView* viewport, int32
   content->SetY(ScrollEnd(child, viewport, content->GetY(), margin, kScrollVertical, edge));
 }
 
-void CWidget::OnAnimationStep(uint32_t argument, double eased) {
+void CWidget::OnAnimationStep(uint32_t argument, double eased) { OnMoveAnimationStep(eased); }
+
+void CWidget::OnMoveAnimationStep(double eased) {
   CView* moved = moved_view_;
   if (moved == nullptr) {
     move_animator_.Stop();

@@ -226,6 +226,8 @@ class CWidget : public CWidgetCore, private CAnimatorListener {
 
  private:
   void OnAnimationStep(uint32_t argument, double eased) override;
+  // Sets the moved view to start + (end - start) x eased on both axes, in whole pixels.
+  void OnMoveAnimationStep(double eased);
   void ApplyAttribute(const ATTRIBUTE_NODE& node);
   void ShowRoleImage(WidgetRole role);
   // Shows the role's image on `view`: by file and id when the id is set, else by reference.

@@ -5,6 +5,7 @@
 
 #include "browser/lib/firmware_services.h"
 #include "gui/framework/application.h"
+#include "gui/framework/front_end_calls.h"
 #include "gui/framework/ref_ptr.h"
 #include "gui/framework/root_element.h"
 #include "gui/framework/view.h"
@@ -313,13 +314,17 @@ void WriteCursorWindowPixels(const EFI_GRAPHICS_OUTPUT_BLT_PIXEL* buffer, int64_
     window->ShowPixels(std::vector<uint32_t>(source, source + count), box.width, box.height);
     return;
   }
-  // A part: into the picture as it is when it has the box's size, else into a blank one.
+  // A part goes into the picture shown, which must exist. When that picture is not of the box's
+  // size (the box changed since) the part starts a blank one, and the front end is asked to
+  // refresh its window's image.
+  if (window->GetPixels().empty()) return;
   std::vector<uint32_t> picture;
   if (window->GetImageWidth() == box.width && window->GetImageHeight() == box.height &&
       window->GetPixels().size() == count) {
     picture = window->GetPixels();
   } else {
     picture.assign(count, 0);
+    gFrontEndCalls->refresh_window_image();
   }
   const SPAN span = ClipToBox(box, x, y, width, height);
   for (int64_t row = 0; row < span.height; ++row) {

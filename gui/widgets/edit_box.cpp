@@ -310,13 +310,7 @@ void CEditBox::EnterInteger() {
   std::optional<int64_t> value = ParseEdit();
   if (length_ >= minimum_ && value.has_value() && IsInRange(*value)) {
     if (AlignToStep(&*value)) ShowNumber(*value);
-    CValueBuffer committed;
-    committed.Assign(&*value, sizeof(*value));
-    if (HasCallback() && GetView()->IsFocusable()) ReportNumber(committed);
-    shown_.reset();
-    const UINTN bytes = (TextLength(edit_.get()) + 1) * sizeof(CHAR16);
-    shown_ = AllocatePool<CHAR16>(bytes);
-    if (shown_) std::memcpy(shown_.get(), edit_.get(), bytes);
+    CommitNumber(*value);
     return;
   }
   gFrontEndCalls->show_message_box(kTokenError, kTokenInvalidInputRange);
@@ -414,10 +408,19 @@ void CEditBox::ReportText(int32_t code) {
   Report(code, reinterpret_cast<int32_t*>(copy.get()));
 }
 
-void CEditBox::ReportNumber(const CValueBuffer& value) {
-  CValueBuffer copy;
-  if (!copy.Assign(value.Data(), value.Size())) return;
-  Report(kEditEventCommitted, reinterpret_cast<int32_t*>(const_cast<uint8_t*>(copy.Data())));
+void CEditBox::CommitNumber(int64_t value) {
+  if (HasCallback() && GetView()->IsFocusable()) {
+    // The callback gets a copy of its own: it may set a new value, which replaces our buffers.
+    CValueBuffer copy;
+    if (copy.Assign(&value, sizeof(value))) {
+      Report(kEditEventCommitted, reinterpret_cast<int32_t*>(const_cast<uint8_t*>(copy.Data())));
+    }
+  }
+  if (!edit_) return;
+  shown_.reset();
+  const UINTN bytes = (TextLength(edit_.get()) + 1) * sizeof(CHAR16);
+  shown_ = AllocatePool<CHAR16>(bytes);
+  if (shown_) std::memcpy(shown_.get(), edit_.get(), bytes);
 }
 
 // Numbers, compared and stepped in 64 bits by the signedness of the value type.

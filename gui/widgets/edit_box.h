@@ -84,7 +84,8 @@ class CEditBox final : public CWidget {
   bool StoreCharacter(uint32_t action, CHAR16 character);
   // Reports with the edit text handed over as a copy, the widget kept alive across the call.
   void ReportText(int32_t code);
-  void ReportNumber(const CValueBuffer& value);
+  // Reports a number that passed the checks and makes the edited text the shown one.
+  void CommitNumber(int64_t value);
   void CommitInProgressEdit();
 
   // The edit buffer back to the shown text, cut to the capacity.

@@ -102,6 +102,25 @@ TEST_F(Animation, MarkersFireAtOrAfterTheirTimeAndNoStepDuringTheDelay) {
   EXPECT_THAT(recorder.steps, ElementsAre(DoubleEq(199.0 / 500), DoubleEq(0.4)));
 }
 
+TEST_F(Animation, WithEverySlotTakenANewAnimationNeverSteps) {
+  std::vector<ANIMATION_RECORD> others(kAnimationSlots);
+  Recorder others_recorder;
+  for (ANIMATION_RECORD& other : others) {
+    other.duration_ms = 500;
+    other.listener = &others_recorder;
+    ASSERT_TRUE(manager->Start(&other));
+  }
+  EXPECT_FALSE(manager->Start(&record));
+  TickAt(600);
+  EXPECT_TRUE(recorder.steps.empty());
+  EXPECT_TRUE(recorder.log.empty());
+  for (ANIMATION_RECORD& other : others) manager->Remove(&other);
+  // A freed slot takes it.
+  ASSERT_TRUE(manager->Start(&record));
+  TickAt(250);
+  EXPECT_THAT(recorder.steps, ElementsAre(DoubleEq(0.5)));
+}
+
 TEST_F(Animation, AListenerThatEndsItsAnimatorStopsTheWalkOverIt) {
   class Ender final : public CAnimationListener {
    public:

@@ -1,5 +1,6 @@
 // The loop, input and redraw as a person at the machine meets them.
 #include <random>
+#include <vector>
 
 #include "browser/engine/browser_action.h"
 #include "browser/engine/key_code_data.h"
@@ -254,6 +255,39 @@ TEST_F(Screen, AViewTimerStopsWhenItsViewIsDestroyed) {
   ContentRoot()->RemoveChild(probe->GetView());
   Wait(200);
   EXPECT_FALSE(entry.active);
+}
+
+// Counts the ticks of a timer of the table's second array.
+class TickCounter : public CTimerCallback {
+ public:
+  void OnTimerTick() override { ++ticks; }
+  int ticks = 0;
+};
+
+TEST_F(Screen, AFullTimerTableRefusesTheNextTimerAndItsIdEndsNothing) {
+  CTimerTable* table = CTimerTable::GetInstance();
+  std::vector<TickCounter> counters(kTimerTableEntries);
+  std::vector<uint32_t> ids;
+  for (TickCounter& counter : counters) ids.push_back(table->AddTimer(&counter, 1));
+  EXPECT_EQ(ids.front(), kCallbackTimerBit);
+  EXPECT_EQ(ids.back(), kCallbackTimerBit + kTimerTableEntries - 1);
+  TickCounter refused;
+  const uint32_t full = table->AddTimer(&refused, 1);
+  EXPECT_EQ(full, kTimerTableFull);
+  // The refused id is cleared by the owner as any other; it names no entry.
+  table->RemoveTimer(full);
+  Wait(101);
+  EXPECT_EQ(refused.ticks, 0);
+  EXPECT_EQ(counters.front().ticks, 1);
+  EXPECT_EQ(counters.back().ticks, 1);
+
+  // A removed timer frees its entry for the next.
+  table->RemoveTimer(ids[5]);
+  EXPECT_EQ(table->AddTimer(&refused, 1), ids[5]);
+  Wait(100);
+  EXPECT_EQ(refused.ticks, 1);
+  EXPECT_EQ(counters[5].ticks, 1);
+  for (const uint32_t id : ids) table->RemoveTimer(id);
 }
 
 TEST_F(Screen, ARemovedHoveredFocusedViewVanishesAndIsForgotten) {

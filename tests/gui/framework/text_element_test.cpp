@@ -2,10 +2,16 @@
 // colour changes inside a line.
 #include "gui/framework/text_element.h"
 
+#include <cstring>
+#include <memory>
+#include <string>
+
 #include "gmock/gmock.h"
+#include "gui/framework/font_table.h"
 #include "gui/framework/ref_ptr.h"
 #include "gui/framework/tooltip.h"
 #include "gui/framework/view.h"
+#include "gui/render/built_in_files.h"
 #include "tests/gui/gui_scenario.h"
 
 namespace {
@@ -128,6 +134,42 @@ TEST_F(TextScenario, ColourEscapesChangeTheColourMidLine) {
   // A code outside the table picks its first colour, black.
   EXPECT_GT(CountNear(*this, second, end, kBlack), 50);
   EXPECT_TRUE(ScreenEqualsFullRepaint());
+}
+
+TEST_F(TextScenario, ALongTextKeepsEveryLine) {
+  std::u16string text;
+  for (int i = 0; i < 60; ++i) text += u"line\n";
+  text += u"last";
+  CTextElement* element = MakeText(300, 20);
+  element->SetText(text.c_str());
+  ASSERT_EQ(element->CountLines(), 61u);
+  EXPECT_EQ(Line(element, 60), u"last");
+}
+
+TEST_F(TextScenario, FontsComeFromTheTableElseTheBuiltInFace) {
+  constexpr EFI_GUID kLoaded = {0x1111, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1}};
+  constexpr EFI_GUID kUnknown = {0x2222, 2, 2, {2, 2, 2, 2, 2, 2, 2, 2}};
+  ASSERT_EQ(GetFontTableSize(), 0u);
+  ASSERT_NE(GetBuiltInTypeface(), nullptr);
+  EXPECT_EQ(GetTypefaceForFont(&kUnknown), GetBuiltInTypeface());
+  EXPECT_EQ(GetTypefaceForFont(nullptr), GetBuiltInTypeface());
+
+  // Bytes that are no font add no row.
+  std::unique_ptr<uint8_t[]> junk(new uint8_t[64]());
+  EXPECT_FALSE(AddFontToTable(kLoaded, std::move(junk), 64));
+  EXPECT_EQ(GetFontTableSize(), 0u);
+
+  const BUILT_IN_FILE* face = FindBuiltInFile(kBuiltInFontName);
+  ASSERT_NE(face, nullptr);
+  std::unique_ptr<uint8_t[]> copy(new uint8_t[face->size]);
+  std::memcpy(copy.get(), face->data, face->size);
+  ASSERT_TRUE(AddFontToTable(kLoaded, std::move(copy), face->size));
+  EXPECT_EQ(GetFontTableSize(), 1u);
+  const sk_sp<SkTypeface> loaded = GetTypefaceForFont(&kLoaded);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_NE(loaded, GetBuiltInTypeface());
+  // A font the table lacks is its first row.
+  EXPECT_EQ(GetTypefaceForFont(&kUnknown), loaded);
 }
 
 }  // namespace

@@ -35,6 +35,51 @@ size_t FindMarker(const std::vector<uint8_t>& bytes, uint8_t marker) {
   return std::string::npos;
 }
 
+// How many segments before the scan carry this marker.
+int CountSegments(const std::vector<uint8_t>& bytes, uint8_t marker) {
+  int count = 0;
+  size_t at = 2;
+  while (at + 4 <= bytes.size() && bytes[at] == 0xFF && bytes[at + 1] != 0xDA) {
+    count += bytes[at + 1] == marker ? 1 : 0;
+    at += 2 + (bytes[at + 2] << 8 | bytes[at + 3]);
+  }
+  return count;
+}
+
+// The file with all its quantisation tables in one DQT segment and all its Huffman tables in one
+// DHT segment, where the first of each stood.
+std::vector<uint8_t> JoinTables(const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> joined(bytes.begin(), bytes.begin() + 2);
+  std::vector<uint8_t> tables[2];  // DQT, DHT payloads
+  size_t slot[2] = {0, 0};
+  size_t at = 2;
+  while (at + 4 <= bytes.size() && bytes[at] == 0xFF && bytes[at + 1] != 0xDA) {
+    const size_t length = bytes[at + 2] << 8 | bytes[at + 3];
+    const int kind = bytes[at + 1] == 0xDB ? 0 : bytes[at + 1] == 0xC4 ? 1 : -1;
+    if (kind < 0) {
+      joined.insert(joined.end(), bytes.begin() + static_cast<long>(at),
+                    bytes.begin() + static_cast<long>(at + 2 + length));
+    } else {
+      if (tables[kind].empty()) slot[kind] = joined.size();
+      tables[kind].insert(tables[kind].end(), bytes.begin() + static_cast<long>(at + 4),
+                          bytes.begin() + static_cast<long>(at + 2 + length));
+    }
+    at += 2 + length;
+  }
+  // Put back the joined segments, the later place first so the earlier stays valid.
+  const uint8_t markers[2] = {0xDB, 0xC4};
+  const int order[2] = {slot[0] > slot[1] ? 0 : 1, slot[0] > slot[1] ? 1 : 0};
+  for (const int kind : order) {
+    const size_t length = tables[kind].size() + 2;
+    std::vector<uint8_t> segment = {0xFF, markers[kind], static_cast<uint8_t>(length >> 8),
+                                    static_cast<uint8_t>(length)};
+    segment.insert(segment.end(), tables[kind].begin(), tables[kind].end());
+    joined.insert(joined.begin() + static_cast<long>(slot[kind]), segment.begin(), segment.end());
+  }
+  joined.insert(joined.end(), bytes.begin() + static_cast<long>(at), bytes.end());
+  return joined;
+}
+
 int Distance(uint32_t pixel, uint32_t rgb) {
   int distance = 0;
   for (int shift = 0; shift <= 16; shift += 8) {
@@ -46,19 +91,25 @@ int Distance(uint32_t pixel, uint32_t rgb) {
 
 TEST(JpegDecoder, DecodesBaselinePicturesCloseToWhatWasDrawn) {
   for (const char* stem : {"420", "444"}) {
-    SCOPED_TRACE(stem);
-    const std::vector<uint8_t> bytes = ReadJpeg(stem);
-    ASSERT_FALSE(bytes.empty());
-    ASSERT_NE(FindMarker(bytes, 0xE0), std::string::npos) << "not a JFIF file";
-    SkBitmap bitmap;
-    ASSERT_TRUE(Decode(bytes, &bitmap));
-    EXPECT_EQ(bitmap.width(), 20);
-    EXPECT_EQ(bitmap.height(), 10);
-    EXPECT_TRUE(bitmap.isOpaque());
-    constexpr int kTolerance = 24;
-    for (int y = 1; y < 9; ++y) {
-      EXPECT_LT(Distance(*bitmap.getAddr32(3, y), 0xFF0000), kTolerance) << "row " << y;
-      EXPECT_LT(Distance(*bitmap.getAddr32(16, y), 0x0000FF), kTolerance) << "row " << y;
+    const std::vector<uint8_t> as_made = ReadJpeg(stem);
+    ASSERT_FALSE(as_made.empty());
+    ASSERT_NE(FindMarker(as_made, 0xE0), std::string::npos) << "not a JFIF file";
+    ASSERT_GT(CountSegments(as_made, 0xC4), 1) << "the encoder already joins its tables";
+    const std::vector<uint8_t> joined = JoinTables(as_made);
+    ASSERT_EQ(CountSegments(joined, 0xC4), 1);
+    ASSERT_EQ(CountSegments(joined, 0xDB), 1);
+    for (const std::vector<uint8_t>* bytes : {&as_made, &joined}) {
+      SCOPED_TRACE(std::string(stem) + (bytes == &joined ? ", tables joined" : ", tables apart"));
+      SkBitmap bitmap;
+      ASSERT_TRUE(Decode(*bytes, &bitmap));
+      EXPECT_EQ(bitmap.width(), 20);
+      EXPECT_EQ(bitmap.height(), 10);
+      EXPECT_TRUE(bitmap.isOpaque());
+      constexpr int kTolerance = 24;
+      for (int y = 1; y < 9; ++y) {
+        EXPECT_LT(Distance(*bitmap.getAddr32(3, y), 0xFF0000), kTolerance) << "row " << y;
+        EXPECT_LT(Distance(*bitmap.getAddr32(16, y), 0x0000FF), kTolerance) << "row " << y;
+      }
     }
   }
 }
@@ -76,6 +127,17 @@ TEST(JpegDecoder, RefusesFilesOutsideTheShapeAndBrokenTables) {
     std::vector<uint8_t> bytes = good;
     bytes[FindMarker(bytes, 0xE0) + 4] = 'X';  // "XFIF"
     cases.push_back({"no JFIF", bytes});
+  }
+  {
+    // An APP1 "Exif" segment in place of the JFIF one.
+    const uint8_t exif[] = {0xFF, 0xE1, 0x00, 0x08, 'E', 'x', 'i', 'f', 0x00, 0x00};
+    std::vector<uint8_t> bytes = good;
+    const size_t app0 = FindMarker(bytes, 0xE0);
+    const size_t app0_end = app0 + 2 + (bytes[app0 + 2] << 8 | bytes[app0 + 3]);
+    bytes.erase(bytes.begin() + static_cast<long>(app0),
+                bytes.begin() + static_cast<long>(app0_end));
+    bytes.insert(bytes.begin() + static_cast<long>(app0), std::begin(exif), std::end(exif));
+    cases.push_back({"EXIF only", bytes});
   }
   {
     std::vector<uint8_t> bytes = good;
@@ -127,6 +189,22 @@ TEST(JpegDecoder, RefusesFilesOutsideTheShapeAndBrokenTables) {
   cut.resize(FindMarker(cut, 0xDA) + 20);
   SkBitmap bitmap;
   EXPECT_TRUE(Decode(cut, &bitmap));
+
+  // Cut anywhere, or with any byte of its headers flipped, the file is read within its bounds
+  // (the sanitizers watch); headers cut short are refused.
+  const size_t scan = FindMarker(good, 0xDA);
+  for (size_t size = 0; size < good.size(); ++size) {
+    const std::vector<uint8_t> prefix(good.begin(), good.begin() + static_cast<long>(size));
+    SkBitmap part;
+    const bool decoded = Decode(prefix, &part);
+    if (size < scan) EXPECT_FALSE(decoded) << size;
+  }
+  for (size_t at = 0; at < scan; ++at) {
+    std::vector<uint8_t> corrupt = good;
+    corrupt[at] ^= 0xFF;
+    SkBitmap part;
+    Decode(corrupt, &part);
+  }
 }
 
 TEST(JpegDecoder, HuffmanTablesAreCanonicalAndBounded) {

@@ -295,6 +295,71 @@ TEST_F(Controls, ACheckBoxAsksForTheOtherHalfAndWaitsForTheValue) {
   EXPECT_EQ(ReportedOf(kEventActivated).size(), 2u);
 }
 
+// A callback that rebuilds the window: it takes the reporting control off the page, which drops
+// the page's hold on it, as the front end does when an action changes the form.
+CView* gRebuiltView = nullptr;
+int gRebuilds = 0;
+void RebuildWindow(uint64_t, WIDGET_EVENT* event, int32_t*) {
+  if (event->code != kEventActivated) return;
+  ++gRebuilds;
+  if (gRebuiltView != nullptr && gRebuiltView->GetParent() != nullptr) {
+    gRebuiltView->GetParent()->RemoveChild(gRebuiltView);
+  }
+  gRebuiltView = nullptr;
+}
+
+TEST_F(Controls, AControlWhoseCallbackRemovesItFinishesItsReportSafely) {
+  struct CASE {
+    const char* name;
+    bool check_box;
+    bool by_click;
+  };
+  const CASE cases[] = {{"button, Enter", false, false},
+                        {"button, click", false, true},
+                        {"check box, Enter", true, false},
+                        {"check box, click", true, true}};
+  for (const CASE& test : cases) {
+    SCOPED_TRACE(test.name);
+    gRebuilds = 0;
+    CWidget* widget = nullptr;
+    if (test.check_box) {
+      CRef<CCheckBox> box = Make<CCheckBox>(100, 100, 200, 40);
+      const uint8_t on = 1;
+      box->SetValueType(kValueBoolean);
+      box->SetValue(&on, sizeof(on));
+      widget = box.get();
+    } else {
+      CRef<CButton> button = Make<CButton>(100, 100, 200, 40);
+      button->SetValueType(kValueText);
+      button->SetValue(u"Load", sizeof(u"Load"));
+      widget = button.get();
+    }
+    // Only the page holds the control now.
+    Bind(widget, {LayoutRow(kViewId, kAttrFocusable, 1)});
+    widget->SetCallback(&RebuildWindow);
+    Focus(widget);
+    gRebuiltView = widget->GetView();
+    const CView* page_view = page->GetView();
+    ASSERT_EQ(gRebuiltView->GetParent(), page_view);
+    const CView* removed = gRebuiltView;  // compared, never used once removed
+    if (test.by_click) {
+      Click(250, 120);  // the check box's other half
+    } else {
+      PressEnter();
+    }
+    EXPECT_EQ(gRebuilds, 1);
+    EXPECT_EQ(gRebuiltView, nullptr);
+    // The control is gone from the page, and the loop goes on.
+    for (const CView* child = page_view->GetFirstChild(); child != nullptr;
+         child = child->GetNextSibling()) {
+      EXPECT_NE(child, removed);
+    }
+    PressEnter();
+    Click(250, 120);
+    EXPECT_EQ(gRebuilds, 1);
+  }
+}
+
 TEST_F(Controls, ACheckBoxWithoutAttributesTakesTheTextsOfItsValue) {
   CRef<CCheckBox> plain = Make<CCheckBox>(100, 300, 200, 40);
   const uint8_t on = 1;

@@ -16,6 +16,7 @@
 #include "tests/gui/gui_scenario.h"
 #include "tests/gui/probe_element.h"
 #include "tests/gui/widgets/fake_cursor.h"
+#include "tests/gui/widgets/front_end_recorder.h"
 
 namespace {
 
@@ -160,6 +161,27 @@ TEST_F(CursorWindow, TheProtocolsBlitsLandInTheWindowClippedToTheBox) {
   // A blit with no buffer hides the window.
   cursor->output->blt(cursor->output, nullptr, EfiBltBufferToVideo, 0, 0, 0, 0, 1, 1, 0);
   EXPECT_FALSE(Window()->IsVisible());
+}
+
+TEST_F(CursorWindow, APartialBlitNeedsAPictureAndStartsAfreshWhenTheBoxChangedSize) {
+  FrontEndRecorder front_end;
+  // Before the window holds a picture a part has nothing to go into.
+  ASSERT_EQ(SetUpCursorProtocol(), EFI_SUCCESS);
+  ASSERT_EQ(cursor->Draw(0x0000FF00, 305, 205, 4, 4), EFI_SUCCESS);
+  EXPECT_TRUE(GetMouseCursor()->GetPixels().empty());
+
+  ASSERT_EQ(ToggleMouseCursor(), EFI_SUCCESS);
+  ASSERT_EQ(cursor->Draw(0x0000FF00, 305, 205, 4, 4), EFI_SUCCESS);
+  EXPECT_EQ(front_end.window_image_refreshes, 0);
+
+  // The box grew: the part lands in a blank picture of the new size, and the front end redraws
+  // its window's image.
+  cursor->width = 40;
+  ASSERT_EQ(cursor->Draw(0x000000FF, 330, 210, 4, 4), EFI_SUCCESS);
+  EXPECT_EQ(front_end.window_image_refreshes, 1);
+  EXPECT_EQ(GetMouseCursor()->GetImageWidth(), 40);
+  EXPECT_THAT(cursor->Read(330, 210, 2, 1), Each(0x000000FFu));
+  EXPECT_THAT(cursor->Read(305, 205, 2, 1), Each(0u));
 }
 
 TEST_F(CursorWindow, TheFrameDragsTheWindowWhichReturnsInsideTheScreen) {

@@ -15,13 +15,16 @@
 #include "gui/framework/view.h"
 #include "gui/widgets/edit_box.h"
 #include "gui/widgets/edit_range.h"
+#include "gui/widgets/page_container.h"
 #include "tests/gui/gui_scenario.h"
 #include "tests/gui/widgets/front_end_recorder.h"
 #include "uefi/key_code.h"
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::Not;
 
 constexpr uint64_t kItem = 0x1234;
 constexpr uint32_t kViewId = 5;
@@ -68,9 +71,9 @@ class EditBox : public GuiScenario {
 
   // A box bound as the front end binds one: range, type, value, then state.
   void Make(uint32_t type, std::unique_ptr<CEditRange> range, const void* value, UINTN size,
-            bool commit_on_leave = false) {
+            bool commit_on_leave = false, CView* parent = nullptr) {
     gReportedType = type;
-    box = CRef<CEditBox>::Adopt(new CEditBox(ContentRoot()));
+    box = CRef<CEditBox>::Adopt(new CEditBox(parent != nullptr ? parent : ContentRoot()));
     box->GetView()->SetPosition(100, 100);
     box->GetView()->SetWidth(300);
     box->GetView()->SetHeight(36);
@@ -160,6 +163,30 @@ TEST_F(EditBox, ANumberIsCheckedAgainstRangeStepAndLength) {
   WriteScreenPng("edit_box_focused.png");
 }
 
+// A callback that answers a commit by setting a new value, as a form whose action refreshes its
+// controls does; the text it was handed must outlive the edit buffer that SetValue replaces.
+CEditBox* gAnsweringBox = nullptr;
+std::u16string gHandedText;
+void AnswerWithNewValue(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
+  if (event->code != kEditEventCommitted || gAnsweringBox == nullptr) return;
+  const char16_t replacement[] = u"zzzzzzzz";
+  gAnsweringBox->SetValue(replacement, sizeof(replacement));
+  gHandedText = reinterpret_cast<const char16_t*>(extra);
+}
+
+TEST_F(EditBox, ACallbackThatSetsANewValueKeepsTheTextItWasHanded) {
+  const char16_t text[] = u"abc";
+  Make(kValueText, std::make_unique<CEditRange>(0, 8, 0, 0), text, sizeof(text));
+  box->SetCallback(AnswerWithNewValue);
+  gAnsweringBox = box.get();
+  Type(u"de");
+  Press(0, kEnter);
+  Pass();
+  gAnsweringBox = nullptr;
+  EXPECT_EQ(gHandedText, u"abcde");
+  EXPECT_EQ(Shown(), u"zzzzzzzz");
+}
+
 TEST_F(EditBox, PlusAndMinusStepWithinTheRange) {
   MakeByte(195, 0);
   Press(0, u'+');
@@ -238,7 +265,32 @@ TEST_F(EditBox, APasswordShowsMasksAndShiftTabIsNoCharacter) {
   Pass();
   EXPECT_EQ(Edit(), u"abc");
   EXPECT_EQ(box->GetLength(), 3);
+  EXPECT_THAT(ShownTexts(), Contains(u"***"));
+  EXPECT_THAT(ShownTexts(), Not(Contains(u"abc")));
   WriteScreenPng("edit_box_password.png");
+}
+
+TEST_F(EditBox, EnterInAPasswordMovesToTheNextField) {
+  // The page passes Down from one field to the next, as a password dialog does.
+  CRef<CPageContainer> page = CRef<CPageContainer>::Adopt(new CPageContainer(ContentRoot()));
+  page->GetView()->SetWidth(kScreenWidth);
+  page->GetView()->SetHeight(kScreenHeight);
+  const char16_t empty[] = u"";
+  Make(kValueEntryText, std::make_unique<CEditRange>(0, 20, 0, 0), empty, sizeof(empty),
+       /*commit_on_leave=*/false, page->GetContainerView());
+  CRef<CWidget> next = CRef<CWidget>::Adopt(new CWidget(page->GetContainerView()));
+  next->GetView()->SetPosition(100, 200);
+  next->GetView()->SetWidth(300);
+  next->GetView()->SetHeight(36);
+  next->SetFocusable(true);
+  next->SetState(kWidgetNormal);
+  next->RegisterFocusable();
+  Type(u"abc");
+  Press(0, kEnter);
+  Pass();
+  EXPECT_EQ(Focused(), next->GetView());
+  // An ordinary password reports nothing on Enter: its dialog reads the text.
+  EXPECT_TRUE(Commits().empty());
 }
 
 TEST_F(EditBox, AGrayedOutBoxTakesOnlyNavigationKeys) {

@@ -28,6 +28,7 @@ bool OnPanel() { return false; }
 void RecordConfirm(uint16_t title, uint16_t text, uint32_t action) {
   gRecorder->confirms.push_back({title, text, action});
 }
+void RecordImageRefresh() { ++gRecorder->window_image_refreshes; }
 
 }  // namespace
 
@@ -44,8 +45,8 @@ uint32_t ItemCode(uint64_t context) {
 bool ModalOpen() { return RECORDER_ACCESS::ModalOpen(*gRecorder); }
 
 const FRONT_END_CALLS kRecordingCalls = {
-    RecordBox, RecordText, RecordTree, ItemCode, ModalOpen,
-    Choose,    ShowPanel,  HidePanel,  OnPanel,  RecordConfirm,
+    RecordBox, RecordText, RecordTree, ItemCode,      ModalOpen,          Choose,
+    ShowPanel, HidePanel,  OnPanel,    RecordConfirm, RecordImageRefresh,
 };
 }  // namespace
 

@@ -43,6 +43,7 @@ class FrontEndRecorder {
   std::vector<int32_t> chosen_indexes;
   std::vector<SHOWN_CONFIRM> confirms;
   int modal_ends = 0;
+  int window_image_refreshes = 0;
 
  private:
   friend struct RECORDER_ACCESS;

@@ -17,6 +17,7 @@
 #include "gui/widgets/button.h"
 #include "gui/widgets/label.h"
 #include "gui/widgets/page_container.h"
+#include "gui/widgets/timed_refresh.h"
 #include "tests/gui/widgets/widget_fixture.h"
 
 namespace {
@@ -144,6 +145,23 @@ TEST_F(Pages, APageSlidesInOver400MillisecondsSlowAtFirst) {
   page->StartSlide();
   Wait(450);
   EXPECT_EQ(page->GetView()->GetX(), 0);
+}
+
+TEST_F(Pages, LiveValuesPauseWhileAPageSlidesEvenWhenItIsRemovedMidway) {
+  CRef<CPageContainer> page = MakeContainer<CPageContainer>(ContentRoot(), 0, 0, 1024, 768);
+  page->StartSlide();
+  Pass();
+  EXPECT_FALSE(gTimedRefreshEnabled);
+  Wait(450);
+  EXPECT_TRUE(gTimedRefreshEnabled);
+
+  page->StartSlide();
+  Wait(100);
+  EXPECT_FALSE(gTimedRefreshEnabled);
+  ContentRoot()->RemoveChild(page->GetView());
+  page = CRef<CPageContainer>();
+  EXPECT_TRUE(gTimedRefreshEnabled);
+  Wait(400);  // nothing is stepped any more
 }
 
 TEST_F(Pages, APageWithATimerReportsEachSecond) {

@@ -272,6 +272,25 @@ TEST_F(Selector, PageDownInAListOfTwentyFiveMarksLineNineteenThenTheLast) {
   EXPECT_FALSE(list->GetLine(24)->IsFocused());
 }
 
+TEST_F(Selector, AnIndexOutsideTheListKeepsTheTextAndAnotherTypeShowsTheFirstOption) {
+  CRef<COptionSelector> selector = MakeSelector(NumberedOptions(3), 2);
+  const auto shown = [&] { return std::u16string(selector->GetDisplayText()->GetShownText()); };
+  EXPECT_EQ(shown(), u"Option 2");
+  for (const int16_t outside : {int16_t{3}, int16_t{-1}, int16_t{0x7FFF}}) {
+    selector->SetValue(&outside, sizeof(outside));
+    EXPECT_EQ(shown(), u"Option 2") << outside;
+  }
+  // A value too short for an index is no index either.
+  const uint8_t short_value = 1;
+  selector->SetValue(&short_value, sizeof(short_value));
+  EXPECT_EQ(shown(), u"Option 0");
+
+  const uint16_t number = 1;
+  selector->SetValueType(kValueUnsigned16);
+  selector->SetValue(&number, sizeof(number));
+  EXPECT_EQ(shown(), u"Option 0");
+}
+
 TEST_F(Selector, ARefillMakesOrRemovesLinesAndKeepsTheIndexesInside) {
   CRef<CListBox> list = MakeList(NumberedOptions(3));
   Key(kScanEnd);
