@@ -3,6 +3,7 @@
 #include "frontend/confirm_dialog.h"
 #include "frontend/list_popup.h"
 #include "frontend/message_box.h"
+#include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "gui/framework/front_end_calls.h"
 #include "gui/framework/widget.h"
@@ -32,6 +33,24 @@ void ShowConfirm(uint16_t title_token, uint16_t text_token, uint32_t action) {
   AskConfirm(OwnMessage(title_token, text_token), action);
 }
 
+// The first image control of the tree, depth first, or null.
+ITEM_NODE* FindImageControl(ITEM_NODE* node) {
+  for (ITEM_NODE* child = node != nullptr ? node->first_child : nullptr; child != nullptr;
+       child = child->next) {
+    if (child->type_code == kWidgetImage) return child;
+    if (ITEM_NODE* found = FindImageControl(child)) return found;
+  }
+  return nullptr;
+}
+
+// The cursor window's picture changed size: the shown window's image control draws itself again.
+void RefreshWindowImage() {
+  ITEM_NODE* image = FindImageControl(gCurrentTree);
+  if (image == nullptr) return;
+  RaiseUpdateLevel(image, kUpdateState);
+  ApplyNodeUpdates(gCurrentTree);
+}
+
 const FRONT_END_CALLS kFrontEndCalls = {
     ShowTokenBox,
     ShowTextBox,
@@ -43,6 +62,7 @@ const FRONT_END_CALLS kFrontEndCalls = {
     kDefaultFrontEndCalls.hide_input_panel,
     kDefaultFrontEndCalls.is_pointer_on_input_panel,
     ShowConfirm,
+    RefreshWindowImage,
 };
 
 }  // namespace
