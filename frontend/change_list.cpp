@@ -31,9 +31,8 @@ constexpr EFI_GUID kListedFormSets[] = {
 // Forms whose settings are tools' state, not the user's settings.
 constexpr uint16_t kUnlistedForms[] = {10075, 10005, 10074, 10039, 10025, 10022,
                                        10023, 10024, 10251, 10267, 10267};
-// A page hidden from the lists enters only as this form.
-constexpr uint32_t kPageHiddenFlag = 0x20;
-constexpr uint16_t kHiddenFormListed = 0x7000;
+// Of the pages hung under the driver forms, only this form is the board's own.
+constexpr uint16_t kDynamicFormListed = 0x7000;
 
 constexpr size_t kValueBytes = 16;
 
@@ -71,7 +70,7 @@ const FORMSET_GUID_ENTRY* FormSetOf(const PAGE_RECORD& page) {
 
 bool IsListedPage(const PAGE_RECORD& page) {
   if (page.hii_handle == 0 || page.form_id == 0) return false;
-  if ((page.flags & kPageHiddenFlag) != 0 && page.form_id != kHiddenFormListed) return false;
+  if ((page.flags & kPageDynamic) != 0 && page.form_id != kDynamicFormListed) return false;
   const FORMSET_GUID_ENTRY* formset = FormSetOf(page);
   if (formset == nullptr) return false;
   if (std::none_of(std::begin(kListedFormSets), std::end(kListedFormSets),

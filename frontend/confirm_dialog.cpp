@@ -199,7 +199,7 @@ EFI_STATUS OnConfirmOk(ITEM_RECORD* record, INTN) {
       RefreshAndReturn();
       break;
     case kActionLoadOptimizedDefaults:
-      CallHookWithTwoArguments(HOOK_LOAD_DEFAULTS, nullptr,
+      CallHookWithTwoArguments(HOOK_LOAD_DEFAULTS, HookEntry<LoadOptimalDefaults>,
                                reinterpret_cast<UINTN>(gStandardDefaultsCache), 0);
       RefreshAndReturn();
       break;

@@ -1,5 +1,6 @@
 #include "frontend/front_end_calls_table.h"
 
+#include "frontend/confirm_dialog.h"
 #include "frontend/list_popup.h"
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
@@ -27,6 +28,10 @@ uint32_t ContextItemCode(uint64_t context) {
 
 bool IsModalDialogOpen() { return gModalDialogOpen != 0; }
 
+void ShowConfirm(uint16_t title_token, uint16_t text_token, uint32_t action) {
+  AskConfirm(OwnMessage(title_token, text_token), action);
+}
+
 const FRONT_END_CALLS kFrontEndCalls = {
     ShowTokenBox,
     ShowTextBox,
@@ -37,6 +42,7 @@ const FRONT_END_CALLS kFrontEndCalls = {
     kDefaultFrontEndCalls.show_input_panel,
     kDefaultFrontEndCalls.hide_input_panel,
     kDefaultFrontEndCalls.is_pointer_on_input_panel,
+    ShowConfirm,
 };
 
 }  // namespace

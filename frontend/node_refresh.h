@@ -11,7 +11,7 @@ class CControlData;
 
 // Set when the language control changed the display language; RefreshCurrentPage clears it.
 extern uint8_t gLanguageChanged;
-// The depth of the page path being built.
+// While a page path is built: its depth, and the Advanced mode's limit on it (mode on and limit).
 extern uint8_t gPathDepth;
 
 void ApplyNodeUpdates(ITEM_NODE* root);

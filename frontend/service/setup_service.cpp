@@ -14,15 +14,19 @@
 #include "frontend/edit_box_window.h"
 #include "frontend/front_end_state.h"
 #include "gui/widgets/edit_box.h"
+#include "uefi/platform_type.h"
 #include "uefi/post_manager.h"
+
+// The front end's message record and the protocol's are one layout.
+static_assert(sizeof(SETUP_MESSAGE) == sizeof(MESSAGE_RECORD));
+static_assert(offsetof(SETUP_MESSAGE, text_token) == offsetof(MESSAGE_RECORD, text_token));
 
 namespace {
 
 constexpr uint8_t kMessageBoxFailed = 255;
-constexpr UINTN kPlatformTypeRequest = 0x83B0;
 constexpr uint8_t kPlatformTypeMask = 0x0F;
 
-EFI_STATUS EFIAPI GetVariableTables(VARIABLE_CACHE_ENTRY** cache, OFFSET_LIST** variables) {
+EFI_STATUS EFIAPI GetVariableTables(void** cache, void** variables) {
   if (cache != nullptr) *cache = gVariableCache;
   if (variables != nullptr) *variables = gSetupTables.variable_list;
   return EFI_SUCCESS;
@@ -46,7 +50,7 @@ EFI_STATUS EFIAPI ShowTextInput(uint16_t title_token, uint16_t prompt_token, CHA
   return EFI_SUCCESS;
 }
 
-EFI_STATUS EFIAPI LaunchOcProfile(OC_PROFILE_CALLBACK) {
+EFI_STATUS EFIAPI LaunchOcProfile(SETUP_PROFILE_CALLBACK) {
   // The overclocking-profile window is not built yet.
   return EFI_LOAD_ERROR;
 }
@@ -97,7 +101,7 @@ EFI_STATUS EFIAPI FindVariableByName(const CHAR16* name, const EFI_GUID* guid, v
   return EFI_NOT_FOUND;
 }
 
-uint8_t EFIAPI ShowMessageByToken(const MESSAGE_RECORD* record, uint8_t type) {
+uint8_t EFIAPI ShowMessageByToken(const SETUP_MESSAGE* record, uint8_t type) {
   static POST_MANAGER_PROTOCOL* post = nullptr;
   if (record == nullptr) return kMessageBoxFailed;
   if (post == nullptr) {
@@ -135,7 +139,8 @@ EFI_STATUS QueryPlatformType(uint8_t* type) {
       gBootServices->locate_protocol(&kPlatformTypeProtocolGuid, nullptr, &interface);
   if (status != EFI_SUCCESS || interface == nullptr) return status;
   uint8_t value = 0;
-  static_cast<PLATFORM_TYPE_PROTOCOL*>(interface)->query(kPlatformTypeRequest, &value);
+  auto* platform = static_cast<PLATFORM_TYPE_PROTOCOL*>(interface);
+  platform->query(platform, kPlatformTypeSelector, &value);
   if (type != nullptr) *type = value & kPlatformTypeMask;
   return status;
 }

@@ -10,15 +10,17 @@ void NoTreeShown(uint64_t) {}
 uint32_t NoItemCode(uint64_t) { return 0; }
 bool NoModalDialog() { return false; }
 void NoListPopup(int32_t, bool) {}
+void NoConfirmDialog(uint16_t, uint16_t, uint32_t) {}
 // The input panel is the cursor protocol's window, which the graphics layer keeps itself.
 void ShowInputPanel(uint32_t mode) { ShowCursorWindowForText(mode); }
 
 }  // namespace
 
 const FRONT_END_CALLS kDefaultFrontEndCalls = {
-    NoMessageBox,   NoMessageText,           NoTreeShown,
-    NoItemCode,     NoModalDialog,           NoListPopup,
-    ShowInputPanel, HideCursorWindowForText, IsPointerHeldOnCursorWindow,
+    NoMessageBox,    NoMessageText,           NoTreeShown,
+    NoItemCode,      NoModalDialog,           NoListPopup,
+    ShowInputPanel,  HideCursorWindowForText, IsPointerHeldOnCursorWindow,
+    NoConfirmDialog,
 };
 
 const FRONT_END_CALLS* gFrontEndCalls = &kDefaultFrontEndCalls;

@@ -14,7 +14,12 @@
 enum FrontEndStringToken : uint16_t {
   kTokenError = 71,
   kTokenInvalidInputRange = 74,
+  kTokenWarning = 243,
+  kTokenLineLimit = 244,
 };
+
+// What the confirm dialog's buttons do when it only tells something: return to the window.
+inline constexpr uint32_t kConfirmActionReturn = 20;
 
 struct FRONT_END_CALLS {
   // Shows an Ok box with the title and text of two string tokens and waits for it to close.
@@ -35,6 +40,9 @@ struct FRONT_END_CALLS {
   void (*hide_input_panel)();
   // Whether the pointer is held down on the input panel.
   bool (*is_pointer_on_input_panel)();
+  // Fills the confirm dialog with a title and text token and the action its buttons take, and
+  // shows it; nothing when the front end has no confirm dialog.
+  void (*show_confirm_dialog)(uint16_t title_token, uint16_t text_token, uint32_t action);
 };
 
 // The front end's table. It is never null.

@@ -318,6 +318,8 @@ void CTextElement::DrawCaret(SkCanvas* canvas, SkScalar left, SkScalar top) cons
     x += static_cast<SkScalar>(MeasureRun(row.start, std::min(caret_index_, row.end)));
     y += static_cast<SkScalar>(GetLineHeight() * static_cast<int32_t>(line));
   }
+  // Centred in the line, as its glyphs are.
+  y += static_cast<SkScalar>(GetLineHeight() - kCaretHeight) * 0.5f;
   SkPaint paint;
   paint.setColor(colour_);
   canvas->drawLine(x, y, x, y + kCaretHeight, paint);

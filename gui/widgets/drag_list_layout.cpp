@@ -3,41 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "gui/framework/drag_limits.h"
-#include "gui/framework/element.h"
 #include "gui/framework/view.h"
-#include "gui/framework/view_listener.h"
-#include "gui/framework/widget_core.h"
-
-CDragListLayout::~CDragListLayout() {
-  for (WATCH& watch : watches_) {
-    watch.moved_x->Detach();
-    watch.moved_y->Detach();
-    watch.update->Detach();
-  }
-}
-
-bool CDragListLayout::Prepare(CView* child, bool on) {
-  child->SetLayoutIgnored(on);
-  CWidgetCore* widget =
-      child->GetDelegate() != nullptr ? child->GetDelegate()->AsWidgetCore() : nullptr;
-  if (widget != nullptr) {
-    widget->SetDragMove(on);
-    widget->drag_mover().SetAxes(kDragBoth);
-    child->SetAcceptsPointer(on || widget->GetDragResize() || widget->GetDragScroll());
-    return true;
-  }
-  child->SetAcceptsPointer(on);
-  return false;
-}
 
 void CDragListLayout::Layout(CView* view) {
   if (view == nullptr) return;
-  // A widget is handed to its parent's layout while it is still being made; its drag is
-  // switched on at the first layout after that.
-  for (WATCH& watch : watches_) {
-    if (!watch.prepared && watch.child != nullptr) watch.prepared = Prepare(watch.child, true);
-  }
+  PrepareLateChildren();
   int32_t p = margin_;
   for (CView* child = view->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
     if (!child->IsVisible()) continue;
@@ -71,66 +41,10 @@ void CDragListLayout::Layout(CView* view) {
 }
 
 void CDragListLayout::ChildAdded(CView* view, CView* child) {
-  const bool prepared = Prepare(child, true);
-  tracked_ = child;
-  list_view_ = view;
-  WATCH watch;
-  watch.child = child;
-  watch.prepared = prepared;
-  watch.moved_x = CRef<CDeferredCall<CDragListLayout>>::Adopt(
-      CDeferredCall<CDragListLayout>::Create(this, &CDragListLayout::OnTrackedMovedX));
-  watch.moved_y = CRef<CDeferredCall<CDragListLayout>>::Adopt(
-      CDeferredCall<CDragListLayout>::Create(this, &CDragListLayout::OnTrackedMovedY));
-  watch.update = CRef<CDeferredCall<CDragListLayout>>::Adopt(
-      CDeferredCall<CDragListLayout>::Create(this, &CDragListLayout::UpdateTrackedChild));
-  child->AddListener(watch.moved_x.get(), kViewEventXChanged);
-  child->AddListener(watch.moved_y.get(), kViewEventYChanged);
-  child->AddListener(watch.update.get(), kViewEventBroughtToFront);
-  watches_.push_back(std::move(watch));
+  Watch(view, child);
   Layout(view);
   slot_x_ = child->GetX();
   slot_y_ = child->GetY();
-}
-
-void CDragListLayout::ChildRemoved(CView* view, CView* child) {
-  Prepare(child, false);
-  for (auto it = watches_.begin(); it != watches_.end(); ++it) {
-    if (it->child != child) continue;
-    child->RemoveListener(it->moved_x.get());
-    child->RemoveListener(it->moved_y.get());
-    child->RemoveListener(it->update.get());
-    it->moved_x->Detach();
-    it->moved_y->Detach();
-    it->update->Detach();
-    watches_.erase(it);
-    break;
-  }
-  if (tracked_ == child) tracked_ = nullptr;
-  // Lay the others out as if the child had gone.
-  const bool visible = child->IsVisible();
-  child->SetVisible(false);
-  Layout(view);
-  child->SetVisible(visible);
-}
-
-void CDragListLayout::UpdateTrackedChild() {
-  CView* list = list_view_;
-  if (list == nullptr) return;
-  CView* last = list->GetLastChild();
-  while (last != nullptr && !last->IsVisible()) last = last->GetPreviousSibling();
-  if (last == nullptr) return;
-  if (last != tracked_) {
-    tracked_ = last;
-    take_slot_ = true;
-  } else if (exchanged_) {
-    exchanged_ = false;
-    take_slot_ = true;
-  }
-  if (take_slot_) {
-    slot_x_ = last->GetX();
-    slot_y_ = last->GetY();
-    take_slot_ = false;
-  }
 }
 
 bool CDragListLayout::ClampAlongAxis(CView* tracked, CView* list) {
@@ -161,15 +75,9 @@ bool CDragListLayout::ClampAlongAxis(CView* tracked, CView* list) {
   return true;
 }
 
-bool CDragListLayout::IsDragging(CView* tracked) {
-  CElement* element = tracked->GetDelegate();
-  CWidgetCore* widget = element != nullptr ? element->AsWidgetCore() : nullptr;
-  return widget != nullptr && widget->drag_mover().IsActive();
-}
-
 void CDragListLayout::OnTrackedMovedX() {
   CView* tracked = tracked_;
-  CView* list = list_view_;
+  CView* list = container_;
   // Only the pointer's moves are held on the line and inside the margins.
   if (tracked == nullptr || list == nullptr || !IsDragging(tracked)) return;
   if (Vertical()) {
@@ -179,15 +87,15 @@ void CDragListLayout::OnTrackedMovedX() {
   if (ClampAlongAxis(tracked, list)) return;
   const int32_t half = tracked->GetWidth() / 2;
   if (tracked->GetX() >= slot_x_ + half) {
-    SwapForward(tracked->GetX() + tracked->GetWidth());
+    SwapForward(tracked->GetX() + tracked->GetWidth(), false);
   } else if (tracked->GetX() + half <= slot_x_) {
-    SwapBackward(tracked->GetX());
+    SwapBackward(tracked->GetX(), false);
   }
 }
 
 void CDragListLayout::OnTrackedMovedY() {
   CView* tracked = tracked_;
-  CView* list = list_view_;
+  CView* list = container_;
   if (tracked == nullptr || list == nullptr || !IsDragging(tracked)) return;
   if (!Vertical()) {
     if (tracked->GetY() != slot_y_) tracked->SetY(slot_y_);
@@ -196,63 +104,9 @@ void CDragListLayout::OnTrackedMovedY() {
   if (ClampAlongAxis(tracked, list)) return;
   const int32_t half = tracked->GetHeight() / 2;
   if (tracked->GetY() >= slot_y_ + half) {
-    SwapForward(tracked->GetY() + tracked->GetHeight());
+    SwapDown(tracked->GetY() + tracked->GetHeight());
   } else if (tracked->GetY() + half <= slot_y_) {
-    SwapBackward(tracked->GetY());
-  }
-}
-
-void CDragListLayout::SwapForward(int32_t edge) {
-  CView* tracked = tracked_;
-  CView* list = list_view_;
-  exchanged_ = false;
-  for (CView* child = list->GetFirstChild(); child != nullptr && child != tracked;
-       child = child->GetNextSibling()) {
-    if (!child->IsVisible()) continue;
-    const int32_t at = Vertical() ? child->GetY() : child->GetX();
-    const int32_t slot = Vertical() ? slot_y_ : slot_x_;
-    const int32_t middle = at + (Vertical() ? child->GetHeight() : child->GetWidth()) / 2;
-    if (at > slot && edge >= middle) {
-      Exchange(tracked, child);
-      return;
-    }
-  }
-}
-
-void CDragListLayout::SwapBackward(int32_t edge) {
-  CView* tracked = tracked_;
-  CView* list = list_view_;
-  exchanged_ = false;
-  for (CView* child = list->GetFirstChild(); child != nullptr && child != tracked;
-       child = child->GetNextSibling()) {
-    if (!child->IsVisible()) continue;
-    const int32_t at = Vertical() ? child->GetY() : child->GetX();
-    const int32_t slot = Vertical() ? slot_y_ : slot_x_;
-    const int32_t middle = at + (Vertical() ? child->GetHeight() : child->GetWidth()) / 2;
-    if (at < slot && middle >= edge) {
-      Exchange(tracked, child);
-      return;
-    }
-  }
-}
-
-void CDragListLayout::Exchange(CView* tracked, CView* other) {
-  new_slot_x_ = other->GetX();
-  new_slot_y_ = other->GetY();
-  const int32_t old_x = slot_x_;
-  const int32_t old_y = slot_y_;
-  exchanged_ = true;
-  tracked->SetPosition(new_slot_x_, new_slot_y_);
-  other->SetPosition(old_x, old_y);
-}
-
-void CDragListLayout::DropTracked() {
-  CView* tracked = tracked_;
-  if (tracked == nullptr) return;
-  if (exchanged_) {
-    tracked->SetPosition(new_slot_x_, new_slot_y_);
-  } else {
-    tracked->SetPosition(slot_x_, slot_y_);
+    SwapUp(tracked->GetY());
   }
 }
 

@@ -7,17 +7,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/framework/deferred_call.h"
-#include "gui/framework/layout.h"
-#include "gui/framework/ref_ptr.h"
-#include "gui/framework/view_ref.h"
+#include "gui/widgets/tracking_layout.h"
 
 enum DragListAxis : int32_t {
   kDragListHorizontal = 0,
   kDragListVertical = 1,
 };
 
-class CDragListLayout final : public CLayout {
+class CDragListLayout final : public CTrackingLayout {
  public:
   // One reference, the creator's.
   static CDragListLayout* Create() { return new CDragListLayout(); }
@@ -29,52 +26,27 @@ class CDragListLayout final : public CLayout {
   // The extent of the shown children with the margin at both ends; -1 before the first layout.
   int32_t GetContentHeight() const { return content_height_; }
   int32_t GetContentWidth() const { return content_width_; }
-  CView* GetTrackedChild() const { return tracked_; }
 
   void Layout(CView* view) override;
   void ChildAdded(CView* view, CView* child) override;
-  void ChildRemoved(CView* view, CView* child) override;
 
-  // The release: the dragged child goes to its slot.
-  void DropTracked();
   // The children of `view` by position along the axis, the first in child order on a tie; each
   // child once, however its id repeats.
   std::vector<CView*> ComputeOrder(CView* view) const;
 
  private:
   CDragListLayout() = default;
-  ~CDragListLayout() override;
-
-  struct WATCH {
-    CViewRef child;
-    CRef<CDeferredCall<CDragListLayout>> moved_x;
-    CRef<CDeferredCall<CDragListLayout>> moved_y;
-    CRef<CDeferredCall<CDragListLayout>> update;
-    bool prepared = false;
-  };
+  ~CDragListLayout() override = default;
 
   bool Vertical() const { return axis_ != kDragListHorizontal; }
-  void OnTrackedMovedX();
-  void OnTrackedMovedY();
-  void UpdateTrackedChild();
+  void OnTrackedMovedX() override;
+  void OnTrackedMovedY() override;
+  // The exchanges of a vertical list.
+  void SwapDown(int32_t edge) { SwapForward(edge, true); }
+  void SwapUp(int32_t edge) { SwapBackward(edge, true); }
   // Keeps the tracked child between the margins on the list's axis; false when it was inside.
   bool ClampAlongAxis(CView* tracked, CView* list);
-  void SwapForward(int32_t edge);
-  void SwapBackward(int32_t edge);
-  void Exchange(CView* tracked, CView* other);
-  // Returns whether the child's widget was there to take its drag.
-  static bool Prepare(CView* child, bool on);
-  static bool IsDragging(CView* tracked);
 
-  std::vector<WATCH> watches_;
-  CViewRef tracked_;
-  CViewRef list_view_;
-  int32_t slot_x_ = 0;
-  int32_t slot_y_ = 0;
-  int32_t new_slot_x_ = 0;
-  int32_t new_slot_y_ = 0;
-  bool take_slot_ = true;
-  bool exchanged_ = false;
   int32_t axis_ = kDragListHorizontal;
   int32_t margin_ = 0;
   int32_t spacing_ = 0;

@@ -110,22 +110,9 @@ void CEditBox::SetValueType(uint32_t type) {
   CWidget::SetValueType(type);
   const CEditRange* range = Range();
   if (range == nullptr) return;
-  if (IsIntegerValueType(type)) {
-    const uint32_t mode = range->mode;
-    if (mode != kIntegerDecimal && mode != kIntegerDecimalUnsigned && mode != kIntegerHex) return;
-    const int16_t least = CountValueDigits(&range->minimum, sizeof(range->minimum), mode, type);
-    const int16_t most = CountValueDigits(&range->maximum, sizeof(range->maximum), mode, type);
-    // The text must hold either end of the range; a negative minimum cannot be typed, so it
-    // asks for no least length.
-    const bool negative_minimum = IsSignedValueType(type) && range->minimum < 0;
-    minimum_ = negative_minimum ? 0 : static_cast<uint16_t>(least);
-    maximum_ = static_cast<uint16_t>(std::max<int16_t>({least, most, 1}));
-  } else if (type == kValueText || type == kValueEntryText) {
-    minimum_ = static_cast<uint16_t>(range->minimum);
-    maximum_ = static_cast<uint16_t>(range->maximum);
-  } else {
-    minimum_ = 0;
-    maximum_ = 0;
+  if (const std::optional<EDIT_LIMITS> limits = EditLimitsFor(*range, type)) {
+    minimum_ = limits->least;
+    maximum_ = limits->capacity;
   }
 }
 

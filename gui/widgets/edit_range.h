@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "gui/framework/widget.h"
 
@@ -17,3 +18,14 @@ class CEditRange final : public CControlData {
   int64_t step;
   uint32_t mode;
 };
+
+// The characters a text of the value type needs under `range`: the least an integer must have
+// and the capacity of the edit buffers. For integers the capacity holds either end of the range
+// (at least one character), and a negative minimum, which cannot be typed, asks for no least
+// length; strings and passwords take their length limits; other types hold nothing. None for an
+// integer text mode that is not edited.
+struct EDIT_LIMITS {
+  uint16_t least;
+  uint16_t capacity;
+};
+std::optional<EDIT_LIMITS> EditLimitsFor(const CEditRange& range, uint32_t type);

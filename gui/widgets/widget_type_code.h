@@ -19,7 +19,7 @@ enum WidgetTypeCode : uint32_t {
   kWidgetDate = 1010,             // the front end's date control
   kWidgetTime = 1011,             // the front end's time control
   kWidgetProgressBar = 1012,      // CProgressBar
-  kWidgetListItemLabel = 1013,    // CListItemLabel, made stand-alone, as wide as its parent
+  kWidgetListItemLabel = 1013,    // CListItemLabel(parent, parent width, kStandalone)
   kWidgetTextInput = 1014,        // CTextInput
   kWidgetClock = 1015,            // the front end's clock
   kWidgetLineGraph = 1016,        // CLineGraph

@@ -133,6 +133,31 @@ TEST_F(Widget, TheBoxTakesTheColoursOfItsState) {
   EXPECT_TRUE(ScreenEqualsFullRepaint());
 }
 
+TEST_F(Widget, TheHoverWashOfAnImageGoesWithThePointer) {
+  widget->GetView()->SetPosition(100, 100);
+  widget->GetView()->SetWidth(100);
+  widget->GetView()->SetHeight(40);
+  CView* base = new CView(widget->GetContentView());
+  CView* overlay = new CView(widget->GetContentView());
+  for (CView* view : {base, overlay}) {
+    view->SetWidth(100);
+    view->SetHeight(40);
+  }
+  widget->SetState(kWidgetNormal);
+  widget->OnPointerOver({});
+  widget->UpdateImageAppearance(base, overlay);
+  EXPECT_EQ(overlay->GetBackgroundColor(), 0xFFFFFFFFu);
+  Pass();
+  EXPECT_EQ(Pixel(150, 120) & 0xFFFFFF, 0xFFFFFFu);
+
+  widget->OnPointerLeave({});
+  widget->UpdateImageAppearance(base, overlay);
+  EXPECT_EQ(overlay->GetBackgroundColor(), 0u);
+  Pass();
+  EXPECT_EQ(Pixel(150, 120) & 0xFFFFFF, 0u);
+  EXPECT_TRUE(ScreenEqualsFullRepaint());
+}
+
 TEST_F(Widget, NavigationKeysAndFocusTravelToTheContainer) {
   const uint32_t navigation[] = {kActionLeft, kActionRight,  kActionUp,
                                  kActionDown, kActionPageUp, kActionPageDown,

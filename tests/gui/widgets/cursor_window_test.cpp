@@ -184,6 +184,9 @@ TEST_F(CursorWindow, TheFrameDragsTheWindowWhichReturnsInsideTheScreen) {
   EXPECT_TRUE(IsPointerHeldOnCursorWindow());
   MovePointer(700, 250);
   Pass();
+  // While the frame is dragged the box passes nothing to the protocol.
+  EXPECT_FALSE(HitTestMouseCursor(310, 215));
+  EXPECT_EQ(cursor->pointer, nullptr);
   MovePointer(1020, 300);
   Pass();
   ReleaseLeft();

@@ -25,6 +25,9 @@ void Choose(int32_t index, bool end_modal) {
 void ShowPanel(uint32_t mode) { gRecorder->panel_modes.push_back(mode); }
 void HidePanel() { ++gRecorder->panel_hides; }
 bool OnPanel() { return false; }
+void RecordConfirm(uint16_t title, uint16_t text, uint32_t action) {
+  gRecorder->confirms.push_back({title, text, action});
+}
 
 }  // namespace
 
@@ -41,7 +44,8 @@ uint32_t ItemCode(uint64_t context) {
 bool ModalOpen() { return RECORDER_ACCESS::ModalOpen(*gRecorder); }
 
 const FRONT_END_CALLS kRecordingCalls = {
-    RecordBox, RecordText, RecordTree, ItemCode, ModalOpen, Choose, ShowPanel, HidePanel, OnPanel,
+    RecordBox, RecordText, RecordTree, ItemCode, ModalOpen,
+    Choose,    ShowPanel,  HidePanel,  OnPanel,  RecordConfirm,
 };
 }  // namespace
 

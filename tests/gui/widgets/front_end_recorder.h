@@ -18,6 +18,12 @@ struct SHOWN_BOX {
   std::u16string text;
 };
 
+struct SHOWN_CONFIRM {
+  uint16_t title_token;
+  uint16_t text_token;
+  uint32_t action;
+};
+
 class FrontEndRecorder {
  public:
   FrontEndRecorder();
@@ -35,6 +41,7 @@ class FrontEndRecorder {
   std::vector<uint32_t> panel_modes;  // every show request
   int panel_hides = 0;
   std::vector<int32_t> chosen_indexes;
+  std::vector<SHOWN_CONFIRM> confirms;
   int modal_ends = 0;
 
  private:
