@@ -100,7 +100,7 @@ const LAYOUT_ROW kSetupPageLayout[] = {
         R(kViewBackButton, kAttrY, kFieldY), R(kViewBackButton, kAttrWidth, kBackButtonWidth),
         R(kViewBackButton, kAttrHeight, kFieldHeight), R(kViewBackButton, kAttrPaneFitContent, 1),
         R(kViewBackButton, kAttrMaximumTextWidth, kRowWidth - 2 * kRhythm),
-        R(kViewBackButton, kAttrTextSize, kTextSmall),
+        R(kViewBackButton, kAttrTextSize, kTextBody), R(kViewBackButton, kAttrVerticalAlignment, 1),
         R(kViewBackButton, kAttrForegroundColor, kHint),
         R(kViewBackButton, kAttrTextColorFocused, kAccent),
         R(kViewBackButton, kAttrTextColorHover, kValue),
