@@ -45,3 +45,22 @@ static_assert(offsetof(EFI_SIMPLE_NETWORK_MODE, m_cast_filter) == 40);
 static_assert(offsetof(EFI_SIMPLE_NETWORK_MODE, current_address) == 552);
 static_assert(offsetof(EFI_SIMPLE_NETWORK_MODE, if_type) == 648);
 static_assert(sizeof(EFI_SIMPLE_NETWORK_MODE) == 656);
+
+inline constexpr EFI_GUID kSimpleNetworkProtocolGuid = {
+    0xa19832b9, 0xac25, 0x11d3, {0x9a, 0x2d, 0x00, 0x90, 0x27, 0x3f, 0xc1, 0x4d}};
+
+struct EFI_SIMPLE_NETWORK_PROTOCOL;
+// The members before the mode record are called through their slots only by the card's users;
+// none of them is declared with arguments here until a caller needs it.
+using EFI_SIMPLE_NETWORK_MEMBER = void*;
+
+struct EFI_SIMPLE_NETWORK_PROTOCOL {
+  uint64_t revision;
+  // Start, Stop, Initialize, Reset, Shutdown, ReceiveFilters, StationAddress, Statistics,
+  // MCastIpToMac, NvData, GetStatus, Transmit, Receive.
+  EFI_SIMPLE_NETWORK_MEMBER members[13];
+  EFI_EVENT wait_for_packet;
+  EFI_SIMPLE_NETWORK_MODE* mode;
+};
+static_assert(offsetof(EFI_SIMPLE_NETWORK_PROTOCOL, wait_for_packet) == 112);
+static_assert(offsetof(EFI_SIMPLE_NETWORK_PROTOCOL, mode) == 120);
