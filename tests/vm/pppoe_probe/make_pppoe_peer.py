@@ -2,9 +2,11 @@
 each of its network cards, from Debian's kernel on this machine and the Debian packages that
 peer_packages.txt names (fetched with apt-get download into a cache folder and unpacked).
 
-BuildPeer(cache, out, servers) writes out/peer.cpio.gz and returns (kernel, initramfs). A server
-is a dict: interface, options (pppd option lines), and optionally "pppd" (another pppd to start)
-or "start": False for a card with no server at all. secrets lines go to both secrets files.
+BuildPeer(cache, out, servers, secrets, web) writes out/peer.cpio.gz and returns (kernel,
+initramfs). A server is a dict, one for each card in order: local and pool (its addresses),
+options (pppd option lines), and optionally "pppd" (another pppd to start) or "start": False
+for a card with no server at all. secrets lines go to both secrets files. web, when given, is
+an address and a dict of files: an HTTP server answers for that address on every link.
 """
 
 import gzip
@@ -71,7 +73,7 @@ def Libraries(root, program):
     return libraries
 
 
-def InitScript(servers):
+def InitScript(servers, web):
     lines = [
         "#!/bin/busybox sh",
         "/bin/busybox --install -s /bin",
@@ -83,6 +85,8 @@ def InitScript(servers):
     ]
     lines += [f"[ -f /modules/{name}.ko ] && insmod /modules/{name}.ko" for name in MODULES]
     lines.append("ip link set lo up")
+    if web is not None:
+        lines += [f"ip addr add {web['address']}/32 dev lo", "httpd -p 80 -h /www"]
     for index, server in enumerate(servers):
         interface = f"eth{index}"
         lines.append(f"ip link set {interface} up")
@@ -97,7 +101,7 @@ def InitScript(servers):
     return "\n".join(lines)
 
 
-def Tree(root, stage, servers, secrets, extra_files):
+def Tree(root, stage, servers, secrets, extra_files, web):
     kernel, modules = Kernel()
     for folder in ["bin", "sbin", "usr/sbin", "proc", "sys", "dev", "etc/ppp", "modules",
                    LIBRARY_FOLDER, "lib64"]:
@@ -122,8 +126,12 @@ def Tree(root, stage, servers, secrets, extra_files):
     for path, text in extra_files.items():
         (stage / path).write_text(text)
         (stage / path).chmod(0o755)
+    if web is not None:
+        for path, text in web["files"].items():
+            (stage / "www" / path).parent.mkdir(parents=True, exist_ok=True)
+            (stage / "www" / path).write_text(text)
     init = stage / "init"
-    init.write_text(InitScript(servers))
+    init.write_text(InitScript(servers, web))
     init.chmod(0o755)
     return kernel
 
@@ -156,12 +164,12 @@ def Cpio(stage, out):
         stream.write(archive)
 
 
-def BuildPeer(cache, out, servers, secrets, extra_files=None):
+def BuildPeer(cache, out, servers, secrets, extra_files=None, web=None):
     root = FetchPackages(cache)
     stage = out / "peer-root"
     if stage.exists():
         shutil.rmtree(stage)
-    kernel = Tree(root, stage, servers, secrets, extra_files or {})
+    kernel = Tree(root, stage, servers, secrets, extra_files or {}, web)
     initramfs = out / "peer.cpio.gz"
     Cpio(stage, initramfs)
     return kernel, initramfs

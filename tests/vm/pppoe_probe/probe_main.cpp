@@ -2,7 +2,9 @@
 // PPPoE client protocol, as the update flow does, and reports what a caller sees: each step's
 // status, the address and name server that Session returns and the session record. It also
 // echoes every trace line that passes through the status-code protocol, so that run_probe.py can
-// check that no trace holds the account's password. Everything goes to the debug port (0xE9).
+// check that no trace holds the account's password. With the board's framing driver loaded, each
+// open link then fetches an index file over HTTP inside the session. Everything goes to the
+// debug port (0xE9).
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +12,9 @@
 #include <string_view>
 
 #include "browser/lib/firmware_services.h"
+#include "browser/lib/pool.h"
+#include "netupdate/clients/http_client.h"
+#include "netupdate/clients/net_address.h"
 #include "netupdate/clients/pppoe_client.h"
 #include "platform/hardware.h"
 #include "platform/runtime.h"
@@ -18,9 +23,18 @@
 #include "uefi/status_code.h"
 #include "uefi/system_table.h"
 
+extern const uint8_t kFramingDriver[];
+extern const size_t kFramingDriverSize;
+
 namespace {
 
 constexpr uint16_t kDebugPort = 0xE9;
+// The index server that the peer answers for on every link, and the file it serves.
+constexpr EFI_IPv4_ADDRESS kIndexServer = {{10, 0, 0, 80}};
+constexpr char kIndexHost[] = "idx.example.test";
+constexpr char kIndexPath[] = "/pub/index.idx";
+constexpr EFI_IPv4_ADDRESS kLinkMask = {{255, 255, 255, 0}};
+constexpr size_t kShownBodyBytes = 40;
 constexpr size_t kReportLineBytes = 256;
 constexpr UINTN kWaitStepMicroseconds = 100'000;
 constexpr int kWaitSteps = 600;  // the launcher ends the machine once the summary is out
@@ -113,6 +127,42 @@ const VORN_PPPOE_DATA* SessionRecord() {
 
 unsigned long long Status(EFI_STATUS status) { return static_cast<unsigned long long>(status); }
 
+// Every address inside the session is reached through the concentrator: the route's gateway is
+// any address of the link, the station's own with its last byte 1 (2 for the station .1).
+EFI_IPv4_ADDRESS LinkGateway(const uint8_t (&station)[4]) {
+  EFI_IPv4_ADDRESS gateway = {{station[0], station[1], station[2], 1}};
+  if (station[3] == 1) gateway.addr[3] = 2;
+  return gateway;
+}
+
+void FetchIndex(const char* card, EFI_HANDLE handle, const uint8_t (&station)[4]) {
+  HTTP_CLIENT_PROTOCOL* http = &gHttpClientProtocol;
+  HTTP_SESSION* session = nullptr;
+  EFI_IPv4_ADDRESS address;
+  std::memcpy(address.addr, station, sizeof(station));
+  EFI_STATUS status = http->http_init(http, &session, address, kLinkMask);
+  EFI_IP4_ROUTE_TABLE route = {
+      .subnet_address = {}, .subnet_mask = {}, .gateway_address = LinkGateway(station)};
+  NET_ADDRESS_INFO routes = {.station_address = address,
+                             .subnet_mask = kLinkMask,
+                             .route_table_size = 1,
+                             .route_table = &route};
+  gRemoteIp = kIndexServer;
+  if (!EFI_ERROR(status)) status = http->http_connect(http, handle, &routes, session);
+  uint8_t* body = nullptr;
+  uint64_t size = 0;
+  if (!EFI_ERROR(status)) status = HttpGet(session, kIndexHost, kIndexPath);
+  if (!EFI_ERROR(status)) status = HttpReceiveFile(session, kIndexBodyLimit, &body, &size);
+  char shown[kShownBodyBytes + 1] = {};
+  for (size_t i = 0; body != nullptr && i < size && i < kShownBodyBytes; ++i) {
+    shown[i] = body[i] >= 0x20 && body[i] < 0x7F ? static_cast<char>(body[i]) : '.';
+  }
+  Report("card %s: index 0x%llx, %llu bytes \"%s\"", card, static_cast<unsigned long long>(status),
+         static_cast<unsigned long long>(size), shown);
+  FreePoolBuffer(body);
+  if (session != nullptr) FreeHttpSession(&session);
+}
+
 // One connection attempt on one card, as the update flow makes it.
 void Connect(EFI_HANDLE handle) {
   char card[18];
@@ -144,6 +194,7 @@ void Connect(EFI_HANDLE handle) {
         "type %04x protocol %04x",
         card, record->valid, server[0], server[1], server[2], server[3], server[4], server[5],
         record->session_id[0], record->session_id[1], record->ether_type, record->ppp_protocol);
+    FetchIndex(card, handle, address);
   }
   const EFI_STATUS stop = client->pppoe_stop(client, service);
   record = SessionRecord();
@@ -151,9 +202,20 @@ void Connect(EFI_HANDLE handle) {
          record == nullptr ? "absent" : (record->valid ? "valid" : "cleared"));
 }
 
+// The board's framing driver, as the board's loader starts it: after the controllers are up.
+void StartFramingDriver() {
+  EFI_HANDLE driver = nullptr;
+  EFI_STATUS status =
+      gBootServices->load_image(false, gImageHandle, nullptr, const_cast<uint8_t*>(kFramingDriver),
+                                kFramingDriverSize, &driver);
+  if (!EFI_ERROR(status)) status = gBootServices->start_image(driver, nullptr, nullptr);
+  Report("framing driver: 0x%llx", static_cast<unsigned long long>(status));
+}
+
 void Run() {
   Report("trace echo: %s", EchoTraces() ? "on" : "off");
   ConnectEveryController();
+  StartFramingDriver();
   UINTN count = 0;
   EFI_HANDLE* handles = nullptr;
   const EFI_STATUS status =

@@ -2,9 +2,10 @@
 """Brings PPPoE links up from the board's firmware against Debian's pppoe-server and pppd.
 
 A second guest (make_pppoe_peer.py) runs one PPPoE server on each of its cards, each set up as
-one case below; the firmware guest runs the PPPoE probe, whose cards are joined one to one to
+one case below, and an HTTP server for the index; the firmware guest runs the PPPoE probe, whose cards are joined one to one to
 the peer's by QEMU stream sockets, so nothing leaves this machine. Each firmware card's frames
-are captured, and the probe's report, its echo of every trace line and the captures are
+are captured, and the probe's report (with the index that each open link fetched through the
+board's framing driver), its echo of every trace line and the captures are
 checked against what each case must show.
 
 usage: run_probe.py --image pppoe_probe.efi --work DIR [--timeout SECONDS]
@@ -43,6 +44,9 @@ PADI = 0x09
 PPP_LCP = 0xC021
 PPP_IPCP = 0x8021
 PPP_IPV6CP = 0x8057
+PPP_IPV4 = 0x0021
+ETHER_IPV4 = 0x0800
+ETHER_ARP = 0x0806
 CONFIGURE_REJECT = 4
 PROTOCOL_REJECT = 8
 IPCP_COMPRESSION = 2
@@ -51,6 +55,10 @@ DISCOVERY_STEP_SECONDS = 0.5
 DISCOVERY_STEP_SLACK = 0.25
 
 COMMON_OPTIONS = ["debug", "logfile /dev/console", "+ipv6"]
+# The index that every open link fetches through the board's framing driver.
+INDEX_SERVER = "10.0.0.80"
+INDEX_PATH = "pub/index.idx"
+INDEX_TEXT = "foyer index served inside the session\n"
 
 
 def Case(name, options, result, dns=None, **extra):
@@ -211,6 +219,17 @@ def CheckRejects(name, packets, failures):
         failures.append(f"{name}: IPv6CP got no Protocol-Reject")
 
 
+def CheckInsideSession(name, frames, card, failures):
+    """The index went inside the session: IPv4 in session frames, none bare on the wire."""
+    if not any(protocol == PPP_IPV4 for protocol, _ in SessionPackets(frames, card)):
+        failures.append(f"{name}: no IPv4 went inside the session")
+    mac = bytes.fromhex(card.replace(":", ""))
+    bare = [frame for _, frame in frames if len(frame) >= 14 and frame[6:12] == mac and
+            struct.unpack_from(">H", frame, 12)[0] in (ETHER_IPV4, ETHER_ARP)]
+    if bare:
+        failures.append(f"{name}: {len(bare)} IPv4 or ARP frames left the card outside the session")
+
+
 def OptionTypes(packet):
     types = []
     offset = 4
@@ -261,6 +280,9 @@ def Check(log, work):
                 failures.append(f"{name}: name server {dns}, not {case['dns']}")
             if not any(line.startswith(f"card {card}: record valid 1") for line in reports):
                 failures.append(f"{name}: the session record was not published")
+            fetched = f'card {card}: index 0x0, {len(INDEX_TEXT)} bytes "{INDEX_TEXT.strip()}.'
+            if not any(line.startswith(fetched) for line in reports):
+                failures.append(f"{name}: the index was not fetched inside the session")
             if not any(line.startswith(f"card {card}: stop 0x0 record cleared")
                        for line in reports):
                 failures.append(f"{name}: the session record outlived PPPOE_Stop")
@@ -269,6 +291,8 @@ def Check(log, work):
             CheckDiscoveryRetries(frames, failures)
         if name == "pap":
             CheckRejects(name, SessionPackets(frames, card), failures)
+        if case["result"] == EFI_SUCCESS:
+            CheckInsideSession(name, frames, card, failures)
     CheckTraces(log, failures)
     return failures
 
@@ -286,7 +310,8 @@ def Main():
     work.mkdir(parents=True)
     servers = [ServerSetup(index, case) for index, case in enumerate(CASES)]
     kernel, initramfs = make_pppoe_peer.BuildPeer(
-        args.cache, work, servers, SECRETS, {"usr/sbin/silent-pppd": SILENT_PPPD})
+        args.cache, work, servers, SECRETS, {"usr/sbin/silent-pppd": SILENT_PPPD},
+        {"address": INDEX_SERVER, "files": {INDEX_PATH: INDEX_TEXT}})
     peer = StartPeer(work, kernel, initramfs)
     try:
         log = RunFirmware(args.image, work, args.timeout)
