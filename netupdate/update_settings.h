@@ -1,6 +1,7 @@
 // What the online update needs of the board maker's build settings: the update servers' names,
 // the resolver used when the link names none, the pieces of the index path, how long DHCP may
-// take and the PPPoE service asked for. The values live with the other build settings under driver/.
+// take and the PPPoE service asked for. The values live with the other build settings under
+// driver/.
 #pragma once
 
 #include <cstdint>
