@@ -1,6 +1,7 @@
 // What the online update needs of the board maker's build settings: the update servers' names,
-// the resolver used when the link names none, the pieces of the index path and how long DHCP may
-// take. The values live with the other build settings under driver/.
+// the resolver used when the link names none, the pieces of the index path, how long DHCP may
+// take and the PPPoE service asked for. The values live with the other build settings under
+// driver/.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,8 @@ struct NET_UPDATE_SETTINGS {
   const char* index_extension;
   // How long a DHCP lease may take to arrive, in milliseconds.
   uint32_t dhcp_limit_ms;
+  // The PPPoE Service-Name asked for in discovery; an access concentrator offers only for it.
+  const char* pppoe_service_name;
 };
 
 extern const NET_UPDATE_SETTINGS gNetUpdateSettings;

@@ -45,3 +45,44 @@ static_assert(offsetof(EFI_SIMPLE_NETWORK_MODE, m_cast_filter) == 40);
 static_assert(offsetof(EFI_SIMPLE_NETWORK_MODE, current_address) == 552);
 static_assert(offsetof(EFI_SIMPLE_NETWORK_MODE, if_type) == 648);
 static_assert(sizeof(EFI_SIMPLE_NETWORK_MODE) == 656);
+
+inline constexpr EFI_GUID kSimpleNetworkProtocolGuid = {
+    0xa19832b9, 0xac25, 0x11d3, {0x9a, 0x2d, 0x00, 0x90, 0x27, 0x3f, 0xc1, 0x4d}};
+
+struct EFI_SIMPLE_NETWORK_PROTOCOL;
+
+inline constexpr uint32_t EFI_SIMPLE_NETWORK_RECEIVE_INTERRUPT = 0x01;
+inline constexpr uint32_t EFI_SIMPLE_NETWORK_TRANSMIT_INTERRUPT = 0x02;
+
+using EFI_SIMPLE_NETWORK_GET_STATUS = EFI_STATUS(EFIAPI*)(EFI_SIMPLE_NETWORK_PROTOCOL* self,
+                                                          uint32_t* interrupt_status,
+                                                          void** tx_buffer);
+// With a header size of 0 the buffer holds the whole frame; otherwise the card writes the
+// header's first `header_size` bytes from the addresses and the protocol given.
+using EFI_SIMPLE_NETWORK_TRANSMIT = EFI_STATUS(EFIAPI*)(EFI_SIMPLE_NETWORK_PROTOCOL* self,
+                                                        UINTN header_size, UINTN buffer_size,
+                                                        void* buffer, const EFI_MAC_ADDRESS* source,
+                                                        const EFI_MAC_ADDRESS* destination,
+                                                        const uint16_t* protocol);
+using EFI_SIMPLE_NETWORK_RECEIVE = EFI_STATUS(EFIAPI*)(EFI_SIMPLE_NETWORK_PROTOCOL* self,
+                                                       UINTN* header_size, UINTN* buffer_size,
+                                                       void* buffer, EFI_MAC_ADDRESS* source,
+                                                       EFI_MAC_ADDRESS* destination,
+                                                       uint16_t* protocol);
+// Members that nobody here calls keep their slots only.
+using EFI_SIMPLE_NETWORK_UNUSED = void*;
+
+struct EFI_SIMPLE_NETWORK_PROTOCOL {
+  uint64_t revision;
+  // Start, Stop, Initialize, Reset, Shutdown, ReceiveFilters, StationAddress, Statistics,
+  // MCastIpToMac, NvData.
+  EFI_SIMPLE_NETWORK_UNUSED unused[10];
+  EFI_SIMPLE_NETWORK_GET_STATUS get_status;
+  EFI_SIMPLE_NETWORK_TRANSMIT transmit;
+  EFI_SIMPLE_NETWORK_RECEIVE receive;
+  EFI_EVENT wait_for_packet;
+  EFI_SIMPLE_NETWORK_MODE* mode;
+};
+static_assert(offsetof(EFI_SIMPLE_NETWORK_PROTOCOL, get_status) == 88);
+static_assert(offsetof(EFI_SIMPLE_NETWORK_PROTOCOL, wait_for_packet) == 112);
+static_assert(offsetof(EFI_SIMPLE_NETWORK_PROTOCOL, mode) == 120);

@@ -13,6 +13,7 @@
 #include "netupdate/clients/service_child.h"
 #include "netupdate/clients/service_handles.h"
 #include "netupdate/clients/time_seed.h"
+#include "netupdate/update_settings.h"
 #include "platform/hardware.h"
 #include "uefi/ip4.h"
 #include "uefi/managed_network.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr uint64_t kTimerPeriod100ns = 5'000'000;
-constexpr uint8_t kServiceName[] = {'B', 'I', 'O', 'S'};
 constexpr uint16_t kLcpRequestLength = 14;
 // The poll's short pause: port reads that take about a microsecond each.
 constexpr uint16_t kDelayPort = 0xEB;
@@ -200,8 +200,9 @@ EFI_STATUS EFIAPI DeviceHandle(PPPOE_CLIENT_PROTOCOL*, UINTN* count, EFI_HANDLE*
 }
 
 void CompleteConfig(PPPOE_CONFIG& config) {
-  config.service_name = kServiceName;
-  config.service_name_length = sizeof(kServiceName);
+  const char* service_name = gNetUpdateSettings.pppoe_service_name;
+  config.service_name = reinterpret_cast<const uint8_t*>(service_name);
+  config.service_name_length = static_cast<uint32_t>(strlen(service_name));
   config.lcp_request_length = kLcpRequestLength;
   config.mru = kPppoeMru;
   config.mru_option = 1;

@@ -16,7 +16,7 @@ inline constexpr EFI_GUID kVornPppoeDataGuid = {
 inline constexpr size_t kPppoeTextBytes = 41;  // 40 ASCII characters and a terminator.
 
 struct PPPOE_CONFIG {
-  const uint8_t* service_name;  // "BIOS", not terminated.
+  const uint8_t* service_name;  // The build setting's name, not terminated.
   uint32_t service_name_length;
   uint8_t* ac_name;
   uint32_t ac_name_length;
