@@ -14,9 +14,8 @@ using EFI_DECOMPRESS_GET_INFO = EFI_STATUS(EFIAPI*)(EFI_DECOMPRESS_PROTOCOL* sel
                                                     uint32_t* scratch_size);
 using EFI_DECOMPRESS_DECOMPRESS = EFI_STATUS(EFIAPI*)(EFI_DECOMPRESS_PROTOCOL* self,
                                                       const void* source, uint32_t source_size,
-                                                      void* destination,
-                                                      uint32_t destination_size, void* scratch,
-                                                      uint32_t scratch_size);
+                                                      void* destination, uint32_t destination_size,
+                                                      void* scratch, uint32_t scratch_size);
 
 struct EFI_DECOMPRESS_PROTOCOL {
   EFI_DECOMPRESS_GET_INFO get_info;

@@ -99,8 +99,7 @@ class ExpansionDepth {
 
 size_t SectionHeaderSize(ByteSpan section) {
   ByteReader reader(section);
-  return reader.Le24() == kSectionExtendedSizeMarker ? kLargeSectionHeaderSize
-                                                     : kSectionHeaderSize;
+  return reader.Le24() == kSectionExtendedSizeMarker ? kLargeSectionHeaderSize : kSectionHeaderSize;
 }
 
 ByteSpan SectionBody(ByteSpan section) {
@@ -170,8 +169,8 @@ EFI_STATUS CapsuleWalk::FindFileInVolume(ByteSpan volume, const EFI_GUID& name, 
   return EFI_NOT_FOUND;
 }
 
-EFI_STATUS CapsuleWalk::FindSection(ByteSpan data, const EFI_GUID* file_name,
-                                    EFI_SECTION_TYPE type, ByteSpan* section) {
+EFI_STATUS CapsuleWalk::FindSection(ByteSpan data, const EFI_GUID* file_name, EFI_SECTION_TYPE type,
+                                    ByteSpan* section) {
   if (file_name == nullptr) return FindInSectionStream(data, type, section);
   ByteSpan file;
   if (FindFile(data, *file_name, &file) != EFI_SUCCESS) return EFI_NOT_FOUND;
@@ -221,8 +220,7 @@ EFI_STATUS CapsuleWalk::FindInSectionStream(ByteSpan stream, EFI_SECTION_TYPE ty
   return EFI_NOT_FOUND;
 }
 
-EFI_STATUS CapsuleWalk::SearchCompressed(ByteSpan section, EFI_SECTION_TYPE type,
-                                         ByteSpan* found) {
+EFI_STATUS CapsuleWalk::SearchCompressed(ByteSpan section, EFI_SECTION_TYPE type, ByteSpan* found) {
   if (decompress_ == nullptr) return EFI_NOT_FOUND;
   ByteReader reader(SectionBody(section));
   reader.Skip(sizeof(uint32_t));  // the stated unpacked length; the decoders state their own
@@ -237,15 +235,15 @@ EFI_STATUS CapsuleWalk::SearchCompressed(ByteSpan section, EFI_SECTION_TYPE type
     uint32_t scratch_size = 0;
     if (data.size() > UINT32_MAX) return EFI_NOT_FOUND;
     const auto data_size = static_cast<uint32_t>(data.size());
-    if (EFI_ERROR(decompress_->get_info(decompress_, data.data(), data_size, &out_size,
-                                        &scratch_size))) {
+    if (EFI_ERROR(
+            decompress_->get_info(decompress_, data.data(), data_size, &out_size, &scratch_size))) {
       return EFI_NOT_FOUND;
     }
     out = NewBuffer(out_size);
     const MutableByteSpan scratch = NewBuffer(scratch_size);
     if (out.empty() || (scratch_size != 0 && scratch.empty()) ||
-        EFI_ERROR(decompress_->decompress(decompress_, data.data(), data_size, out.data(),
-                                          out_size, scratch.data(), scratch_size))) {
+        EFI_ERROR(decompress_->decompress(decompress_, data.data(), data_size, out.data(), out_size,
+                                          scratch.data(), scratch_size))) {
       return EFI_NOT_FOUND;
     }
   } else {
