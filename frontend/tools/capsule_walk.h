@@ -14,10 +14,6 @@
 #include "uefi/decompress.h"
 #include "uefi/firmware_volume.h"
 
-// The GUID-defined section that carries a CRC-32 of its data.
-inline constexpr EFI_GUID kCrc32GuidedSectionGuid = {
-    0xfc1bcdb0, 0x7d31, 0x49aa, {0x93, 0x6a, 0xa4, 0x60, 0x0d, 0x9d, 0xd0, 0x83}};
-
 // The state of one search: the decompressor the firmware lends for standard compression, and
 // the buffers expanded on the way, which live as long as the walk (a found span may point into
 // them).
