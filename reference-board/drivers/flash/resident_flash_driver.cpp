@@ -64,6 +64,8 @@ extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system
   SetRuntimeBootServices(system_table->boot_services);
   RunLibraryConstructors();
   EFI_HANDLE handle = nullptr;
-  return system_table->boot_services->install_protocol_interface(
+  const EFI_STATUS status = system_table->boot_services->install_protocol_interface(
       &handle, &kPlatformFlashProtocolGuid, EFI_NATIVE_INTERFACE, &gResidentFlash);
+  if (!EFI_ERROR(status)) BoardLog("resident flash service installed");
+  return status;
 }
