@@ -40,6 +40,7 @@ uint64_t BuildYearAsHex() {
 
 void FixVersionStrings() {
   if (gEngineHiiHandle == nullptr) return;
+  if (gLanguageCount == 0) LoadPlatformLanguages();
   const uint64_t year = BuildYearAsHex();
   for (UINTN i = 0; i < gLanguageCount; ++i) {
     const CHAR16* language = gLanguageList[i].code;

@@ -10,6 +10,6 @@
 uint64_t BuildYearAsHex();
 
 // Formats string 4 (version and year) and string 3 (year) of the driver's own package in each
-// language of the platform's list and writes them back; stops at the first language that lacks
-// the version line.
+// language of the platform's list (loaded first when empty) and writes them back; stops at the
+// first language that lacks the version line.
 void FixVersionStrings();

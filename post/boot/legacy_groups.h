@@ -13,5 +13,6 @@ EFI_STATUS SetBbsPriorities(const BOOT_OPTION& option, const uint16_t* rest, UIN
 EFI_STATUS PromoteLegacyDevice(const BOOT_OPTION& option, UINTN position);
 // The name of a legacy option's group, or null.
 const CHAR16* GetLegacyGroupName(const BOOT_OPTION& option);
-// LegacyBoot of a BBS path.
+// LegacyBoot of a BBS path through the Legacy BIOS protocol; a null path lets the legacy BIOS
+// boot by its own priorities. EFI_NOT_FOUND without the protocol.
 EFI_STATUS LegacyBootPath(const EFI_DEVICE_PATH_PROTOCOL* path);

@@ -15,6 +15,7 @@
 #include "platform/byte_reader.h"
 #include "post/boot/boot_launch.h"
 #include "post/boot/boot_options.h"
+#include "post/boot/legacy_groups.h"
 #include "post/flow/boot_flow.h"
 #include "post/flow/boot_flow_table.h"
 #include "post/flow/post_flow.h"
@@ -191,6 +192,10 @@ EFI_STATUS SetUpAndBoot() {
     if (result == kWalkEnterSetup) continue;
     // Every option came back: setup opens, except at the user's level, which tries the list again.
     list_exhausted = true;
-    if (gSystemAccessLevel != kAccessUser) gEnterSetup = 1;
+    if (gSystemAccessLevel != kAccessUser) {
+      gEnterSetup = 1;
+    } else {
+      LegacyBootPath(nullptr);  // the user may not enter setup; the legacy BIOS has its own way
+    }
   }
 }

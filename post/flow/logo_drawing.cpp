@@ -5,9 +5,9 @@
 
 #include "browser/engine/password_record.h"
 #include "browser/lib/firmware_services.h"
+#include "browser/lib/image_scaling.h"
 #include "browser/lib/pool.h"
 #include "post/flow/logo_decoders.h"
-#include "post/flow/logo_scaling.h"
 #include "uefi/device_path.h"
 #include "uefi/firmware_volume.h"
 #include "uefi/hii_font.h"

@@ -12,8 +12,8 @@ namespace {
 
 constexpr std::u16string_view kProbeSwitch = u"board-input-probe";
 constexpr UINTN kPassMicroseconds = 10000;
-constexpr UINTN kProbePasses = 3000;  // 30 s
-constexpr int kProbeChanges = 12;
+constexpr UINTN kProbePasses = 6000;  // 60 s
+constexpr int kProbeChanges = 24;
 constexpr int32_t kFallbackWidth = 1024;
 constexpr int32_t kFallbackHeight = 768;
 

@@ -4,6 +4,7 @@
 // that the product owns, runs the board's drivers and the product, and hands over to POST.
 #include "platform/runtime.h"
 #include "reference-board/common/board_log.h"
+#include "reference-board/loader/board_data_report.h"
 #include "reference-board/loader/board_volume.h"
 #include "reference-board/loader/connect_controllers.h"
 #include "reference-board/loader/device_boot_options.h"
@@ -23,6 +24,7 @@ extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system
   ShadowPlatformVariables(system_table);
 
   EFI_STATUS status = DispatchBoardVolume(system_table);
+  if (!EFI_ERROR(status)) ReportBoardData(system_table->boot_services);
   if (InputProbeRequested(image, system_table->boot_services)) RunInputProbe(system_table);
   POST_MANAGER_PROTOCOL* post_manager =
       EFI_ERROR(status) ? nullptr : ReportProduct(system_table->boot_services);

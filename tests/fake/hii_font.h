@@ -4,6 +4,8 @@
 #pragma once
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "tests/fake/bound_protocol.h"
 #include "uefi/hii_font.h"
@@ -31,6 +33,13 @@ class FakeHiiFont {
 
   EFI_STATUS GetGlyph(CHAR16 character, const EFI_FONT_DISPLAY_INFO* info, EFI_IMAGE_OUTPUT** blt,
                       UINTN* baseline);
+  // One line of text in the cells of GetGlyph, into a new image or the caller's at (x, y); the
+  // row information, when asked for, describes that one line. Line breaks are not taken.
+  EFI_STATUS StringToImage(const CHAR16* text, const EFI_FONT_DISPLAY_INFO* info,
+                           EFI_IMAGE_OUTPUT** blt, UINTN x, UINTN y, EFI_HII_ROW_INFO** rows,
+                           UINTN* row_count);
+  // Every text drawn by StringToImage, in order.
+  const std::vector<std::u16string>& RenderedTexts() const { return rendered_; }
 
  private:
   struct GLYPH {
@@ -39,10 +48,15 @@ class FakeHiiFont {
     uint8_t right_rows[kCellHeight];
   };
   bool Lookup(CHAR16 character, GLYPH* glyph) const;
+  // The glyph drawn for `character`, the replacement glyph when it has none.
+  bool GlyphOrReplacement(CHAR16 character, GLYPH* glyph) const;
+  static void Colours(const EFI_FONT_DISPLAY_INFO* info, EFI_GRAPHICS_OUTPUT_BLT_PIXEL* foreground,
+                      EFI_GRAPHICS_OUTPUT_BLT_PIXEL* background);
 
   FakeHiiDatabase& database_;
   FakePool& pool_;
   BOUND_PROTOCOL<EFI_HII_FONT_PROTOCOL, FakeHiiFont> protocol_;
   std::set<CHAR16> missing_;
   bool wide_glyphs_ = true;
+  std::vector<std::u16string> rendered_;
 };

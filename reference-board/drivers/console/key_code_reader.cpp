@@ -43,16 +43,20 @@ void ClearQueue() {
   gKeys.count = 0;
 }
 
+void QueueKey(const EFI_KEY_DATA& key) {
+  RaisedTpl queue_held(gKeyBootServices, TPL_NOTIFY);
+  if (ConsoleInputLocked()) {
+    TypeWhileLocked(key);
+  } else if (gKeys.count < kQueueCapacity) {
+    gKeys.keys[(gKeys.first + gKeys.count) % kQueueCapacity] = RecordOf(key);
+    ++gKeys.count;
+  }
+}
+
 // Runs at TPL_CALLBACK, once for each key pressed.
 EFI_STATUS EFIAPI OnKeystroke(EFI_KEY_DATA* key) {
   if (key == nullptr) return EFI_INVALID_PARAMETER;
-  RaisedTpl queue_held(gKeyBootServices, TPL_NOTIFY);
-  if (ConsoleInputLocked()) {
-    TypeWhileLocked(*key);
-  } else if (gKeys.count < kQueueCapacity) {
-    gKeys.keys[(gKeys.first + gKeys.count) % kQueueCapacity] = RecordOf(*key);
-    ++gKeys.count;
-  }
+  QueueKey(*key);
   return EFI_SUCCESS;
 }
 
@@ -112,6 +116,13 @@ size_t WatchEveryKey() {
 }
 
 }  // namespace
+
+void TypeKey(const EFI_INPUT_KEY& key) {
+  if (gKeyBootServices == nullptr) return;
+  EFI_KEY_DATA data = {};
+  data.key = key;
+  QueueKey(data);
+}
 
 EFI_STATUS StartKeyCode(EFI_SYSTEM_TABLE* system_table) {
   EFI_BOOT_SERVICES* boot_services = system_table->boot_services;

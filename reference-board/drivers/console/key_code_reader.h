@@ -5,8 +5,13 @@
 // TPL_NOTIFY.
 #pragma once
 
+#include "uefi/simple_text.h"
 #include "uefi/system_table.h"
 
 // Watches every key of the console input and installs the protocol on the console input and
 // output handles.
 EFI_STATUS StartKeyCode(EFI_SYSTEM_TABLE* system_table);
+
+// Types a key as if it came from the console keyboard: it joins the queue, or the locked
+// console's pass phrase.
+void TypeKey(const EFI_INPUT_KEY& key);

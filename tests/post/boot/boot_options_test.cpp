@@ -12,7 +12,10 @@
 #include "post/boot/display_names.h"
 #include "post/boot/option_changes.h"
 #include "tests/fake/device_path_bytes.h"
+#include "tests/fake/protocol_database.h"
 #include "tests/post/boot/boot_test.h"
+#include "uefi/block_io.h"
+#include "uefi/component_name.h"
 #include "uefi/global_variable.h"
 #include "uefi/simple_file_system.h"
 #include "uefi/simple_text.h"
@@ -291,6 +294,74 @@ TEST_F(BootOptionsTest, AnOptionWhosePartitionIsGoneReadsDriveNotPresent) {
   EXPECT_EQ(std::u16string(gBootOptions[0].description), u"OS (Drive not present)");
   EXPECT_EQ(BootOptionByNumber(1, nullptr, 0), EFI_NOT_FOUND);
   EXPECT_TRUE(firmware().images().Loads().empty());
+}
+
+TEST_F(BootOptionsTest, AShortFormOptionOnAnNvmeDiskReadsTheDrivesModelAndKeepsItsVariable) {
+  std::vector<uint8_t> namespace_node(12, 0);
+  namespace_node[0] = 1;  // namespace 1
+  std::vector<uint8_t> partition(38, 0);
+  partition[0] = 1;                                                                // partition 1
+  for (size_t i = 20; i < 36; ++i) partition[i] = static_cast<uint8_t>(0x40 + i);  // its GUID
+  partition[36] = 2;                                                               // GPT
+  partition[37] = 2;
+  const std::vector<uint8_t> disk_path =
+      DevicePathBuilder()
+          .Acpi(EisaPnpId(0x0A03), 0)
+          .Pci(0x1D, 0)
+          .Node(MESSAGING_DEVICE_PATH, MSG_NVME_NAMESPACE_DP, namespace_node)
+          .Build();
+  const std::vector<uint8_t> partition_path =
+      DevicePathBuilder()
+          .Acpi(EisaPnpId(0x0A03), 0)
+          .Pci(0x1D, 0)
+          .Node(MESSAGING_DEVICE_PATH, MSG_NVME_NAMESPACE_DP, namespace_node)
+          .Node(MEDIA_DEVICE_PATH, MEDIA_HARDDRIVE_DP, partition)
+          .Build();
+  static EFI_BLOCK_IO_MEDIA disk_media = {.media_id = 1, .media_present = true, .block_size = 512};
+  static EFI_BLOCK_IO_MEDIA partition_media = {
+      .media_id = 1, .media_present = true, .logical_partition = true, .block_size = 512};
+  static EFI_BLOCK_IO_PROTOCOL disk_blocks = {.media = &disk_media};
+  static EFI_BLOCK_IO_PROTOCOL partition_blocks = {.media = &partition_media};
+  static EFI_SIMPLE_FILE_SYSTEM_PROTOCOL file_system = {};
+  static EFI_HANDLE disk = nullptr;
+  // The NVMe driver names the disk by its model, padded with blanks.
+  static EFI_COMPONENT_NAME2_PROTOCOL names = {
+      nullptr,
+      [](EFI_COMPONENT_NAME_PROTOCOL*, EFI_HANDLE controller, EFI_HANDLE child, const CHAR8*,
+         CHAR16** name) EFIAPI -> EFI_STATUS {
+        static CHAR16 model[] = u"DISK1   ";
+        if (controller != disk || child != nullptr) return EFI_UNSUPPORTED;
+        *name = model;
+        return EFI_SUCCESS;
+      },
+      const_cast<CHAR8*>("en-US"),
+  };
+  FakeProtocolDatabase& protocols = firmware().protocols();
+  disk = protocols.InstallPlatformProtocol(nullptr, kDevicePathProtocolGuid,
+                                           const_cast<uint8_t*>(disk_path.data()));
+  protocols.InstallPlatformProtocol(disk, kBlockIoProtocolGuid, &disk_blocks);
+  const EFI_HANDLE volume = protocols.InstallPlatformProtocol(
+      nullptr, kDevicePathProtocolGuid, const_cast<uint8_t*>(partition_path.data()));
+  protocols.InstallPlatformProtocol(volume, kBlockIoProtocolGuid, &partition_blocks);
+  protocols.InstallPlatformProtocol(volume, kSimpleFileSystemProtocolGuid, &file_system);
+  const EFI_HANDLE driver =
+      protocols.InstallPlatformProtocol(nullptr, kComponentName2ProtocolGuid, &names);
+  void* opened = nullptr;
+  ASSERT_EQ(protocols.OpenProtocol(disk, &kBlockIoProtocolGuid, &opened, driver, disk,
+                                   EFI_OPEN_PROTOCOL_BY_DRIVER),
+            EFI_SUCCESS);
+
+  const std::vector<uint8_t> short_form =
+      DevicePathBuilder().Node(MEDIA_DEVICE_PATH, MEDIA_HARDDRIVE_DP, partition).Build();
+  PutBootOption(1, LOAD_OPTION_ACTIVE, u"OS", short_form);
+  const std::vector<uint8_t> stored = StoredVariable(u"Boot0001");
+  ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+
+  DecorateBootOptionNamesHook();
+
+  EXPECT_EQ(std::u16string(gBootOptions[0].description), u"OS (DISK1)");
+  EXPECT_EQ(StoredVariable(u"Boot0001"), stored);
+  protocols.CloseProtocol(disk, &kBlockIoProtocolGuid, driver, disk);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ std::u16string OptionName(uint16_t number) {
 // The front end as POST sees it: it records the entry, and either cannot start or keeps the
 // machine.
 EFI_STATUS RunGraphicalSetup() {
-  SetupEntries().push_back({gPostState, NowMilliseconds()});
+  SetupEntries().push_back({gPostState, VirtualMilliseconds()});
   Transcript() += "setup\n";
   if (SetupObserver()) SetupObserver()();
   if (FrontEndKeepsMachine()) EndWithTranscript();
@@ -62,7 +62,7 @@ bool& FrontEndKeepsMachine() {
   return keeps;
 }
 
-uint64_t NowMilliseconds() {
+uint64_t VirtualMilliseconds() {
   return FakeFirmware::Current().events().NowNanoseconds() / kNanosecondsPerMillisecond;
 }
 
@@ -94,6 +94,8 @@ void PostFlowTest::SetUp() {
                        {{1, u"English"},
                         {4, u"Version %x.%02x.%04x. Copyright (C) %04x Foyer"},
                         {18, u"No option to boot to.\r\n\r\n\r"},
+                        {19, u"Enter Password"},
+                        {20, u"Invalid Password"},
                         {23, u"Entering Boot Menu..."},
                         {56, u"Ok"}}}});
   ASSERT_EQ(StartEngine(), EFI_SUCCESS);

@@ -43,6 +43,26 @@ class BoardDevices(unittest.TestCase):
         # The Chinese, Japanese and Korean characters of the text screens take two cells.
         self.assertRegex(board, r"board: font: \d+ wide glyphs added\n"
                                 r"board: font: U\+[0-9A-F]{4} is 16 pixels wide")
+        self.assertIn("board: on-screen keyboard installed: 0x0", board)
+        self.assertRegex(board, r"board: images: \d+ images served: 0x0\n")
+        # The machine's memory size comes from its SMBIOS table.
+        self.assertRegex(board, r"board: sensors: CPU \d+ MHz \(\d+ x [\d.]+ MHz\), "
+                                r"memory 512 MB at \d+ MHz: 0x0\n")
+
+    def test_the_fonts_and_pictures_are_readable_from_the_board_volume(self):
+        with tempfile.TemporaryDirectory() as state:
+            with machine.Machine(FIRMWARE_DIR, state) as vm:
+                log = vm.wait_for_log("board: handing over to POST", timeout=BOOT_SECONDS)
+        for font in (1, 2, 3):
+            self.assertRegex(log, rf"board: font {font}: \d+ bytes, TrueType\n")
+        self.assertRegex(log, r"board: image 2560: 0x0, \d+ bytes, PNG\n")
+        # The member before the first of a series is its last frame.
+        self.assertIn("board: series image 2384 of 28 at -1: 0x0, PNG", log)
+        self.assertRegex(log, r"board: POST logo: \d+ bytes, BMP\n")
+        # The keyboard's labels come from the firmware's font.
+        label_pixels = re.search(r"board: on-screen keyboard: 568x192, (\d+) label pixels", log)
+        self.assertIsNotNone(label_pixels)
+        self.assertGreater(int(label_pixels.group(1)), 1000)
 
     def test_the_hosts_pointer_and_keys_reach_the_board_protocols(self):
         with tempfile.TemporaryDirectory() as state:
@@ -64,6 +84,26 @@ class BoardDevices(unittest.TestCase):
                 vm.qmp("input-send-event", events=[
                     {"type": "btn", "data": {"down": False, "button": "wheel-up"}},
                 ])
+                vm.qmp("input-send-event", events=[
+                    {"type": "btn", "data": {"down": True, "button": "wheel-down"}},
+                ])
+                vm.wait_for_log("event 10 wheel 0", timeout=EVENT_SECONDS)
+                vm.qmp("input-send-event", events=[
+                    {"type": "btn", "data": {"down": False, "button": "wheel-down"}},
+                ])
+
+                # A drag: the button stays down while the pointer moves.
+                vm.point(400, 300, buttons=("left",))
+                vm.wait_for_log("board: pointer at 400,300 event 6", timeout=EVENT_SECONDS)
+                vm.point(437, 351, buttons=("left",))
+                vm.wait_for_log("board: pointer at 437,351 event 6", timeout=EVENT_SECONDS)
+                vm.point(437, 351, buttons=("middle",))
+                vm.wait_for_log("board: pointer at 437,351 event 4", timeout=EVENT_SECONDS)
+
+                # The host's pixel is the board's pixel, out to the screen's edges.
+                for x, y in ((0, 0), (1023, 767), (1, 766), (513, 2)):
+                    vm.point(x, y)
+                    vm.wait_for_log(f"board: pointer at {x},{y} event 0", timeout=EVENT_SECONDS)
 
                 vm.press("f2")
                 vm.wait_for_log("board: key at TPL_CALLBACK: scan 0xc char 0x0",

@@ -1,5 +1,5 @@
-// Bilinear resizing of a decoded logo before it is drawn. Both pictures are rows of graphics-output
-// pixels, each row directly after the previous one.
+// Bilinear resizing of a decoded picture, such as a logo before it is drawn on another screen.
+// Both pictures are rows of graphics-output pixels, each row directly after the previous one.
 #pragma once
 
 #include "uefi/base.h"

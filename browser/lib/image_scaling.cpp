@@ -1,4 +1,4 @@
-#include "post/flow/logo_scaling.h"
+#include "browser/lib/image_scaling.h"
 
 namespace {
 
