@@ -33,6 +33,7 @@ constexpr UINTN kSettleMicroseconds = 500000;
 constexpr uint16_t kPostCodePort = 0x80;
 constexpr uint8_t kResetFailedCode = 0x55;
 constexpr const CHAR16* kNoServiceText = u"Updating failed!";
+constexpr size_t kFlashErrorCharacters = 256;
 // Holds a handle of the platform's service while the service is out, so that the handle (which
 // may carry nothing else) still exists when the service goes back on it.
 constexpr EFI_GUID kServiceHeldGuid = {
@@ -349,4 +350,21 @@ void ResetAfterFlash(const FLASH_DISPLAY& display) {
   ResetSystemCold(nullptr, nullptr);
   // A reset that returns leaves a mark for a debug card; the caller returns up its loop.
   PortWrite8(kPostCodePort, kResetFailedCode);
+}
+
+void FlashUpdateFromMemory(const FLASH_DISPLAY& display) {
+  if (ReadBootMode() != BOOT_ON_FLASH_UPDATE) return;
+  ByteSpan capsule;
+  CHAR16 error_text[kFlashErrorCharacters];
+  const bool flashed =
+      FindCapsuleHob(&capsule) && !capsule.empty() &&
+      !EFI_ERROR(LoadFlashDriverFromCapsule(capsule)) &&
+      !EFI_ERROR(VerifyFlashImage(capsule, EFI_SUCCESS, LocatePlatformFlash())) &&
+      !EFI_ERROR(FlashFirmwareImage(capsule, display, error_text, kFlashErrorCharacters));
+  if (flashed) {
+    ResetAfterFlash(display);
+    return;
+  }
+  RestorePlatformFlashService();
+  display.show_update_failed();
 }

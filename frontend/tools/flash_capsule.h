@@ -19,6 +19,8 @@ struct FLASH_DISPLAY {
   void (*draw_progress)(uint32_t value);
   // The closing notice of a successful update; it ends by the reset timer or by a click.
   void (*show_reset_notice)();
+  // "Update failed!": a capsule left in memory could not be flashed.
+  void (*show_update_failed)();
 };
 
 // The model, version and date as a flash service's information block gives them, bounded.
@@ -57,6 +59,10 @@ FLASH_IMAGE_INFO ReadFlashImageInfo(const PLATFORM_FLASH_PROTOCOL* flash);
 // or the lookup's status is returned.
 EFI_STATUS FlashFirmwareImage(ByteSpan capsule, const FLASH_DISPLAY& display, CHAR16* error_text,
                               size_t capacity);
+// The flash-update boot's path: a capsule the platform left in memory is flashed without a
+// question and the machine resets. Any failure shows "Update failed!", puts the resident service
+// back and returns. Nothing happens in any other boot mode.
+void FlashUpdateFromMemory(const FLASH_DISPLAY& display);
 // The end of every successful update: locks the console, shows the notice and resets cold, by a
 // 5-second timer or at once when the notice ends first.
 void ResetAfterFlash(const FLASH_DISPLAY& display);

@@ -29,6 +29,7 @@ constexpr uint8_t kSeal = 0xA5;
 std::vector<uint32_t> gDrawn;
 int gProcessingShown = 0;
 int gNoticesShown = 0;
+int gFailuresShown = 0;
 std::function<void()> gDuringNotice;
 
 const FLASH_DISPLAY kDisplay = {
@@ -39,6 +40,7 @@ const FLASH_DISPLAY kDisplay = {
           ++gNoticesShown;
           if (gDuringNotice) gDuringNotice();
         },
+    .show_update_failed = [] { ++gFailuresShown; },
 };
 
 Bytes SealedCapsule(const Bytes& image) {
@@ -53,7 +55,7 @@ class FlashCapsuleTest : public FirmwareTest {
     FirmwareTest::SetUp();
     KeepFirmwareServices(firmware().DriverImage(), SystemTable());
     gDrawn.clear();
-    gProcessingShown = gNoticesShown = 0;
+    gProcessingShown = gNoticesShown = gFailuresShown = 0;
     gDuringNotice = nullptr;
     resident_.accepts = [](const uint8_t* image) { return image[kSealOffset] == kSeal; };
     resident_.Install(BootServices());
@@ -224,6 +226,46 @@ TEST_F(FlashCapsuleTest, TheCapsuleLeftInMemoryIsTheFirstWholeOne) {
   ASSERT_TRUE(FindCapsuleHob(&found));
   EXPECT_EQ(found.data(), wrapped.data() + 28);
   EXPECT_EQ(found.size(), good_.size());
+}
+
+TEST_F(FlashCapsuleTest, AFlashUpdateBootFlashesTheCapsuleInMemoryWithoutAQuestion) {
+  ScriptCapsuleDriver();
+  std::vector<uint64_t> list = HandOffList(BOOT_ON_FLASH_UPDATE, {good_});
+  BootServices()->install_configuration_table(&kHobListGuid, list.data());
+  FlashUpdateFromMemory(kDisplay);
+  EXPECT_EQ(capsule_driver_.updates, 1);
+  EXPECT_EQ(gNoticesShown, 1);
+  EXPECT_EQ(gFailuresShown, 0);
+  EXPECT_TRUE(firmware().WasReset());
+}
+
+TEST_F(FlashCapsuleTest, AFlashUpdateBootWithABadCapsuleOrAFailedWriteSaysSoAndStays) {
+  Bytes changed = good_;
+  changed[kSealOffset] = 0;
+  for (const bool write_fails : {false, true}) {
+    SCOPED_TRACE(write_fails ? "the write fails" : "the capsule is refused");
+    ScriptCapsuleDriver();
+    capsule_driver_.error = write_fails ? "no flash part" : "";
+    std::vector<uint64_t> list =
+        HandOffList(BOOT_ON_FLASH_UPDATE, {write_fails ? ByteSpan(good_) : ByteSpan(changed)});
+    BootServices()->install_configuration_table(&kHobListGuid, list.data());
+    gFailuresShown = 0;
+    FlashUpdateFromMemory(kDisplay);
+    EXPECT_EQ(gFailuresShown, 1);
+    EXPECT_EQ(gNoticesShown, 0);
+    EXPECT_FALSE(firmware().WasReset());
+    EXPECT_EQ(LocatePlatformFlash(), resident_.Protocol());
+    BootServices()->install_configuration_table(&kHobListGuid, nullptr);
+  }
+}
+
+TEST_F(FlashCapsuleTest, OtherBootModesLeaveACapsuleInMemoryAlone) {
+  ScriptCapsuleDriver();
+  std::vector<uint64_t> list = HandOffList(BOOT_IN_RECOVERY_MODE, {good_});
+  BootServices()->install_configuration_table(&kHobListGuid, list.data());
+  FlashUpdateFromMemory(kDisplay);
+  EXPECT_TRUE(resident_.verified.empty());
+  EXPECT_EQ(gFailuresShown, 0);
 }
 
 TEST_F(FlashCapsuleTest, NoCapsuleInMemoryLeavesTheOutputAlone) {
