@@ -21,7 +21,7 @@ SCREEN_HEIGHT = 768
 MEMORY_MIB = 512
 DISK_MIB = 64
 USB_MIB = 32
-# The flash part: its first sector holds the label and, after an update, the image's length.
+# The flash chip: its first sector holds the label and, after an update, the image's length.
 FLASH_TARGET_MIB = 8
 FLASH_TARGET_LABEL = b"FOYER FLASH TARGET\0"
 FLASH_LENGTH_OFFSET = 32
@@ -103,14 +103,14 @@ def make_fat_image(path, size_mib, label, files):
 
 
 def make_flash_target(path):
-    """The scratch disk that stands for the board's flash part: a label in its first sector."""
+    """The scratch disk that stands for the board's flash chip: a label in its first sector."""
     with open(path, "wb") as image:
         image.write(FLASH_TARGET_LABEL + bytes(512 - len(FLASH_TARGET_LABEL)))
         image.truncate(FLASH_TARGET_MIB * 1024 * 1024)
 
 
 def flashed_image(state_dir):
-    """The bytes the last update wrote to the flash part, or None when none was written."""
+    """The bytes the last update wrote to the flash chip, or None when none was written."""
     data = (Path(state_dir) / "flash.img").read_bytes()
     length = int.from_bytes(data[FLASH_LENGTH_OFFSET:FLASH_LENGTH_OFFSET + 8], "little")
     return data[512:512 + length] if length else None
@@ -190,7 +190,7 @@ class Machine:
             "-drive", f"if=ide,index=0,format=raw,file={self.state / 'disk.img'}",
             "-drive", f"if=none,id=usbstick,format=raw,file={self.state / 'usb.img'}",
             "-device", "usb-storage,drive=usbstick,bus=xhci.0,removable=on",
-            # The board's flash part: the scratch disk that an update writes.
+            # The board's flash chip: the scratch disk that an update writes.
             "-drive", f"if=none,id=flashpart,format=raw,file={self.state / 'flash.img'}",
             "-device", "virtio-blk-pci,drive=flashpart",
             "-kernel", str(self.loader),

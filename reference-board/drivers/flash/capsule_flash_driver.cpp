@@ -1,7 +1,7 @@
 // The flash driver that travels inside the reference board's capsules. Started by the setup
 // utility in the resident service's place, it checks the capsule once more, shows the image's
 // model, version and date through the shared information block, and writes the image to the
-// board's flash part, counting the progress word down as it goes.
+// board's flash chip, counting the progress word down as it goes.
 #include <cstring>
 
 #include "platform/runtime.h"
@@ -79,7 +79,7 @@ UINTN EFIAPI Update(const void* image, FLASH_PROGRESS_CALLBACK progress, UINTN) 
   const bool written = WriteFlashTarget(gDriverBootServices, firmware, &ReportProgress);
   gProgress = nullptr;
   if (!written) {
-    gInfo.error_text = "Writing the flash part failed.";
+    gInfo.error_text = "Writing the flash chip failed.";
     return kRefused;
   }
   return 0;

@@ -1,4 +1,4 @@
-// The reference board's flash part, in the virtual machine: a scratch disk whose first sector
+// The reference board's flash chip, in the virtual machine: a scratch disk whose first sector
 // carries a label. An update writes the image from the second sector on and then records its
 // length beside the label, so that a test reads back what was flashed.
 #pragma once

@@ -245,7 +245,7 @@ TEST_F(FlashCapsuleTest, AFlashUpdateBootWithABadCapsuleOrAFailedWriteSaysSoAndS
   for (const bool write_fails : {false, true}) {
     SCOPED_TRACE(write_fails ? "the write fails" : "the capsule is refused");
     ScriptCapsuleDriver();
-    capsule_driver_.error = write_fails ? "no flash part" : "";
+    capsule_driver_.error = write_fails ? "no flash chip" : "";
     std::vector<uint64_t> list =
         HandOffList(BOOT_ON_FLASH_UPDATE, {write_fails ? ByteSpan(good_) : ByteSpan(changed)});
     BootServices()->install_configuration_table(&kHobListGuid, list.data());

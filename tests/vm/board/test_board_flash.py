@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The board's flash pieces in the virtual machine: the resident flash service is installed
-before the product runs, the USB stick carries the signed capsule, and the flash part is a
+"""The board's flash service and flash chip in the virtual machine: the resident flash service is installed
+before the product runs, the USB stick carries the signed capsule, and the flash chip is a
 scratch disk that nothing writes until an update does."""
 
 import os
