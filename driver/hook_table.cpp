@@ -5,6 +5,7 @@
 #include "browser/engine/key_action_map.h"
 #include "browser/engine/password_encoding.h"
 #include "browser/engine/post_services.h"
+#include "browser/text/text_control_overrides.h"
 #include "post/boot/boot_menu.h"
 #include "post/boot/display_names.h"
 #include "post/flow/boot_flow.h"
@@ -60,8 +61,9 @@ constexpr std::span<const HOOK_HANDLER> kLoadDefaults = {};
 // Joining: ClearCmosBootFlag, three empty entries, DisableDriveSettingsPreservation.
 constexpr HOOK_HANDLER kBeforeSystemReset[] = {EmptyHook, EmptyHook, EmptyHook};
 constexpr HOOK_HANDLER kMapMouseToAction[] = {HookEntry<MapInputEventToAction>};
-// Joining after it: the date, time and numeric overrides, two board entries.
-constexpr HOOK_HANDLER kFixUpPages[] = {HookEntry<FixUpSetupPageFlags>};
+// Joining after them: two board entries.
+constexpr HOOK_HANDLER kFixUpPages[] = {HookEntry<FixUpSetupPageFlags>,
+                                        HookEntry<InstallTextControlOverrides>};
 // Joining after the empty entry: SignalConsoleInputReady.
 constexpr std::span<const HOOK_HANDLER> kAfterPostScreenReset = kEmpty;
 // Joining after the two empty entries: ForceCsmWithoutVideo, InstallSetupServiceProtocol.

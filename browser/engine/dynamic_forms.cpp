@@ -7,6 +7,7 @@
 #include "browser/engine/front_end_services.h"
 #include "browser/engine/ifr_parse.h"
 #include "browser/engine/refresh_events.h"
+#include "browser/engine/removed_page_reuse.h"
 #include "browser/engine/setup_data.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
@@ -63,7 +64,8 @@ void RetireRefreshEvents(const CONTROL_RECORD& control) {
   }
 }
 
-void RetireControl(CONTROL_RECORD* control) {
+void RetireControl(CONTROL_RECORD* control, uint32_t offset, bool withdraw) {
+  if (withdraw) NoteFreedControl(offset);
   if ((control->flags & kControlRefreshGroup) != 0) RetireRefreshEvents(*control);
   control->hii_handle = kFormSetAbsent;
   control->question_opcode = 0;
@@ -73,6 +75,7 @@ void RetireControl(CONTROL_RECORD* control) {
 // Every page and control of the handle lets go of its package copy, which may then be freed.
 void RetirePages(EFI_HII_HANDLE handle, bool withdraw) {
   const auto owner = reinterpret_cast<uint64_t>(handle);
+  if (withdraw) ForgetFreedControls();
   for (UINTN index = 0; index < PageCount(); ++index) {
     PAGE_RECORD* page = PageAt(index);
     if (page == nullptr) continue;
@@ -80,12 +83,15 @@ void RetirePages(EFI_HII_HANDLE handle, bool withdraw) {
       // Page 0 lists the form set with a submenu record of its own.
       for (UINTN i = 0; i < page->control_count; ++i) {
         CONTROL_RECORD* control = ControlOf(*page, i);
-        if (control->hii_handle == owner) RetireControl(control);
+        if (control->hii_handle == owner)
+          RetireControl(control, page->ControlOffsets()[i], withdraw);
       }
       continue;
     }
     if (page->hii_handle != owner) continue;
-    for (UINTN i = 0; i < page->control_count; ++i) RetireControl(ControlOf(*page, i));
+    for (UINTN i = 0; i < page->control_count; ++i) {
+      RetireControl(ControlOf(*page, i), page->ControlOffsets()[i], withdraw);
+    }
     if (!withdraw) continue;
     ITEM_NODE* node = FindPageNode(index);
     uint64_t node_handle = 0;
@@ -205,6 +211,7 @@ EFI_STATUS RefreshAfterCallback() {
     gReAddState.handle = nullptr;
     gReAddState.active = false;
   }
+  ForgetFreedControls();
   for (UINTN index = 0; index < PageCount(); ++index) {
     PAGE_RECORD* page = PageAt(index);
     if (page != nullptr && page->hii_handle == kFormSetWithdrawn) page->hii_handle = kFormSetAbsent;

@@ -12,6 +12,7 @@
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/wide_string.h"
+#include "browser/text/version_strings.h"
 #include "browser/variables/page_value_services.h"
 #include "browser/variables/setup_value.h"
 #include "uefi/simple_text.h"
@@ -60,6 +61,7 @@ EFI_STATUS RunForms(EFI_HII_HANDLE* handles, UINTN count, const EFI_GUID* formse
     BuildVariableCache(nullptr);
   }
   ForceApplicationTpl();
+  FixVersionStrings();
   if (gSystemTable->con_in != nullptr) gSystemTable->con_in->reset(gSystemTable->con_in, false);
   gSendFormHandles = kept.get();
   gSendFormHandleCount = kept_count;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "browser/engine/engine_error.h"
+#include "browser/engine/removed_page_reuse.h"
 #include "browser/engine/setup_data.h"
 #include "browser/lib/pool.h"
 
@@ -170,6 +171,12 @@ CONTROL_RECORD* BuilderControl(UINTN offset) {
 
 EFI_STATUS AddControlRecord(const CONTROL_RECORD* record, UINTN size, UINTN* offset) {
   TABLE_BUFFER& controls = gFormTableBuilders.controls;
+  const UINTN freed = TakeFreedControl(size);
+  if (freed != 0) {
+    std::memcpy(controls.data + freed, record, size);
+    *offset = freed;
+    return EFI_SUCCESS;
+  }
   const UINTN aligned =
       (controls.used + kControlRecordAlignment - 1) & ~(kControlRecordAlignment - 1);
   EFI_STATUS status =

@@ -49,7 +49,8 @@ UINTN BuilderFormSetCount();
 FORMSET_GUID_ENTRY* BuilderFormSet(UINTN index);
 CONTROL_RECORD* BuilderControl(UINTN offset);
 
-// Appends a control record at the next multiple of 8 and returns its offset in *offset.
+// Appends a control record at the next multiple of 8 and returns its offset in *offset. In
+// re-add mode a record freed by the withdrawal, of exactly this size, is overwritten instead.
 EFI_STATUS AddControlRecord(const CONTROL_RECORD* record, UINTN size, UINTN* offset);
 // Appends a page (header and offsets, `size` bytes) as the next page index.
 EFI_STATUS AddPageRecord(const PAGE_RECORD* page, UINTN size);

@@ -10,6 +10,7 @@
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/ifr_opcode.h"
 #include "browser/engine/refresh_events.h"
+#include "browser/engine/removed_page_reuse.h"
 #include "browser/engine/value_refresh.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
@@ -48,6 +49,7 @@ class PoolList {
     if (size < Size()) buffer_.used = size * sizeof(T);
   }
   T& operator[](UINTN i) { return reinterpret_cast<T*>(buffer_.data)[i]; }
+  std::span<T> Span() { return {reinterpret_cast<T*>(buffer_.data), Size()}; }
   void Release() { FreeTableBuffer(&buffer_); }
 
  private:
@@ -60,11 +62,6 @@ struct VARSTORE_MAP_ENTRY {
   EFI_HII_HANDLE handle;
 };
 
-struct FORM_REFERENCE {
-  uint16_t form_id;
-  uint16_t parent_page;
-  uint16_t page_index;
-};
 // One form set's forms with their parents and page indices, built before its forms are parsed.
 using FORM_REFERENCE_TABLE = PoolList<FORM_REFERENCE>;
 
@@ -870,7 +867,7 @@ EFI_STATUS StartPage(FORMSET_PARSE& parse, const uint8_t* form, const uint8_t** 
   *next = form + ParseFormBody(walk, form, &status);
   if (!EFI_ERROR(status)) {
     const auto* built = reinterpret_cast<const PAGE_RECORD*>(buffer.data);
-    status = AddPageRecord(built, buffer.used);
+    status = AddParsedPage(built, buffer.used, parse.references.Span());
     if (!EFI_ERROR(status) && built->control_count >= kMaxPageControls) {
       ShowEngineError(kTooManyControls);
     }
@@ -879,20 +876,30 @@ EFI_STATUS StartPage(FORMSET_PARSE& parse, const uint8_t* form, const uint8_t** 
   return status;
 }
 
-// Lists the new form set on page 0 with a submenu record that leads to its first form.
+bool IsListedOnPageZero(UINTN offset) {
+  const PAGE_RECORD* page_zero = BuilderPage(0);
+  for (UINTN i = 0; i < page_zero->control_count; ++i) {
+    if (offset != 0 && page_zero->ControlOffsets()[i] == offset) return true;
+  }
+  return false;
+}
+
+// Lists the new form set on page 0 with a submenu record that leads to its first form. A form
+// set announced again over its withdrawn self keeps the entry it had.
 EFI_STATUS ListOnPageZero(FORMSET_PARSE& parse, uint16_t first_page) {
   FORM_TABLE_BUILDERS& b = gFormTableBuilders;
-  EFI_STATUS status = AppendTableEntry(&b.page_zero, 0);
-  if (!EFI_ERROR(status) && b.page_zero_formset_entries == kPageZeroFillerAt) {
-    status = AppendTableEntry(&b.page_zero, 0);
-  }
   CONTROL_RECORD submenu = {};
   submenu.hii_handle = reinterpret_cast<uint64_t>(parse.handle);
   submenu.control_type = kControlSubmenu;
   submenu.target_page_index = first_page;
   submenu.flags = kControlParsed;
   UINTN offset = 0;
-  if (!EFI_ERROR(status)) status = AddControlRecord(&submenu, sizeof(submenu), &offset);
+  EFI_STATUS status = AddControlRecord(&submenu, sizeof(submenu), &offset);
+  if (EFI_ERROR(status) || IsListedOnPageZero(offset)) return status;
+  status = AppendTableEntry(&b.page_zero, 0);
+  if (!EFI_ERROR(status) && b.page_zero_formset_entries == kPageZeroFillerAt) {
+    status = AppendTableEntry(&b.page_zero, 0);
+  }
   if (!EFI_ERROR(status)) status = AppendTableEntry(&b.page_zero, static_cast<uint32_t>(offset));
   if (!EFI_ERROR(status)) ++b.page_zero_formset_entries;
   return status;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "browser/lib/pool.h"
+#include "browser/lib/wide_print.h"
 
 UINTN WideLength(const CHAR16* text) {
   UINTN length = 0;
@@ -61,4 +62,71 @@ void WipeAndFreeString(CHAR16** text) {
   volatile CHAR16* characters = *text;
   for (UINTN i = 0; characters[i] != 0; ++i) characters[i] = 0;
   FreeAndNull(text);
+}
+
+char* DuplicateAsciiString(const char* text) {
+  if (text == nullptr) return nullptr;
+  const UINTN size = AsciiLength(text) + 1;
+  auto* copy = static_cast<char*>(AllocatePoolBuffer(size));
+  if (copy != nullptr) std::memcpy(copy, text, size);
+  return copy;
+}
+
+CHAR16* AsciiToUnicodeDup(const char* text) {
+  if (text == nullptr) return nullptr;
+  const UINTN length = AsciiLength(text);
+  auto* wide = static_cast<CHAR16*>(AllocatePoolBuffer((length + 1) * sizeof(CHAR16)));
+  if (wide == nullptr) return nullptr;
+  for (UINTN i = 0; i <= length; ++i) wide[i] = static_cast<uint8_t>(text[i]);
+  return wide;
+}
+
+char* UnicodeToAsciiDup(const CHAR16* text) {
+  if (text == nullptr) return nullptr;
+  const UINTN length = WideLength(text);
+  auto* ascii = static_cast<char*>(AllocZeroedBuffer(length + 1));
+  if (ascii == nullptr) return nullptr;
+  for (UINTN i = 0; i < length; ++i) ascii[i] = static_cast<char>(text[i] & 0xFF);
+  return ascii;
+}
+
+namespace {
+
+// The value of a digit in `base`, or -1.
+int DigitValue(CHAR16 character, UINTN base) {
+  if (character >= u'0' && character <= u'9') return character - u'0';
+  if (base != kHexadecimalBase) return -1;
+  if (character >= u'a' && character <= u'f') return character - u'a' + 10;
+  if (character >= u'A' && character <= u'F') return character - u'A' + 10;
+  return -1;
+}
+
+uint64_t ReadDigits(const CHAR16* text, UINTN base) {
+  uint64_t value = 0;
+  for (; text != nullptr && *text != 0; ++text) {
+    const int digit = DigitValue(*text, base);
+    if (digit < 0) break;
+    value = value * base + static_cast<uint64_t>(digit);
+  }
+  return value;
+}
+
+}  // namespace
+
+uint64_t StringToNumber(const CHAR16* text, UINTN base) {
+  switch (base) {
+    case kDecimalBase:
+    case kHexadecimalBase:
+      return ReadDigits(text, base);
+    case kSignedDecimalBase:
+      if (text != nullptr && *text == u'-') return 0 - ReadDigits(text + 1, kDecimalBase);
+      return ReadDigits(text, kDecimalBase);
+    default:
+      return 0;
+  }
+}
+
+CHAR16* FormatTwoDigits(UINTN value, CHAR16* buffer) {
+  SPrintWide(buffer, kTwoDigitsCharacters, value > 9 ? u"%d" : u"0%d", value);
+  return buffer;
 }

@@ -22,3 +22,22 @@ const CHAR16* FindSubstring(const CHAR16* text, const CHAR16* needle);
 
 // Zeroes the characters of a typed secret, frees it and clears the pointer.
 void WipeAndFreeString(CHAR16** text);
+
+// A new pool copy of an ASCII string, or null.
+char* DuplicateAsciiString(const char* text);
+// A new pool UTF-16 string with every byte of `text` widened, or null.
+CHAR16* AsciiToUnicodeDup(const char* text);
+// A new zero-filled pool ASCII string of the low byte of every character, or null.
+char* UnicodeToAsciiDup(const CHAR16* text);
+
+// The number bases that StringToNumber reads; base 32 stands for a signed decimal number.
+inline constexpr UINTN kDecimalBase = 10;
+inline constexpr UINTN kHexadecimalBase = 16;
+inline constexpr UINTN kSignedDecimalBase = 32;
+// The leading digits of `text` in `base`; any other base gives 0.
+uint64_t StringToNumber(const CHAR16* text, UINTN base);
+
+// Room for the text of FormatTwoDigits: a 10-byte buffer.
+inline constexpr UINTN kTwoDigitsCharacters = 5;
+// `value` with at least two digits ("07", "12") into `buffer`; returns `buffer`.
+CHAR16* FormatTwoDigits(UINTN value, CHAR16* buffer);

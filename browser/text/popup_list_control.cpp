@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "browser/engine/hii_string.h"
+#include "browser/engine/ifr_accessors.h"
+#include "browser/engine/option_list.h"
 #include "browser/engine/shift_state.h"
 #include "browser/hooks/hook_runner.h"
 #include "browser/text/screen_buffer.h"
@@ -34,8 +36,15 @@ uint8_t ListColours(const POPUP_LIST_CONTROL* list) {
   return static_cast<uint8_t>(list->box.control.foreground | list->box.control.background);
 }
 
+bool IsMenu(const POPUP_LIST_CONTROL* list) { return list->box.boxed_title != 0; }
+
+uint16_t ItemToken(const POPUP_LIST_CONTROL* list, UINTN index) {
+  if (IsMenu(list)) return list->items[index].token;
+  return list->option_tokens != nullptr ? list->option_tokens[index] : 0;
+}
+
 CHAR16* ItemText(const POPUP_LIST_CONTROL* list, UINTN index) {
-  return GetHiiString(list->handle, list->items[index].token, nullptr);
+  return GetHiiString(list->handle, ItemToken(list, index), nullptr);
 }
 
 void Choose(POPUP_LIST_CONTROL* list, UINTN* index) {
@@ -53,6 +62,7 @@ EFI_STATUS ListDestroy(OBJECT_BASE* object, bool free) {
   if (!free) return EFI_SUCCESS;
   FreeAndNull(&list->box.title);
   FreeAndNull(&list->box.legend);
+  FreeAndNull(&list->option_tokens);
   FreeAndNull(&list->items);
   FreeAndNull(&list->caller_indices);
   FreePoolBuffer(object);
@@ -77,6 +87,47 @@ void FinishListLayout(POPUP_LIST_CONTROL* list) {
   if (list->saved_screen == nullptr) list->saved_screen = SaveScreenBuffer();
 }
 
+// The title from `token`, cut to the screen; returns the width the list needs for it.
+UINTN SetListTitle(POPUP_LIST_CONTROL* list, uint16_t token, UINTN width) {
+  FreeAndNull(&list->box.title);
+  const PoolPtr<CHAR16> title(GetHiiString(list->handle, token, nullptr));
+  if (title == nullptr) return width;
+  title.get()[CharsThatFitWidth(title.get(), gTextColumns - kTitleMargin)] = 0;
+  list->box.title = DuplicateWide(title.get());
+  const UINTN needed = TextCells(title.get()) + kTitlePadding;
+  return needed > width ? needed : width;
+}
+
+UINTN WidestItem(const POPUP_LIST_CONTROL* list, UINTN count) {
+  UINTN width = 0;
+  for (UINTN i = 0; i < count; ++i) {
+    const PoolPtr<CHAR16> text(ItemText(list, i));
+    const UINTN cells = TextCells(text.get());
+    if (cells > width) width = cells;
+  }
+  return width > gTextColumns - kSideColumns ? gTextColumns - kSideColumns : width;
+}
+
+EFI_STATUS ListInitialize(OBJECT_BASE* object, const CONTROL_RECORD* record) {
+  const EFI_STATUS status = BoxInitialize(object, record);
+  if (EFI_ERROR(status)) return status;
+  POPUP_LIST_CONTROL* list = AsList(object);
+  CONTROL_BASE& control = list->box.control;
+  control.record.help_token = GetHelpToken(RecordOpcode(&control));
+  list->handle = RecordHandle(&control);
+  list->hidden_count = 0;
+  OPTION_LIST options;
+  if (EFI_ERROR(GetOptionList(&control.record, &options))) return EFI_OUT_OF_RESOURCES;
+  const EFI_STATUS set = PopupListSetOptions(object, options.tokens.get(), options.count);
+  if (EFI_ERROR(set)) return set;
+  UINTN width = WidestItem(list, list->count);
+  control.height = static_cast<uint16_t>(list->count + 2);
+  width = SetListTitle(list, GetPromptToken(RecordOpcode(&control)), width);
+  control.width = static_cast<uint16_t>(width);
+  FinishListLayout(list);
+  return EFI_SUCCESS;
+}
+
 EFI_STATUS ListSetMenu(OBJECT_BASE* object, const POPUP_MENU* menu) {
   POPUP_LIST_CONTROL* list = AsList(object);
   CONTROL_BASE& control = list->box.control;
@@ -95,21 +146,7 @@ EFI_STATUS ListSetMenu(OBJECT_BASE* object, const POPUP_MENU* menu) {
   if (list->items == nullptr || list->caller_indices == nullptr) return EFI_OUT_OF_RESOURCES;
   std::memcpy(list->items, menu->items, menu->count * sizeof(POST_MENU_ITEM));
   std::memcpy(list->caller_indices, menu->caller_indices, menu->count * sizeof(UINTN));
-  UINTN width = 0;
-  for (UINTN i = 0; i < VisibleCount(list); ++i) {
-    const PoolPtr<CHAR16> text(ItemText(list, i));
-    const UINTN cells = TextCells(text.get());
-    if (cells > width) width = cells;
-  }
-  if (width > gTextColumns - kSideColumns) width = gTextColumns - kSideColumns;
-  FreeAndNull(&list->box.title);
-  const PoolPtr<CHAR16> title(GetHiiString(list->handle, menu->title_token, nullptr));
-  if (title != nullptr) {
-    title.get()[CharsThatFitWidth(title.get(), gTextColumns - kTitleMargin)] = 0;
-    list->box.title = DuplicateWide(title.get());
-    if (TextCells(title.get()) + kTitlePadding > width)
-      width = TextCells(title.get()) + kTitlePadding;
-  }
+  UINTN width = SetListTitle(list, menu->title_token, WidestItem(list, VisibleCount(list)));
   FreeAndNull(&list->box.legend);
   list->box.legend = GetHiiString(list->handle, menu->help_token, nullptr);
   if (list->box.legend != nullptr) {
@@ -156,9 +193,8 @@ EFI_STATUS ListDraw(OBJECT_BASE* object) {
   const uint8_t grey = static_cast<uint8_t>(control.background | kGreyForeground);
   for (UINTN r = 0; r < rows && list->first_shown + r < visible; ++r) {
     const UINTN index = list->first_shown + r;
-    const POST_MENU_ITEM& item = list->items[index];
     const UINTN row = control.row + 1 + r;
-    if (item.token == kMenuSeparatorToken) {
+    if (ItemToken(list, index) == kMenuSeparatorToken) {
       const UINTN length = control.width - (scroll ? 2 : 0);
       PoolPtr<CHAR16> line = AllocateZeroedPool<CHAR16>((length + 1) * sizeof(CHAR16));
       if (line == nullptr) continue;
@@ -171,7 +207,7 @@ EFI_STATUS ListDraw(OBJECT_BASE* object) {
     const PoolPtr<CHAR16> text(ItemText(list, index));
     if (text == nullptr) continue;
     text.get()[CharsThatFitWidth(text.get(), text_cells)] = 0;
-    const bool disabled = item.kind == kMenuItemDisabled;
+    const bool disabled = IsMenu(list) && list->items[index].kind == kMenuItemDisabled;
     uint8_t attribute = disabled ? grey : ListColours(list);
     if (index == list->current) attribute = disabled ? grey : kHighlightAttribute;
     PrintAt(control.column + 2, row, text.get(), attribute);
@@ -193,6 +229,17 @@ void MoveCurrent(POPUP_LIST_CONTROL* list, bool down) {
       return;
     }
   }
+}
+
+// An option list moves by a page of items, stopping at the ends.
+void PageCurrent(POPUP_LIST_CONTROL* list, bool down) {
+  const UINTN count = VisibleCount(list);
+  if (count == 0) return;
+  const UINTN page = list->box.control.height > 3 ? list->box.control.height - 3 : 1;
+  UINTN index = list->current;
+  index =
+      down ? (index + page < count ? index + page : count - 1) : (index > page ? index - page : 0);
+  list->current = static_cast<uint16_t>(index);
 }
 
 bool MatchesHotKey(const POST_MENU_ITEM& item, const KEY_CODE_DATA& key) {
@@ -219,6 +266,11 @@ EFI_STATUS ListHandleAction(OBJECT_BASE* object, TIMER_OBJECT* action) {
     case kActionEscape:
       Choose(list, nullptr);
       return EFI_SUCCESS;
+    case kActionPageUp:
+    case kActionPageDown:
+      if (IsMenu(list)) return EFI_UNSUPPORTED;
+      PageCurrent(list, MapKeyToAction(action->data.key) == kActionPageDown);
+      return EFI_SUCCESS;
     default:
       break;
   }
@@ -242,7 +294,7 @@ bool IsSelectableMenuItem(const POST_MENU_ITEM& item) {
 }
 
 const POPUP_LIST_METHODS gPopupListControlMethods = {
-    {{PopupListCreate, ListDestroy, BoxInitialize, ListDraw, ListHandleAction, ObjectSetCallback},
+    {{PopupListCreate, ListDestroy, ListInitialize, ListDraw, ListHandleAction, ObjectSetCallback},
      ControlStoreFocus,
      ControlSetPosition,
      ControlSetDimensions,
@@ -250,6 +302,19 @@ const POPUP_LIST_METHODS gPopupListControlMethods = {
      ControlNoHeight},
     ListSetMenu,
 };
+
+EFI_STATUS PopupListSetOptions(OBJECT_BASE* object, const uint16_t* tokens, UINTN count) {
+  POPUP_LIST_CONTROL* list = AsList(object);
+  FreeAndNull(&list->option_tokens);
+  list->count = 0;
+  if (count == 0) return EFI_SUCCESS;
+  list->option_tokens = static_cast<uint16_t*>(AllocZeroedBuffer(count * sizeof(uint16_t)));
+  if (list->option_tokens == nullptr) return EFI_OUT_OF_RESOURCES;
+  std::memcpy(list->option_tokens, tokens, count * sizeof(uint16_t));
+  list->count = static_cast<uint16_t>(count);
+  if (list->current >= count) list->current = static_cast<uint16_t>(count - 1);
+  return EFI_SUCCESS;
+}
 
 EFI_STATUS PopupListCreate(OBJECT_BASE** object) {
   return CreateTextObject(object, sizeof(POPUP_LIST_CONTROL), BoxCreate, &gPopupListControlMethods);

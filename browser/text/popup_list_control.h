@@ -1,5 +1,5 @@
-// The popup list: a centred list box that serves the POST popup menu. It saves the screen behind
-// it when laid out and restores it when destroyed.
+// The popup list: a centred list box that serves the POST popup menu and the option list of a
+// one-of question. It saves the screen behind it when laid out and restores it when destroyed.
 #pragma once
 
 #include "browser/text/box_control.h"
@@ -27,8 +27,9 @@ struct POPUP_LIST_CONTROL {
   uint16_t first_shown;
   uint16_t last_shown;
   uint16_t count;
-  POST_MENU_ITEM* items;  // owned copy
-  UINTN* caller_indices;  // owned copy
+  uint16_t* option_tokens;  // owned: an option list's strings, in the order shown
+  POST_MENU_ITEM* items;    // owned copy
+  UINTN* caller_indices;    // owned copy
   uint8_t scroll_bar;
   uint16_t done;
   uint16_t hidden_count;
@@ -43,4 +44,8 @@ extern const POPUP_LIST_METHODS gPopupListControlMethods;
 
 EFI_STATUS PopupListCreate(OBJECT_BASE** object);
 // The list calls back with a pointer to the chosen display index, or null for Esc.
+//
+// Initialize lays the list out for the options of a one-of question; SetMenu for a menu.
+// Replaces an option list's strings by `count` tokens in the order to show them.
+EFI_STATUS PopupListSetOptions(OBJECT_BASE* object, const uint16_t* tokens, UINTN count);
 bool IsSelectableMenuItem(const POST_MENU_ITEM& item);

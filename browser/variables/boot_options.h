@@ -3,6 +3,7 @@
 #pragma once
 
 #include "browser/engine/boot_option_tables.h"
+#include "browser/engine/setup_data_records.h"
 #include "browser/variables/variable_cache.h"
 #include "uefi/base.h"
 
@@ -10,6 +11,10 @@
 // *buffer (pool, owned by the caller), *size, and *offset 0. EFI_INVALID_PARAMETER for an offset
 // outside every group.
 EFI_STATUS BuildLegacyDevOrderValue(uint16_t value, UINTN* offset, UINTN* size, uint8_t** buffer);
+// The device an order control of a BBS group moves to with Plus (`upwards`) or Minus: the one
+// a place up or down in its group, its own at the group's ends or before a disabled place, the
+// placeholder at a disabled place. EFI_NOT_FOUND when the control's offset lies in no group.
+EFI_STATUS GetAdjacentLegacyDevice(const CONTROL_RECORD* control, bool upwards, uint16_t* device);
 // Rearranges the default "LegacyDevOrder" to the groups of "BootOrder" into `working`.
 void ReorderLegacyDevOrder(VARIABLE_CACHE_ENTRY* working, const VARIABLE_CACHE_ENTRY* defaults);
 // A new pool copy of the device path of a BBS table entry's device, and its size; null when the

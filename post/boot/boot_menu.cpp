@@ -8,8 +8,10 @@
 #include "browser/lib/pool.h"
 #include "browser/lib/variables.h"
 #include "browser/text/screen_buffer.h"
+#include "browser/text/text_page_layout.h"
 #include "browser/text/text_print.h"
 #include "browser/variables/variable_cache.h"
+#include "driver/string_tokens.h"
 #include "post/boot/boot_launch.h"
 #include "post/boot/boot_options.h"
 #include "post/boot/setup_entry_signal.h"
@@ -243,7 +245,7 @@ EFI_STATUS ShowBootMenuPopup() {
       &kPostManagerProtocolGuid, nullptr, reinterpret_cast<void**>(&post_manager));
   if (EFI_ERROR(located)) return located;
   ClearTextScreen();
-  SelectConsoleMode();
+  SetupScreenGeometry();
 
   const UINTN item_count = UINTN{gBootMenuEntryCount} + 1;
   PoolPtr<POST_MENU_ITEM> items(
@@ -255,12 +257,11 @@ EFI_STATUS ShowBootMenuPopup() {
     items.get()[i].token =
         shown ? AddOrUpdateString(gEngineHiiHandle, entry.name) : kHiddenItemToken;
   }
-  items.get()[item_count - 1].token = kEnterSetupToken;
+  items.get()[item_count - 1].token = kStrEnterSetup;
 
   UINTN selected = gBootMenuChoice < item_count ? gBootMenuChoice : 0;
-  const EFI_STATUS status =
-      post_manager->show_post_menu(gEngineHiiHandle, kBootMenuTitleToken, kBootMenuHelpToken,
-                                   items.get(), item_count, &selected);
+  const EFI_STATUS status = post_manager->show_post_menu(
+      gEngineHiiHandle, kStrBootMenuTitle, kStrBootMenuHelp, items.get(), item_count, &selected);
   if (status == EFI_ABORTED) {
     ChooseDefaults();
   } else if (EFI_ERROR(status)) {

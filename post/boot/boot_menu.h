@@ -20,10 +20,6 @@ extern uint16_t gBootMenuChoice;
 // Set when the menu was left with Esc: the boot goes by "BootOrder".
 extern bool gBootMenuUseDefaults;
 
-inline constexpr uint16_t kBootMenuTitleToken = 78;  // "Please select boot device:"
-inline constexpr uint16_t kBootMenuHelpToken = 82;   // the keys of the menu
-inline constexpr uint16_t kEnterSetupToken = 83;     // "Enter Setup"
-
 // Publishes "BootNowCount" and lists the boot entries, never more than the boot list holds.
 EFI_STATUS BuildBootMenuList();
 // The default of the boot-menu selection hook point: boots the chosen entry, then every other

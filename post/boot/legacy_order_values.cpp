@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "browser/engine/ifr_accessors.h"
 #include "browser/engine/protocol_event.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
@@ -84,6 +85,38 @@ EFI_STATUS BuildLegacyDevOrderValue(uint16_t value, UINTN* offset, UINTN* size, 
     at = group->next;
   }
   return EFI_INVALID_PARAMETER;
+}
+
+EFI_STATUS GetAdjacentLegacyDevice(const CONTROL_RECORD* control, bool upwards, uint16_t* device) {
+  UINTN size = 0;
+  const uint8_t* cached = GetCachedVariable(kLegacyDevOrderSlot, &size);
+  if (control == nullptr || device == nullptr || cached == nullptr) return EFI_NOT_FOUND;
+  const PoolPtr<uint8_t> copy = AllocatePool<uint8_t>(size);
+  if (copy == nullptr) return EFI_OUT_OF_RESOURCES;
+  std::memcpy(copy.get(), cached, size);
+  const ByteSpan bytes(copy.get(), size);
+  const UINTN offset = GetVariableOffset(control);
+  for (size_t at = 0; at < bytes.size();) {
+    const std::optional<LEGACY_GROUP> group = ReadLegacyGroup(bytes, at);
+    if (!group) break;
+    at = group->next;
+    const size_t end = group->entries + group->entry_count * sizeof(uint16_t);
+    if (offset < group->entries || offset >= end) continue;
+    const size_t position = (offset - group->entries) / sizeof(uint16_t);
+    const uint16_t own = LegacyEntry(bytes, *group, position);
+    *device = own;
+    if (own == gBootOrderPlaceholder) return EFI_SUCCESS;
+    if (upwards) {
+      if (position != 0) *device = LegacyEntry(bytes, *group, position - 1);
+      return EFI_SUCCESS;
+    }
+    if (position + 1 < group->entry_count) {
+      const uint16_t next = LegacyEntry(bytes, *group, position + 1);
+      if (next != gBootOrderPlaceholder) *device = next;
+    }
+    return EFI_SUCCESS;
+  }
+  return EFI_NOT_FOUND;
 }
 
 void ReorderLegacyDevOrder(VARIABLE_CACHE_ENTRY* working, const VARIABLE_CACHE_ENTRY* defaults) {

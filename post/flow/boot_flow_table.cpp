@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "browser/engine/form_tables.h"
 #include "browser/engine/hii_string.h"
 #include "browser/engine/password_encoding.h"
 #include "browser/engine/password_record.h"
@@ -338,4 +339,15 @@ void FixUpSetupPageFlags() {
     }
   }
   // The board orders no pages by boot flow, so the page bar keeps the pages' own order.
+}
+
+EFI_STATUS GetPageIdsForHandle(EFI_HII_HANDLE handle, uint16_t* form_class,
+                               uint16_t* form_subclass) {
+  const FORMSET_ENTRY* entry = FindFormSetEntry(handle);
+  if (entry == nullptr || form_class == nullptr || form_subclass == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  *form_class = entry->form_class;
+  *form_subclass = entry->form_subclass;
+  return EFI_SUCCESS;
 }

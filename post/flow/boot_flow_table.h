@@ -5,6 +5,7 @@
 #pragma once
 
 #include "uefi/base.h"
+#include "uefi/hii_package.h"
 
 // The boot-flow values that the table knows.
 enum BOOT_FLOW_VALUE : uint32_t {
@@ -72,3 +73,7 @@ EFI_STATUS ApplyOsIndications();
 // The first handler of the page fix-up at setup entry: the platform's root pages lose their
 // parents, and pages reached from elsewhere are no longer listed among the top-level pages.
 void FixUpSetupPageFlags();
+// For the front end: the class and subclass of the form set that `handle` registered, the two
+// values by which a boot-flow row names a page. EFI_INVALID_PARAMETER for an unknown handle.
+EFI_STATUS GetPageIdsForHandle(EFI_HII_HANDLE handle, uint16_t* form_class,
+                               uint16_t* form_subclass);

@@ -1,15 +1,18 @@
 #include "post/flow/post_flow.h"
 
 #include "browser/engine/front_end_services.h"
+#include "browser/engine/language_list.h"
 #include "browser/engine/password_encoding.h"
 #include "browser/engine/password_record.h"
 #include "browser/engine/post_services.h"
 #include "browser/engine/protocol_event.h"
 #include "browser/engine/setup_browser_entry.h"
 #include "browser/engine/setup_data.h"
+#include "browser/engine/submenu_action_services.h"
 #include "browser/hooks/hook_runner.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/owned_event.h"
+#include "browser/text/version_strings.h"
 #include "browser/variables/defaults_caches.h"
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
@@ -27,6 +30,8 @@
 #include "uefi/simple_text.h"
 
 uint8_t& gSetupForced = gPostFlags[kPostFlagSetupForced];
+
+bool SetupIsEnteredAgain() { return gSetupForced != 0; }
 uint64_t gPostFlowDepth = 0;
 uint8_t gPostPrintEnabled = 1;
 
@@ -114,6 +119,8 @@ void StartPost() {
   SettleKeyboard();
   ForceApplicationTpl();
   EnumerateBootOptions();
+  LoadPlatformLanguages();
+  FixVersionStrings();
   gPostState = kPostReady;
 }
 

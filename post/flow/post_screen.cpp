@@ -12,6 +12,7 @@
 #include "browser/lib/pool.h"
 #include "browser/lib/wide_print.h"
 #include "browser/text/screen_buffer.h"
+#include "browser/text/version_strings.h"
 #include "driver/string_tokens.h"
 #include "platform/byte_reader.h"
 #include "post/boot/boot_hot_keys.h"
@@ -146,16 +147,6 @@ CHAR16* ReadSignOnFormat() {
   }
   FreePoolBuffer(handles);
   return format;
-}
-
-// The year's decimal digits read as hexadecimal digits: "2026" gives 0x2026.
-uint64_t BuildYearAsHex() {
-  uint64_t year = 0;
-  for (const char* digit = gBuildSettings.build_year; digit != nullptr && *digit != 0; ++digit) {
-    if (*digit < '0' || *digit > '9') break;
-    year = (year << 4) | static_cast<uint64_t>(*digit - '0');
-  }
-  return year;
 }
 
 void ShowQuietBootLogo() {

@@ -1,8 +1,28 @@
-// Driver health: the repair of the controllers on a path, tried by the boot launch before it
-// loads a failed image again.
+// Driver health: the controllers of a chosen health driver with their states for the setup's
+// driver-health page, the action that a chosen controller's state calls for, and the repair of
+// the controllers on a path, tried by the boot launch before it loads a failed image again.
 #pragma once
 
+#include "browser/engine/submenu_action_services.h"
 #include "uefi/device_path.h"
+#include "uefi/driver_health.h"
+
+// "DrvHealthCtrlCnt": the node count of the chosen driver, 8 bytes.
+inline constexpr EFI_GUID kDriverHealthCountGuid = {
+    0x58279c2d, 0xfb19, 0x466e, {0xb4, 0x2e, 0xcd, 0x43, 0x70, 0x16, 0xdc, 0x25}};
+
+// One controller, or controller and child, of the chosen driver, in discovery order.
+struct DRIVER_HEALTH_NODE {
+  EFI_HANDLE controller;
+  EFI_HANDLE child;  // null for the controller itself
+  EFI_DRIVER_HEALTH_STATUS state;
+  DRIVER_HEALTH_NODE* next;
+};
+
+// Shows the messages of a health report (at most the first 15) in one box.
+void ShowDriverHealthMessages(const EFI_DRIVER_HEALTH_HII_MESSAGE* messages);
+// Frees the node list of the chosen driver.
+void FreeDriverHealthNodes();
 
 // EFI_SUCCESS when a driver on the path reported a repair, so that a second load is worth trying.
 EFI_STATUS RepairDriversForPath(const EFI_DEVICE_PATH_PROTOCOL* path);

@@ -168,6 +168,18 @@ EFI_STATUS FakeHiiDatabase::UpdatePackageList(EFI_HII_HANDLE handle,
   std::optional<std::vector<PACKAGE>> packages =
       ParsePackages(ByteSpan(bytes, list->package_length));
   if (!packages) return EFI_INVALID_PARAMETER;
+  // As the standard has it: a package of a type that the list holds replaces those packages,
+  // which are reported removed first.
+  for (const PACKAGE& incoming : *packages) {
+    for (auto it = stored->packages.begin(); it != stored->packages.end();) {
+      if (it->type != incoming.type) {
+        ++it;
+        continue;
+      }
+      Notify(*stored, *it, EFI_HII_DATABASE_NOTIFY_REMOVE_PACK);
+      it = stored->packages.erase(it);
+    }
+  }
   for (PACKAGE& package : *packages) {
     stored->packages.push_back(std::move(package));
     Notify(*stored, stored->packages.back(), EFI_HII_DATABASE_NOTIFY_ADD_PACK);

@@ -71,7 +71,7 @@ def kvm_usable():
     return probe.returncode == KVM_PROBE_SUCCESS
 
 
-def _make_fat_image(path, size_mib, label, files):
+def make_fat_image(path, size_mib, label, files):
     """A FAT image without partition table, filled with {guest path: host path or bytes}."""
     with open(path, "wb") as image:
         image.truncate(size_mib * 1024 * 1024)
@@ -105,14 +105,14 @@ def make_state(state_dir):
         shutil.copyfile(OVMF_VARS, vars_file)
     disk = state / "disk.img"
     if not disk.exists():
-        _make_fat_image(disk, DISK_MIB, "BOOTDISK", {
+        make_fat_image(disk, DISK_MIB, "BOOTDISK", {
             "EFI/BOOT/BOOTX64.EFI": GRUB_IMAGE,
             "EFI/BOOT/grub.cfg": GRUB_CONFIG,
             "EFI/debian/grub.cfg": GRUB_CONFIG,
         })
     usb = state / "usb.img"
     if not usb.exists():
-        _make_fat_image(usb, USB_MIB, "FOYERUSB", {"README.TXT": "Foyer's USB stick.\r\n"})
+        make_fat_image(usb, USB_MIB, "FOYERUSB", {"README.TXT": "Foyer's USB stick.\r\n"})
     return state
 
 
@@ -153,8 +153,9 @@ class Machine:
             "-drive", f"if=pflash,format=raw,file={self.state / 'vars.fd'}",
             "-device", f"VGA,xres={SCREEN_WIDTH},yres={SCREEN_HEIGHT}",
             "-device", "qemu-xhci,id=xhci", "-device", "usb-tablet,bus=xhci.0",
-            "-drive", f"if=none,id=bootdisk,format=raw,file={self.state / 'disk.img'}",
-            "-device", "ide-hd,drive=bootdisk,bus=ide.0",
+            # The boot disk takes SATA port 0 as an IDE-interface drive, so that a disk the user
+            # adds with a plain -drive takes the next free port instead of colliding with it.
+            "-drive", f"if=ide,index=0,format=raw,file={self.state / 'disk.img'}",
             "-drive", f"if=none,id=usbstick,format=raw,file={self.state / 'usb.img'}",
             "-device", "usb-storage,drive=usbstick,bus=xhci.0,removable=on",
             "-kernel", str(self.loader),

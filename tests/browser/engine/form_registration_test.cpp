@@ -36,6 +36,32 @@ std::vector<uint8_t> OneFormPackage(const EFI_GUID& formset,
   return b.Build();
 }
 
+// Two forms: the first refers to the second, which holds a checkbox, or, after the driver's
+// update, a one-of in its place (same count of controls) or a one-of and a checkbox.
+enum class SecondForm { kCheckbox, kOneOf, kOneOfAndCheckbox };
+constexpr EFI_FORM_ID kSecondForm = 2;
+constexpr EFI_QUESTION_ID kRefQuestion = 0x10;
+constexpr EFI_QUESTION_ID kCheckboxQuestion = 0x11;
+constexpr EFI_QUESTION_ID kOneOfQuestion = 0x12;
+
+std::vector<uint8_t> TwoFormPackage(SecondForm second) {
+  IfrPackageBuilder b;
+  b.FormSet(kFirstFormSet, kTitle, kHelp);
+  b.Form(kForm, kTitle).Ref({.prompt = kTitle, .id = kRefQuestion}, kSecondForm).End();
+  b.Form(kSecondForm, kTitle);
+  if (second != SecondForm::kCheckbox) {
+    b.OneOf({.prompt = kTitle, .id = kOneOfQuestion, .var_store_info = 1}, EFI_IFR_NUMERIC_SIZE_1)
+        .Option(kTitle, 0, EFI_IFR_TYPE_NUM_SIZE_8, 0)
+        .End();
+  }
+  if (second != SecondForm::kOneOf) {
+    b.Checkbox({.prompt = kTitle, .id = kCheckboxQuestion, .var_store_info = 2}).End();
+  }
+  b.End();
+  b.End();
+  return b.Build();
+}
+
 // A form set whose subtitle claims a length of 0.
 std::vector<uint8_t> ZeroLengthOpcodePackage() {
   IfrPackageBuilder b;
@@ -81,6 +107,47 @@ class FormRegistration : public EngineTest {
     return value;
   }
 
+  // The driver replaces its forms package, as it does from a callback: the database reports the
+  // old package removed and the new one added.
+  void UpdateForms(EFI_HII_HANDLE handle, const std::vector<uint8_t>& forms) {
+    const std::vector<uint8_t> list = BuildPackageList(kListGuid, {forms});
+    ASSERT_EQ(gHiiDatabase->update_package_list(
+                  gHiiDatabase, handle,
+                  reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list.data())),
+              EFI_SUCCESS);
+  }
+
+  static PAGE_RECORD* PageOfForm(EFI_HII_HANDLE handle, EFI_FORM_ID form, UINTN* index) {
+    for (UINTN i = 1; i < gSetupTables.page_list->count; ++i) {
+      PAGE_RECORD* page = nullptr;
+      if (!EFI_ERROR(GetPageRecord(i, &page)) &&
+          page->hii_handle == reinterpret_cast<uint64_t>(handle) && page->form_id == form) {
+        *index = i;
+        return page;
+      }
+    }
+    return nullptr;
+  }
+
+  static std::vector<EFI_QUESTION_ID> QuestionsOf(PAGE_RECORD* page) {
+    std::vector<EFI_QUESTION_ID> questions;
+    for (UINTN i = 0; i < page->control_count; ++i) {
+      questions.push_back(
+          reinterpret_cast<CONTROL_RECORD*>(gSetupTables.control_area + page->ControlOffsets()[i])
+              ->question_id);
+    }
+    return questions;
+  }
+
+  // The target page of the first form's reference.
+  static uint16_t ReferenceTarget(EFI_HII_HANDLE handle) {
+    UINTN index = 0;
+    PAGE_RECORD* first = PageOfForm(handle, kForm, &index);
+    if (first == nullptr || first->control_count == 0) return 0;
+    return reinterpret_cast<CONTROL_RECORD*>(gSetupTables.control_area + first->ControlOffsets()[0])
+        ->target_page_index;
+  }
+
   static UINTN PagesOf(EFI_HII_HANDLE handle) {
     UINTN pages = 0;
     for (UINTN i = 0; i < gSetupTables.page_list->count; ++i) {
@@ -122,6 +189,47 @@ TEST_F(FormRegistration, AFormSetAddedDuringSetupComesAndGoesWithTheCount) {
   ProcessPackageNotifications();
   EXPECT_EQ(PagesOf(added), 0u);
   EXPECT_EQ(DynamicPageCount(), 1u);
+}
+
+TEST_F(FormRegistration, ADriverThatUpdatesItsFormsKeepsItsPagesWithTheNewControls) {
+  struct CASE {
+    SecondForm update;
+    bool same_slot;  // the same count of controls takes the withdrawn page's slot and offsets
+    std::vector<EFI_QUESTION_ID> questions;
+  };
+  const CASE cases[] = {
+      {SecondForm::kOneOf, true, {kOneOfQuestion}},
+      {SecondForm::kOneOfAndCheckbox, false, {kOneOfQuestion, kCheckboxQuestion}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.questions.size());
+    ReleaseFormTables();
+    const EFI_HII_HANDLE driver = AddForms(TwoFormPackage(SecondForm::kCheckbox));
+    ASSERT_EQ(RegisterFormsPackages(), EFI_SUCCESS);
+    UINTN shown = 0;
+    PAGE_RECORD* page = PageOfForm(driver, kSecondForm, &shown);
+    ASSERT_NE(page, nullptr);
+    const uint32_t first_offset = page->ControlOffsets()[0];
+    gCurrentPageIndex = shown;
+    const uint64_t count = DynamicPageCount();
+
+    UpdateForms(driver, TwoFormPackage(c.update));
+    ProcessPackageNotifications();
+
+    UINTN index = 0;
+    page = PageOfForm(driver, kSecondForm, &index);
+    ASSERT_NE(page, nullptr) << "the page stays";
+    EXPECT_EQ(QuestionsOf(page), c.questions);
+    EXPECT_EQ(ReferenceTarget(driver), index) << "the reference leads to the page shown";
+    EXPECT_EQ(PagesOf(driver), 2u) << "no page is listed twice";
+    EXPECT_EQ(DynamicPageCount(), count) << "an update is not a new form set";
+    if (c.same_slot) {
+      EXPECT_EQ(index, shown);
+      EXPECT_EQ(page->ControlOffsets()[0], first_offset);
+    }
+    ASSERT_EQ(gHiiDatabase->remove_package_list(gHiiDatabase, driver), EFI_SUCCESS);
+    ProcessPackageNotifications();
+  }
 }
 
 }  // namespace

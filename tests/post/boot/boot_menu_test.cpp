@@ -4,6 +4,7 @@
 
 #include "browser/engine/boot_option_tables.h"
 #include "browser/engine/post_services.h"
+#include "driver/string_tokens.h"
 #include "post/boot/boot_menu.h"
 #include "post/boot/boot_options.h"
 #include "post/flow/boot_flow.h"
@@ -117,7 +118,7 @@ TEST_F(BootMenuTest, ThePopupHidesTheDisabledEntryAndEnterSetupBootsNothing) {
   ASSERT_EQ(gMenuTokens.size(), 5u);
   EXPECT_EQ(gMenuTokens[3], 1) << "the disabled entry is hidden";
   EXPECT_NE(gMenuTokens[0], 1);
-  EXPECT_EQ(gMenuTokens[4], kEnterSetupToken);
+  EXPECT_EQ(gMenuTokens[4], kStrEnterSetup);
   EXPECT_TRUE(gEnterSetup);
 
   BootFromBootMenu();

@@ -40,6 +40,9 @@ class BoardDevices(unittest.TestCase):
         self.assertIn("board: pointer: USB tablet on endpoint 0x81, reports of", board)
         self.assertRegex(board, r"endpoint 0x81, .* transfer 0x0\n")
         self.assertIn("board: pointer device protocol installed", board)
+        # The Chinese, Japanese and Korean characters of the text screens take two cells.
+        self.assertRegex(board, r"board: font: \d+ wide glyphs added\n"
+                                r"board: font: U\+[0-9A-F]{4} is 16 pixels wide")
 
     def test_the_hosts_pointer_and_keys_reach_the_board_protocols(self):
         with tempfile.TemporaryDirectory() as state:

@@ -1,0 +1,3 @@
+#include "browser/engine/hot_key_rows.h"
+
+const HOT_KEY_ROW* gHotKeyRows = nullptr;
