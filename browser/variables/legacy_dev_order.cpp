@@ -7,7 +7,8 @@ std::optional<LEGACY_GROUP> ReadLegacyGroup(ByteSpan value, size_t offset) {
   group.offset = offset;
   group.device_type = reader.Le32();
   const uint16_t length = reader.Le16();
-  if (reader.Failed() || length < kLegacyGroupLengthSize || length >= value.size()) {
+  if (reader.Failed() || length < kLegacyGroupLengthSize || length % 2 != 0 ||
+      length >= value.size()) {
     return std::nullopt;
   }
   group.entries = offset + kLegacyGroupHeaderSize;
