@@ -36,3 +36,10 @@ std::optional<LEGACY_GROUP> ReadLegacyGroup(ByteSpan value, size_t offset);
 // Entry `index` of a group; the caller keeps the index below entry_count.
 uint16_t LegacyEntry(ByteSpan value, const LEGACY_GROUP& group, size_t index);
 void SetLegacyEntry(MutableByteSpan value, const LEGACY_GROUP& group, size_t index, uint16_t entry);
+
+// The size of the first device path of `paths`, its end node included; 0 when the bytes hold no
+// whole path.
+size_t FirstPathSize(ByteSpan paths);
+// True when one path of a list of device paths (each with its end node, as "DisabledDevs" and a
+// FilePathList hold them) has the same size and bytes as `path`.
+bool DevicePathListHolds(ByteSpan list, ByteSpan path);

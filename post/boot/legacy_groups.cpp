@@ -60,17 +60,6 @@ EFI_HANDLE EntryHandle(const BBS_INFO& bbs, uint16_t index) {
   return BbsEntryHandle(bbs.bbs_table[index]);
 }
 
-// The size of the first path of a FilePathList, its end node included; 0 when it has none.
-UINTN FirstPathSize(ByteSpan paths) {
-  for (size_t at = 0; at + kDevicePathNodeHeaderSize <= paths.size();) {
-    const uint16_t length = static_cast<uint16_t>(paths[at + 2] | (paths[at + 3] << 8));
-    if (length < kDevicePathNodeHeaderSize || at + length > paths.size()) return 0;
-    if (paths[at] == END_DEVICE_PATH_TYPE) return at + length;
-    at += length;
-  }
-  return 0;
-}
-
 bool SamePath(ByteSpan first, const EFI_DEVICE_PATH_PROTOCOL* second) {
   const UINTN size = MeasureDevicePath(second);
   return size == first.size() && std::memcmp(first.data(), second, size) == 0;
@@ -79,13 +68,8 @@ bool SamePath(ByteSpan first, const EFI_DEVICE_PATH_PROTOCOL* second) {
 bool IsDeviceDisabledInList(EFI_HANDLE handle, ByteSpan disabled) {
   const EFI_DEVICE_PATH_PROTOCOL* path = DevicePathOf(handle);
   if (path == nullptr) return true;
-  for (size_t at = 0; at < disabled.size();) {
-    const UINTN size = FirstPathSize(disabled.subspan(at));
-    if (size == 0) return false;
-    if (SamePath(disabled.subspan(at, size), path)) return true;
-    at += size;
-  }
-  return false;
+  return DevicePathListHolds(
+      disabled, ByteSpan(reinterpret_cast<const uint8_t*>(path), MeasureDevicePath(path)));
 }
 
 // Disabled marks survive only on devices the user disabled; network devices are always enabled.
