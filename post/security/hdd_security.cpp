@@ -164,6 +164,14 @@ const uint8_t* Link(const uint8_t* base, size_t offset) {
   return next;
 }
 
+// A drive announced later arrives in a notify function, where no prompt can wait for keys; it
+// stays locked until the setup page unlocks it.
+bool RunsAboveApplicationLevel() {
+  const EFI_TPL level = gBootServices->raise_tpl(TPL_HIGH_LEVEL);
+  gBootServices->restore_tpl(level);
+  return level > TPL_APPLICATION;
+}
+
 HDD_SECURITY_STATUS_RECORD* CachedStatusRecord(UINTN* size) {
   uint8_t* cached = GetCachedVariable(kDriveSecuritySlot, size);
   if (cached == nullptr || *size < sizeof(HDD_SECURITY_STATUS_RECORD)) return nullptr;
@@ -188,7 +196,9 @@ uint8_t WatchHddSecurity() {
     gBootServices->register_protocol_notify(&kHddSecurityNotifyProtocolGuid, gHddNotifyEvent,
                                             &gHddNotifyRegistration);
     gFirstArrival = true;
-    gBootServices->signal_event(gHddNotifyEvent);
+    // The drives already there are checked at once, at the caller's level: the prompt waits for
+    // keys, which a notify function may not.
+    OnHddSecurityArrived(gHddNotifyEvent, nullptr);
   }
   return 0;
 }
@@ -217,7 +227,7 @@ void EFIAPI OnHddSecurityArrived(EFI_EVENT, void*) {
   for (UINTN i = 0; i < drives; ++i) {
     waiting = waiting || (gHddSecurityDevices[i].locked && !gHddSecurityDevices[i].prompted);
   }
-  if (waiting) {
+  if (waiting && !RunsAboveApplicationLevel()) {
     RunHddPostCheck();
   } else {
     WriteDriveSecurityVariable(drives);

@@ -6,8 +6,7 @@ FakeSetupService* gSetupService = nullptr;
 FakeLegacyRegion* gLegacyRegion = nullptr;
 FakeHashService* gHashService = nullptr;
 
-EFI_STATUS EFIAPI FindVariable(const CHAR16* name, const EFI_GUID*, uint8_t** buffer,
-                               UINTN* size) {
+EFI_STATUS EFIAPI FindVariable(const CHAR16* name, const EFI_GUID*, uint8_t** buffer, UINTN* size) {
   std::u16string key;
   for (const CHAR16* c = name; *c != 0; ++c) key.push_back(*c);
   if (!gSetupService->Has(key)) return EFI_NOT_FOUND;

@@ -21,8 +21,7 @@ constexpr EFI_GUID kUnknownType = {0x1, 0x2, 0x3, {4, 5, 6, 7, 8, 9, 10, 11}};
 // zeros followed by `fill` bytes.
 std::vector<uint8_t> List(const EFI_GUID& type, uint32_t signature_size, uint32_t count,
                           uint8_t fill, uint32_t header_size = 0) {
-  std::vector<uint8_t> list(kSignatureListHeaderSize + header_size + count * signature_size,
-                            fill);
+  std::vector<uint8_t> list(kSignatureListHeaderSize + header_size + count * signature_size, fill);
   const uint32_t list_size = static_cast<uint32_t>(list.size());
   std::memcpy(list.data(), &type, sizeof(type));
   std::memcpy(list.data() + 16, &list_size, 4);
