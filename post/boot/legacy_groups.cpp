@@ -148,9 +148,12 @@ bool GroupHolds(ByteSpan order, const LEGACY_GROUP& group, uint16_t entry, size_
 
 void ResetPriorities(const BBS_INFO& bbs) {
   for (uint16_t i = 0; i < bbs.bbs_count; ++i) {
-    uint16_t& priority = bbs.bbs_table[i].boot_priority;
-    if (priority != kBbsDoNotBoot && priority != kBbsLowestPriority && priority != kBbsIgnoreEntry)
-      priority = kBbsUnprioritized;
+    // The table is packed: its fields are read and written in place, never bound to references.
+    const uint16_t priority = bbs.bbs_table[i].boot_priority;
+    if (priority != kBbsDoNotBoot && priority != kBbsLowestPriority &&
+        priority != kBbsIgnoreEntry) {
+      bbs.bbs_table[i].boot_priority = kBbsUnprioritized;
+    }
   }
 }
 
