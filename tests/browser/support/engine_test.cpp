@@ -7,8 +7,8 @@
 #include "browser/engine/setup_browser_entry.h"
 #include "browser/engine/setup_data.h"
 #include "browser/engine/setup_data_records.h"
-#include "tests/fake/guid_text.h"
 #include "tests/fake/ffs_builder.h"
+#include "tests/fake/guid_text.h"
 #include "tests/fake/hii_database.h"
 #include "tests/fake/hii_package_builder.h"
 
