@@ -164,12 +164,23 @@ const uint8_t* Link(const uint8_t* base, size_t offset) {
   return next;
 }
 
-// A drive announced later arrives in a notify function, where no prompt can wait for keys; it
-// stays locked until the setup page unlocks it.
+// POST may prepare its input inside a console notification, where no key reaches a prompt;
+// such a check waits for the boot, the last moment at which the drive can still be unlocked.
+bool gHddCheckDeferred = false;
+
 bool RunsAboveApplicationLevel() {
   const EFI_TPL level = gBootServices->raise_tpl(TPL_HIGH_LEVEL);
   gBootServices->restore_tpl(level);
   return level > TPL_APPLICATION;
+}
+
+void RunDeferredCheck() {
+  if (!gHddCheckDeferred || RunsAboveApplicationLevel()) return;
+  gHddCheckDeferred = false;
+  RunHddPostCheck();
+  for (UINTN i = 0; i < gHddSecurityDeviceCount; ++i) {
+    gBootServices->connect_controller(gHddSecurityDevices[i].handle, nullptr, nullptr, true);
+  }
 }
 
 HDD_SECURITY_STATUS_RECORD* CachedStatusRecord(UINTN* size) {
@@ -196,8 +207,7 @@ uint8_t WatchHddSecurity() {
     gBootServices->register_protocol_notify(&kHddSecurityNotifyProtocolGuid, gHddNotifyEvent,
                                             &gHddNotifyRegistration);
     gFirstArrival = true;
-    // The drives already there are checked at once, at the caller's level: the prompt waits for
-    // keys, which a notify function may not.
+    // The drives already there are checked at once, at the caller's level.
     OnHddSecurityArrived(gHddNotifyEvent, nullptr);
   }
   return 0;
@@ -227,7 +237,9 @@ void EFIAPI OnHddSecurityArrived(EFI_EVENT, void*) {
   for (UINTN i = 0; i < drives; ++i) {
     waiting = waiting || (gHddSecurityDevices[i].locked && !gHddSecurityDevices[i].prompted);
   }
-  if (waiting && !RunsAboveApplicationLevel()) {
+  if (waiting && RunsAboveApplicationLevel()) {
+    gHddCheckDeferred = true;
+  } else if (waiting) {
     RunHddPostCheck();
   } else {
     WriteDriveSecurityVariable(drives);
@@ -478,6 +490,7 @@ uint16_t LoadHddSecuritySetupState(UINTN index) {
 
 void FreezeHddSecurityDevices() {
   if (gHddSecurityFrozen) return;
+  RunDeferredCheck();
   UINTN count = 0;
   EFI_HANDLE* handles = nullptr;
   if (EFI_ERROR(gBootServices->locate_handle_buffer(ByProtocol, &kHddSecurityProtocolGuid, nullptr,
