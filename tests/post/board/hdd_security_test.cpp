@@ -12,6 +12,7 @@
 #include "tests/fake/key_code_over_console.h"
 #include "uefi/disk_info.h"
 #include "uefi/global_variable.h"
+#include "uefi/ifr.h"
 
 namespace {
 
@@ -194,6 +195,55 @@ TEST_F(HddSecurityTest, ADriveWhoseTriesRanOutIsNotAskedForAPassword) {
   EXPECT_TRUE(drive.unlock_tries.empty());
   EXPECT_TRUE(Showed(u"Power-off the system and then power it on to unlock the drive"));
   EXPECT_FALSE(Showed(u"Enter User password:"));
+}
+
+// A password question of the drive-security page at `offset` of its variable.
+struct DrivePasswordQuestion {
+  explicit DrivePasswordQuestion(uint16_t offset) {
+    opcode[0] = EFI_IFR_PASSWORD_OP;
+    opcode[1] = sizeof(opcode);
+    std::memcpy(opcode + kIfrVarStoreInfoOffset, &offset, sizeof(offset));
+    control.variable_slot = kDriveSecuritySlot;
+    control.question_opcode = reinterpret_cast<uint64_t>(opcode);
+  }
+  uint8_t opcode[16] = {};
+  CONTROL_RECORD control{};
+};
+
+TEST_F(HddSecurityTest, APasswordTheDriveRefusesIsReportedAndNeverStoredAsText) {
+  FakeDrive& drive = AddLockedDrive(u"DISK1", 3, "ABC");
+  drive.status |= kHddSecurityFrozen;  // a frozen drive takes no new password
+  drive.status &= ~kHddSecurityLocked;
+  LoadHddSecuritySetupState(0);
+  DrivePasswordQuestion user(16);
+  CHAR16 typed[] = u"secret";
+
+  EXPECT_EQ(ChangeHddPasswordControl(&user.control, typed), EFI_DEVICE_ERROR);
+  bool reported = false;
+  for (const auto& report : firmware().status_code().Reports()) {
+    reported = reported || report.type == kHddErrorCodeType;
+  }
+  EXPECT_TRUE(reported);
+
+  drive.status &= ~kHddSecurityFrozen;
+  EXPECT_EQ(ChangeHddPasswordControl(&user.control, typed), EFI_SUCCESS);
+  EXPECT_EQ(std::vector<uint8_t>(drive.password, drive.password + kHddPasswordBytes),
+            Padded("SECRET"));
+
+  // A question of another variable is the caller's to store.
+  DrivePasswordQuestion other(16);
+  other.control.variable_slot = kPasswordSlot;
+  EXPECT_EQ(ChangeHddPasswordControl(&other.control, typed), EFI_UNSUPPORTED);
+}
+
+TEST_F(HddSecurityTest, WithoutTheDriveRecordThePagesQuestionsAreNotFound) {
+  DrivePasswordQuestion user(16);
+  EXPECT_EQ(SubmitHddPasswordControl(&user.control, u"abc", 1), EFI_NOT_FOUND);
+  EXPECT_EQ(LoadHddSecuritySetupState(0), 0);
+  const auto* variable =
+      firmware().variables().Find(kDriveSecurityVariableName, kDriveSecurityVariableGuid);
+  ASSERT_NE(variable, nullptr);
+  EXPECT_EQ(variable->data, std::vector<uint8_t>(kDriveSecurityVariableSize, 0));
 }
 
 }  // namespace
