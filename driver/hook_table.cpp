@@ -8,6 +8,8 @@
 #include "browser/text/text_control_overrides.h"
 #include "browser/variables/save_changes.h"
 #include "frontend/service/setup_service.h"
+#include "post/board/board_hooks.h"
+#include "post/board/secure_boot_state.h"
 #include "post/boot/boot_menu.h"
 #include "post/boot/display_names.h"
 #include "post/flow/boot_flow.h"
@@ -16,61 +18,56 @@
 #include "post/flow/logo_hooks.h"
 #include "post/flow/post_hot_keys.h"
 #include "post/flow/post_manager.h"
+#include "post/security/hdd_security.h"
 #include "post/security/password_check.h"
 
 namespace {
 
 constexpr HOOK_HANDLER kEmpty[] = {EmptyHook};
 
-// Joining after them: SignalConsoleInputReady.
 constexpr HOOK_HANDLER kDrawPostLogo[] = {HookEntry<DrawPostLogoHook>, HookEntry<ApplyPendingReset>,
-                                          HookEntry<DrawSecondLogoHook>};
-// The boot password check stands where the board's CheckUserPasswordHook (which asks the
-// platform's policy first) joins; WatchHddSecurity joins after it.
-constexpr HOOK_HANDLER kCheckBootPassword[] = {HookEntry<CheckPasswordAtBoot>};
-// Joining after them: CallOsBootManagerCheck.
+                                          HookEntry<DrawSecondLogoHook>,
+                                          HookEntry<SignalConsoleInputReady>};
+constexpr HOOK_HANDLER kCheckBootPassword[] = {HookEntry<CheckUserPasswordHook>,
+                                               HookEntry<WatchHddSecurity>};
 constexpr HOOK_HANDLER kBeforeSetupEntry[] = {HookEntry<CheckPasswordAtSetupEntry>,
-                                              HookEntry<DecorateBootOptionNamesHook>};
-// Joining after it: InstallPostStatusProtocol.
-constexpr HOOK_HANDLER kDriverEntry[] = {HookEntry<InitPostTextGeometry>};
+                                              HookEntry<DecorateBootOptionNamesHook>,
+                                              HookEntry<CallOsBootManagerCheck>};
+constexpr HOOK_HANDLER kDriverEntry[] = {HookEntry<InitPostTextGeometry>,
+                                         HookEntry<InstallPostStatusProtocol>};
 constexpr HOOK_HANDLER kMapKeyToAction[] = {HookEntry<LookUpKeyActionMap>};
-// Joining after it: NotifyKeyCheckProtocol.
-constexpr HOOK_HANDLER kCheckPostKey[] = {HookEntry<PollPostKeys>};
-// Joining after them: ClearLegacyRegionArea.
-constexpr HOOK_HANDLER kBeforeLegacyBoot[] = {EmptyHook, HookEntry<SelectPanelNativeMode>};
-// Joining: DeleteLastBoot before the empty entry, RetryLegacyGroupBoot after it.
-constexpr std::span<const HOOK_HANDLER> kAfterLegacyBoot = kEmpty;
-// Joining after them: CopyLegacyAcpiSmbiosEntries, NotifyPlatformBeforeStart,
-// FindOsBootManagerFile.
-constexpr HOOK_HANDLER kBeforeEfiBoot[] = {HookEntry<ClosePendingPostEvent>,
-                                           HookEntry<SelectPanelNativeMode>};
-// Joining after the empty entry: NotifyPlatformAfterStart.
-constexpr std::span<const HOOK_HANDLER> kAfterEfiBoot = kEmpty;
-// Joining after the empty entry: IncrementUpdateCount.
-constexpr std::span<const HOOK_HANDLER> kAfterSaveChanges = kEmpty;
-// Joining after the empty entry: RefreshSecureBootState, RefreshTpmState.
-constexpr std::span<const HOOK_HANDLER> kAfterLoadDefaults = kEmpty;
+constexpr HOOK_HANDLER kCheckPostKey[] = {HookEntry<PollPostKeys>,
+                                          HookEntry<NotifyKeyCheckProtocol>};
+constexpr HOOK_HANDLER kBeforeLegacyBoot[] = {EmptyHook, HookEntry<SelectPanelNativeMode>,
+                                              HookEntry<ClearLegacyRegionArea>};
+constexpr HOOK_HANDLER kAfterLegacyBoot[] = {HookEntry<DeleteLastBoot>, EmptyHook,
+                                             HookEntry<RetryLegacyGroupBoot>};
+constexpr HOOK_HANDLER kBeforeEfiBoot[] = {
+    HookEntry<ClosePendingPostEvent>, HookEntry<SelectPanelNativeMode>,
+    HookEntry<CopyLegacyAcpiSmbiosEntries>, HookEntry<NotifyPlatformBeforeStart>,
+    HookEntry<FindOsBootManagerFile>};
+constexpr HOOK_HANDLER kAfterEfiBoot[] = {EmptyHook, HookEntry<NotifyPlatformAfterStart>};
+constexpr HOOK_HANDLER kAfterSaveChanges[] = {EmptyHook, HookEntry<IncrementUpdateCount>};
+constexpr HOOK_HANDLER kAfterLoadDefaults[] = {EmptyHook, HookEntry<RefreshSecureBootState>,
+                                               HookEntry<RefreshTpmState>};
 constexpr HOOK_HANDLER kEncodePassword[] = {HookEntry<EncodePassword>};
 constexpr HOOK_HANDLER kGetColors[] = {HookEntry<GetPostColours>};
-// Joining after the empty entry: RefreshSecureBootState.
-constexpr std::span<const HOOK_HANDLER> kAfterDiscardChanges = kEmpty;
+constexpr HOOK_HANDLER kAfterDiscardChanges[] = {EmptyHook, HookEntry<RefreshSecureBootState>};
 constexpr HOOK_HANDLER kShowBootMenu[] = {HookEntry<ShowBootMenuPopup>};
-// The board's selection handler is not part of this firmware: the default boot of the chosen
-// entry stands in its place.
-constexpr HOOK_HANDLER kBootMenuSelection[] = {HookEntry<BootFromBootMenu>};
+constexpr HOOK_HANDLER kBootMenuSelection[] = {HookEntry<BootChosenEntryHook>};
 // Joining: ForwardFrameKeyHook.
 // The defaults load of the setup pages' F5 and Exit action.
 constexpr HOOK_HANDLER kLoadDefaults[] = {HookEntry<LoadOptimalDefaults>};
-// Joining: ClearCmosBootFlag, three empty entries, DisableDriveSettingsPreservation.
-constexpr HOOK_HANDLER kBeforeSystemReset[] = {EmptyHook, EmptyHook, EmptyHook};
+constexpr HOOK_HANDLER kBeforeSystemReset[] = {HookEntry<ClearCmosBootFlag>, EmptyHook, EmptyHook,
+                                               EmptyHook,
+                                               HookEntry<DisableDriveSettingsPreservation>};
 constexpr HOOK_HANDLER kMapMouseToAction[] = {HookEntry<MapInputEventToAction>};
 // Joining after them: two board entries.
 constexpr HOOK_HANDLER kFixUpPages[] = {HookEntry<FixUpSetupPageFlags>,
                                         HookEntry<InstallTextControlOverrides>};
-// Joining after the empty entry: SignalConsoleInputReady.
-constexpr std::span<const HOOK_HANDLER> kAfterPostScreenReset = kEmpty;
-// Joining after the two empty entries: ForceCsmWithoutVideo, InstallSetupServiceProtocol.
-constexpr HOOK_HANDLER kSetupEntered[] = {InstallSetupServiceProtocol, EmptyHook};
+constexpr HOOK_HANDLER kAfterPostScreenReset[] = {EmptyHook, HookEntry<SignalConsoleInputReady>};
+constexpr HOOK_HANDLER kSetupEntered[] = {EmptyHook, EmptyHook, HookEntry<ForceCsmWithoutVideo>,
+                                          InstallSetupServiceProtocol};
 
 constexpr HOOK_ROW kRows[] = {
     {HOOK_DRAW_POST_LOGO, kHookNoArgument, kDrawPostLogo},

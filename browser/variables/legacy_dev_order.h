@@ -11,6 +11,10 @@
 inline constexpr EFI_GUID kLegacyDevOrderGuid = {
     0xA56074DB, 0x65FE, 0x45F7, {0xBD, 0x21, 0x2D, 0x2B, 0xDD, 0x8E, 0x96, 0x52}};
 inline constexpr CHAR16 kLegacyDevOrderName[] = u"LegacyDevOrder";
+// "DisabledDevs": the device paths, each with its end node, of the legacy devices disabled.
+inline constexpr EFI_GUID kDisabledDevsGuid = {
+    0xB4909CF3, 0x7B93, 0x4751, {0x9B, 0xD8, 0x5B, 0xA8, 0x22, 0x0B, 0x9B, 0xB2}};
+inline constexpr CHAR16 kDisabledDevsName[] = u"DisabledDevs";
 
 inline constexpr size_t kLegacyGroupHeaderSize = 6;  // type and length
 inline constexpr size_t kLegacyGroupLengthSize = 2;  // the length counts itself
@@ -25,10 +29,17 @@ struct LEGACY_GROUP {
   size_t next;         // offset of the following group
 };
 
-// The group at `offset` of `value`, or nothing when it is malformed (length 0, not below the
-// value's size, or reaching past the value) or there is no room for a header.
+// The group at `offset` of `value`, or nothing when it is malformed (length below 2, odd, not
+// below the value's size, or reaching past the value) or there is no room for a header.
 std::optional<LEGACY_GROUP> ReadLegacyGroup(ByteSpan value, size_t offset);
 
 // Entry `index` of a group; the caller keeps the index below entry_count.
 uint16_t LegacyEntry(ByteSpan value, const LEGACY_GROUP& group, size_t index);
 void SetLegacyEntry(MutableByteSpan value, const LEGACY_GROUP& group, size_t index, uint16_t entry);
+
+// The size of the first device path of `paths`, its end node included; 0 when the bytes hold no
+// whole path.
+size_t FirstPathSize(ByteSpan paths);
+// True when one path of a list of device paths (each with its end node, as "DisabledDevs" and a
+// FilePathList hold them) has the same size and bytes as `path`.
+bool DevicePathListHolds(ByteSpan list, ByteSpan path);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "browser/engine/boot_option_tables.h"
+#include "uefi/legacy_bios.h"
 
 // Ties the legacy options of "BootOrder" to their groups and rewrites "LegacyDevOrder".
 EFI_STATUS BuildLegacyGroups();
@@ -11,6 +12,14 @@ EFI_STATUS BuildLegacyGroups();
 EFI_STATUS SetBbsPriorities(const BOOT_OPTION& option, const uint16_t* rest, UINTN count);
 // Before a device chosen from the flattened boot list is booted: that device first.
 EFI_STATUS PromoteLegacyDevice(const BOOT_OPTION& option, UINTN position);
+// True when the option's Boot#### names only a device class, or its device path for a device
+// matches the device of `handle`, or (as the board keeps it) the handle's first node has the
+// group's type.
+bool MatchLegacyGroup(const BOOT_OPTION& option, uint32_t group_type, EFI_HANDLE handle);
+// True when the entry's device is gone or is listed in "DisabledDevs".
+bool IsDeviceDisabled(const BBS_TABLE& entry);
+// The enabled devices of every legacy option of "BootOrder" still unprioritized, from `first` on.
+EFI_STATUS AssignRemainingBbsPriorities(uint16_t first);
 // The name of a legacy option's group, or null.
 const CHAR16* GetLegacyGroupName(const BOOT_OPTION& option);
 // LegacyBoot of a BBS path through the Legacy BIOS protocol; a null path lets the legacy BIOS

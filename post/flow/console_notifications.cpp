@@ -5,6 +5,7 @@
 #include "browser/engine/post_services.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
+#include "post/board/board_hooks.h"
 #include "post/flow/post_screen.h"
 #include "uefi/device_path.h"
 #include "uefi/pointer_device.h"
@@ -183,4 +184,7 @@ EFI_STATUS RegisterConsoleNotifications() {
   return status;
 }
 
-void ReleasePostServices() { CloseConsoleNotifications(); }
+void ReleasePostServices() {
+  CloseConsoleNotifications();
+  UninstallPostStatusProtocol();
+}

@@ -19,6 +19,17 @@ struct DRIVER_HEALTH_NODE {
   DRIVER_HEALTH_NODE* next;
 };
 
+// The chosen driver: its handle and its health protocol.
+extern EFI_HANDLE gHealthDriverHandle;
+extern EFI_DRIVER_HEALTH_PROTOCOL* gHealthDriver;
+
+// The row of health driver `index`: its name, five blanks and its state's text (the name alone
+// when the state is unknown); null past the last driver.
+CHAR16* BuildDriverHealthList(UINTN index);
+// The row of one controller of the chosen driver, with its state read afresh; null when the
+// state cannot be read.
+CHAR16* FormatControllerHealthLines(DRIVER_HEALTH_NODE* node);
+
 // Shows the messages of a health report (at most the first 15) in one box.
 void ShowDriverHealthMessages(const EFI_DRIVER_HEALTH_HII_MESSAGE* messages);
 // Frees the node list of the chosen driver.

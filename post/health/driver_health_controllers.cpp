@@ -8,6 +8,9 @@
 #include "browser/lib/wide_string.h"
 #include "post/health/driver_health.h"
 
+EFI_HANDLE gHealthDriverHandle = nullptr;
+EFI_DRIVER_HEALTH_PROTOCOL* gHealthDriver = nullptr;
+
 namespace {
 
 constexpr CHAR16 kDriverHealthCountName[] = u"DrvHealthCtrlCnt";
@@ -22,8 +25,6 @@ constexpr uint8_t kBoxOkCancel = 2;
 constexpr uint8_t kFirstButton = 0;
 
 DRIVER_HEALTH_NODE* gHealthNodes = nullptr;
-EFI_HANDLE gHealthDriverHandle = nullptr;
-EFI_DRIVER_HEALTH_PROTOCOL* gHealthDriver = nullptr;
 
 bool AppendNode(EFI_HANDLE controller, EFI_HANDLE child, EFI_DRIVER_HEALTH_STATUS state,
                 DRIVER_HEALTH_NODE*** tail) {

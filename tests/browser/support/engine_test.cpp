@@ -8,6 +8,7 @@
 #include "browser/engine/setup_data.h"
 #include "browser/engine/setup_data_records.h"
 #include "tests/fake/ffs_builder.h"
+#include "tests/fake/guid_text.h"
 #include "tests/fake/hii_database.h"
 #include "tests/fake/hii_package_builder.h"
 
@@ -52,7 +53,9 @@ EFI_STATUS EngineTest::StartEngine() {
 }
 
 void EngineTest::ExpectNothingLeftBehind() {
-  EXPECT_TRUE(firmware().DriverProtocols().empty()) << "a protocol stayed installed";
+  for (const auto& left : firmware().DriverProtocols()) {
+    ADD_FAILURE() << "a protocol stayed installed: " << GuidText(left.guid);
+  }
   EXPECT_TRUE(firmware().hii_database().Lists().empty()) << "the string package stayed";
   EXPECT_EQ(gSetupTables.base, nullptr);
   ExpectNothingLeaked();

@@ -1,0 +1,153 @@
+// Legacy (BBS) boot against a stand-in of the compatibility module: POST ties a legacy option to
+// its device group and keeps only the disabled marks the user set, and the boot gives the BBS
+// table the group's order.
+#include <cstring>
+#include <list>
+
+#include "browser/variables/legacy_dev_order.h"
+#include "post/boot/boot_launch.h"
+#include "post/boot/boot_options.h"
+#include "post/boot/legacy_groups.h"
+#include "tests/fake/device_path_bytes.h"
+#include "tests/post/boot/boot_test.h"
+#include "uefi/global_variable.h"
+#include "uefi/legacy_bios.h"
+
+namespace {
+
+constexpr size_t kBbsEntries = 8;
+
+// The compatibility module: a BBS table whose entries name devices of the test, and a legacy
+// boot that records the priorities it was given.
+struct FakeLegacyBios {
+  EFI_LEGACY_BIOS_PROTOCOL protocol{};
+  BBS_TABLE table[kBbsEntries] = {};
+  std::vector<std::vector<uint16_t>> boots;
+};
+FakeLegacyBios* gBios = nullptr;
+
+EFI_STATUS EFIAPI GetBbsInfo(EFI_LEGACY_BIOS_PROTOCOL*, uint16_t* hdd_count, HDD_INFO** hdd_info,
+                             uint16_t* bbs_count, BBS_TABLE** bbs_table) {
+  *hdd_count = 0;
+  *hdd_info = nullptr;
+  *bbs_count = kBbsEntries;
+  *bbs_table = gBios->table;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI LegacyBoot(EFI_LEGACY_BIOS_PROTOCOL*, BBS_BBS_DEVICE_PATH*, uint32_t, void*) {
+  std::vector<uint16_t> priorities;
+  for (const BBS_TABLE& entry : gBios->table) priorities.push_back(uint16_t{entry.boot_priority});
+  gBios->boots.push_back(priorities);
+  return EFI_DEVICE_ERROR;  // nothing to boot here: the launch goes on
+}
+
+std::vector<uint8_t> BbsPath(uint16_t device_type) {
+  std::vector<uint8_t> body(4 + 1, 0);
+  std::memcpy(body.data(), &device_type, 2);
+  return DevicePathBuilder().Node(BBS_DEVICE_PATH, BBS_BBS_DP, body).Build();
+}
+
+std::vector<uint8_t> Group(uint32_t type, const std::vector<uint16_t>& entries) {
+  std::vector<uint8_t> bytes(6 + 2 * entries.size());
+  const uint16_t length = static_cast<uint16_t>(2 + 2 * entries.size());
+  std::memcpy(bytes.data(), &type, 4);
+  std::memcpy(bytes.data() + 4, &length, 2);
+  std::memcpy(bytes.data() + 6, entries.data(), 2 * entries.size());
+  return bytes;
+}
+
+class LegacyGroupsTest : public BootTest {
+ protected:
+  void SetUp() override {
+    BootTest::SetUp();
+    gBios = &bios_;
+    bios_.protocol.get_bbs_info = GetBbsInfo;
+    bios_.protocol.legacy_boot = LegacyBoot;
+    for (BBS_TABLE& entry : bios_.table) entry.boot_priority = kBbsIgnoreEntry;
+    firmware().protocols().InstallPlatformProtocol(nullptr, kLegacyBiosProtocolGuid,
+                                                   &bios_.protocol);
+  }
+
+  // A hard disk at BBS index `index` with a device path of its own.
+  std::vector<uint8_t> AddDisk(uint16_t index) {
+    paths_.push_back(DevicePathBuilder()
+                         .Pci(0x1F, 2)
+                         .Node(3, 18, {static_cast<uint8_t>(index), 0, 0, 0, 0, 0})
+                         .Build());
+    const EFI_HANDLE handle = firmware().protocols().InstallPlatformProtocol(
+        nullptr, kDevicePathProtocolGuid, paths_.back().data());
+    BBS_TABLE& entry = bios_.table[index];
+    entry.boot_priority = kBbsUnprioritized;
+    entry.device_type = BBS_TYPE_HARDDRIVE;
+    const auto value = reinterpret_cast<uint64_t>(handle);
+    entry.ibv1 = static_cast<uint32_t>(value);
+    entry.ibv2 = static_cast<uint32_t>(value >> 32);
+    return paths_.back();
+  }
+
+  std::vector<uint8_t> Stored(const std::u16string& name, const EFI_GUID& guid) {
+    const auto* variable = firmware().variables().Find(name, guid);
+    return variable != nullptr ? variable->data : std::vector<uint8_t>{};
+  }
+
+  FakeLegacyBios bios_;
+  std::list<std::vector<uint8_t>> paths_;
+};
+
+TEST_F(LegacyGroupsTest, OnlyTheDevicesTheUserDisabledStayDisabledAndAreNotBooted) {
+  AddDisk(3);
+  AddDisk(4);
+  const std::vector<uint8_t> disabled = AddDisk(5);
+  PutBootOption(1, LOAD_OPTION_ACTIVE, u"Hard Disk", BbsPath(BBS_TYPE_HARDDRIVE));
+  PutOrder({1});
+  firmware().variables().Put(u"LegacyDevOrder", kLegacyDevOrderGuid, 7,
+                             Group(BBS_TYPE_HARDDRIVE, {3, 0xFF05, 4}));
+  firmware().variables().Put(u"DisabledDevs", kDisabledDevsGuid, 7, disabled);
+
+  ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+
+  EXPECT_EQ(Stored(u"LegacyDevOrder", kLegacyDevOrderGuid),
+            Group(BBS_TYPE_HARDDRIVE, {3, 4, 0xFF05}));
+  EXPECT_EQ(Stored(u"LegacyDev", kLegacyDevOrderGuid), (std::vector<uint8_t>{1, 0}));
+  EXPECT_EQ(FindBootOption(1)->device_count, 3);
+
+  BootOptionByNumber(1, nullptr, 0);
+
+  ASSERT_FALSE(bios_.boots.empty());
+  EXPECT_EQ(bios_.boots[0][3], 0);
+  EXPECT_EQ(bios_.boots[0][4], 1);
+  EXPECT_EQ(bios_.boots[0][5], kBbsDoNotBoot);
+  EXPECT_EQ(bios_.boots.size(), 3u) << "a failed group is tried once more per further device";
+}
+
+TEST_F(LegacyGroupsTest, AMarkWithoutAUserChoiceIsClearedAndMovesNothingBack) {
+  AddDisk(3);
+  AddDisk(4);
+  AddDisk(5);
+  PutBootOption(1, LOAD_OPTION_ACTIVE, u"Hard Disk", BbsPath(BBS_TYPE_HARDDRIVE));
+  PutOrder({1});
+  firmware().variables().Put(u"LegacyDevOrder", kLegacyDevOrderGuid, 7,
+                             Group(BBS_TYPE_HARDDRIVE, {3, 0xFF05, 4}));
+
+  ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+
+  EXPECT_EQ(Stored(u"LegacyDevOrder", kLegacyDevOrderGuid), Group(BBS_TYPE_HARDDRIVE, {3, 5, 4}));
+}
+
+TEST_F(LegacyGroupsTest, AMalformedGroupWritesNothing) {
+  AddDisk(3);
+  PutBootOption(1, LOAD_OPTION_ACTIVE, u"Hard Disk", BbsPath(BBS_TYPE_HARDDRIVE));
+  PutOrder({1});
+  std::vector<uint8_t> odd = Group(BBS_TYPE_HARDDRIVE, {3, 4});
+  odd[4] = 5;  // an odd length
+  firmware().variables().Put(u"LegacyDevOrder", kLegacyDevOrderGuid, 7, odd);
+
+  ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+
+  EXPECT_EQ(Stored(u"LegacyDevOrder", kLegacyDevOrderGuid), odd);
+  EXPECT_TRUE(Stored(u"LegacyDev", kLegacyDevOrderGuid).empty());
+  EXPECT_EQ(FindBootOption(1)->device_count, 0);
+}
+
+}  // namespace
