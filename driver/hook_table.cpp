@@ -6,6 +6,8 @@
 #include "browser/engine/password_encoding.h"
 #include "browser/engine/post_services.h"
 #include "browser/text/text_control_overrides.h"
+#include "browser/variables/save_changes.h"
+#include "frontend/service/setup_service.h"
 #include "post/boot/boot_menu.h"
 #include "post/boot/display_names.h"
 #include "post/flow/boot_flow.h"
@@ -57,7 +59,8 @@ constexpr HOOK_HANDLER kShowBootMenu[] = {HookEntry<ShowBootMenuPopup>};
 // entry stands in its place.
 constexpr HOOK_HANDLER kBootMenuSelection[] = {HookEntry<BootFromBootMenu>};
 // Joining: ForwardFrameKeyHook.
-constexpr std::span<const HOOK_HANDLER> kLoadDefaults = {};
+// The defaults load of the setup pages' F5 and Exit action.
+constexpr HOOK_HANDLER kLoadDefaults[] = {HookEntry<LoadOptimalDefaults>};
 // Joining: ClearCmosBootFlag, three empty entries, DisableDriveSettingsPreservation.
 constexpr HOOK_HANDLER kBeforeSystemReset[] = {EmptyHook, EmptyHook, EmptyHook};
 constexpr HOOK_HANDLER kMapMouseToAction[] = {HookEntry<MapInputEventToAction>};
@@ -67,7 +70,7 @@ constexpr HOOK_HANDLER kFixUpPages[] = {HookEntry<FixUpSetupPageFlags>,
 // Joining after the empty entry: SignalConsoleInputReady.
 constexpr std::span<const HOOK_HANDLER> kAfterPostScreenReset = kEmpty;
 // Joining after the two empty entries: ForceCsmWithoutVideo, InstallSetupServiceProtocol.
-constexpr HOOK_HANDLER kSetupEntered[] = {EmptyHook, EmptyHook};
+constexpr HOOK_HANDLER kSetupEntered[] = {InstallSetupServiceProtocol, EmptyHook};
 
 constexpr HOOK_ROW kRows[] = {
     {HOOK_DRAW_POST_LOGO, kHookNoArgument, kDrawPostLogo},

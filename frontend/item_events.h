@@ -15,3 +15,27 @@ bool ActivateDynamicSubmenu(CONTROL_RECORD* control, ITEM_RECORD* record);
 // Makes the page current and shows it.
 void ShowPage(ITEM_NODE* page_node, PAGE_RECORD* page);
 void GoToPageByNumber(uint16_t page_number);
+
+// Whether the window timer refreshes the timed controls of the current page; a tick whose data
+// is kTimedRefreshOn or kTimedRefreshOff switches it.
+extern uint8_t gRefreshTimedControls;
+inline constexpr int32_t kTimedRefreshOff = 3001;
+inline constexpr int32_t kTimedRefreshOn = 3002;
+// Set while a changed value refreshes the current page, so that the timed refresh leaves the
+// live board items alone meanwhile.
+extern uint8_t gInRefresh;
+
+// The event codes that HandleItemEvent acts on.
+enum ItemEventCode : int32_t {
+  kEventHelp = 3,
+  kEventActivate = 9,
+  kEventEscape = 13,
+  kEventTimerTick = 23,
+  kEventFocusTaken = 26,
+  kEventFocusLost = 27,
+  kEventPointerEntered = 28,
+  kEventPointerLeft = 29,
+  kEventFocusItem = 30,
+  kEventDateTimeKey = 31,
+  kEventNextField = 32,
+};

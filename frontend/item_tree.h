@@ -29,6 +29,7 @@ enum ItemCode : uint32_t {
   kCodeThirdCallback = 0x10003,  // also 0x1000A to 0x1000D
   kCodePageTitleLink = 0x10004,
   kCodeBoardValue = 0x10005,
+  kCodeTabStrip = 0x1000F,
   kCodePage = 0x10010,
   kCodePageControls = 0x10011,
   kCodeControlGroup = 0x10012,
@@ -235,10 +236,12 @@ struct WINDOW_BUILD_RULES {
 
 // Builds a window's nodes from its table in the common form: one node and one kind-4097 record
 // per row, linked under the first row whose own id is the row's parent id, then the layout. The
-// nodes are one block; FreeWindowTree frees it with every record. Null when out of memory.
+// first row is the root. Nodes, records and item data are one block that FreeWindowTree frees.
+// Null for no rows or when out of memory.
 ITEM_NODE* BuildWindowTree(const WINDOW_TABLE& table, const WINDOW_BUILD_RULES& rules);
-// Frees a tree built by BuildWindowTree: its records, their data and texts, the attributes and
-// the node block. The widgets must be destroyed first (DestroyNodeWidgets).
+// Frees a tree built by BuildWindowTree: the records' texts, the attributes and the block. Data
+// that a window put into a record in place of its item data stays the window's. The widgets
+// must be destroyed first (DestroyNodeWidgets). Only for roots that BuildWindowTree returned.
 void FreeWindowTree(ITEM_NODE* root);
 // The WINDOW_ITEM_DATA of a window item, or null.
 WINDOW_ITEM_DATA* WindowItemData(const ITEM_RECORD* record);

@@ -3,7 +3,16 @@
 // an item code becomes a text or a value.
 #pragma once
 
+#include <memory>
+
 #include "frontend/item_tree.h"
+
+class CControlData;
+
+// Set when the language control changed the display language; RefreshCurrentPage clears it.
+extern uint8_t gLanguageChanged;
+// While a page path is built: its depth, and the Advanced mode's limit on it (mode on and limit).
+extern uint8_t gPathDepth;
 
 void ApplyNodeUpdates(ITEM_NODE* root);
 void RefreshNodeState(ITEM_NODE* node);
@@ -15,6 +24,9 @@ uint8_t ComputeItemState(ITEM_RECORD* record);
 // A new text or value buffer (pool memory, the caller's) and its size; null when there is
 // nothing to show.
 void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size);
+// The control data (ranges, length limits, option texts) that the node's editing widget needs;
+// null when its kind has none to build here.
+std::unique_ptr<CControlData> BuildNumericItem(ITEM_NODE* node);
 // A new path text for the page: its ancestors' titles and its own, joined by backslashes.
 CHAR16* BuildPagePath(UINTN page_index);
 // Recomputes texts and raises the levels of the nodes whose text changed.

@@ -12,8 +12,8 @@
 
 // Strings of the driver's own package that controls show in message boxes.
 enum FrontEndStringToken : uint16_t {
-  kTokenInvalidInputRange = 71,
-  kTokenError = 74,
+  kTokenError = 71,
+  kTokenInvalidInputRange = 74,
   kTokenWarning = 243,
   kTokenLineLimit = 244,
 };

@@ -7,6 +7,7 @@
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/variables.h"
 #include "browser/variables/variable_cache.h"
+#include "browser/variables/variable_store.h"
 #include "uefi/global_variable.h"
 
 namespace {
@@ -74,8 +75,11 @@ EFI_STATUS WriteCachedSlot(UINTN slot) {
   const VARIABLE_CACHE_ENTRY* entry = CacheEntry(slot);
   if (record == nullptr || entry == nullptr) return EFI_INVALID_PARAMETER;
   if ((record->flags & kVariableNotWrittenBack) != 0) return EFI_SUCCESS;
-  if ((record->flags & kVariablePlainNvram) == 0) return EFI_UNSUPPORTED;
   if (entry->buffer == nullptr) return EFI_SUCCESS;
+  // A driver's store is written through its configuration access, as the engine's save does.
+  if ((record->flags & kVariablePlainNvram) == 0) {
+    return WriteSetupVariableToStore(slot, entry->buffer, entry->size);
+  }
   return gRuntimeServices->set_variable(record->name, &record->guid, record->attributes,
                                         entry->size, entry->buffer);
 }

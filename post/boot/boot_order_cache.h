@@ -23,6 +23,6 @@ EFI_STATUS StoreCachedSlot(UINTN slot, const void* data, UINTN size);
 // hidden option as its table's placeholder.
 void ReloadCachedOrder(UINTN slot);
 
-// Writes a slot's cached value to its store: plain NVRAM variables through SetVariable; slots
-// that are not written back are skipped; EFI_UNSUPPORTED for a driver's store.
+// Writes a slot's cached value to its store: plain NVRAM variables through SetVariable, a
+// driver's store through its configuration access; slots that are not written back are skipped.
 EFI_STATUS WriteCachedSlot(UINTN slot);

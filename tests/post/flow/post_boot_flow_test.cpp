@@ -48,13 +48,13 @@ class PostBootFlow : public PostFlowTest {
   // The option's image notes the time since POST began and what it can see of POST, then keeps
   // the machine.
   void ScriptObservingImage(uint16_t number) {
-    const uint64_t start = NowMilliseconds();
+    const uint64_t start = VirtualMilliseconds();
     firmware().images().Add(
         {.device_path = FilePathFor(number == 1 ? u"Boot0001.efi" : u"Boot0002.efi"),
          .entry = [this, number, start](EFI_HANDLE, EFI_SYSTEM_TABLE*) -> EFI_STATUS {
            const std::vector<uint8_t> timeout = Stored(u"SetupTimeout", kTimeoutGuid);
            Transcript() += "booted " + std::to_string(number) + " after " +
-                           std::to_string((NowMilliseconds() - start) / 1000) + " s";
+                           std::to_string((VirtualMilliseconds() - start) / 1000) + " s";
            if (timeout.size() == 2) {
              Transcript() += ", time-out " + std::to_string(timeout[0] | timeout[1] << 8);
            }
@@ -172,7 +172,7 @@ TEST_F(PostBootFlow, WithNothingBootedAndNoFrontEndAKeyStartsTheNextRound) {
   firmware().images().Add(
       {.device_path = FilePathFor(u"Boot0001.efi"),
        .entry = [this](EFI_HANDLE, EFI_SYSTEM_TABLE*) -> EFI_STATUS {
-         Transcript() += "booted 1 at " + std::to_string(NowMilliseconds() / 1000) + " s\n";
+         Transcript() += "booted 1 at " + std::to_string(VirtualMilliseconds() / 1000) + " s\n";
          if (++starts == 2) {
            Transcript() +=
                "said " + std::to_string(TimesShown(u"No option to boot to.")) + " time\n";
@@ -247,9 +247,9 @@ TEST_F(PostAfterOsIndications, TheFirmwareUiRequestOpensSetupWithoutAKeyOrAWait)
   EXPECT_EQ(StoredU32(u"BootFlow", kBootFlowGuid), 4u);
   GivenTwoOptions();
   FrontEndKeepsMachine() = true;
-  const uint64_t start = NowMilliseconds();
+  const uint64_t start = VirtualMilliseconds();
   SetupObserver() = [start] {
-    Transcript() += "after " + std::to_string((NowMilliseconds() - start) / 1000) + " s\n";
+    Transcript() += "after " + std::to_string((VirtualMilliseconds() - start) / 1000) + " s\n";
   };
   EXPECT_EXIT(RunPost(), ExitedWithCode(0), "^setup\nafter 0 s\n$");
 }

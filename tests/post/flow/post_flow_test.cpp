@@ -35,7 +35,7 @@ std::u16string OptionName(uint16_t number) {
 // The front end as POST sees it: it records the entry, and either cannot start or keeps the
 // machine.
 EFI_STATUS RunGraphicalSetup() {
-  SetupEntries().push_back({gPostState, NowMilliseconds()});
+  SetupEntries().push_back({gPostState, VirtualMilliseconds()});
   Transcript() += "setup\n";
   if (SetupObserver()) SetupObserver()();
   if (FrontEndKeepsMachine()) EndWithTranscript();
@@ -62,7 +62,7 @@ bool& FrontEndKeepsMachine() {
   return keeps;
 }
 
-uint64_t NowMilliseconds() {
+uint64_t VirtualMilliseconds() {
   return FakeFirmware::Current().events().NowNanoseconds() / kNanosecondsPerMillisecond;
 }
 

@@ -30,7 +30,7 @@ std::vector<SETUP_ENTRY>& SetupEntries();
 bool& FrontEndKeepsMachine();
 // Runs when the front end is entered, before it keeps the machine; tests note what they see.
 std::function<void()>& SetupObserver();
-uint64_t NowMilliseconds();
+uint64_t VirtualMilliseconds();
 // Writes the transcript to stderr and ends the process, as a system that took the machine over.
 [[noreturn]] void EndWithTranscript();
 

@@ -1,0 +1,35 @@
+// The list of settings changed since setup was entered: one line "prompt [before]->[after]" per
+// changed control of the board's own pages, and the log that a save stores of it
+// ("BiosEventLog": a time stamp, then the lines, each a terminated UTF-16 string).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/byte_reader.h"
+#include "uefi/base.h"
+
+// A line keeps at most this many characters.
+inline constexpr size_t kChangeLineMaxChars = 99;
+
+inline constexpr EFI_GUID kBiosEventLogGuid = {
+    0x4034591C, 0x48EA, 0x4CDC, {0x86, 0x4F, 0xE7, 0xCB, 0x61, 0xCF, 0xD0, 0xF2}};
+inline constexpr const CHAR16* kBiosEventLogName = u"BiosEventLog";
+
+// "prompt [before]->[after]", with the prompt's outer blanks removed, cut at the line limit.
+std::u16string FormatChangeLine(std::u16string_view prompt, std::u16string_view before,
+                                std::u16string_view after);
+// A numeric value as a change line shows it: hexadecimal without prefix, or unsigned decimal.
+std::u16string FormatNumericValue(bool hexadecimal, uint64_t value);
+// "[yyyy/mm/dd hh:mm:ss]"
+std::u16string FormatLogTimeStamp(const EFI_TIME& time);
+
+// The changed settings now, in page-list and page order, each line once.
+std::vector<std::u16string> BuildChangeList();
+
+// The stored form of a log: every string with its terminator.
+std::vector<uint8_t> EncodeEventLog(const std::vector<std::u16string>& strings);
+// The strings of a stored log; a last string without terminator ends at the data's end, and an
+// odd last byte is ignored.
+std::vector<std::u16string> DecodeEventLog(ByteSpan data);

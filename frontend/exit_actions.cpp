@@ -1,0 +1,120 @@
+#include "frontend/exit_actions.h"
+
+#include "frontend/boot_priority_order.h"
+#include "frontend/confirm_dialog.h"
+#include "frontend/front_end_state.h"
+#include "frontend/node_refresh.h"
+#include "frontend/node_widgets.h"
+#include "frontend/save_summary.h"
+
+namespace {
+
+enum ExitActionCode : uint8_t {
+  kCodeSaveAndExit = 1,
+  kCodeExitWithoutSaving = 2,
+  kCodeSaveValues = 3,
+  kCodeLoadPrevious = 4,
+  kCodeLoadDefaults = 5,
+  kCodeSaveUserDefaults = 6,
+  kCodeRestoreUserDefaults = 7,
+  kCodeSaveAndReset = 9,
+  kCodeResetWithoutSaving = 10,
+};
+
+constexpr size_t kSetupTreeSlots = 4;
+ITEM_NODE** gSetupTrees[kSetupTreeSlots] = {};
+
+bool OnMainPages() { return gMainPagesRoot != nullptr && gCurrentTree == gMainPagesRoot; }
+
+// The table's rows are handed the table; the openers need nothing of it.
+template <void (*Open)()>
+void OpenAction(const EXIT_ACTION_ROW*) {
+  Open();
+}
+
+}  // namespace
+
+const EXIT_ACTION_TABLE gExitActionTable = {
+    {kCodeSaveAndExit, OpenAction<ConfirmSaveAndExit>},
+    {kCodeExitWithoutSaving, OpenAction<ConfirmExitWithoutSaving>},
+    {kCodeSaveAndReset, OpenAction<ShowSaveSummary>},
+    {kCodeResetWithoutSaving, OpenAction<ConfirmResetWithoutSaving>},
+    {kCodeSaveValues, OpenAction<ConfirmSaveValues>},
+    {kCodeLoadPrevious, OpenAction<ConfirmLoadPreviousValues>},
+    {kCodeLoadDefaults, OpenAction<ConfirmLoadOptimizedDefaults>},
+    {kCodeSaveUserDefaults, OpenAction<ConfirmSaveUserDefaults>},
+    {kCodeRestoreUserDefaults, OpenAction<ConfirmRestoreUserDefaults>},
+    {kExitActionTableEnd, nullptr},
+};
+
+const EXIT_ACTION_ROW* FindExitAction(uint64_t code) {
+  const auto low_byte = static_cast<uint8_t>(code);
+  for (const EXIT_ACTION_ROW* row = gExitActionTable;
+       static_cast<uint8_t>(row->code) != kExitActionTableEnd; ++row) {
+    if (static_cast<uint8_t>(row->code) == low_byte) return row;
+  }
+  return nullptr;
+}
+
+void ConfirmSaveAndExit() { AskConfirm(exit_questions::kSaveAndExit, kActionSaveAndExit); }
+void ConfirmExitWithoutSaving() {
+  AskConfirm(exit_questions::kExitWithoutSaving, kActionExitWithoutSaving);
+}
+void ConfirmResetWithoutSaving() {
+  AskConfirm(exit_questions::kResetWithoutSaving, kActionResetWithoutSaving);
+}
+void ConfirmSaveValues() { AskConfirm(exit_questions::kSaveSetupValues, kActionSaveValues); }
+void ConfirmLoadPreviousValues() {
+  AskConfirm(exit_questions::kLoadPreviousValues, kActionLoadPreviousValues);
+}
+void ConfirmLoadOptimizedDefaults() {
+  AskConfirm(exit_questions::kLoadOptimizedDefaults, kActionLoadOptimizedDefaults);
+}
+void ConfirmSaveUserDefaults() {
+  AskConfirm(exit_questions::kSaveUserDefaults, kActionSaveUserDefaults);
+}
+void ConfirmRestoreUserDefaults() {
+  AskConfirm(exit_questions::kRestoreUserDefaults, kActionRestoreUserDefaults);
+}
+
+void ShowGeneralHelp() {
+  if (OnMainPages()) AskConfirm(exit_questions::kGeneralHelp, kActionReturn);
+}
+
+void OnLoadPreviousKey() {
+  if (OnMainPages()) ConfirmLoadPreviousValues();
+}
+
+void OnLoadDefaultsKey() {
+  if (OnMainPages()) ConfirmLoadOptimizedDefaults();
+}
+
+void OnSaveExitKey() {
+  WriteBootPriority();
+  if (OnMainPages()) ShowSaveSummary();
+}
+
+void OnEscapeKey() {
+  if (OnMainPages()) {
+    AskConfirm(exit_questions::kExitWithoutSaving, kActionLeavePages);
+    return;
+  }
+  ShowReturnTree();
+}
+
+void RegisterSetupTree(ITEM_NODE** tree) {
+  for (ITEM_NODE**& slot : gSetupTrees) {
+    if (slot == tree) return;
+    if (slot == nullptr) {
+      slot = tree;
+      return;
+    }
+  }
+}
+
+void RefreshSetupTrees() {
+  if (gMainPagesRoot != nullptr) RefreshNodeValues(gMainPagesRoot);
+  for (ITEM_NODE** slot : gSetupTrees) {
+    if (slot != nullptr && *slot != nullptr) RefreshNodeValues(*slot);
+  }
+}

@@ -1,0 +1,481 @@
+#include "frontend/item_events.h"
+
+#include <cstring>
+
+#include "browser/engine/condition_lookup.h"
+#include "browser/engine/config_actions.h"
+#include "browser/engine/control_callbacks.h"
+#include "browser/engine/dynamic_forms.h"
+#include "browser/engine/front_end_services.h"
+#include "browser/engine/hii_string.h"
+#include "browser/engine/ifr_accessors.h"
+#include "browser/engine/language_list.h"
+#include "browser/engine/option_list.h"
+#include "browser/engine/registration_state.h"
+#include "browser/engine/setup_data.h"
+#include "browser/lib/pool.h"
+#include "browser/variables/setup_value.h"
+#include "browser/variables/variable_cache.h"
+#include "frontend/confirm_dialog.h"
+#include "frontend/date_time_fields.h"
+#include "frontend/exit_actions.h"
+#include "frontend/front_end_state.h"
+#include "frontend/hot_keys.h"
+#include "frontend/list_popup.h"
+#include "frontend/message_box.h"
+#include "frontend/node_refresh.h"
+#include "frontend/node_widgets.h"
+#include "frontend/pages/advanced_mode.h"
+#include "frontend/pages/hardware_monitor_panel.h"
+#include "frontend/pages/setup_page_builder.h"
+#include "frontend/password_dialog.h"
+#include "gui/framework/application.h"
+#include "gui/framework/view.h"
+#include "post/boot/option_changes.h"
+
+uint8_t gRefreshTimedControls = 1;
+uint8_t gInRefresh = 0;
+
+namespace {
+
+constexpr uint32_t kSlotLanguage = 1;
+constexpr uint32_t kSlotBootDeleteList = 9;
+constexpr uint32_t kSlotDriverDeleteList = 25;
+constexpr uint16_t kScanF12 = 0x16;
+constexpr uint32_t kBackspaceAction = 12;
+constexpr CHAR16 kFirstPrintable = 0x20;
+constexpr CHAR16 kLastPrintable = 0x7E;
+constexpr CHAR16 kSwallowedCharacter = 0x2000;
+
+uint16_t ControlType(const CONTROL_RECORD* control) {
+  return control->control_type & kControlTypeMask;
+}
+bool IsInteractive(const CONTROL_RECORD* control) {
+  return (control->flags & kControlInteractive) != 0;
+}
+
+WINDOW_ITEM_DATA* Data(ITEM_RECORD* record) { return WindowItemData(record); }
+
+void CallThird(ITEM_RECORD* record, INTN argument) {
+  WINDOW_ITEM_DATA* data = Data(record);
+  if (data != nullptr && data->third != nullptr) data->third(record, argument);
+}
+void CallSecond(ITEM_RECORD* record, INTN argument) {
+  WINDOW_ITEM_DATA* data = Data(record);
+  if (data != nullptr && data->second != nullptr) data->second(record, argument);
+}
+void CallActivate(ITEM_RECORD* record, INTN argument) {
+  WINDOW_ITEM_DATA* data = Data(record);
+  if (data != nullptr && data->activate != nullptr) data->activate(record, argument);
+}
+
+// The node of the record in the return tree, raised so that it shows the engine's value again.
+void ShowEngineValue(ITEM_RECORD* record) {
+  RaiseUpdateLevel(FindNodeByItem(record, gReturnTree), kUpdateValue);
+}
+
+// Runs the driver's callback of an interactive control; false when the driver refused.
+bool TellDriver(const CONTROL_RECORD* control, ITEM_RECORD* record) {
+  if (!IsInteractive(control)) return true;
+  const EFI_STATUS status =
+      ProcessControlCallback(control, control->question_id, 0, kCallbackChanging);
+  if (EFI_ERROR(status)) {
+    ShowEngineValue(record);
+    return false;
+  }
+  return true;
+}
+
+void RefreshCurrentPageNode() {
+  if (gCurrentPageNode == nullptr) return;
+  RefreshNodeValues(gCurrentPageNode);
+  ApplyNodeUpdates(gCurrentPageNode);
+}
+
+// A one-of's choice: the option's value into the cache, the language and delete lists apart.
+bool ChooseOption(ITEM_RECORD* record, CONTROL_RECORD* control, const int32_t* data) {
+  OPTION_LIST* list = record->option_list;
+  if (data == nullptr || list == nullptr) return false;
+  const uint32_t index = static_cast<uint32_t>(*data);
+  if (index >= list->count) return false;
+  const UINTN width = GetStorageWidth(reinterpret_cast<const uint8_t*>(control->question_opcode));
+  const uint64_t value = list->values.get()[index];
+  SaveControlOldValue(control);
+  const uint16_t offset = GetVariableOffset(control);
+  bool written = SetSetupValue(control->variable_slot, offset, width, &value) == EFI_SUCCESS;
+  written = TellDriver(control, record) && written;
+
+  if (control->variable_slot == kSlotLanguage) {
+    const uint16_t language = static_cast<uint16_t>(index);
+    SetSetupValueQuiet(kSlotLanguage, 0, sizeof(language), &language);
+    if (VariableCount() > 1) {
+      UINTN size = 0;
+      uint8_t* code = GetCachedVariable(kSlotLanguage, &size);
+      if (code != nullptr) {
+        if (size > sizeof(gPlatformLanguage) - 1) size = sizeof(gPlatformLanguage) - 1;
+        if (std::memcmp(code, gPlatformLanguage, size) != 0) {
+          std::memset(gPlatformLanguage, 0, sizeof(gPlatformLanguage));
+          std::memcpy(gPlatformLanguage, code, size);
+          gLanguageChanged = 1;
+        }
+        FreePoolBuffer(code);
+      }
+    }
+  } else if ((control->variable_slot == kSlotBootDeleteList ||
+              control->variable_slot == kSlotDriverDeleteList) &&
+             index > 0) {
+    const auto number = static_cast<uint16_t>(value);
+    if (control->variable_slot == kSlotBootDeleteList) {
+      DeleteBootOption(number);
+    } else {
+      DeleteDriverOption(number);
+    }
+    if (gReturnTree != nullptr && gReturnTree->record != kNoRecord) {
+      ShowPage(gReturnTree, static_cast<PAGE_RECORD*>(gReturnTree->record->data));
+    }
+  }
+  if (gLanguageChanged != 0) {
+    RefreshSharedWindows();
+    ApplyNodeUpdates(gReturnTree);
+  } else {
+    RefreshCurrentPageNode();
+  }
+  return written;
+}
+
+// A submenu: its dynamic entry, or the page it leads to.
+void FollowSubmenu(ITEM_RECORD* record, CONTROL_RECORD* control) {
+  const bool handled = ActivateDynamicSubmenu(control, record);
+  if (control->target_page_index == kNoTargetPage) return;
+  SaveControlOldValue(nullptr);
+  if (IsInteractive(control)) {
+    const EFI_STATUS status =
+        ProcessControlCallback(control, control->question_id, 0, kCallbackChanging);
+    GoToPage(status != EFI_SUCCESS && status != EFI_UNSUPPORTED ? control->page_index
+                                                                : control->target_page_index);
+    return;
+  }
+  if (!handled) GoToPage(control->target_page_index);
+}
+
+void OnSetupActivate(ITEM_RECORD* record, int32_t* data) {
+  auto* control = static_cast<CONTROL_RECORD*>(record->data);
+  if (control == nullptr) return;
+  bool written = true;
+  switch (ControlType(control)) {
+    case kControlSubmenu:
+      FollowSubmenu(record, control);
+      return;
+    case kControlDate:
+    case kControlTime:
+      // The clock's own dialog writes the real-time clock; the page only shows it again.
+      RefreshCurrentPage();
+      return;
+    case kControlOneOf:
+      written = ChooseOption(record, control, data);
+      break;
+    case kControlCheckbox: {
+      if (data == nullptr) return;
+      const uint8_t value = static_cast<uint8_t>(*data);
+      SaveControlOldValue(control);
+      written = SetSetupValue(control->variable_slot, GetVariableOffset(control), sizeof(value),
+                              &value) == EFI_SUCCESS;
+      written = TellDriver(control, record) && written;
+      RefreshCurrentPageNode();
+      break;
+    }
+    case kControlPassword:
+      BuildPasswordDialog();
+      if (gPasswordDialogTree != nullptr) {
+        CreateNodeWidgets(gPasswordDialogTree);
+        BindOrRefreshNodeTree(gPasswordDialogTree, kBind);
+        EditStringControl(gPasswordDialogTree, record);
+        ShowNodeTree(gPasswordDialogTree, gPasswordDialogTree->record);
+      }
+      return;
+    case kControlAction:
+      RouteActionConfig(control);
+      if (IsInteractive(control)) {
+        SaveControlOldValue(nullptr);
+        ProcessControlCallback(control, control->question_id, 0, kCallbackChanging);
+      }
+      return;
+    default: {
+      if (data == nullptr) return;
+      const UINTN width =
+          GetStorageWidth(reinterpret_cast<const uint8_t*>(control->question_opcode));
+      SaveControlOldValue(control);
+      written = SetSetupValue(control->variable_slot, GetVariableOffset(control), width, data) ==
+                EFI_SUCCESS;
+      if (IsInteractive(control)) {
+        written = TellDriver(control, record) && written;
+        MarkEditValuesForLayout(FindNodeByItem(record, gReturnTree));
+      }
+      gInRefresh = 1;
+      RefreshCurrentPage();
+      gInRefresh = 0;
+      break;
+    }
+  }
+  const uint16_t type = ControlType(control);
+  if (written && (control->flags & kControlResetRequired) != 0 &&
+      (type == kControlOneOf || type == kControlCheckbox || type == kControlNumeric ||
+       type == kControlOrderedList || type == kControlString)) {
+    gResetRequired = true;
+  }
+}
+
+void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
+  switch (record->code) {
+    case kCodeThirdCallback:
+    case kCodePageTitleLink:
+    case 0x1000A:
+    case 0x1000B:
+    case 0x1000C:
+    case 0x1000D:
+    case kCodeTokenButton:
+    case kCodePagePath:
+    case kCodeQxItem:
+    case kCodeFanGraph:
+    case kCodeBootOptionName:
+      CallThird(record, 0);
+      return;
+    case kCodeWindowList:
+    case kCodeDriveList:
+    case kCodeQuickPick:
+      CallSecond(record, data != nullptr ? *data : 0);
+      return;
+    case kCodeFanButton:
+      CallThird(record, data != nullptr ? *data : 0);
+      return;
+    case kCodeHoverButton:
+      CallThird(record, 2);
+      return;
+    default:
+      if (record->code >= kCodeDateYear && record->code <= kCodeDateYear + 5) {
+        if (data != nullptr) {
+          StoreDateTimeField(&gDateTimeDialogTime, record->code, static_cast<uint16_t>(*data));
+        }
+        CallThird(record, 0);
+        return;
+      }
+      CallActivate(record, 0);
+      return;
+  }
+}
+
+void OnEscape(ITEM_RECORD* record) {
+  if (record->kind == kItemSetup && record->data != nullptr &&
+      (record->code == kCodeControlValue || record->code == kCodeControlGroup)) {
+    const uint16_t type = ControlType(static_cast<CONTROL_RECORD*>(record->data));
+    if (type == kControlDate || type == kControlTime) RefreshCurrentPage();
+  }
+  switch (record->code) {
+    case kCodePageArea: {
+      PAGE_RECORD* page = nullptr;
+      if (GetPageRecord(gCurrentPageIndex, &page) != EFI_SUCCESS) return;
+      if (page->parent_page == 0) ShowReturnTree();
+      gLeftByEscape = 1;
+      if (gPathLimit.active && gPathLimit.limit == 1) {
+        if (PAGE_RECORD* favourites = FindPageRecord(kFormFavourites)) {
+          GoToPage(favourites->page_id);
+        }
+      } else if (page->parent_page > 1 && page->parent_page != gTabGroupKey) {
+        GoToPage(page->parent_page);
+      } else {
+        AskConfirm(exit_questions::kExitWithoutSaving, kActionExitWithoutSaving);
+      }
+      return;
+    }
+    case kCodeZFanRoot:
+    case kCodeQuickPicksRoot:
+    case kCodeWindowList:
+    case kCodeWindowRoot:
+    case kCodePasswordRoot:
+      if (gModalDialogOpen != 0) {
+        CApplication::GetInstance()->EndModal();
+      } else {
+        ShowReturnTree();
+      }
+      return;
+    case kCodeDriveList:
+      CallSecond(record, -2);
+      return;
+    case kCodeSaveOnEscape15:
+      AskConfirm(exit_questions::kSaveAndExit, kActionWriteBootOrder);
+      return;
+    case kCodeSaveOnEscape24:
+      AskConfirm(exit_questions::kSaveAndExit, kActionShowFrontPage);
+      return;
+    case kCodeFlashRoot:
+    case kCodeZadedizRoot:
+    case kCodeUsbVolumeRoot:
+      CallThird(record, 0);
+      return;
+    default:
+      if (gCurrentTree == gListPopupTree && gListPopupTree != nullptr) {
+        ChooseListPopupLine(-1, true);
+        ShowReturnTree();
+      }
+      return;
+  }
+}
+
+void OnTimerTick(ITEM_RECORD* record, const int32_t* data) {
+  if (data != nullptr) {
+    if (*data == kTimedRefreshOn) gRefreshTimedControls = 1;
+    if (*data == kTimedRefreshOff) gRefreshTimedControls = 0;
+  }
+  if (gCurrentTree != gMainPagesRoot || gMainPagesRoot == nullptr) return;
+  if (record->code == kCodePageArea) {
+    if (gReturnTree == nullptr || gRefreshTimedControls == 0) return;
+    bool changed = false;
+    RefreshTimedControls(gCurrentPageNode, &changed);
+    if (changed) ApplyNodeUpdates(gReturnTree);
+  } else if (record->code == kCodeTimedPanel) {
+    RefreshHardwareMonitor();
+  }
+}
+
+void OnKey(ITEM_RECORD* record, int32_t* data) {
+  CApplication* application = CApplication::GetInstance();
+  const KEY_CODE_DATA& key = application->GetLastKey();
+  if (record != kNoRecord && record != nullptr && record->kind == kItemSetup &&
+      record->data != nullptr &&
+      ControlType(static_cast<CONTROL_RECORD*>(record->data)) == kControlPassword) {
+    const CHAR16 character = data != nullptr ? static_cast<CHAR16>(*data) : 0;
+    const bool printable = character >= kFirstPrintable && character <= kLastPrintable;
+    if (printable || key.unicode_char == u'\b') {
+      EditPasswordField(gPasswordDialogTree, record, character, printable ? 0 : kBackspaceAction);
+    } else if (data != nullptr) {
+      *data = kSwallowedCharacter;
+    }
+  } else if (record != kNoRecord && record != nullptr &&
+             (record->code == kCodeQuickPicksRoot || record->code == kCodeFlashRoot ||
+              record->code == kCodeZadedizRoot)) {
+    CallThird(record, 0);
+  } else if (gModalDialogOpen == 0 && key.scan_code != kScanF12) {
+    DispatchHotKey(key);
+  }
+  if (key.scan_code == kScanF12) DispatchHotKey(key);
+}
+
+}  // namespace
+
+void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
+  if (event == nullptr) return;
+  auto* record = reinterpret_cast<ITEM_RECORD*>(context);
+  const bool none = record == nullptr || record == kNoRecord;
+  switch (event->code) {
+    case 1:
+    case 2:
+      return;
+    case kEventHelp:
+      if (none) return;
+      if (record->kind == kItemSetup && record->code == kCodeControlGroup &&
+          record->help_callback != nullptr) {
+        record->help_callback(record, extra != nullptr ? static_cast<UINTN>(*extra) : 0);
+      } else if (record->code == kCodeQuickPick) {
+        CallSecond(record, extra != nullptr ? *extra : 0);
+      }
+      return;
+    case kEventActivate:
+      if (none) return;
+      if (record->kind == kItemWindow) {
+        OnWindowActivate(record, extra);
+      } else if (record->kind == kItemSetup && record->code != 0) {
+        OnSetupActivate(record, extra);
+      }
+      return;
+    case kEventEscape:
+      if (!none) OnEscape(record);
+      return;
+    case kEventTimerTick:
+      if (!none) OnTimerTick(record, extra);
+      return;
+    case kEventFocusTaken:
+    case kEventFocusLost:
+      if (!none && record->code == kCodeFanButton) CallThird(record, extra ? *extra : 0);
+      return;
+    case kEventPointerEntered:
+    case kEventPointerLeft:
+      if (none) return;
+      if (record->code == kCodeHoverButton) {
+        CallThird(record, event->code == kEventPointerEntered ? 0 : 1);
+      } else if (record->code == kCodeQxSelector2) {
+        CallActivate(record, extra != nullptr ? *extra : 0);
+      }
+      return;
+    case kEventFocusItem:
+      gReturnFocus = reinterpret_cast<ITEM_RECORD*>(extra);
+      return;
+    case kEventDateTimeKey:
+      if (!none && record->code >= kCodeDateYear && record->code <= kCodeDateYear + 5) {
+        CallThird(record, reinterpret_cast<INTN>(extra));
+      }
+      return;
+    case kEventNextField: {
+      if (none || record->kind != kItemSetup) return;
+      ITEM_NODE* node = FindNodeByItem(record, gReturnTree);
+      if (node == nullptr || node->parent == nullptr || node->parent->record == kNoRecord ||
+          node->parent->record->code != kCodeControlGroup) {
+        return;
+      }
+      CView* view = NodeView(node);
+      if (view == nullptr || view->GetParent() == nullptr) return;
+      if (CView* next = view->GetParent()->FindNextFocusable(view->GetNextSibling())) {
+        CApplication::GetInstance()->SetFocusView(next);
+      }
+      return;
+    }
+    default:
+      OnKey(none ? kNoRecord : record, extra);
+      return;
+  }
+}
+
+bool ActivateDynamicSubmenu(CONTROL_RECORD* control, ITEM_RECORD*) {
+  const VARIABLE_KEYED_RECORD* list = nullptr;
+  const uint16_t entry = GetConditionVariable(control, &list);
+  if (entry == kNoConditionValue || list == nullptr) return false;
+  if ((list->flags & kKeyedActionList) != 0) {
+    switch (list->code) {
+      case kKeyedExitActions:
+        if (const EXIT_ACTION_ROW* row = FindExitAction(entry)) {
+          if (row->handler != nullptr) row->handler(gExitActionTable);
+        }
+        return true;
+      case kKeyedDriverCallback:
+        CallConfigAccessChanged(reinterpret_cast<EFI_HII_HANDLE>(control->hii_handle), entry, 0);
+        return false;
+      case kKeyedBootList:
+        if (gResetRequired) {
+          AskConfirm(exit_questions::kSaveAndReset, kActionSaveAndReset);
+          return true;
+        }
+        return false;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+void ShowPage(ITEM_NODE* page_node, PAGE_RECORD* page) {
+  if (page_node == nullptr || page_node->record == kNoRecord) return;
+  gReturnTree = page_node;
+  gCurrentPageIndex = page_node->record->page_number;
+  gReturnFocus = page_node->record;
+  RefreshPageControls(page_node->first_child, 0);
+  RebuildPageOnVisibility(page_node, page);
+  ITEM_RECORD* focus = page_node->record;
+  if (ITEM_NODE* strip = FindNodeByOwnId(gMainPagesRoot, kFrameTabStrip)) {
+    for (ITEM_NODE* tab = strip->first_child; tab != nullptr; tab = tab->next) {
+      const auto* data = static_cast<const TAB_DATA*>(tab->record->data);
+      if (data != nullptr && page != nullptr && data->form_id == page->form_id) {
+        focus = tab->record;
+      }
+    }
+  }
+  ShowNodeTree(page_node, focus);
+}

@@ -1,0 +1,109 @@
+#include "frontend/message_box.h"
+
+#include "browser/engine/hii_string.h"
+#include "browser/engine/string_cells.h"
+#include "frontend/confirm_dialog.h"
+#include "frontend/front_end_state.h"
+#include "frontend/node_widgets.h"
+#include "gui/framework/application.h"
+
+uint8_t gModalDialogOpen = 0;
+uint32_t gMessageBoxResult = kAnswerNo;
+
+namespace {
+
+constexpr uint16_t kTokenOk = 56;
+constexpr uint16_t kTokenCancel = 57;
+constexpr uint16_t kTokenYes = 58;
+constexpr uint16_t kTokenNo = 59;
+
+// The tokens into which the entry points write their texts; made on first use, then reused.
+struct SCRATCH_TOKENS {
+  uint16_t title;
+  uint16_t text;
+};
+SCRATCH_TOKENS gTextTokens = {};
+SCRATCH_TOKENS gStringTokens = {};
+
+uint16_t WriteScratch(uint16_t* token, const CHAR16* text) {
+  const EFI_STRING_ID written =
+      SetStringAllLanguages(gEngineHiiHandle, *token, text != nullptr ? text : u"");
+  if (written != 0 && written != kStringWriteFailed) *token = written;
+  return *token;
+}
+
+void SetLabel(int32_t own_id, uint16_t token) {
+  ITEM_NODE* node = FindNodeByOwnId(gConfirmDialog, own_id);
+  if (node == nullptr) return;
+  if (WINDOW_ITEM_DATA* data = WindowItemData(node->record)) data->token = token;
+  RaiseUpdateLevel(node, kUpdateValue);
+}
+
+// The dialog with Ok alone: a fresh tree without Cancel, Ok in the middle.
+void PrepareOkOnly(const MESSAGE_RECORD& record) {
+  MoveConfirmOkButton(kConfirmOkAloneX);
+  BuildConfirmDialog();
+  if (ITEM_NODE* ok = FindNodeByOwnId(gConfirmDialog, kConfirmOkId)) ok->next = nullptr;
+  FillConfirmDialog(record, kActionMessageBox);
+}
+
+// Both buttons again for the next user of the dialog.
+void RestoreBothButtons() {
+  MoveConfirmOkButton(kConfirmOkX);
+  BuildConfirmDialog();
+}
+
+}  // namespace
+
+uint32_t ShowMessageBox(MESSAGE_RECORD record, uint8_t type) {
+  gModalDialogOpen = 1;
+  gMessageBoxResult = kAnswerNo;
+  switch (type) {
+    case kMessageBoxOk:
+      PrepareOkOnly(record);
+      break;
+    case kMessageBoxYesNo:
+      FillConfirmDialog(record, kActionMessageBox);
+      SetLabel(kConfirmOkId, kTokenYes);
+      SetLabel(kConfirmCancelId, kTokenNo);
+      break;
+    default:
+      FillConfirmDialog(record, kActionMessageBox);
+      SetLabel(kConfirmOkId, kTokenOk);
+      SetLabel(kConfirmCancelId, kTokenCancel);
+      break;
+  }
+  ShowNodeTree(gConfirmDialog, nullptr);
+  CApplication* application = CApplication::GetInstance();
+  // The press that opened the box must not act on it.
+  if (gModalDialogOpen != 0) application->CancelPointerGestures();
+  application->RunModal();
+  gModalDialogOpen = 0;
+  ShowReturnTree();
+  if (type == kMessageBoxOk) RestoreBothButtons();
+  return gMessageBoxResult;
+}
+
+EFI_STATUS ShowMessageText(uint16_t title_token, const CHAR16* text, uint8_t type,
+                           uint8_t* result) {
+  const uint16_t text_token = WriteScratch(&gTextTokens.text, text);
+  const uint32_t answer = ShowMessageBox(OwnMessage(title_token, text_token), type);
+  if (result != nullptr) *result = static_cast<uint8_t>(answer);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ShowMessageTokens(uint16_t title_token, uint16_t text_token, uint8_t type,
+                             uint8_t* result) {
+  const uint32_t answer = ShowMessageBox(OwnMessage(title_token, text_token), type);
+  if (result != nullptr) *result = static_cast<uint8_t>(answer);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI ShowMessageStrings(const CHAR16* title, const CHAR16* text, uint8_t type,
+                                     uint8_t* result) {
+  const uint16_t title_token = WriteScratch(&gStringTokens.title, title);
+  const uint16_t text_token = WriteScratch(&gStringTokens.text, text);
+  const uint32_t answer = ShowMessageBox(OwnMessage(title_token, text_token), type);
+  if (result != nullptr) *result = static_cast<uint8_t>(answer);
+  return EFI_SUCCESS;
+}

@@ -1,0 +1,727 @@
+#include "frontend/node_refresh.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "browser/engine/boot_option_tables.h"
+#include "browser/engine/control_conditions.h"
+#include "browser/engine/hii_string.h"
+#include "browser/engine/ifr_accessors.h"
+#include "browser/engine/option_list.h"
+#include "browser/engine/setup_data.h"
+#include "browser/lib/firmware_services.h"
+#include "browser/lib/pool.h"
+#include "browser/variables/setup_value.h"
+#include "browser/variables/variable_cache.h"
+#include "frontend/front_end_state.h"
+#include "frontend/list_popup.h"
+#include "frontend/node_widgets.h"
+#include "frontend/pages/advanced_mode.h"
+#include "frontend/pages/setup_page_builder.h"
+#include "frontend/window_list.h"
+#include "gui/framework/application.h"
+#include "gui/framework/setup_value_text.h"
+#include "gui/framework/view.h"
+#include "gui/framework/widget.h"
+#include "gui/widgets/edit_range.h"
+#include "gui/widgets/option_list.h"
+
+uint8_t gLanguageChanged = 0;
+uint8_t gPathDepth = 0;
+
+namespace {
+
+// Variable slots with a meaning of their own here.
+constexpr UINTN kBootOrderSlot = 7;
+constexpr UINTN kDriverOrderSlot = 23;
+constexpr UINTN kDeleteBootOptionSlot = 9;
+constexpr UINTN kDeleteDriverOptionSlot = 25;
+
+// View ids shared by all setup-page controls of one kind.
+constexpr int32_t kOneOfValueViewId = 0x1000A;
+constexpr int32_t kEditValueViewId = 0x10012;
+
+// The value type of a list value.
+constexpr uint32_t kListValueMarker = 202;
+
+// Byte offset of a statement's prompt token (after the opcode header).
+constexpr UINTN kStatementPromptOffset = 2;
+// Byte offset of a text statement's second text token (header, prompt, help, then it).
+constexpr UINTN kTextTwoOffset = 6;
+// EFI_IFR_NUMERIC's display bits.
+constexpr uint8_t kNumericDisplayMask = 0x30;
+constexpr uint8_t kNumericDisplayUnsigned = 0x10;
+constexpr uint8_t kNumericDisplayHex = 0x20;
+constexpr uint8_t kNumericOpcode = 0x07;
+constexpr UINTN kNumericFlagsOffset =
+    10;  // after header, prompt, help, question id, var id, offset
+
+// A page with no parent has 0 or 1 there.
+constexpr UINTN kNoParentPage = 1;
+// The page whose title stands for the top in a limited path.
+constexpr uint16_t kPathRootFormId = 10003;
+
+constexpr uint32_t kTextTokenCodes[] = {kCodeTokenLabel,  kCodeTokenButton, kCodeFanButton,
+                                        kCodeHoverButton, kCodeTokenText,   kCodeBbsEntry};
+
+bool IsTokenTextCode(uint32_t code) {
+  for (uint32_t token_code : kTextTokenCodes) {
+    if (code == token_code) return true;
+  }
+  return false;
+}
+
+bool HasRecord(const ITEM_NODE* node) {
+  return node->record != nullptr && node->record != kNoRecord;
+}
+
+CONTROL_RECORD* ControlOf(const ITEM_RECORD* record) {
+  if (record->kind == kItemSetup) {
+    switch (record->code) {
+      case kCodeControlTitle:
+      case kCodeControlHelp:
+      case kCodeControlValue:
+      case kCodeControlGroup:
+      case kCodeControlLink:
+        return static_cast<CONTROL_RECORD*>(record->data);
+      case kCodeBoardValue:
+        return record->data != nullptr ? static_cast<CONTROL_RECORD**>(record->data)[1] : nullptr;
+      default:
+        return nullptr;
+    }
+  }
+  if (record->kind == kItemWindow && record->code == kCodeQuickPick && record->data != nullptr) {
+    return static_cast<CONTROL_RECORD**>(record->data)[1];
+  }
+  return nullptr;
+}
+
+const uint8_t* Opcode(const CONTROL_RECORD* control) {
+  return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(control->question_opcode));
+}
+
+EFI_HII_HANDLE HandleOf(const CONTROL_RECORD* control) {
+  return reinterpret_cast<EFI_HII_HANDLE>(static_cast<uintptr_t>(control->hii_handle));
+}
+
+uint16_t ControlType(const CONTROL_RECORD* control) {
+  return control->control_type & kControlTypeMask;
+}
+
+bool IsReadOnly(const CONTROL_RECORD* control) { return (control->flags & kControlReadOnly) != 0; }
+
+// A text as a value: its pool copy and its size with the terminator.
+void* TextValue(CHAR16* text, uint32_t* size) {
+  if (text == nullptr) return nullptr;
+  *size = static_cast<uint32_t>((std::char_traits<char16_t>::length(text) + 1) * sizeof(CHAR16));
+  return text;
+}
+
+void* CopyText(const CHAR16* text, uint32_t* size) {
+  if (text == nullptr) return nullptr;
+  const UINTN bytes = (std::char_traits<char16_t>::length(text) + 1) * sizeof(CHAR16);
+  auto* copy = static_cast<CHAR16*>(AllocatePoolBuffer(bytes));
+  if (copy == nullptr) return nullptr;
+  std::memcpy(copy, text, bytes);
+  *size = static_cast<uint32_t>(bytes);
+  return copy;
+}
+
+void* NumberValue(uint64_t number, UINTN width, uint32_t* size) {
+  auto* buffer = static_cast<uint8_t*>(AllocZeroedBuffer(width));
+  if (buffer == nullptr) return nullptr;
+  std::memcpy(buffer, &number, width < sizeof(number) ? width : sizeof(number));
+  *size = static_cast<uint32_t>(width);
+  return buffer;
+}
+
+void* OwnString(uint16_t token, uint32_t* size) {
+  return TextValue(GetHiiString(gEngineHiiHandle, token, nullptr), size);
+}
+
+// The option a one-of shows, writing a fallback into the cache when its value is not listed.
+void* OneOfValue(CONTROL_RECORD* control, ITEM_RECORD* record, uint32_t* size) {
+  if (!IsVisible(EvaluateControlConditions(control))) return nullptr;
+  const uint8_t* op = Opcode(control);
+  const UINTN width = GetStorageWidth(op);
+  const UINTN offset = GetVariableOffset(control);
+  if (width == 0 || width > sizeof(uint64_t)) return nullptr;
+  uint64_t current = 0;
+  GetSetupValue(control->variable_slot, offset, width, &current, false);
+
+  OPTION_LIST local;
+  OPTION_LIST* options = record->option_list != nullptr ? record->option_list : &local;
+  if (GetOptionList(control, options) != EFI_SUCCESS || options->count == 0) return nullptr;
+  const uint64_t* values = options->values.get();
+  UINTN chosen = options->count;
+  for (UINTN i = 0; i < options->count; ++i) {
+    if (values[i] == current) {
+      chosen = i;
+      break;
+    }
+  }
+  const UINTN slot = control->variable_slot;
+  if (chosen == options->count) {
+    if (slot == kBootOrderSlot || slot == kDriverOrderSlot) {
+      chosen = 0;
+    } else {
+      if (control->default_count != 0) {
+        uint64_t fallback = 0;
+        if (GetSetupValue(slot, offset, width, &fallback, true) == EFI_SUCCESS) {
+          for (UINTN i = 0; i < options->count; ++i) {
+            if (values[i] != fallback) continue;
+            if (SetSetupValue(slot, offset, width, &values[i]) == EFI_SUCCESS) chosen = i;
+            break;
+          }
+        }
+      }
+      if (chosen == options->count) {
+        UINTN smallest = 0;
+        for (UINTN i = 1; i < options->count; ++i) {
+          if (values[i] < values[smallest]) smallest = i;
+        }
+        SetSetupValue(slot, offset, width, &values[smallest]);
+        chosen = smallest;
+      }
+    }
+  }
+  if (slot == kDeleteBootOptionSlot || slot == kDeleteDriverOptionSlot) chosen = 0;
+  return NumberValue(chosen, sizeof(uint64_t), size);
+}
+
+void* SetupControlValue(CONTROL_RECORD* control, ITEM_RECORD* record, uint32_t* size) {
+  const uint8_t* op = Opcode(control);
+  switch (ControlType(control)) {
+    case kControlText: {
+      uint16_t token = 0;
+      if (op != nullptr) std::memcpy(&token, op + kTextTwoOffset, sizeof(token));
+      return TextValue(GetHiiString(HandleOf(control), token, nullptr), size);
+    }
+    case kControlDate:
+    case kControlTime: {
+      auto* time = static_cast<EFI_TIME*>(AllocZeroedBuffer(sizeof(EFI_TIME)));
+      if (time == nullptr) return nullptr;
+      gRuntimeServices->get_time(time, nullptr);
+      *size = sizeof(EFI_TIME);
+      return time;
+    }
+    case kControlCheckbox:
+    case kControlNumeric:
+    case kControlString: {
+      const UINTN width = GetStorageWidth(op);
+      if (width == 0) return nullptr;
+      auto* value = static_cast<uint8_t*>(AllocZeroedBuffer(width + sizeof(CHAR16)));
+      if (value == nullptr) return nullptr;
+      GetSetupValue(control->variable_slot, GetVariableOffset(control), width, value, false);
+      *size = static_cast<uint32_t>(width);
+      return value;
+    }
+    case kControlPassword: {
+      // A stored password is never shown.
+      const UINTN width = GetStorageWidth(op);
+      if (width == 0) return nullptr;
+      *size = static_cast<uint32_t>(width);
+      return AllocZeroedBuffer(width);
+    }
+    case kControlOneOf:
+      return OneOfValue(control, record, size);
+    default:
+      return nullptr;
+  }
+}
+
+void* BootOrderValue(uint32_t* size) {
+  // {202, entry count, the entries}
+  UINTN bytes = 0;
+  uint8_t* order =
+      VariableCount() > kBootOrderSlot ? GetCachedVariable(kBootOrderSlot, &bytes) : nullptr;
+  const UINTN entries = bytes / sizeof(uint16_t);
+  const UINTN total = 2 * sizeof(uint32_t) + entries * sizeof(uint16_t);
+  auto* value = static_cast<uint8_t*>(AllocZeroedBuffer(total));
+  if (value == nullptr) {
+    FreePoolBuffer(order);
+    return nullptr;
+  }
+  const uint32_t header[2] = {kListValueMarker, static_cast<uint32_t>(entries)};
+  std::memcpy(value, header, sizeof(header));
+  if (order != nullptr) std::memcpy(value + sizeof(header), order, entries * sizeof(uint16_t));
+  FreePoolBuffer(order);
+  *size = static_cast<uint32_t>(total);
+  return value;
+}
+
+void* BootOptionNameValue(const ITEM_RECORD* record, uint32_t* size) {
+  const WINDOW_ITEM_DATA* data = WindowItemData(record);
+  if (data == nullptr) return nullptr;
+  const BOOT_OPTION* option = FindBootOption(data->token);
+  if (option == nullptr) return nullptr;
+  return CopyText(GetBootOptionName(*option), size);
+}
+
+constexpr const char16_t* kFixedTexts[] = {u"Setup", u"Boot ", u"Boot Order", u"BBS Priorities"};
+
+void SetNodeFocusable(ITEM_NODE* node, bool focusable) {
+  if (node->widget != nullptr && node->type_code != kWidgetPlainView) {
+    node->widget->SetFocusable(focusable);
+  }
+}
+
+// The numeric display of a question: signed decimal, unsigned decimal or hexadecimal.
+uint32_t NumericDisplay(const uint8_t* op) {
+  if (op == nullptr || op[0] != kNumericOpcode) return kIntegerDecimalUnsigned;
+  switch (op[kNumericFlagsOffset] & kNumericDisplayMask) {
+    case kNumericDisplayUnsigned:
+      return kIntegerDecimalUnsigned;
+    case kNumericDisplayHex:
+      return kIntegerHex;
+    default:
+      return kIntegerDecimal;
+  }
+}
+
+std::unique_ptr<CControlData> OptionTexts(CONTROL_RECORD* control, ITEM_RECORD* record) {
+  OPTION_LIST local;
+  OPTION_LIST* options = record->option_list != nullptr ? record->option_list : &local;
+  if (GetOptionList(control, options) != EFI_SUCCESS) return nullptr;
+  auto list = std::make_unique<COptionList>();
+  for (UINTN i = 0; i < options->count; ++i) {
+    CHAR16* text = GetHiiString(options->handle, options->tokens.get()[i], nullptr);
+    list->options.push_back({kValueText, text != nullptr ? text : u""});
+    FreePoolBuffer(text);
+  }
+  return list;
+}
+
+}  // namespace
+
+uint8_t ComputeItemState(ITEM_RECORD* record) {
+  if (record == nullptr || record == kNoRecord) return kItemNormal;
+  CONTROL_RECORD* control = ControlOf(record);
+  if (control == nullptr) return kItemNormal;
+  // The engine's 2 (disabled) hides like a suppression.
+  constexpr uint8_t kConditionDisabled = 2;
+  const uint8_t condition = EvaluateControlConditions(control);
+  switch (condition) {
+    case kConditionSuppressed:
+    case kConditionDisabled:
+      return kItemHidden;
+    case kConditionGrayedOut:
+      return kItemDisabled;
+    case kConditionShown:
+      return record->kind == kItemSetup && IsReadOnly(control) ? kItemDisabled : kItemNormal;
+    default:
+      return kItemNormal;
+  }
+}
+
+void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
+  if (record == nullptr || record == kNoRecord || size == nullptr) return nullptr;
+  *size = 0;
+  gPathDepth = 0;
+  if (record->kind == kItemSetup) {
+    auto* control = static_cast<CONTROL_RECORD*>(record->data);
+    if (control == nullptr) return nullptr;
+    switch (record->code) {
+      case kCodeControlTitle:
+      case kCodeControlLink: {
+        const uint8_t* op = Opcode(control);
+        uint16_t token = 0;
+        switch (ControlType(control)) {
+          case kControlSubtitle:
+            token = GetTitleToken(op);
+            break;
+          case kControlText:
+            // A text statement's prompt, which the question accessors do not read.
+            if (op != nullptr) std::memcpy(&token, op + kStatementPromptOffset, sizeof(token));
+            break;
+          default:
+            token = GetPromptToken(op);
+            break;
+        }
+        return TextValue(GetHiiString(HandleOf(control), token, nullptr), size);
+      }
+      case kCodeControlHelp: {
+        const uint16_t token = GetHelpToken(Opcode(control));
+        if (token == 0 || token == 0xFFFF) return nullptr;
+        return TextValue(GetHiiString(HandleOf(control), token, nullptr), size);
+      }
+      case kCodeControlValue:
+        return SetupControlValue(control, record, size);
+      default:
+        return nullptr;
+    }
+  }
+  if (record->kind == kItemTokenPair) {
+    const auto* tokens = static_cast<const uint8_t*>(record->data);
+    if (tokens == nullptr) return nullptr;
+    uint16_t first = 0, second = 0;
+    std::memcpy(&first, tokens + 2, sizeof(first));
+    std::memcpy(&second, tokens + 16, sizeof(second));
+    return OwnString(second != 0 ? second : first, size);
+  }
+  const uint32_t code = record->code;
+  if (IsTokenTextCode(code)) {
+    const WINDOW_ITEM_DATA* data = WindowItemData(record);
+    return data != nullptr ? OwnString(data->token, size) : nullptr;
+  }
+  switch (code) {
+    case kCodeWindowList:
+    case kCodeDriveList:
+      return CopyText(u"", size);
+    case kCodeBootPriority:
+      return BootOrderValue(size);
+    case kCodeBootOptionName:
+      return BootOptionNameValue(record, size);
+    case kCodeTextSetup:
+    case kCodeTextBoot:
+    case kCodeTextBootOrder:
+    case kCodeTextBbsPriorities:
+      return CopyText(kFixedTexts[code - kCodeTextSetup], size);
+    case kCodeUncomputed:
+    case kCodeFixedText:
+      return nullptr;
+    case kCodePagePath: {
+      const auto* page_index = static_cast<const uint16_t*>(record->data);
+      return page_index != nullptr ? TextValue(BuildPagePath(*page_index), size) : nullptr;
+    }
+    case kCodePageTitleLink: {
+      // A tab, or another title that names a page by form id and form set.
+      const auto* tab = static_cast<const TAB_DATA*>(record->data);
+      if (tab == nullptr) return nullptr;
+      const PAGE_RECORD* page = FindPageByFormSet({tab->form_id, tab->formset});
+      if (page == nullptr) return nullptr;
+      return TextValue(GetHiiString(reinterpret_cast<EFI_HII_HANDLE>(page->hii_handle),
+                                    page->title_token, nullptr),
+                       size);
+    }
+    case kCodeWindowText:
+    case kCodeFrontPageOrder:
+    case kCodeSharedProgressText:
+    case kCodeQuickPick:
+    case kCodeQxSelector:
+    case kCodeZFanSelector:
+    case kCodeQxSelector2:
+    case kCodeWizardText1:
+    case kCodeWizardText2:
+      // Their windows fill these items themselves.
+      return nullptr;
+    default:
+      if (code >= kCodeDateYear && code <= kCodeDateYear + 5) return nullptr;
+      if (code >= kCodeWizardAddressFirst && code <= kCodeWizardAddressFirst + 15) return nullptr;
+      return OwnString(static_cast<uint16_t>(code & 0xFFFF), size);
+  }
+}
+
+CHAR16* BuildPagePath(UINTN page_index) {
+  if (page_index == 0) return nullptr;
+  PAGE_RECORD* page = nullptr;
+  if (GetPageRecord(page_index, &page) != EFI_SUCCESS) return nullptr;
+  std::u16string path;
+  const UINTN parent = page->parent_page;
+  const bool limited = gPathLimit.active;
+  if (parent != 0 && parent != kNoParentPage) {
+    ++gPathDepth;
+    CHAR16* parent_path = BuildPagePath(parent);
+    if (limited && gPathLimit.limit < gPathDepth) {
+      --gPathDepth;
+      return parent_path;
+    }
+    if (parent_path != nullptr) path = parent_path;
+    FreePoolBuffer(parent_path);
+    path += u'\\';
+  }
+  uint16_t title = page->title_token;
+  EFI_HII_HANDLE handle =
+      reinterpret_cast<EFI_HII_HANDLE>(static_cast<uintptr_t>(page->hii_handle));
+  if ((parent == 0 || parent == kNoParentPage) && limited) {
+    for (UINTN i = 0; GetPageRecord(i, &page) == EFI_SUCCESS; ++i) {
+      if (page->form_id != kPathRootFormId) continue;
+      title = page->title_token;
+      handle = reinterpret_cast<EFI_HII_HANDLE>(static_cast<uintptr_t>(page->hii_handle));
+      break;
+    }
+  }
+  CHAR16* text = GetHiiString(handle, title, nullptr);
+  if (text != nullptr) path += text;
+  FreePoolBuffer(text);
+  uint32_t size = 0;
+  return static_cast<CHAR16*>(CopyText(path.c_str(), &size));
+}
+
+void RefreshNodeState(ITEM_NODE* node) {
+  if (node == nullptr) return;
+  const uint8_t state = HasRecord(node) ? ComputeItemState(node->record) : kItemNormal;
+  if (HasRecord(node)) node->record->state = state;
+  if (node->widget == nullptr || node->type_code == kWidgetPlainView) return;
+  node->widget->SetState(state);
+  node->widget->RegisterFocusable();
+}
+
+void RefreshNodeValue(ITEM_NODE* node) {
+  if (node == nullptr || node->value_type == 0) return;
+  if (node->widget == nullptr || node->type_code == kWidgetPlainView) return;
+  uint32_t size = 0;
+  void* value = HasRecord(node) ? ComputeNodeText(node->record, &size) : nullptr;
+  if (value == nullptr && HasRecord(node) && node->record->text != nullptr) {
+    // Items that their window fills keep what the window stored last.
+    node->widget->SetValueType(static_cast<uint32_t>(node->value_type));
+    node->widget->SetValue(node->record->text, node->record->text_size);
+    return;
+  }
+  node->widget->SetValueType(static_cast<uint32_t>(node->value_type));
+  node->widget->SetValue(value, size);
+  FreePoolBuffer(value);
+}
+
+void RefreshNodeFocusable(ITEM_NODE* node) {
+  if (node == nullptr || !HasRecord(node)) return;
+  const ITEM_RECORD* record = node->record;
+  bool focusable = false;
+  if (record->kind == kItemWindow) {
+    switch (node->type_code) {
+      case kWidgetButton:
+      case kWidgetCheckBox:
+      case kWidgetListBox:
+      case kWidgetEditBox:
+      case kWidgetOptionSelector:
+      case kWidgetListItemLabel:
+      case kWidgetClock:
+      case kWidgetIconButton:
+      case kWidgetToggleButton:
+      case kWidgetTreeNode:
+        focusable = true;
+        break;
+      default:
+        break;
+    }
+    if (record->code == kCodeFixedText || record->code == kCodeQxItem) focusable = false;
+  } else if (record->kind == kItemSetup) {
+    const auto* control = static_cast<const CONTROL_RECORD*>(record->data);
+    if (control != nullptr) {
+      const uint16_t type = ControlType(control);
+      switch (record->code) {
+        case kCodeControlTitle:
+          focusable = !IsReadOnly(control) && (type == kControlSubmenu ||
+                                               type == kControlPassword || type == kControlAction);
+          break;
+        case kCodeControlValue:
+          focusable = !(IsReadOnly(control) || type == kControlText || type == kControlDate ||
+                        type == kControlTime || type == kControlSubtitle || type == kControlAction);
+          break;
+        case kCodeControlLink:
+          focusable = true;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  SetNodeFocusable(node, focusable);
+}
+
+std::unique_ptr<CControlData> BuildNumericItem(ITEM_NODE* node) {
+  if (node == nullptr || !HasRecord(node)) return nullptr;
+  ITEM_RECORD* record = node->record;
+  if (record->kind == kItemSetup) {
+    auto* control = static_cast<CONTROL_RECORD*>(record->data);
+    if (control == nullptr) return nullptr;
+    const uint8_t* op = Opcode(control);
+    const uint16_t type = ControlType(control);
+    if (record->code == kCodeControlValue && type == kControlOneOf) {
+      return OptionTexts(control, record);
+    }
+    if (record->code == kCodeControlValue && type == kControlNumeric) {
+      const UINTN width = GetStorageWidth(op);
+      if (width != 1 && width != 2 && width != 4 && width != 8) return nullptr;
+      // The full step and range: a narrower field would cut 256 to 0 for a 2-byte number.
+      return std::make_unique<CEditRange>(static_cast<int64_t>(GetMinimum(op)),
+                                          static_cast<int64_t>(GetMaximum(op)),
+                                          static_cast<int64_t>(GetStep(op)), NumericDisplay(op));
+    }
+    if ((record->code == kCodeControlValue &&
+         (type == kControlPassword || type == kControlString)) ||
+        (record->code == kCodeControlTitle && type == kControlPassword)) {
+      return std::make_unique<CEditRange>(static_cast<int64_t>(GetMinimum(op)),
+                                          static_cast<int64_t>(GetMaximum(op)), 0, kIntegerDecimal);
+    }
+  }
+  // Lists whose rows their windows supply.
+  if (record->kind == kItemWindow && node->control_data_kind == kControlDataOptionList) {
+    if (node->own_id == kListPopupListId && IsListPopupList(record)) return BuildListPopupData();
+    if (record->code == kCodeWindowList || record->code == kCodeDriveList) {
+      return BuildWindowListData(record);
+    }
+  }
+  return nullptr;
+}
+
+void RefreshNodeLayout(ITEM_NODE* node) {
+  if (node == nullptr || node->widget == nullptr || node->type_code == kWidgetPlainView) return;
+  if (node->control_data_kind != 0) {
+    if (std::unique_ptr<CControlData> data = BuildNumericItem(node)) {
+      node->widget->SetControlDataKind(static_cast<uint32_t>(node->control_data_kind));
+      node->widget->SetControlData(std::move(data));
+    }
+  }
+  RefreshNodeValue(node);
+  RefreshNodeFocusable(node);
+  RefreshNodeState(node);
+}
+
+void ApplyNodeUpdates(ITEM_NODE* root) {
+  if (root == nullptr) return;
+  const uint8_t level = root->update_level;
+  switch (level) {
+    case kUpdateState:
+      RefreshNodeState(root);
+      break;
+    case kUpdateValue:
+      RefreshNodeValue(root);
+      RefreshNodeState(root);
+      break;
+    case kUpdateLayout:
+      RefreshNodeLayout(root);
+      break;
+    case kUpdateRebuild: {
+      CApplication* application = CApplication::GetInstance();
+      if (gTreeSwitched == 0) application->ClearFocusLists();
+      application->ResetPointerHover();
+      DestroyNodeWidgets(root);
+      CreateNodeWidgets(root);
+      BindOrRefreshNodeTree(root, kBind);
+      BindOrRefreshNodeTree(root, kRefreshLayout);
+      break;
+    }
+    default:
+      break;
+  }
+  root->update_level = kUpdateNone;
+  if (level == kUpdateRebuild) return;
+  if (level == kUpdateNone && gTreeSwitched != 0 && root->widget != nullptr &&
+      root->type_code != kWidgetPlainView) {
+    root->widget->RegisterFocusable();
+  }
+  for (ITEM_NODE* child = root->first_child; child != nullptr; child = child->next) {
+    ApplyNodeUpdates(child);
+  }
+}
+
+void RefreshNodeValues(ITEM_NODE* root) {
+  if (root == nullptr) return;
+  if (root->control_data_kind != 0 || root->type_code == kWidgetFlow) {
+    RaiseUpdateLevel(root, kUpdateLayout);
+  }
+  if (root->type_code == kWidgetSetupPageContainer) RaiseUpdateLevel(root, kUpdateState);
+  if (root->value_type != 0 && HasRecord(root)) {
+    uint32_t size = 0;
+    void* text = ComputeNodeText(root->record, &size);
+    if (text != nullptr && size != 0) {
+      FreePoolBuffer(root->record->text);
+      root->record->text = text;
+      root->record->text_size = size;
+      RaiseUpdateLevel(root, kUpdateValue);
+    } else {
+      FreePoolBuffer(text);
+    }
+  }
+  for (ITEM_NODE* child = root->first_child; child != nullptr; child = child->next) {
+    RefreshNodeValues(child);
+  }
+}
+
+void RefreshControlGroup(ITEM_NODE* group, UINTN with_titles) {
+  if (group == nullptr || !HasRecord(group) || group->record->code != kCodeControlGroup) return;
+  const uint8_t state = ComputeItemState(group->record);
+  if (state != group->record->state) {
+    group->record->state = state;
+    if (group->update_level == kUpdateNone) group->update_level = kUpdateState;
+  }
+  for (ITEM_NODE* child = group->first_child; child != nullptr; child = child->next) {
+    if (!HasRecord(child)) continue;
+    ITEM_RECORD* record = child->record;
+    if (record->state != state) {
+      record->state = state;
+      if (child->update_level == kUpdateNone) child->update_level = kUpdateState;
+    }
+    const bool value_child = record->code == kCodeControlValue;
+    if (!value_child && !(with_titles != 0 && record->code == kCodeControlTitle)) continue;
+    uint32_t size = 0;
+    void* text = ComputeNodeText(record, &size);
+    const bool same = text != nullptr && record->text != nullptr && size == record->text_size &&
+                      std::memcmp(text, record->text, size) == 0;
+    if (text != nullptr && !same) {
+      FreePoolBuffer(record->text);
+      record->text = text;
+      record->text_size = size;
+      RaiseUpdateLevel(child, kUpdateValue);
+      continue;
+    }
+    FreePoolBuffer(text);
+    // The option texts may have changed even when the value did not.
+    if (same && value_child && child->view_id == kOneOfValueViewId) {
+      RaiseUpdateLevel(child, kUpdateLayout);
+    }
+  }
+}
+
+ITEM_NODE* FindControlContainer(ITEM_NODE* node) {
+  if (node == nullptr) return nullptr;
+  if (HasRecord(node) && node->record->code == kCodePageControls) return node;
+  for (ITEM_NODE* child = node->first_child; child != nullptr; child = child->next) {
+    ITEM_NODE* found = FindControlContainer(child);
+    if (found == nullptr) continue;
+    CView* view = NodeView(found);
+    if (found->widget == nullptr || view == nullptr || view->IsVisible()) return found;
+  }
+  return nullptr;
+}
+
+void RefreshPageControls(ITEM_NODE* node, UINTN flag) {
+  if (node == nullptr) return;
+  if (HasRecord(node) && node->record->code == kCodePage) node = FindControlContainer(node);
+  if (node == nullptr || !HasRecord(node) || node->record->kind != kItemSetup) return;
+  for (ITEM_NODE* child = node->first_child; child != nullptr; child = child->next) {
+    RefreshControlGroup(child, 1);
+  }
+}
+
+void MarkOneOfValuesForLayout(ITEM_NODE* root) {
+  if (root == nullptr) return;
+  if (root->control_data_kind != 0 && root->view_id == kOneOfValueViewId) {
+    RaiseUpdateLevel(root, kUpdateLayout);
+  }
+  for (ITEM_NODE* child = root->first_child; child != nullptr; child = child->next) {
+    MarkOneOfValuesForLayout(child);
+  }
+}
+
+void MarkEditValuesForLayout(ITEM_NODE* root) {
+  if (root == nullptr) return;
+  if (root->control_data_kind != 0 && root->view_id == kEditValueViewId) {
+    RaiseUpdateLevel(root, kUpdateLayout);
+    RaiseUpdateLevel(root->parent, kUpdateValue);
+  }
+  for (ITEM_NODE* child = root->first_child; child != nullptr; child = child->next) {
+    MarkEditValuesForLayout(child);
+  }
+}
+
+void RefreshSharedWindows() {
+  for (ITEM_NODE* tree : {gFrontPageTree, gBootOrderPopupTree, gBbsPopupTree}) {
+    if (tree != nullptr && tree->widget != nullptr) RefreshNodeValues(tree);
+  }
+  if (gMainPagesRoot != nullptr) RefreshNodeValues(gMainPagesRoot);
+}
+
+void RefreshCurrentPage() {
+  if (gLanguageChanged != 0) {
+    RefreshSharedWindows();
+    gLanguageChanged = 0;
+  } else if (gReturnTree != nullptr && gReturnTree == gMainPagesRoot) {
+    RefreshPageControls(gCurrentPageNode, 0);
+  } else if (gReturnTree != nullptr) {
+    RefreshPageControls(gReturnTree->first_child, 0);
+  }
+  ApplyNodeUpdates(gReturnTree);
+}

@@ -1,0 +1,352 @@
+// The Advanced mode's frame and tab strip: the window table of the frame, its layout, and the
+// tabs made from the engine's top-level pages.
+#include <cstring>
+
+#include "browser/engine/setup_data.h"
+#include "browser/lib/pool.h"
+#include "frontend/front_end_state.h"
+#include "frontend/pages/advanced_mode.h"
+#include "frontend/pages/faq_box.h"
+#include "frontend/pages/hardware_monitor_panel.h"
+#include "frontend/pages/hover_texts.h"
+#include "frontend/pages/setup_page_builder.h"
+#include "frontend/theme.h"
+#include "gui/framework/setup_value_text.h"
+#include "gui/framework/widget.h"
+#include "gui/framework/widget_attribute_keys.h"
+#include "gui/widgets/flow_container.h"
+
+namespace {
+
+using namespace theme;
+
+// String tokens of the frame.
+enum FrameToken : uint16_t {
+  kTokenVersionLine = 4,
+  kTokenLanguage = 192,
+  kTokenQuickPicks = 193,
+  kTokenHotKeys = 196,
+  kTokenFanControl = 197,
+  kTokenHardwareMonitor = 199,
+  kTokenLastModified = 268,
+  kTokenQxMode = 269,
+  kTokenSearchFaq = 522,
+};
+
+// The frame's rows without a view of their own in the specification's numbering take 4096 +
+// their place after the root.
+constexpr uint32_t View(uint32_t own) { return 4096 + own - kFrameRoot; }
+
+constexpr uint32_t kClockBox = 28680;
+constexpr uint32_t kClock = 28681;
+constexpr uint32_t kTopRule = 28682;
+constexpr uint32_t kTopDivider = 28683;
+constexpr uint32_t kButtonRow = 28684;
+constexpr uint32_t kHotKeysButton = 28685;
+constexpr uint32_t kQuickPicksButton = 28686;
+constexpr uint32_t kFanButton = 28690;
+constexpr uint32_t kBottomRow = 28710;
+constexpr uint32_t kLastModifiedButton = 28713;
+constexpr uint32_t kBottomDivider = 28714;
+constexpr uint32_t kQxModeButton = 28715;
+constexpr uint32_t kOverlay = 28673;
+constexpr uint32_t kBackgroundA = 28674;
+constexpr uint32_t kBackgroundB = 28675;
+constexpr uint32_t kTitleImage = 28677;
+constexpr uint32_t kHelpIcon = 28700;
+constexpr uint32_t kMonitorHead = 28703;
+constexpr uint32_t kMonitorIcon = 28704;
+constexpr uint32_t kMonitorTitle = 28705;
+
+// The buttons whose tools come with other parts of setup have no callback until those exist;
+// they still show and take the focus.
+WINDOW_CONTROL_ROW gFrameRows[] = {
+    {nullptr, 0, 0, kWidgetPageContainer, 0, kFrameRoot, View(kFrameRoot)},
+    {nullptr, 0, 0, kWidgetPageContainer, kFrameRoot, kOverlay, View(kOverlay)},
+    {nullptr, 0, 0, kWidgetImage, kFrameRoot, kBackgroundA, View(kBackgroundA)},
+    {nullptr, 0, 0, kWidgetImage, kFrameRoot, kBackgroundB, View(kBackgroundB)},
+    {nullptr, 0, 0, kWidgetImage, kFrameRoot, kFrameBrandImage, View(kFrameBrandImage)},
+    {nullptr, 0, 0, kWidgetImage, kFrameRoot, kTitleImage, View(kTitleImage)},
+    {nullptr, kTokenVersionLine, kValueText, kWidgetLabel, kFrameRoot, kFrameVersionLine,
+     View(kFrameVersionLine)},
+    {nullptr, 0, 0, kWidgetSetupPageContainer, kFrameRoot, kFramePages, View(kFramePages)},
+    {nullptr, 0, 0, kWidgetHorizontalList, kFramePages, kFrameTabStrip, kViewTabStrip},
+    {nullptr, 0, 0, kWidgetPageContainer, kFramePages, kFramePageArea, kViewPageArea},
+    {nullptr, 0, 0, kWidgetImage, kFramePages, kHelpIcon, View(kHelpIcon)},
+    {nullptr, 0, kValueText, kWidgetLabel, kFramePages, kFrameHelpLine, kViewHelpLine},
+    {nullptr, 0, 0, kWidgetPageContainer, kFrameRoot, kFrameTopBar, View(kFrameTopBar)},
+    {nullptr, 0, 0, kWidgetPageContainer, kFrameTopBar, kClockBox, View(kClockBox)},
+    {nullptr, 0, 0, kWidgetClock, kClockBox, kClock, View(kClock)},
+    {nullptr, 0, 0, kWidgetImage, kFrameTopBar, kTopRule, View(kTopRule)},
+    {nullptr, 0, 0, kWidgetImage, kFrameTopBar, kTopDivider, View(kTopDivider)},
+    {nullptr, 0, 0, kWidgetHorizontalList, kFrameTopBar, kButtonRow, View(kButtonRow)},
+    {OnLanguageButton, kTokenLanguage, kValueText, kWidgetButton, kButtonRow, kFrameLanguageButton,
+     View(kFrameLanguageButton)},
+    {nullptr, kTokenQuickPicks, kValueText, kWidgetButton, kButtonRow, kQuickPicksButton,
+     View(kQuickPicksButton)},
+    {nullptr, kTokenFanControl, kValueText, kWidgetButton, kButtonRow, kFanButton,
+     View(kFanButton)},
+    {OnHotKeysButton, kTokenHotKeys, kValueText, kWidgetButton, kButtonRow, kHotKeysButton,
+     View(kHotKeysButton)},
+    {nullptr, 0, 0, kWidgetFlow, kFrameRoot, kBottomRow, View(kBottomRow)},
+    {nullptr, kTokenLastModified, kValueText, kWidgetButton, kBottomRow, kLastModifiedButton,
+     View(kLastModifiedButton)},
+    {nullptr, 0, 0, kWidgetImage, kBottomRow, kBottomDivider, View(kBottomDivider)},
+    {OnQxModeButton, kTokenQxMode, kValueText, kWidgetButton, kBottomRow, kQxModeButton,
+     View(kQxModeButton)},
+    {nullptr, 0, 0, kWidgetImage, kBottomRow, kBottomDivider, View(kBottomDivider)},
+    {OnFaqButton, kTokenSearchFaq, kValueText, kWidgetButton, kBottomRow, kFrameFaqButton,
+     View(kFrameFaqButton)},
+    {nullptr, 0, 0, kWidgetPageContainer, kFrameRoot, kFrameMonitorPanel, kViewMonitorPanel},
+    {nullptr, 0, 0, kWidgetFlow, kFrameMonitorPanel, kMonitorHead, View(kMonitorHead)},
+    {nullptr, 0, 0, kWidgetImage, kMonitorHead, kMonitorIcon, View(kMonitorIcon)},
+    {nullptr, kTokenHardwareMonitor, kValueText, kWidgetLabel, kMonitorHead, kMonitorTitle,
+     View(kMonitorTitle)},
+    {nullptr, 0, 0, kWidgetFlow, kFrameMonitorPanel, kFrameMonitorRows, kViewMonitorRows},
+};
+constexpr uint64_t kFrameRowCount = sizeof(gFrameRows) / sizeof(gFrameRows[0]);
+static_assert(kFrameRowCount == 33);
+uint64_t gFrameRowCount = kFrameRowCount;
+
+constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
+  return LayoutRow(view, key, value);
+}
+#define BOX(view, x, y, w, h) \
+  R(view, kAttrX, x), R(view, kAttrY, y), R(view, kAttrWidth, w), R(view, kAttrHeight, h)
+#define TEXT(view, size, colour) R(view, kAttrTextSize, size), R(view, kAttrForegroundColor, colour)
+// A quiet button of the frame: grey text that turns to the accent with the focus, a hairline
+// box under the pointer.
+#define FRAME_BUTTON(view, w, h)                                                                 \
+  BOX(view, 0, 0, w, h), TEXT(view, kTextSmall, kHint), R(view, kAttrTextColorFocused, kAccent), \
+      R(view, kAttrTextColorHover, kValue), R(view, kAttrTextColorHoverFocused, kAccent),        \
+      R(view, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kTransparent),                      \
+      R(view, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccentDim),                       \
+      R(view, uint32_t{kAttrBorderColorFirst} + kRoleHover, kHairline),                          \
+      R(view, uint32_t{kAttrBorderColorFirst} + kRoleHoverFocused, kAccent),                     \
+      R(view, uint32_t{kAttrFillColorFirst} + kRoleNormal, kTransparent),                        \
+      R(view, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanelRaised),                       \
+      R(view, uint32_t{kAttrFillColorFirst} + kRoleHover, kPanelRaised),                         \
+      R(view, uint32_t{kAttrFillColorFirst} + kRoleHoverFocused, kPanelRaised),                  \
+      LayoutViewEnd(view)
+
+constexpr int32_t kPagesY = 81;
+constexpr int32_t kPagesHeight = 607;
+constexpr int32_t kPanelX = 844;
+constexpr int32_t kPanelY = 80;
+constexpr int32_t kPanelWidth = 180;
+constexpr int32_t kPanelHeight = 608;
+constexpr int32_t kBottomY = 708;
+constexpr int32_t kVersionY = 738;
+constexpr int32_t kFrameButtonWidth = 120;
+constexpr int32_t kFrameButtonHeight = 18;
+constexpr int32_t kBottomButtonWidth = 150;
+constexpr int32_t kBottomButtonHeight = 26;
+
+const LAYOUT_ROW kAdvancedFrameLayout[] = {
+    BOX(View(kFrameRoot), 0, 0, 1024, 768),
+    R(View(kFrameRoot), kAttrBackgroundColor, kBackdrop),
+    LayoutViewEnd(View(kFrameRoot)),
+    BOX(View(kOverlay), 0, 0, 1024, 768),
+    LayoutViewEnd(View(kOverlay)),
+    BOX(View(kBackgroundA), 0, 0, 1024, 768),
+    R(View(kBackgroundA), kAttrBackgroundColor, kBackdrop),
+    LayoutViewEnd(View(kBackgroundA)),
+    BOX(View(kBackgroundB), 0, 0, 1024, 768),
+    LayoutViewEnd(View(kBackgroundB)),
+    BOX(View(kFrameBrandImage), 19, 15, 67, 14),
+    LayoutViewEnd(View(kFrameBrandImage)),
+    BOX(View(kTitleImage), 105, 14, 360, 19),
+    LayoutViewEnd(View(kTitleImage)),
+    BOX(View(kFrameVersionLine), 0, kVersionY, 1024, 3 * kRhythm),
+    TEXT(View(kFrameVersionLine), kTextSmall, kHint),
+    R(View(kFrameVersionLine), kAttrAlignment, 1),
+    LayoutViewEnd(View(kFrameVersionLine)),
+    BOX(View(kFramePages), 0, kPagesY, 1024, kPagesHeight),
+    LayoutViewEnd(View(kFramePages)),
+    BOX(kViewTabStrip, 44, 0, 749, frame::kTabHeight),
+    LayoutViewEnd(kViewTabStrip),
+    // One tab.
+    BOX(kViewTab, 0, 0, frame::kTabWidth, frame::kTabHeight),
+    TEXT(kViewTab, kTextBody, frame::kTabText),
+    R(kViewTab, kAttrTextColorFocused, kAccent),
+    R(kViewTab, kAttrTextColorHover, kValue),
+    R(kViewTab, kAttrTextColorHoverFocused, kAccent),
+    R(kViewTab, kAttrFocusPathTextColor, kAccent),
+    R(kViewTab, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kTransparent),
+    R(kViewTab, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccent),
+    R(kViewTab, uint32_t{kAttrFillColorFirst} + kRoleNormal, kTransparent),
+    R(kViewTab, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanel),
+    R(kViewTab, uint32_t{kAttrFillColorFirst} + kRoleHover, kHoverRow),
+    LayoutViewEnd(kViewTab),
+    BOX(kViewPageArea, 0, 30, setup_page::kAreaWidth, setup_page::kAreaHeight),
+    R(kViewPageArea, kAttrBackgroundColor, kPanel),
+    LayoutViewEnd(kViewPageArea),
+    BOX(View(kHelpIcon), 11, 518, 26, 26),
+    LayoutViewEnd(View(kHelpIcon)),
+    BOX(kViewHelpLine, 50, 514, 777, 9 * kRhythm),
+    TEXT(kViewHelpLine, kTextSmall, kHint),
+    LayoutViewEnd(kViewHelpLine),
+    BOX(View(kFrameTopBar), 0, 0, 1024, frame::kTopBarHeight),
+    R(View(kFrameTopBar), kAttrBackgroundColor, kPanel),
+    LayoutViewEnd(View(kFrameTopBar)),
+    BOX(View(kClockBox), 18, 43, 170, 36),
+    LayoutViewEnd(View(kClockBox)),
+    BOX(View(kClock), 0, 0, 170, 36),
+    TEXT(View(kClock), kTextBody, kValue),
+    LayoutViewEnd(View(kClock)),
+    BOX(View(kTopRule), 0, frame::kTopBarHeight - 1, 1024, 1),
+    R(View(kTopRule), kAttrBackgroundColor, kHairline),
+    LayoutViewEnd(View(kTopRule)),
+    BOX(View(kTopDivider), 198, 46, 1, 20),
+    R(View(kTopDivider), kAttrBackgroundColor, kHairline),
+    LayoutViewEnd(View(kTopDivider)),
+    BOX(View(kButtonRow), 208, 46, 816, 20),
+    R(View(kButtonRow), kAttrLayoutSpacing, kRhythm),
+    LayoutViewEnd(View(kButtonRow)),
+    FRAME_BUTTON(View(kFrameLanguageButton), kFrameButtonWidth, kFrameButtonHeight),
+    FRAME_BUTTON(View(kQuickPicksButton), kFrameButtonWidth, kFrameButtonHeight),
+    FRAME_BUTTON(View(kFanButton), kFrameButtonWidth, kFrameButtonHeight),
+    FRAME_BUTTON(View(kHotKeysButton), kFrameButtonWidth, kFrameButtonHeight),
+    BOX(View(kBottomRow), 0, kBottomY, 1024, 29),
+    R(View(kBottomRow), kAttrFlowMode, 3),
+    LayoutViewEnd(View(kBottomRow)),
+    FRAME_BUTTON(View(kLastModifiedButton), kBottomButtonWidth, kBottomButtonHeight),
+    FRAME_BUTTON(View(kQxModeButton), kBottomButtonWidth, kBottomButtonHeight),
+    FRAME_BUTTON(View(kFrameFaqButton), kBottomButtonWidth, kBottomButtonHeight),
+    BOX(View(kBottomDivider), 0, 2, 1, 24),
+    R(View(kBottomDivider), kAttrBackgroundColor, kHairline),
+    LayoutViewEnd(View(kBottomDivider)),
+    BOX(kViewMonitorPanel, kPanelX, kPanelY, kPanelWidth, kPanelHeight),
+    R(kViewMonitorPanel, kAttrBackgroundColor, kPanel),
+    LayoutViewEnd(kViewMonitorPanel),
+    BOX(View(kMonitorHead), 0, 0, kPanelWidth, 4 * kRhythm),
+    LayoutViewEnd(View(kMonitorHead)),
+    BOX(View(kMonitorIcon), kRhythm, kRhythm, 2 * kRhythm, 2 * kRhythm),
+    LayoutViewEnd(View(kMonitorIcon)),
+    BOX(View(kMonitorTitle), 4 * kRhythm, 0, kPanelWidth - 5 * kRhythm, 4 * kRhythm),
+    TEXT(View(kMonitorTitle), kTextBody, kAccent),
+    LayoutViewEnd(View(kMonitorTitle)),
+    BOX(kViewMonitorRows, 0, 5 * kRhythm, kPanelWidth, kPanelHeight - 5 * kRhythm),
+    LayoutViewEnd(kViewMonitorRows),
+    LayoutTableEnd(),
+};
+
+uint32_t FrameItemCode(const WINDOW_CONTROL_ROW& row) {
+  switch (row.own_id) {
+    case kFramePages:
+      return kCodePage;
+    case kFrameTabStrip:
+      return kCodeTabStrip;
+    case kFramePageArea:
+      return kCodePage;
+    case kFrameMonitorPanel:
+      return kCodeTimedPanel;
+    case kClock:
+    case kLastModifiedButton:
+    case kQxModeButton:
+      return kCodeTokenButton;
+    case kFrameLanguageButton:
+    case kQuickPicksButton:
+    case kFanButton:
+    case kHotKeysButton:
+    case kFrameFaqButton:
+      return kCodeHoverButton;
+    default:
+      return row.token != 0 ? kCodeTokenLabel : 0;
+  }
+}
+
+}  // namespace
+
+const LAYOUT_ROW* AdvancedFrameLayout() { return kAdvancedFrameLayout; }
+
+EFI_STATUS BuildAdvancedFrame() {
+  if (gSetupByte453 != 0) {
+    const uint32_t brand = kFrameBrandImage;
+    RemoveWindowRow(gFrameRows, &gFrameRowCount, &brand);
+  }
+  const WINDOW_TABLE table = {gFrameRows, static_cast<UINTN>(gFrameRowCount), kAdvancedFrameLayout};
+  const WINDOW_BUILD_RULES rules = {kCodePageArea, true, FrameItemCode};
+  gMainPagesRoot = BuildWindowTree(table, rules);
+  if (gMainPagesRoot == nullptr) return EFI_OUT_OF_RESOURCES;
+  // The page container takes ESC and the timer tick of the pages; the tab strip and the page
+  // area are containers that hold what the pages add.
+  if (ITEM_NODE* pages = FindNodeByOwnId(gMainPagesRoot, kFramePages)) pages->callback_flag = 1;
+  return EFI_SUCCESS;
+}
+
+// ---- Tabs --------------------------------------------------------------------------------
+
+namespace {
+
+ITEM_NODE* NewTab(PAGE_RECORD* page) {
+  auto* node = static_cast<ITEM_NODE*>(AllocZeroedBuffer(sizeof(ITEM_NODE)));
+  auto* record = static_cast<ITEM_RECORD*>(AllocZeroedBuffer(sizeof(ITEM_RECORD)));
+  auto* data = static_cast<TAB_DATA*>(AllocZeroedBuffer(sizeof(TAB_DATA)));
+  if (node == nullptr || record == nullptr || data == nullptr) {
+    FreePoolBuffer(node);
+    FreePoolBuffer(record);
+    FreePoolBuffer(data);
+    return nullptr;
+  }
+  data->item.third = OnTabActivatedCallback;
+  data->form_id = page->form_id;
+  if (const EFI_GUID* guid = PageFormSetGuid(page)) data->formset = *guid;
+  data->shown_page = page->page_id;
+  data->own_page = page->page_id;
+  data->parent_page = page->parent_page;
+  record->kind = kItemWindow;
+  record->code = kCodePageTitleLink;
+  record->data = data;
+  record->page_number = page->page_id;
+  record->form_id = page->form_id;
+  node->record = record;
+  node->value_type = kValueText;
+  node->type_code = kWidgetButton;
+  node->own_id = kFrameTab;
+  node->view_id = kViewTab;
+  node->callback_flag = 1;
+  node->update_level = kUpdateLayout;
+  return node;
+}
+
+}  // namespace
+
+void BuildAdvancedTabs() {
+  ITEM_NODE* strip = FindNodeByOwnId(gMainPagesRoot, kFrameTabStrip);
+  if (strip == nullptr) return;
+  gTabGroupKey = 0;
+  for (UINTN index = 0;; ++index) {
+    PAGE_RECORD* page = nullptr;
+    if (GetPageRecord(index, &page) != EFI_SUCCESS) break;
+    if (page->hii_handle == kFormSetAbsent || page->hii_handle == kFormSetWithdrawn) continue;
+    if (page->form_id == kFormGroup) {
+      gTabGroupKey = page->page_id;
+      continue;
+    }
+    if ((page->parent_page != gTabGroupKey && page->parent_page != 0) ||
+        (page->flags & kPageNotListed) != 0) {
+      continue;
+    }
+    if (page->form_id == kFormHidden) continue;
+    if (ITEM_NODE* tab = NewTab(page)) AppendChildNode(strip, tab);
+  }
+  ApplyLayoutTable(strip, kAdvancedFrameLayout);
+}
+
+void FreeTabNodes(ITEM_NODE* strip) {
+  if (strip == nullptr) return;
+  ITEM_NODE* tab = strip->first_child;
+  while (tab != nullptr) {
+    ITEM_NODE* next = tab->next;
+    RemoveChildNode(strip, tab);
+    FreeAttributeList(&tab->attributes);
+    if (tab->record != kNoRecord) {
+      FreePoolBuffer(tab->record->data);
+      FreePoolBuffer(tab->record->text);
+      FreePoolBuffer(tab->record);
+    }
+    FreePoolBuffer(tab);
+    tab = next;
+  }
+}

@@ -1,0 +1,655 @@
+// The Advanced mode's pages: page node trees built from the engine's pages on demand, and the
+// switch between them (tabs, submenus, the way back from a sub-page).
+#include <cstring>
+
+#include "browser/engine/condition_lookup.h"
+#include "browser/engine/control_conditions.h"
+#include "browser/engine/dynamic_forms.h"
+#include "browser/engine/front_end_services.h"
+#include "browser/engine/hii_string.h"
+#include "browser/engine/ifr_accessors.h"
+#include "browser/engine/ifr_opcode.h"
+#include "browser/engine/registration_state.h"
+#include "browser/engine/setup_data.h"
+#include "browser/lib/pool.h"
+#include "frontend/confirm_dialog.h"
+#include "frontend/exit_actions.h"
+#include "frontend/front_end_state.h"
+#include "frontend/item_events.h"
+#include "frontend/node_refresh.h"
+#include "frontend/node_widgets.h"
+#include "frontend/pages/advanced_mode.h"
+#include "frontend/pages/faq_box.h"
+#include "frontend/pages/hardware_monitor_panel.h"
+#include "frontend/pages/qx_page.h"
+#include "frontend/pages/setup_page_builder.h"
+#include "frontend/pages/setup_page_layout.h"
+#include "gui/framework/application.h"
+#include "gui/framework/deferred_update_list.h"
+#include "gui/framework/loop_phase_handler.h"
+#include "gui/framework/notification_code.h"
+#include "gui/framework/setup_value_text.h"
+#include "gui/framework/view.h"
+#include "gui/framework/widget.h"
+#include "gui/widgets/page_container.h"
+#include "uefi/ifr.h"
+
+ITEM_NODE* gCurrentPageNode = nullptr;
+ITEM_NODE* gPreviousPageNode = nullptr;
+uint16_t gCurrentFormId = kFormMain;
+ITEM_RECORD* gMainPagesFocus = nullptr;
+uint8_t gFocusRequest = 0;
+uint8_t gLeftByEscape = 0;
+uint16_t gTabGroupKey = 0;
+ITEM_NODE* gPageList = nullptr;
+bool gPagesSlide = false;
+bool gShowFormOnePage = false;
+FAVOURITES_NAVIGATION gFavouritesNavigation = {};
+PATH_LIMIT gPathLimit = {};
+
+namespace {
+
+// The nine pages built with the frame.
+constexpr uint16_t kFixedPages[] = {10001, 10004, 10009, 10010, 10003, 10013, 10015, 10017, 10018};
+constexpr CHAR16 kSeparatorText[] = u":--:";
+// Item status values that have a style of their own.
+constexpr uint8_t kStatusStyles = 4;
+constexpr uint8_t kOneOfStatusStyles = 5;
+
+ITEM_NODE* PageArea() { return FindNodeByOwnId(gMainPagesRoot, kFramePageArea); }
+
+PAGE_RECORD* PageOf(const ITEM_NODE* page_node) {
+  return static_cast<PAGE_RECORD*>(page_node->record->data);
+}
+
+bool IsAdmitted(const PAGE_RECORD* page) {
+  if (page->hii_handle == kFormSetAbsent || page->hii_handle == kFormSetWithdrawn) return false;
+  if (page->form_id == kFormHidden || page->form_id == kFormGroup) return false;
+  if (page->form_id == kFormOnePage && !gShowFormOnePage) {
+    const EFI_GUID* guid = PageFormSetGuid(page);
+    if (guid != nullptr && std::memcmp(guid, &kOnePageFormSetGuid, sizeof(EFI_GUID)) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+uint16_t ControlType(const CONTROL_RECORD* control) {
+  return control->control_type & kControlTypeMask;
+}
+const uint8_t* QuestionOp(const CONTROL_RECORD* control) {
+  return reinterpret_cast<const uint8_t*>(control->question_opcode);
+}
+
+// Whether a text control reads ":--:", the board's mark of a rule across the page.
+bool IsSeparatorText(const CONTROL_RECORD* control) {
+  if (ControlType(control) != kControlText) return false;
+  CHAR16* text = GetHiiString(reinterpret_cast<EFI_HII_HANDLE>(control->hii_handle),
+                              control->prompt_token, nullptr);
+  const bool separator =
+      text != nullptr && std::memcmp(text, kSeparatorText, sizeof(kSeparatorText)) == 0;
+  FreePoolBuffer(text);
+  return separator;
+}
+
+uint8_t RowState(const CONTROL_RECORD* control) {
+  switch (EvaluateControlConditions(control)) {
+    case kConditionSuppressed:
+      return kItemHidden;
+    case kConditionGrayedOut:
+      return kItemDisabled;
+    default:
+      return kItemNormal;
+  }
+}
+
+// A window item of the page tree.
+ITEM_NODE* NewWindowNode(uint32_t code, void* data, int32_t view_id, int32_t type_code) {
+  ITEM_NODE* node = NewSetupNode(code, data, view_id, type_code);
+  if (node != nullptr) node->record->kind = kItemWindow;
+  return node;
+}
+
+// The control's row: a flow container holding its title and value.
+void AddControlRow(ITEM_NODE* body, const PAGE_RECORD* page, CONTROL_RECORD* control) {
+  const uint16_t type = ControlType(control);
+  const bool subtitle_opcode =
+      QuestionOp(control) != nullptr && IfrOpCode(QuestionOp(control)) == EFI_IFR_SUBTITLE_OP;
+  const bool separator = IsSeparatorText(control);
+  int32_t row_view = kStyleRow;
+  int32_t title_view = kStylePlainTitle;
+  int32_t title_widget = kWidgetLabel;
+  bool title_callback = false;
+  if (type == kControlSubmenu) {
+    row_view = kStyleSubmenuRow;
+    title_view = kStyleButtonTitle;
+    title_widget = kWidgetButton;
+    title_callback = true;
+  } else if (type == kControlPassword || type == kControlAction) {
+    title_view = kStyleButtonTitle;
+    title_widget = kWidgetButton;
+    title_callback = true;
+  } else if (type == kControlSubtitle || subtitle_opcode) {
+    row_view = kStyleHeadingRow;
+    title_view = type == kControlSubtitle ? kStyleSubtitle : kStyleSubtitleOpcode;
+  } else if (type == kControlText) {
+    row_view = kStyleHeadingRow;
+    title_view = kStyleTextTitle;
+    if (separator) {
+      title_view = kViewSeparatorTitle;
+      title_widget = kWidgetSeparatorLine;
+    }
+  } else if (type == kControlDate || type == kControlTime) {
+    row_view = kStyleDateTimeRow;
+  } else if (type == kControlCheckbox) {
+    title_view = kStyleCheckBoxTitle;
+  } else if (type == kControlOneOf) {
+    title_view = kStyleOneOfTitle;
+  }
+  if (page->form_id == kFormInformation) {
+    if (type == kControlSubtitle || subtitle_opcode) title_view = kStyleWideSubtitle;
+    if (type == kControlText && !separator) title_view = kStyleWideTextTitle;
+  }
+
+  ITEM_NODE* row = NewSetupNode(kCodeControlGroup, control, row_view, kWidgetFlow);
+  if (row == nullptr) return;
+  row->callback_flag = 1;
+  row->record->help_callback = ShowControlHelp;
+  row->record->state = RowState(control);
+  AppendChildNode(body, row);
+
+  ITEM_NODE* title = NewSetupNode(kCodeControlTitle, control, title_view, title_widget);
+  if (title == nullptr) return;
+  title->value_type = separator ? 0 : kValueText;
+  title->control_data_kind = 201;
+  title->callback_flag = title_callback ? 1 : 0;
+  AppendChildNode(row, title);
+
+  if (type == kControlSubmenu || type == kControlPassword || subtitle_opcode || separator ||
+      type == kControlSubtitle) {
+    return;
+  }
+  ITEM_NODE* value = NewSetupNode(kCodeControlValue, control, 0, 0);
+  if (value == nullptr) return;
+  GetControlWidgetType(value, control);
+  if (page->form_id == kFormInformation && type == kControlText) {
+    value->view_id = kStyleWideTextValue;
+  }
+  const uint8_t step = static_cast<uint8_t>((control->flags & kControlRefreshCountMask) >>
+                                            kControlRefreshCountShift);
+  if (step != 0) {
+    uint8_t countdown = step;
+    if (type == kControlDate || type == kControlTime) {
+      countdown = step / 5;
+    } else if (type != kControlAction) {
+      countdown = step / 10;
+    }
+    value->record->refresh_countdown = countdown;
+  } else if (page->form_id == kFormMonitor && type == kControlOneOf &&
+             (control->flags & kControlInteractive) != 0) {
+    value->record->refresh_countdown = 3;
+    value->record->refresh_reload = 3;
+  }
+  AppendChildNode(row, value);
+}
+
+// A page node: the page, its path above and the body that holds its rows.
+ITEM_NODE* BuildPageNode(PAGE_RECORD* page) {
+  ITEM_NODE* page_node = NewSetupNode(kCodePage, page, kViewPage, kWidgetPageContainer);
+  if (page_node == nullptr) return nullptr;
+  page_node->record->page_number = page->page_id;
+  page_node->record->form_id = page->form_id;
+
+  const bool sub_page = page->parent_page != gTabGroupKey && page->parent_page != 0;
+  auto* path = static_cast<WINDOW_ITEM_DATA*>(AllocZeroedBuffer(sizeof(WINDOW_ITEM_DATA)));
+  ITEM_NODE* title =
+      NewWindowNode(sub_page ? kCodeFixedText : kCodePagePath, path, kViewPageTitle, kWidgetLabel);
+  if (title != nullptr) {
+    if (path != nullptr) path->token = page->page_id;
+    title->value_type = sub_page ? 0 : kValueText;
+    AppendChildNode(page_node, title);
+  } else {
+    FreePoolBuffer(path);
+  }
+
+  ITEM_NODE* body = NewSetupNode(kCodePageControls, page, kViewPageBody, kWidgetVerticalList);
+  if (body == nullptr) return page_node;
+  body->record->page_number = page->page_id;
+  body->record->form_id = page->form_id;
+  AppendChildNode(page_node, body);
+  if (sub_page) AddPageHeader(body, page);
+
+  for (UINTN i = 0; i < page->control_count; ++i) {
+    auto* control =
+        reinterpret_cast<CONTROL_RECORD*>(gSetupTables.control_area + page->ControlOffsets()[i]);
+    const VARIABLE_KEYED_RECORD* list = nullptr;
+    if (GetConditionVariable(control, &list) == kDynamicTemplateValue && list != nullptr) {
+      ITEM_NODE* cursor = body;
+      BuildControlItem(&cursor, control, list, kDynamicBuild);
+    } else {
+      AddControlRow(body, page, control);
+    }
+  }
+  ApplyLayoutTable(page_node, kSetupPageLayout);
+  return page_node;
+}
+
+// Links the page node under the page area, which also makes it part of gPageList.
+void AddPageNode(ITEM_NODE* page_node) {
+  ITEM_NODE* area = PageArea();
+  if (area == nullptr) return;
+  AppendChildNode(area, page_node);
+  gPageList = area->first_child;
+}
+
+CView* FirstFocusableOf(ITEM_NODE* page_node) {
+  CView* view = NodeView(page_node);
+  if (view == nullptr) return nullptr;
+  return view->FindNextFocusable(view->GetFirstChild());
+}
+
+void FocusPage(ITEM_NODE* page_node) {
+  if (gFocusRequest != 0 || gPageRebuilt != 0) {
+    gFocusRequest = 0;
+    gPageRebuilt = 0;
+    if (CWidget* widget = FindFocusItemWidget(page_node)) {
+      CApplication::GetInstance()->SetFocusView(widget->GetView());
+      CDeferredUpdateList::GetInstance()->Flush();
+      widget->GetView()->PostNotify(kNotifyFocusSetByProgram);
+      return;
+    }
+  }
+  if (CView* first = FirstFocusableOf(page_node)) {
+    CApplication::GetInstance()->SetFocusView(first);
+  }
+}
+
+bool gFocusTabRunning = false;
+
+// Shows the page node in the page area: the common part of a page switch.
+void ShowPageNode(ITEM_NODE* page_node, bool apply_on_page) {
+  HideAllPages();
+  SelectPageTab(page_node->record->page_number);
+  gReturnFocus = page_node->record;
+  gCurrentPageIndex = page_node->record->page_number;
+  RefreshNodeValues(page_node);
+  RebuildPageOnVisibility(page_node, PageOf(page_node));
+  gTreeSwitched = 1;
+  if (page_node->widget == nullptr) {
+    CreateNodeWidgets(page_node);
+    BindOrRefreshNodeTree(page_node, kBind);
+  }
+  ApplyNodeUpdates(apply_on_page ? page_node : gMainPagesRoot);
+  gPreviousPageNode = gCurrentPageNode;
+  gCurrentPageNode = page_node;
+  if (CView* view = NodeView(page_node)) {
+    view->SetVisible(true);
+    view->Invalidate();
+  }
+  gCurrentFormId = page_node->record->form_id;
+}
+
+}  // namespace
+
+// ---- Building -------------------------------------------------------------------------------
+
+EFI_STATUS BuildAdvancedMode() {
+  gCurrentPageNode = nullptr;
+  gPreviousPageNode = nullptr;
+  gPageList = nullptr;
+  EFI_STATUS status = BuildAdvancedFrame();
+  if (EFI_ERROR(status)) return status;
+  BuildAdvancedTabs();
+  BuildFaqBox();
+  BuildHardwareMonitorPanel();
+  gDriverFormsPageIndex = 0;
+  for (const uint16_t form_id : kFixedPages) {
+    PAGE_RECORD* page = FindPageRecord(form_id);
+    if (page == nullptr) continue;  // a board without this form
+    if (form_id == kFormGroup) continue;
+    if (FindPageNode(page->page_id) == nullptr) {
+      BuildSetupPages(page->page_id, page->page_id + 1);
+    }
+  }
+  gFavouritesNavigation = {};
+  return EFI_SUCCESS;
+}
+
+void BuildSetupPages(UINTN first_page, UINTN end_page) {
+  for (UINTN index = first_page; index < end_page; ++index) {
+    PAGE_RECORD* page = nullptr;
+    if (GetPageRecord(index, &page) != EFI_SUCCESS) break;
+    if (!IsAdmitted(page)) continue;
+    if (ITEM_NODE* node = BuildPageNode(page)) AddPageNode(node);
+  }
+}
+
+void AddPageHeader(ITEM_NODE* body, PAGE_RECORD* page) {
+  ITEM_NODE* row = NewWindowNode(kCodeControlGroup, nullptr, kViewPageHeaderRow, kWidgetFlow);
+  if (row == nullptr) return;
+  AppendChildNode(body, row);
+  auto* data = static_cast<BACK_BUTTON_DATA*>(AllocZeroedBuffer(sizeof(BACK_BUTTON_DATA)));
+  if (data == nullptr) return;
+  data->item.third = OnPageBackButton;
+  data->page = page;
+  data->item.token = page->page_id;
+  data->parent_number = page->parent_page;
+  data->form_id = page->form_id;
+  ITEM_NODE* back = NewWindowNode(kCodePagePath, data, kViewBackButton, kWidgetButton);
+  if (back == nullptr) {
+    FreePoolBuffer(data);
+    return;
+  }
+  back->value_type = kValueText;
+  back->callback_flag = 1;
+  AppendChildNode(row, back);
+}
+
+void ApplyStatusStyle(ITEM_NODE* title, uint8_t status) {
+  if (title == nullptr) return;
+  if (title->view_id == kStyleOneOfTitle) {
+    title->view_id = kStyleStatusOneOfTitle + (status < kOneOfStatusStyles - 1 ? status : 4);
+  } else {
+    title->view_id = kStyleStatusTitle + (status < kStatusStyles - 1 ? status : 4);
+  }
+}
+
+// ---- Look-ups -------------------------------------------------------------------------------
+
+ITEM_NODE* FindPageNode(UINTN page_index) {
+  ITEM_NODE* area = gMainPagesRoot != nullptr ? PageArea() : nullptr;
+  if (area == nullptr) return nullptr;
+  for (ITEM_NODE* node = area->first_child; node != nullptr; node = node->next) {
+    if (node->record == kNoRecord || node->record->code != kCodePage) continue;
+    if (IsPageNodeListedToDrop(node)) continue;
+    if (node->record->page_number == page_index) return node;
+  }
+  return nullptr;
+}
+
+ITEM_NODE* FindPageNodeByForm(uint16_t form_id) {
+  ITEM_NODE* area = gMainPagesRoot != nullptr ? PageArea() : nullptr;
+  if (area == nullptr) return nullptr;
+  for (ITEM_NODE* node = area->first_child; node != nullptr; node = node->next) {
+    if (node->record == kNoRecord || node->record->code != kCodePage) continue;
+    if (IsPageNodeListedToDrop(node)) continue;
+    if (node->record->form_id == form_id) return node;
+  }
+  return nullptr;
+}
+
+bool GetPageNodeForm(const ITEM_NODE* node, uint64_t* hii_handle, uint16_t* form_id) {
+  if (node == nullptr || node->record == kNoRecord || node->record->code != kCodePage) {
+    return false;
+  }
+  const PAGE_RECORD* page = PageOf(node);
+  if (hii_handle != nullptr) *hii_handle = page->hii_handle;
+  if (form_id != nullptr) *form_id = page->form_id;
+  return true;
+}
+
+void HideAllPages() {
+  ITEM_NODE* area = gMainPagesRoot != nullptr ? PageArea() : nullptr;
+  if (area == nullptr) return;
+  for (ITEM_NODE* node = area->first_child; node != nullptr; node = node->next) {
+    if (CView* view = NodeView(node)) view->SetVisible(false);
+  }
+}
+
+FOCUS_KEYS ControlFocusKeys(const CONTROL_RECORD* control) {
+  return {control->question_id, control->prompt_token};
+}
+
+namespace {
+// The remembered control of each page, by page number.
+constexpr UINTN kRememberedPages = 512;
+FOCUS_KEYS gRememberedFocus[kRememberedPages] = {};
+
+const CONTROL_RECORD* RowControl(const ITEM_NODE* row) {
+  if (row->record == kNoRecord || row->record->kind != kItemSetup ||
+      row->record->code != kCodeControlGroup) {
+    return nullptr;
+  }
+  return static_cast<const CONTROL_RECORD*>(row->record->data);
+}
+}  // namespace
+
+void ShowControlHelp(ITEM_RECORD* row, UINTN flag) {
+  ITEM_NODE* help = FindNodeByOwnId(gMainPagesRoot, kFrameHelpLine);
+  if (help == nullptr || help->widget == nullptr) return;
+  CHAR16* text = nullptr;
+  if (flag == 0 && row != nullptr && row != kNoRecord && row->data != nullptr) {
+    const auto* control = static_cast<const CONTROL_RECORD*>(row->data);
+    if (control->help_token != 0 && control->help_token != 0xFFFF) {
+      text = GetHiiString(reinterpret_cast<EFI_HII_HANDLE>(control->hii_handle),
+                          control->help_token, nullptr);
+    }
+    if (gCurrentPageNode != nullptr) {
+      const uint16_t page = gCurrentPageNode->record->page_number;
+      if (page < kRememberedPages) gRememberedFocus[page] = ControlFocusKeys(control);
+    }
+  }
+  static constexpr CHAR16 kEmpty[] = u"";
+  const CHAR16* shown = text != nullptr ? text : kEmpty;
+  UINTN size = 0;
+  while (shown[size] != 0) ++size;
+  help->widget->SetValueType(kValueText);
+  help->widget->SetValue(shown, (size + 1) * sizeof(CHAR16));
+  FreePoolBuffer(text);
+}
+
+CWidget* FindFocusItemWidget(ITEM_NODE* page_node) {
+  if (page_node == nullptr) return nullptr;
+  const uint16_t page = page_node->record->page_number;
+  if (page >= kRememberedPages) return nullptr;
+  const FOCUS_KEYS keys = gRememberedFocus[page];
+  ITEM_NODE* body = FindControlContainer(page_node);
+  if (body == nullptr) return nullptr;
+  for (ITEM_NODE* row = body->first_child; row != nullptr; row = row->next) {
+    const CONTROL_RECORD* control = RowControl(row);
+    if (control == nullptr) continue;
+    const FOCUS_KEYS row_keys = ControlFocusKeys(control);
+    if (row_keys.first != keys.first || row_keys.second != keys.second) continue;
+    for (ITEM_NODE* child = row->first_child; child != nullptr; child = child->next) {
+      if (child->widget != nullptr && child->widget->GetView()->IsFocusable()) {
+        return child->widget;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// ---- Switching ------------------------------------------------------------------------------
+
+namespace {
+CPageContainer* PageWidget(ITEM_NODE* node) {
+  if (node == nullptr || node->type_code != kWidgetPageContainer) return nullptr;
+  return static_cast<CPageContainer*>(node->widget);
+}
+}  // namespace
+
+void StopPageSlides() {
+  // A slide ends where it would have ended: the page at rest, the previous one hidden.
+  for (ITEM_NODE* node : {gPreviousPageNode, gCurrentPageNode}) {
+    if (CPageContainer* page = PageWidget(node); page != nullptr && page->IsSliding()) {
+      page->SetFadeOut(false);
+      if (CView* view = page->GetView()) view->SetPosition(0, view->GetY());
+    }
+  }
+}
+
+void SlidePages() {
+  StopPageSlides();
+  if (CPageContainer* previous = PageWidget(gPreviousPageNode)) {
+    previous->SetFadeOut(true);
+    previous->StartSlide();
+  }
+  if (CPageContainer* current = PageWidget(gCurrentPageNode)) {
+    current->SetFadeOut(false);
+    current->StartSlide();
+  }
+  CApplication::GetInstance()->BroadcastLoopPhase(kLoopPhaseAnimation);
+}
+
+void GoToPage(UINTN page_index) {
+  StopPageSlides();
+  ITEM_NODE* page_node = FindPageNode(page_index);
+  if (page_node == nullptr) {
+    BuildSetupPages(page_index, page_index + 1);
+    page_node = FindPageNode(page_index);
+    if (page_node == nullptr) return;
+  }
+  if (gFavouritesNavigation.active) {
+    if (gFavouritesNavigation.back_step) {
+      if (gFavouritesNavigation.depth > 0) --gFavouritesNavigation.depth;
+    } else {
+      ++gFavouritesNavigation.depth;
+    }
+    gFavouritesNavigation.back_step = false;
+  }
+  ShowPageNode(page_node, false);
+  FocusPage(page_node);
+}
+
+void OnTabActivated(ITEM_RECORD* tab) {
+  if (tab == nullptr || tab == kNoRecord) return;
+  auto* data = static_cast<TAB_DATA*>(tab->data);
+  StopPageSlides();
+  ITEM_NODE* page_node = FindPageNode(data->shown_page);
+  if (page_node == nullptr) {
+    BuildSetupPages(data->shown_page, data->shown_page + 1);
+    page_node = FindPageNode(data->shown_page);
+  }
+  if (page_node == nullptr) {
+    // The sub-page went with its form set: the tab shows its own page again.
+    data->shown_page = data->own_page;
+    page_node = FindPageNode(data->own_page);
+    if (page_node == nullptr) return;
+  }
+  gFavouritesNavigation = {};
+  const uint16_t previous_form = gCurrentFormId;
+  ShowPageNode(page_node, true);
+  gReturnFocus = tab;
+  FocusPage(page_node);
+  if (!gFocusTabRunning && previous_form != gCurrentFormId && gPagesSlide) SlidePages();
+  gMainPagesFocus = tab;
+}
+
+EFI_STATUS OnTabActivatedCallback(ITEM_RECORD* tab, INTN) {
+  OnTabActivated(tab);
+  return EFI_SUCCESS;
+}
+
+void SelectPageTab(uint16_t page_number) {
+  ITEM_NODE* strip = FindNodeByOwnId(gMainPagesRoot, kFrameTabStrip);
+  if (strip == nullptr) return;
+  uint16_t form_id = kFormFavourites;
+  if (!gFavouritesNavigation.active) {
+    PAGE_RECORD* page = nullptr;
+    uint16_t top = page_number;
+    for (UINTN guard = 0; guard < 64; ++guard) {
+      if (GetPageRecord(top, &page) != EFI_SUCCESS) return;
+      if (page->parent_page == gTabGroupKey || page->parent_page == 0) break;
+      top = page->parent_page;
+    }
+    form_id = page->form_id;
+  }
+  for (ITEM_NODE* tab = strip->first_child; tab != nullptr; tab = tab->next) {
+    auto* data = static_cast<TAB_DATA*>(tab->record->data);
+    if (data != nullptr && data->form_id == form_id) data->shown_page = page_number;
+  }
+}
+
+void FocusTab(uint16_t form_id) {
+  ITEM_NODE* strip = FindNodeByOwnId(gMainPagesRoot, kFrameTabStrip);
+  if (strip == nullptr) return;
+  gFocusTabRunning = true;
+  for (ITEM_NODE* tab = strip->first_child; tab != nullptr; tab = tab->next) {
+    auto* data = static_cast<TAB_DATA*>(tab->record->data);
+    if (data == nullptr || data->form_id != form_id || tab->widget == nullptr) continue;
+    CApplication::GetInstance()->SetFocusView(tab->widget->GetView());
+    CDeferredUpdateList::GetInstance()->Flush();
+    break;
+  }
+  gFocusTabRunning = false;
+}
+
+void ShowFirstPage() {
+  ITEM_NODE* page_node = FindPageNodeByForm(kFormMain);
+  if (page_node == nullptr) {
+    if (PAGE_RECORD* page = FindPageRecord(kFormMain)) {
+      BuildSetupPages(page->page_id, page->page_id + 1);
+      page_node = FindPageNodeByForm(kFormMain);
+    }
+  }
+  if (page_node == nullptr) return;
+  gCurrentPageNode = page_node;
+  gCurrentPageIndex = page_node->record->page_number;
+  ShowNodeTree(gMainPagesRoot, nullptr);
+  HideAllPages();
+  FocusTab(kFormMain);
+  if (CView* view = NodeView(page_node)) {
+    view->SetVisible(true);
+    view->BringToFront();
+  }
+  gCurrentFormId = kFormMain;
+  FocusPage(page_node);
+}
+
+EFI_STATUS OnPageBackButton(ITEM_RECORD* record, INTN) {
+  if (record == nullptr || record == kNoRecord) return EFI_INVALID_PARAMETER;
+  const auto* data = static_cast<const BACK_BUTTON_DATA*>(record->data);
+  if (gFavouritesNavigation.active && gFavouritesNavigation.depth == 1) {
+    if (PAGE_RECORD* favourites = FindPageRecord(kFormFavourites)) {
+      gFavouritesNavigation.back_step = true;
+      GoToPage(favourites->page_id);
+    }
+    return EFI_SUCCESS;
+  }
+  gFavouritesNavigation.back_step = true;
+  GoToPage(data->parent_number);
+  return EFI_SUCCESS;
+}
+
+void GoToPageByNumber(uint16_t page_number) {
+  for (ITEM_NODE* node = gPageList; node != nullptr; node = node->next) {
+    if (node->record == kNoRecord || IsPageNodeListedToDrop(node)) continue;
+    const PAGE_RECORD* page = PageOf(node);
+    if (page->hii_handle == kFormSetAbsent || page->hii_handle == kFormSetWithdrawn) continue;
+    if (page->page_id == page_number) {
+      ShowPage(node, PageOf(node));
+      return;
+    }
+  }
+}
+
+void ExitCurrentForm(UINTN) {
+  for (ITEM_NODE* node = gPageList; node != nullptr; node = node->next) {
+    if (node->record == kNoRecord || IsPageNodeListedToDrop(node)) continue;
+    const PAGE_RECORD* page = PageOf(node);
+    if (page->hii_handle == kFormSetAbsent || page->hii_handle == kFormSetWithdrawn) continue;
+    if (page->page_id != gCurrentPageIndex) continue;
+    if (page->parent_page > 1) {
+      GoToPageByNumber(page->parent_page);
+    } else {
+      AskConfirm(exit_questions::kExitWithoutSaving, kActionLeavePages);
+    }
+    return;
+  }
+}
+
+namespace {
+// The main pages' focus item when F7 left them.
+ITEM_RECORD* gFocusBeforeQxMode = nullptr;
+}  // namespace
+
+void OnQxModeKey() {
+  if (gCurrentTree != gMainPagesRoot || gMainPagesRoot == nullptr) return;
+  gFocusBeforeQxMode = gReturnFocus;
+  SwitchToQxMode();
+}
+
+EFI_STATUS OnQxModeButton(ITEM_RECORD*, INTN) {
+  OnQxModeKey();
+  return EFI_SUCCESS;
+}

@@ -1,0 +1,141 @@
+#include "frontend/pages/setup_page_layout.h"
+
+#include "frontend/pages/advanced_mode.h"
+#include "frontend/pages/setup_page_builder.h"
+#include "frontend/theme.h"
+#include "gui/framework/widget.h"
+#include "gui/framework/widget_attribute_keys.h"
+#include "gui/widgets/flow_container.h"
+
+namespace {
+
+using namespace theme;
+using namespace theme::setup_page;
+
+constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
+  return LayoutRow(view, key, value);
+}
+
+// The rows of one view, as many as the caller gives; the block ends with its view's end row.
+#define VIEW_BLOCK(view, ...) __VA_ARGS__, LayoutViewEnd(view)
+
+// A row: the flow container that holds a control's title and value, lit while focused.
+#define ROW_BLOCK(view, height)                                                                    \
+  VIEW_BLOCK(view, R(view, kAttrWidth, kRowWidth), R(view, kAttrHeight, height),                   \
+             R(view, kAttrBackgroundColor, kTransparent),                                          \
+             R(view, kAttrBackgroundFocused, kFocusRow), R(view, kAttrBackgroundHover, kHoverRow), \
+             R(view, kAttrBackgroundHoverFocused, kFocusRow))
+
+// A title on the left of its row.
+#define TITLE_BLOCK(view, colour)                                                           \
+  VIEW_BLOCK(view, R(view, kAttrX, kTitleX), R(view, kAttrY, kFieldY),                      \
+             R(view, kAttrWidth, kTitleWidth), R(view, kAttrHeight, kFieldHeight),          \
+             R(view, kAttrTextSize, kTextBody), R(view, kAttrForegroundColor, colour),      \
+             R(view, kAttrTextColorFocused, kAccent), R(view, kAttrTextColorHover, kValue), \
+             R(view, kAttrTextColorHoverFocused, kAccent),                                  \
+             R(view, kAttrTextColorDisabled, kDisabledText))
+
+// A value on the right of its row, in a hairline box that lights up with the focus.
+#define VALUE_BLOCK(view)                                                                  \
+  VIEW_BLOCK(view, R(view, kAttrX, kValueX), R(view, kAttrY, kFieldY),                     \
+             R(view, kAttrWidth, kValueWidth), R(view, kAttrHeight, kFieldHeight),         \
+             R(view, kAttrTextSize, kTextBody), R(view, kAttrForegroundColor, kValue),     \
+             R(view, kAttrTextColorFocused, kValue), R(view, kAttrTextColorHover, kValue), \
+             R(view, kAttrTextColorHoverFocused, kValue),                                  \
+             R(view, kAttrTextColorDisabled, kDisabledText),                               \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kHairline),            \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccent),             \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleHover, kAccentDim),            \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleHoverFocused, kAccent),        \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleDisabled, kHairline),          \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleNormal, kPanelRaised),           \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanelRaised),          \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleHover, kPanelRaised),            \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleHoverFocused, kPanelRaised),     \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleDisabled, kPanel))
+
+// A value that is only read: plain text where the boxed values stand.
+#define READ_ONLY_VALUE_BLOCK(view)                                                          \
+  VIEW_BLOCK(view, R(view, kAttrX, kValueX + kRhythm), R(view, kAttrY, kFieldY),             \
+             R(view, kAttrWidth, kValueWidth - kRhythm), R(view, kAttrHeight, kFieldHeight), \
+             R(view, kAttrTextSize, kTextBody), R(view, kAttrForegroundColor, kHint),        \
+             R(view, kAttrTextColorDisabled, kDisabledText))
+
+// A heading across the row.
+#define HEADING_BLOCK(view, colour, size)                                                      \
+  VIEW_BLOCK(view, R(view, kAttrX, kTitleX), R(view, kAttrY, kFieldY),                         \
+             R(view, kAttrWidth, kRowWidth - 2 * kTitleX), R(view, kAttrHeight, kFieldHeight), \
+             R(view, kAttrTextSize, size), R(view, kAttrForegroundColor, colour),              \
+             R(view, kAttrTextColorDisabled, kDisabledText))
+
+}  // namespace
+
+const LAYOUT_ROW kSetupPageLayout[] = {
+    // The page, its path and the body that holds its rows.
+    VIEW_BLOCK(kViewPage, R(kViewPage, kAttrX, 0), R(kViewPage, kAttrY, 0),
+               R(kViewPage, kAttrWidth, kAreaWidth), R(kViewPage, kAttrHeight, kAreaHeight),
+               R(kViewPage, kAttrBackgroundColor, kTransparent)),
+    VIEW_BLOCK(kViewPageTitle, R(kViewPageTitle, kAttrX, kRowInset + kTitleX),
+               R(kViewPageTitle, kAttrY, 0), R(kViewPageTitle, kAttrWidth, kRowWidth),
+               R(kViewPageTitle, kAttrHeight, kPathHeight),
+               R(kViewPageTitle, kAttrTextSize, kTextTitle),
+               R(kViewPageTitle, kAttrForegroundColor, kAccent)),
+    VIEW_BLOCK(kViewPageBody, R(kViewPageBody, kAttrX, kRowInset),
+               R(kViewPageBody, kAttrY, kBodyTop),
+               R(kViewPageBody, kAttrWidth, kRowWidth + kRhythm),
+               R(kViewPageBody, kAttrHeight, kBodyHeight),
+               R(kViewPageBody, kAttrLayoutSpacing, kRowHeight),
+               R(kViewPageBody, kAttrBackgroundColor, kTransparent)),
+    // A sub-page's header: its title and the way back.
+    ROW_BLOCK(kViewPageHeaderRow, kHeadingHeight),
+    HEADING_BLOCK(kViewPageHeaderLabel, kAccent, kTextTitle),
+    VIEW_BLOCK(kViewBackButton, R(kViewBackButton, kAttrX, kRowWidth - kBackButtonWidth - kRhythm),
+               R(kViewBackButton, kAttrY, kFieldY),
+               R(kViewBackButton, kAttrWidth, kBackButtonWidth),
+               R(kViewBackButton, kAttrHeight, kFieldHeight),
+               R(kViewBackButton, kAttrTextSize, kTextSmall),
+               R(kViewBackButton, kAttrForegroundColor, kHint),
+               R(kViewBackButton, kAttrTextColorFocused, kAccent),
+               R(kViewBackButton, kAttrTextColorHover, kValue),
+               R(kViewBackButton, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kHairline),
+               R(kViewBackButton, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccent),
+               R(kViewBackButton, uint32_t{kAttrFillColorFirst} + kRoleNormal, kPanelRaised),
+               R(kViewBackButton, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanelRaised)),
+
+    // Rows.
+    ROW_BLOCK(kStyleRow, kRowHeight),
+    ROW_BLOCK(kStyleHeadingRow, kHeadingHeight),
+    ROW_BLOCK(kStyleDateTimeRow, kRowHeight),
+    ROW_BLOCK(kStyleSubmenuRow, kRowHeight),
+
+    // Titles.
+    TITLE_BLOCK(kStylePlainTitle, kLabel),
+    TITLE_BLOCK(kStyleButtonTitle, kLabel),
+    TITLE_BLOCK(kStyleCheckBoxTitle, kLabel),
+    TITLE_BLOCK(kStyleOneOfTitle, kLabel),
+    TITLE_BLOCK(kStyleStatusTitle, kLabel),
+    TITLE_BLOCK(kStyleStatusOneOfTitle, kLabel),
+    HEADING_BLOCK(kStyleSubtitleOpcode, kAccent, kTextBody),
+    HEADING_BLOCK(kStyleSubtitle, kAccent, kTextBody),
+    HEADING_BLOCK(kStyleWideSubtitle, kAccent, kTextBody),
+    TITLE_BLOCK(kStyleTextTitle, kLabel),
+    TITLE_BLOCK(kStyleWideTextTitle, kLabel),
+
+    // Values.
+    VALUE_BLOCK(kStyleOneOfValue),
+    VALUE_BLOCK(kStyleCheckBoxValue),
+    VALUE_BLOCK(kStylePasswordValue),
+    VALUE_BLOCK(kStyleDateValue),
+    VALUE_BLOCK(kStyleTimeValue),
+    VALUE_BLOCK(kStyleEditValue),
+    READ_ONLY_VALUE_BLOCK(kStyleTextValue),
+    READ_ONLY_VALUE_BLOCK(kStyleWideTextValue),
+
+    // A text that reads ":--:" is a rule across the row.
+    VIEW_BLOCK(kViewSeparatorTitle, R(kViewSeparatorTitle, kAttrX, kTitleX),
+               R(kViewSeparatorTitle, kAttrY, kRowHeight / 2 - 1),
+               R(kViewSeparatorTitle, kAttrWidth, kRowWidth - 2 * kTitleX),
+               R(kViewSeparatorTitle, kAttrHeight, 2),
+               R(kViewSeparatorTitle, kAttrForegroundColor, kHairline)),
+    LayoutTableEnd(),
+};

@@ -1,0 +1,29 @@
+// The "Save & reset" summary that F10 and the Exit action open: every setting changed since
+// setup was entered, one line each, or a line saying there is none. Its Ok stores the change log,
+// saves through the engine and leaves setup with a reset. Beside it, the "Last modified" window
+// shows the lines of the last stored log.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "frontend/item_tree.h"
+
+extern ITEM_NODE* gSaveSummaryTree;
+extern ITEM_NODE* gLastModifiedTree;
+
+inline constexpr int32_t kSaveSummaryOkView = 40978;
+
+// Rebuild and show the window (the summary with the focus on Ok).
+void ShowSaveSummary();
+void OpenLastModified();
+
+// The list boxes' fill callbacks; they act on kFillListRows only.
+EFI_STATUS FillSaveSummaryList(ITEM_RECORD* record, INTN request);
+EFI_STATUS FillLastModifiedList(ITEM_RECORD* record, INTN request);
+EFI_STATUS OnSaveSummaryOk(ITEM_RECORD* record, INTN argument);
+// Shows the return tree with its focus item.
+EFI_STATUS ClosePopup(ITEM_RECORD* record, INTN argument);
+
+// The log that the summary now shown would store; empty when nothing changed.
+const std::vector<uint8_t>& PendingEventLog();

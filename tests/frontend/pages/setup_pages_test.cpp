@@ -1,0 +1,337 @@
+// The Advanced mode's pages on the fake firmware: a driver's forms, written with the IFR builder,
+// become page trees with one row per control; a change goes into the engine's cache and the page
+// follows it at once; ESC walks up the pages and asks before it leaves.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "browser/engine/front_end_services.h"
+#include "browser/engine/registration_state.h"
+#include "browser/engine/setup_data.h"
+#include "browser/variables/setup_value.h"
+#include "frontend/confirm_dialog.h"
+#include "frontend/date_time_fields.h"
+#include "frontend/exit_actions.h"
+#include "frontend/front_end_state.h"
+#include "frontend/item_events.h"
+#include "frontend/node_refresh.h"
+#include "frontend/node_widgets.h"
+#include "frontend/pages/advanced_mode.h"
+#include "frontend/pages/setup_page_builder.h"
+#include "tests/browser/support/forms_fixture.h"
+#include "tests/gui/gui_stage.h"
+#include "uefi/ifr_builder.h"
+
+namespace {
+
+constexpr EFI_VARSTORE_ID kStore = 5;
+constexpr EFI_QUESTION_ID kMode = 1;
+constexpr EFI_FORM_ID kRootForm = 9;
+constexpr EFI_FORM_ID kMainForm = 1;
+constexpr EFI_FORM_ID kSubForm = 2;
+
+enum Token : EFI_STRING_ID {
+  kTitle = 20,
+  kSubTitle = 21,
+  kModePrompt = 30,
+  kFanPrompt = 31,
+  kPumpPrompt = 32,
+  kHeading = 33,
+  kRule = 34,
+  kSpeed = 35,
+  kSubmenu = 36,
+  kModeHelp = 37,
+  kOff = 40,
+  kOn = 41,
+};
+
+class SetupPages : public FormsFixture {
+ protected:
+  std::map<EFI_STRING_ID, std::u16string> Strings() const override {
+    return {{kTitle, u"Hardware"},  {kSubTitle, u"Fans"},
+            {kModePrompt, u"Mode"}, {kFanPrompt, u"Fan curve"},
+            {kPumpPrompt, u"Pump"}, {kHeading, u"Cooling"},
+            {kRule, u":--:"},       {kSpeed, u"Speed"},
+            {kSubmenu, u"Fans"},    {kModeHelp, u"How the fans follow the temperature."},
+            {kOff, u"Off"},         {kOn, u"On"}};
+  }
+
+  void TearDown() override {
+    if (gMainPagesRoot != nullptr) DestroyNodeWidgets(gMainPagesRoot);
+    FormsFixture::TearDown();
+  }
+
+  // Form 1 (after an empty first form): a heading, a rule, Mode, then Fan curve that a suppress-if
+  // hides while Mode is 1, Pump that a gray-out-if greys while Mode is 1, a numeric and a link to
+  // form 2, which holds one checkbox.
+  void ParseForms() {
+    IfrPackageBuilder b;
+    b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+    // Page numbers 0 and 1 stand for "no parent" and the root: the first form takes 1.
+    b.Form(kRootForm, kTitle);
+    b.End();
+    b.Form(kMainForm, kTitle);
+    b.Subtitle(kHeading);
+    b.Text(kRule);
+    b.OneOf({.prompt = kModePrompt,
+             .help = kModeHelp,
+             .id = kMode,
+             .var_store_id = kStore,
+             .var_store_info = 0},
+            EFI_IFR_NUMERIC_SIZE_1)
+        .Option(kOff, 0, EFI_IFR_TYPE_NUM_SIZE_8, 0)
+        .Option(kOn, 0, EFI_IFR_TYPE_NUM_SIZE_8, 1)
+        .End();
+    b.SuppressIf().EqIdVal(kMode, 1);
+    b.Checkbox({.prompt = kFanPrompt, .id = 2, .var_store_id = kStore, .var_store_info = 1}).End();
+    b.End();
+    b.GrayOutIf().EqIdVal(kMode, 1);
+    b.Checkbox({.prompt = kPumpPrompt, .id = 3, .var_store_id = kStore, .var_store_info = 2}).End();
+    b.End();
+    b.Numeric({.prompt = kSpeed, .id = 4, .var_store_id = kStore, .var_store_info = 4},
+              EFI_IFR_NUMERIC_SIZE_2, {0, 100, 5})
+        .End();
+    b.Ref({.prompt = kSubmenu, .id = 5}, kSubForm);
+    b.End();
+    b.Form(kSubForm, kSubTitle);
+    b.Checkbox({.prompt = kFanPrompt, .id = 6, .var_store_id = kStore, .var_store_info = 3}).End();
+    b.End();
+    b.End();
+    Parse(b.Build());
+  }
+
+  // The Advanced mode's frame with the page of form 1 built into it, on a screen.
+  void ShowMainPage() {
+    ASSERT_TRUE(stage_.Start(&firmware()));
+    BuildConfirmDialog();
+    ASSERT_EQ(BuildAdvancedFrame(), EFI_SUCCESS);
+    main_page_ = FindPage(kMainForm);
+    sub_page_ = FindPage(kSubForm);
+    ASSERT_NE(main_page_, nullptr);
+    BuildSetupPages(main_page_->page_id, main_page_->page_id + 1);
+    gReturnTree = gMainPagesRoot;
+    ShowNodeTree(gMainPagesRoot, nullptr);
+    GoToPage(main_page_->page_id);
+    stage_.Pass();
+  }
+
+  static PAGE_RECORD* FindPage(EFI_FORM_ID form) {
+    for (UINTN index = 0;; ++index) {
+      PAGE_RECORD* page = nullptr;
+      if (GetPageRecord(index, &page) != EFI_SUCCESS) return nullptr;
+      if (page->form_id == form && page->hii_handle != 0) return page;
+    }
+  }
+
+  // The rows of the page's body in order.
+  static std::vector<ITEM_NODE*> Rows(ITEM_NODE* page_node) {
+    std::vector<ITEM_NODE*> rows;
+    ITEM_NODE* body = FindControlContainer(page_node);
+    for (ITEM_NODE* row = body != nullptr ? body->first_child : nullptr; row; row = row->next) {
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  // The row of the control with that prompt.
+  ITEM_NODE* RowOf(EFI_STRING_ID prompt) {
+    for (ITEM_NODE* row : Rows(FindPageNode(main_page_->page_id))) {
+      const auto* control = static_cast<const CONTROL_RECORD*>(row->record->data);
+      if (control != nullptr && control->prompt_token == prompt) return row;
+    }
+    return nullptr;
+  }
+
+  static ITEM_NODE* ValueOf(ITEM_NODE* row) {
+    for (ITEM_NODE* child = row->first_child; child != nullptr; child = child->next) {
+      if (child->record->code == kCodeControlValue) return child;
+    }
+    return nullptr;
+  }
+
+  void Choose(EFI_STRING_ID prompt, int32_t option) {
+    ITEM_NODE* value = ValueOf(RowOf(prompt));
+    ASSERT_NE(value, nullptr);
+    WIDGET_EVENT event = {kEventActivate};
+    HandleItemEvent(reinterpret_cast<uint64_t>(value->record), &event, &option);
+    stage_.Pass();
+  }
+
+  GuiStage stage_;
+  PAGE_RECORD* main_page_ = nullptr;
+  PAGE_RECORD* sub_page_ = nullptr;
+};
+
+TEST_F(SetupPages, EveryControlKindBecomesItsRow) {
+  ParseForms();
+  ShowMainPage();
+  struct ROW {
+    int32_t row_view;
+    int32_t title_view;
+    int32_t title_widget;
+    int32_t value_widget;  // 0: no value
+  };
+  const std::vector<ROW> expected = {
+      {kStyleHeadingRow, kStyleSubtitle, kWidgetLabel, 0},
+      {kStyleHeadingRow, kViewSeparatorTitle, kWidgetSeparatorLine, 0},
+      {kStyleRow, kStyleOneOfTitle, kWidgetLabel, kWidgetOptionSelector},
+      {kStyleRow, kStyleCheckBoxTitle, kWidgetLabel, kWidgetCheckBox},
+      {kStyleRow, kStyleCheckBoxTitle, kWidgetLabel, kWidgetCheckBox},
+      {kStyleRow, kStylePlainTitle, kWidgetLabel, kWidgetEditBox},
+      {kStyleSubmenuRow, kStyleButtonTitle, kWidgetButton, 0},
+  };
+  const std::vector<ITEM_NODE*> rows = Rows(FindPageNode(main_page_->page_id));
+  ASSERT_EQ(rows.size(), expected.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i]->view_id, expected[i].row_view);
+    ASSERT_NE(rows[i]->first_child, nullptr);
+    EXPECT_EQ(rows[i]->first_child->view_id, expected[i].title_view);
+    EXPECT_EQ(rows[i]->first_child->type_code, expected[i].title_widget);
+    ITEM_NODE* value = ValueOf(rows[i]);
+    EXPECT_EQ(value != nullptr ? value->type_code : 0, expected[i].value_widget);
+  }
+  EXPECT_THAT(stage_.ShownTexts(),
+              testing::IsSupersetOf(
+                  {std::u16string(u"Cooling"), std::u16string(u"Mode"), std::u16string(u"Speed")}));
+}
+
+TEST_F(SetupPages, AChoiceHidesAndGreysDependentRowsAndStaysInTheCache) {
+  ParseForms();
+  ShowMainPage();
+  EXPECT_EQ(RowOf(kFanPrompt)->record->state, kItemNormal);
+  EXPECT_EQ(RowOf(kPumpPrompt)->record->state, kItemNormal);
+  const std::vector<uint8_t> stored = store_;
+
+  Choose(kModePrompt, 1);
+
+  uint8_t mode = 0;
+  ASSERT_EQ(GetSetupValue(Control(main_page_->page_id, 2)->variable_slot, 0, 1, &mode, false),
+            EFI_SUCCESS);
+  EXPECT_EQ(mode, 1);
+  EXPECT_EQ(store_, stored);  // nothing reached the driver's store
+  EXPECT_EQ(ValueOf(RowOf(kFanPrompt))->widget->GetState(), kWidgetHidden);
+  EXPECT_EQ(ValueOf(RowOf(kPumpPrompt))->widget->GetState(), kWidgetDisabled);
+  EXPECT_THAT(stage_.ShownTexts(), testing::Not(testing::Contains(std::u16string(u"Fan curve"))));
+}
+
+TEST_F(SetupPages, TheFocusedRowsHelpIsInTheHelpLine) {
+  ParseForms();
+  ShowMainPage();
+  ITEM_NODE* mode = RowOf(kModePrompt);
+  ShowControlHelp(mode->record, 0);
+  stage_.Pass();
+  EXPECT_THAT(stage_.ShownTexts(),
+              testing::Contains(std::u16string(u"How the fans follow the temperature.")));
+  ShowControlHelp(mode->record, 1);
+  stage_.Pass();
+  EXPECT_THAT(
+      stage_.ShownTexts(),
+      testing::Not(testing::Contains(std::u16string(u"How the fans follow the temperature."))));
+}
+
+TEST_F(SetupPages, EscapeWalksUpFromASubPageAndAsksAtTheTop) {
+  ParseForms();
+  ShowMainPage();
+  ASSERT_NE(sub_page_, nullptr);
+  ASSERT_EQ(sub_page_->parent_page, main_page_->page_id);
+  GoToPage(sub_page_->page_id);
+  stage_.Pass();
+  EXPECT_EQ(gCurrentPageNode, FindPageNode(sub_page_->page_id));
+  ITEM_RECORD* frame = gMainPagesRoot->record;  // the Advanced mode's root takes ESC
+  WIDGET_EVENT escape = {kEventEscape};
+
+  HandleItemEvent(reinterpret_cast<uint64_t>(frame), &escape, nullptr);
+  stage_.Pass();
+  EXPECT_EQ(gCurrentPageNode, FindPageNode(main_page_->page_id));
+  EXPECT_NE(gCurrentTree, gConfirmDialog);
+
+  HandleItemEvent(reinterpret_cast<uint64_t>(frame), &escape, nullptr);
+  stage_.Pass();
+  EXPECT_EQ(gCurrentTree, gConfirmDialog);
+  EXPECT_EQ(ConfirmDialogAction(), kActionExitWithoutSaving);
+}
+
+TEST_F(SetupPages, ADriversExitRequestLeavesTheSubPageOrAsks) {
+  ParseForms();
+  ShowMainPage();
+  GoToPage(sub_page_->page_id);
+  ExitCurrentForm(0);
+  EXPECT_EQ(gCurrentPageIndex, main_page_->page_id);
+  EXPECT_NE(gCurrentTree, gConfirmDialog);
+  ExitCurrentForm(0);
+  EXPECT_EQ(gCurrentTree, gConfirmDialog);
+  EXPECT_EQ(ConfirmDialogAction(), kActionLeavePages);
+}
+
+TEST(DateTimeFields, NewValuesStayInTheirRangesAndTheDayInItsMonth) {
+  struct CASE {
+    EFI_TIME before;
+    uint32_t field;
+    uint16_t value;
+    EFI_TIME after;
+  };
+  const CASE cases[] = {
+      {{.year = 2000, .month = 1, .day = 31},
+       kCodeDateYear + 1,
+       2,
+       {.year = 2000, .month = 2, .day = 29}},
+      {{.year = 2001, .month = 1, .day = 31},
+       kCodeDateYear + 1,
+       2,
+       {.year = 2001, .month = 2, .day = 28}},
+      {{.year = 2000, .month = 2, .day = 29},
+       kCodeDateYear,
+       2001,
+       {.year = 2001, .month = 2, .day = 28}},
+      {{.year = 2000, .month = 5, .day = 1},
+       kCodeDateYear,
+       2200,
+       {.year = 2097, .month = 5, .day = 1}},
+      {{.year = 2000, .month = 5, .day = 1},
+       kCodeDateYear,
+       1970,
+       {.year = 1998, .month = 5, .day = 1}},
+      {{.year = 2000, .month = 5, .day = 1},
+       kCodeDateYear + 1,
+       0,
+       {.year = 2000, .month = 1, .day = 1}},
+      {{.year = 2000, .month = 4, .day = 1},
+       kCodeDateYear + 2,
+       31,
+       {.year = 2000, .month = 4, .day = 30}},
+      {{.year = 2000, .month = 4, .day = 9, .hour = 7},
+       kCodeDateYear + 3,
+       24,
+       {.year = 2000, .month = 4, .day = 9, .hour = 0}},
+      {{.year = 2000, .month = 4, .day = 9},
+       kCodeDateYear + 4,
+       60,
+       {.year = 2000, .month = 4, .day = 9, .minute = 0}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.field - kCodeDateYear);
+    EFI_TIME time = c.before;
+    StoreDateTimeField(&time, c.field, c.value);
+    EXPECT_EQ(time.year, c.after.year);
+    EXPECT_EQ(time.month, c.after.month);
+    EXPECT_EQ(time.day, c.after.day);
+    EXPECT_EQ(time.hour, c.after.hour);
+    EXPECT_EQ(time.minute, c.after.minute);
+  }
+}
+
+TEST(DynamicPrompts, OneNumberGoesIntoTheDriversPromptAndNothingElseActs) {
+  CHAR16 out[32];
+  FormatNumberIntoPrompt(u"Boot Option #%d", 2, out, 32);
+  EXPECT_EQ(std::u16string(out), u"Boot Option #2");
+  FormatNumberIntoPrompt(u"%s %d%% %d", 12, out, 32);
+  EXPECT_EQ(std::u16string(out), u"%s 12%% %d");
+  FormatNumberIntoPrompt(u"Entry %d of many", 7, out, 8);
+  EXPECT_EQ(std::u16string(out), u"Entry 7");
+}
+
+}  // namespace
