@@ -15,6 +15,7 @@
 #include "gui/framework/widget.h"
 #include "gui/framework/widget_attribute_keys.h"
 #include "gui/widgets/flow_container.h"
+#include "gui/widgets/text_control_keys.h"
 
 namespace {
 
@@ -141,6 +142,10 @@ constexpr int32_t kFrameButtonWidth = 120;
 constexpr int32_t kFrameButtonHeight = 18;
 constexpr int32_t kBottomButtonWidth = 150;
 constexpr int32_t kBottomButtonHeight = 26;
+constexpr int32_t kMonitorHeadingHeight = 3 * kRhythm;
+constexpr int32_t kMonitorLabelWidth = 11 * kRhythm;
+constexpr int32_t kMonitorValueX = 2 * kRhythm + kMonitorLabelWidth;
+constexpr int32_t kMonitorValueWidth = kPanelWidth - kMonitorValueX - 2 * kRhythm;
 
 const LAYOUT_ROW kAdvancedFrameLayout[] = {
     BOX(View(kFrameRoot), 0, 0, 1024, 768),
@@ -228,6 +233,33 @@ const LAYOUT_ROW kAdvancedFrameLayout[] = {
     LayoutViewEnd(View(kMonitorTitle)),
     BOX(kViewMonitorRows, 0, 5 * kRhythm, kPanelWidth, kPanelHeight - 5 * kRhythm),
     LayoutViewEnd(kViewMonitorRows),
+    // The monitor's groups: a heading, then label and value rows.
+    BOX(kViewMonitorHeader, 0, 0, kPanelWidth, kMonitorHeadingHeight),
+    LayoutViewEnd(kViewMonitorHeader),
+    BOX(kViewMonitorHeaderText, 2 * kRhythm, 0, kPanelWidth - 3 * kRhythm, kMonitorHeadingHeight),
+    TEXT(kViewMonitorHeaderText, kTextBody, kAccent),
+    LayoutViewEnd(kViewMonitorHeaderText),
+    BOX(kViewMonitorRow, 0, 0, kPanelWidth, frame::kMonitorRowHeight),
+    LayoutViewEnd(kViewMonitorRow),
+    BOX(kViewMonitorLastRow, 0, 0, kPanelWidth, frame::kMonitorRowHeight),
+    LayoutViewEnd(kViewMonitorLastRow),
+    BOX(kViewMonitorLabel, 2 * kRhythm, 0, kMonitorLabelWidth, frame::kMonitorRowHeight),
+    TEXT(kViewMonitorLabel, kTextSmall, kHint),
+    LayoutViewEnd(kViewMonitorLabel),
+    BOX(kViewMonitorLastLabel, 2 * kRhythm, 0, kMonitorLabelWidth, frame::kMonitorRowHeight),
+    TEXT(kViewMonitorLastLabel, kTextSmall, kHint),
+    LayoutViewEnd(kViewMonitorLastLabel),
+    BOX(kViewMonitorValue, kMonitorValueX, 0, kMonitorValueWidth, frame::kMonitorRowHeight),
+    TEXT(kViewMonitorValue, kTextSmall, kValue),
+    R(kViewMonitorValue, kAttrAlignment, 2),
+    LayoutViewEnd(kViewMonitorValue),
+    BOX(kViewMonitorLastValue, kMonitorValueX, 0, kMonitorValueWidth, frame::kMonitorRowHeight),
+    TEXT(kViewMonitorLastValue, kTextSmall, kValue),
+    R(kViewMonitorLastValue, kAttrAlignment, 2),
+    LayoutViewEnd(kViewMonitorLastValue),
+    BOX(kViewMonitorRule, 2 * kRhythm, kRhythm / 2, kPanelWidth - 4 * kRhythm, 1),
+    R(kViewMonitorRule, kAttrBackgroundColor, kHairline),
+    LayoutViewEnd(kViewMonitorRule),
     LayoutTableEnd(),
 };
 

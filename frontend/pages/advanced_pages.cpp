@@ -293,7 +293,47 @@ void ShowPageNode(ITEM_NODE* page_node, bool apply_on_page) {
 
 // ---- Building -------------------------------------------------------------------------------
 
+namespace {
+
+// Frees the nodes that the page builder and the panel allocated one by one under a frame node.
+void FreeChildNodes(ITEM_NODE* parent) {
+  if (parent == nullptr) return;
+  ITEM_NODE* child = parent->first_child;
+  while (child != nullptr) {
+    ITEM_NODE* next = child->next;
+    RemoveChildNode(parent, child);
+    FreePageNodeTree(child);
+    child = next;
+  }
+}
+
+}  // namespace
+
+void FreeAdvancedMode() {
+  if (gMainPagesRoot == nullptr) return;
+  DestroyNodeWidgets(gMainPagesRoot);
+  ITEM_NODE* area = PageArea();
+  if (area != nullptr) {
+    ITEM_NODE* page = area->first_child;
+    while (page != nullptr) {
+      ITEM_NODE* next = page->next;
+      RemoveChildNode(area, page);
+      FreePageNodeTree(page);
+      page = next;
+    }
+  }
+  FreeTabNodes(FindNodeByOwnId(gMainPagesRoot, kFrameTabStrip));
+  FreeChildNodes(FindNodeByOwnId(gMainPagesRoot, kFrameMonitorRows));
+  FreeWindowTree(gMainPagesRoot);
+  gMainPagesRoot = nullptr;
+  gPageList = nullptr;
+  gCurrentPageNode = nullptr;
+  gPreviousPageNode = nullptr;
+  gMainPagesFocus = nullptr;
+}
+
 EFI_STATUS BuildAdvancedMode() {
+  FreeAdvancedMode();
   gCurrentPageNode = nullptr;
   gPreviousPageNode = nullptr;
   gPageList = nullptr;
