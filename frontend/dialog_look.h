@@ -24,6 +24,7 @@ inline constexpr int32_t kScreenWidth = 1024;
 // The dialogs' roots reach below the 768-pixel screen, as the backdrop does.
 inline constexpr int32_t kRootHeight = 786;
 inline constexpr int32_t kLineHeight = 4 * theme::kRhythm;
+inline constexpr uint32_t kCentred = 1;
 
 // The key of a role's colour in a block of keys by role.
 constexpr uint32_t ByRole(uint32_t first, WidgetRole role) {
@@ -104,7 +105,7 @@ constexpr std::array<LAYOUT_ROW, 8> Prompt(uint32_t view, int32_t x, int32_t y, 
   return Text(view, x, y, width, kLineHeight, theme::kHint, theme::kTextBody);
 }
 
-constexpr std::array<LAYOUT_ROW, 19> Button(uint32_t view, int32_t x, int32_t y,
+constexpr std::array<LAYOUT_ROW, 22> Button(uint32_t view, int32_t x, int32_t y,
                                             int32_t width = kButtonWidth,
                                             int32_t height = kButtonHeight) {
   return {LayoutRow(view, kAttrX, static_cast<uint32_t>(x)),
@@ -124,8 +125,10 @@ constexpr std::array<LAYOUT_ROW, 19> Button(uint32_t view, int32_t x, int32_t y,
           LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleFocused), theme::kAccent),
           LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleHover), theme::kHoverRow),
           LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleHoverFocused), theme::kAccent),
-          LayoutRow(view, kAttrDrawFrame, 1),
-          LayoutViewEnd(view)};
+          LayoutRow(view, kAttrDrawFrame, 1), LayoutRow(view, kAttrDrawFill, 1),
+          // The text in the middle of the button.
+          LayoutRow(view, kAttrAlignment, kCentred),
+          LayoutRow(view, kAttrVerticalAlignment, kCentred), LayoutViewEnd(view)};
 }
 
 // A list of lines in the panel's colours, the highlighted line in the focus row's.
