@@ -23,6 +23,7 @@
 #include "browser/variables/defaults_caches.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
+#include "driver/string_tokens.h"
 #include "frontend/confirm_dialog.h"
 #include "frontend/front_end_calls_table.h"
 #include "frontend/front_end_state.h"
@@ -436,14 +437,14 @@ EFI_STATUS BuildBootOverrideList() {
     }
     items[i].token = AddOrUpdateString(gEngineHiiHandle, name);
   }
-  items[entries].token = kEnterSetupToken;
+  items[entries].token = kStrEnterSetup;
 
   ShowNodeTree(&gBackdropNode, nullptr);
   UINTN chosen = 0;
-  const EFI_STATUS status = ShowListPopup(gEngineHiiHandle, kBootMenuTitleToken, kBootMenuHelpToken,
-                                          items, count, &chosen);
+  const EFI_STATUS status =
+      ShowListPopup(gEngineHiiHandle, kStrBootMenuTitle, kStrBootMenuHelp, items, count, &chosen);
   if (status == EFI_SUCCESS && chosen < count) {
-    if (items[chosen].token == kEnterSetupToken) {
+    if (items[chosen].token == kStrEnterSetup) {
       gEnterSetup = true;
     } else {
       gBootMenuChoice = static_cast<uint16_t>(chosen);

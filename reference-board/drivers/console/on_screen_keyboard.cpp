@@ -251,13 +251,6 @@ EFI_STATUS EFIAPI OnScreenKeyboard::GetPosition(CURSOR_PROTOCOL* self, int32_t* 
   return EFI_SUCCESS;
 }
 
-EFI_STATUS EFIAPI OnScreenKeyboard::SetPosition(CURSOR_PROTOCOL* self, int32_t left, int32_t top) {
-  OnScreenKeyboard& keyboard = From(self);
-  keyboard.left_ = std::max(0, left);
-  keyboard.top_ = std::max(0, top);
-  return EFI_SUCCESS;
-}
-
 EFI_STATUS EFIAPI OnScreenKeyboard::SetPointer(CURSOR_PROTOCOL* self,
                                                POINTER_DEVICE_PROTOCOL* pointer) {
   OnScreenKeyboard& keyboard = From(self);

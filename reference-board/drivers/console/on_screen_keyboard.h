@@ -46,7 +46,6 @@ class OnScreenKeyboard {
   static EFI_STATUS EFIAPI SetMode(CURSOR_PROTOCOL* self, UINTN mode);
   static EFI_STATUS EFIAPI GetSize(CURSOR_PROTOCOL* self, int32_t* width, int32_t* height);
   static EFI_STATUS EFIAPI GetPosition(CURSOR_PROTOCOL* self, int32_t* left, int32_t* top);
-  static EFI_STATUS EFIAPI SetPosition(CURSOR_PROTOCOL* self, int32_t left, int32_t top);
   static EFI_STATUS EFIAPI SetPointer(CURSOR_PROTOCOL* self, POINTER_DEVICE_PROTOCOL* pointer);
   static EFI_STATUS EFIAPI Stop(CURSOR_PROTOCOL* self);
   static EFI_STATUS EFIAPI SetGraphicsOutput(CURSOR_PROTOCOL* self,
