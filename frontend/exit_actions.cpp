@@ -32,24 +32,24 @@ bool OnMainPages() {
          (gQxPageRoot != nullptr && gCurrentTree == gQxPageRoot);
 }
 
-// The table's rows are handed the table; the openers need nothing of it.
+// A row runs its opener; the table it is handed is not needed.
 template <void (*Open)()>
-void OpenAction(const EXIT_ACTION_ROW*) {
+void Run(const EXIT_ACTION_ROW*) {
   Open();
 }
 
 }  // namespace
 
 const EXIT_ACTION_TABLE gExitActionTable = {
-    {kCodeSaveAndExit, OpenAction<ConfirmSaveAndExit>},
-    {kCodeExitWithoutSaving, OpenAction<ConfirmExitWithoutSaving>},
-    {kCodeSaveAndReset, OpenAction<ShowSaveSummary>},
-    {kCodeResetWithoutSaving, OpenAction<ConfirmResetWithoutSaving>},
-    {kCodeSaveValues, OpenAction<ConfirmSaveValues>},
-    {kCodeLoadPrevious, OpenAction<ConfirmLoadPreviousValues>},
-    {kCodeLoadDefaults, OpenAction<ConfirmLoadOptimizedDefaults>},
-    {kCodeSaveUserDefaults, OpenAction<ConfirmSaveUserDefaults>},
-    {kCodeRestoreUserDefaults, OpenAction<ConfirmRestoreUserDefaults>},
+    {kCodeSaveAndExit, Run<ConfirmSaveAndExit>},
+    {kCodeExitWithoutSaving, Run<ConfirmExitWithoutSaving>},
+    {kCodeSaveAndReset, Run<ShowSaveSummary>},
+    {kCodeResetWithoutSaving, Run<ConfirmResetWithoutSaving>},
+    {kCodeSaveValues, Run<ConfirmSaveValues>},
+    {kCodeLoadPrevious, Run<ConfirmLoadPreviousValues>},
+    {kCodeLoadDefaults, Run<ConfirmLoadOptimizedDefaults>},
+    {kCodeSaveUserDefaults, Run<ConfirmSaveUserDefaults>},
+    {kCodeRestoreUserDefaults, Run<ConfirmRestoreUserDefaults>},
     {kExitActionTableEnd, nullptr},
 };
 

@@ -9,7 +9,7 @@
 #include "frontend/item_tree.h"
 #include "frontend/message_box.h"
 
-// gExitActionTable (declared with its row by the engine) holds these openers; it ends with a row
+// gExitActionTable, the engine's table of the Exit actions, is defined here; it ends with a row
 // whose code's low byte is kExitActionTableEnd.
 // The first row whose code's low byte matches, or null.
 const EXIT_ACTION_ROW* FindExitAction(uint64_t code);

@@ -125,3 +125,9 @@ uint16_t GetConditionVariable(const CONTROL_RECORD* control, const VARIABLE_KEYE
              ? IfrU16(equality, offsetof(EFI_IFR_EQ_ID_VAL, value))
              : IfrU16(equality, sizeof(EFI_IFR_EQ_ID_VAL_LIST));
 }
+
+const uint8_t* GetConditionQuestionRef(const CONTROL_RECORD* control, UINTN* slot) {
+  *slot = control->variable_slot;
+  const VARIABLE_KEYED_RECORD* entry = nullptr;
+  return FindConditionVariableEntry(control, slot, &entry);
+}

@@ -26,3 +26,8 @@ const uint8_t* FindConditionVariableEntry(const CONTROL_RECORD* control, UINTN* 
 // The value that equality compares with (the first list value of a list), from the slot of
 // FindConditionQuestion; kNoConditionValue when there is none.
 uint16_t GetConditionVariable(const CONTROL_RECORD* control, const VARIABLE_KEYED_RECORD** entry);
+
+// The equality opcode of the control's condition that tests a variable with a variable-keyed
+// record, searched from the control's own variable; *slot: that equality's variable. Null when
+// none.
+const uint8_t* GetConditionQuestionRef(const CONTROL_RECORD* control, UINTN* slot);

@@ -9,6 +9,7 @@
 #include "browser/engine/hii_string.h"
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/ifr_opcode.h"
+#include "browser/engine/owner_device_path.h"
 #include "browser/engine/setup_data.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
@@ -226,11 +227,6 @@ bool CompareResult(uint8_t op_code, int order) {
 // The root page of the form set whose owner's device path, as text, is `path_text`. Pages of
 // one form set share a handle; two form sets with that path are an error.
 EFI_STATUS PageOfDevicePath(const CHAR16* path_text, UINTN* page_index) {
-  EFI_DEVICE_PATH_TO_TEXT_PROTOCOL* to_text = nullptr;
-  EFI_STATUS status = gBootServices->locate_protocol(&kDevicePathToTextProtocolGuid, nullptr,
-                                                     reinterpret_cast<void**>(&to_text));
-  if (EFI_ERROR(status)) return status;
-  if (gHiiDatabase == nullptr) return EFI_NOT_READY;
   uint64_t found_handle = 0;
   PAGE_RECORD* page = nullptr;
   for (UINTN index = 1; !EFI_ERROR(GetPageRecord(index, &page)); ++index) {
@@ -238,15 +234,8 @@ EFI_STATUS PageOfDevicePath(const CHAR16* path_text, UINTN* page_index) {
         page->hii_handle == kFormSetWithdrawn || page->hii_handle == found_handle) {
       continue;
     }
-    EFI_HANDLE driver = nullptr;
-    EFI_DEVICE_PATH_PROTOCOL* path = nullptr;
-    if (EFI_ERROR(gHiiDatabase->get_package_list_handle(
-            gHiiDatabase, reinterpret_cast<EFI_HII_HANDLE>(page->hii_handle), &driver)) ||
-        EFI_ERROR(gBootServices->handle_protocol(driver, &kDevicePathProtocolGuid,
-                                                 reinterpret_cast<void**>(&path)))) {
-      continue;
-    }
-    const PoolPtr<CHAR16> text(to_text->convert_device_path_to_text(path, false, false));
+    const PoolPtr<CHAR16> text(
+        GetOwnerDevicePathText(reinterpret_cast<EFI_HII_HANDLE>(page->hii_handle)));
     if (text == nullptr || WideLength(text.get()) != WideLength(path_text) ||
         CompareStringN(text.get(), path_text, WideLength(path_text)) != 0) {
       continue;

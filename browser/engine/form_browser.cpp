@@ -67,6 +67,7 @@ EFI_STATUS RunForms(EFI_HII_HANDLE* handles, UINTN count, const EFI_GUID* formse
   gSendFormHandleCount = kept_count;
   gSendFormRequest = {true, formset != nullptr, formset != nullptr ? *formset : EFI_GUID{}};
   const bool enter_setup = gEnterSetup;
+  ClosePostKeyTimer();
   const EFI_STATUS status = RunGraphicalSetup();
   gEnterSetup = enter_setup;
   gSendFormRequest = {};
@@ -112,6 +113,7 @@ EFI_STATUS EFIAPI SendForm(const EFI_FORM_BROWSER2_PROTOCOL*, EFI_HII_HANDLE* ha
   }
   EFI_STATUS status = EFI_INVALID_PARAMETER;
   if (handles != nullptr && handle_count != 0) {
+    PreparePostForSendForm();
     status = RunForms(handles, handle_count, form_set_guid);
   }
   if (gResetNeeded) {

@@ -14,6 +14,7 @@
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "browser/variables/page_value_services.h"
+#include "browser/variables/variable_cache.h"
 #include "platform/byte_reader.h"
 
 FORM_REGISTRATION gFormRegistration = {};
@@ -509,6 +510,27 @@ void WriteDynamicPageCount() {
   RefreshCacheEntry(kDynamicPageCountSlot);
 }
 
+namespace {
+
+// The form sets brought variables of their own: every cache gets an empty entry for each, which
+// is loaded from its store when it is first read.
+void ResizeCachesToVariables() {
+  const UINTN count = VariableCount();
+  if (gVariableCache != nullptr && GrowCache(&gVariableCache, gVariableCacheCount, count)) {
+    gVariableCacheCount = count;
+  }
+  if (gStandardDefaultsCache == nullptr || gManufacturingDefaultsCache == nullptr ||
+      count <= gDefaultsCacheCount) {
+    return;
+  }
+  if (GrowCache(&gStandardDefaultsCache, gDefaultsCacheCount, count) &&
+      GrowCache(&gManufacturingDefaultsCache, gDefaultsCacheCount, count)) {
+    gDefaultsCacheCount = count;
+  }
+}
+
+}  // namespace
+
 EFI_STATUS RegisterFormsPackages() {
   if (gSetupTables.base == nullptr) return EFI_NOT_READY;
   ReleaseFormTables();
@@ -528,6 +550,7 @@ EFI_STATUS RegisterFormsPackages() {
   WriteDynamicPageCount();
   status = MergeFormTableBuilders();
   if (EFI_ERROR(status)) return status;
+  ResizeCachesToVariables();
   ResolveAllReferences();
   return EFI_SUCCESS;
 }

@@ -262,11 +262,14 @@ EFI_STATUS GetConfigHeader(const VARIABLE_RECORD* variable, CHAR16** header, UIN
   UINTN needed = kFirstHeaderAttempt;
   PoolPtr<CHAR16> buffer = AllocateZeroedPool<CHAR16>(needed);
   if (buffer == nullptr) return EFI_OUT_OF_RESOURCES;
-  status = BuildConfigHeader(buffer.get(), &needed, variable, variable->name, driver);
+  // A name/value store has no name of its own: the names of its values follow the header, and
+  // its <ConfigHdr> carries an empty NAME, as the standard's configuration strings have it.
+  const CHAR16* name = IsNameValue(variable) ? u"" : variable->name;
+  status = BuildConfigHeader(buffer.get(), &needed, variable, name, driver);
   if (status == EFI_BUFFER_TOO_SMALL) {
     buffer = AllocateZeroedPool<CHAR16>(needed);
     if (buffer == nullptr) return EFI_OUT_OF_RESOURCES;
-    status = BuildConfigHeader(buffer.get(), &needed, variable, variable->name, driver);
+    status = BuildConfigHeader(buffer.get(), &needed, variable, name, driver);
   }
   if (EFI_ERROR(status)) return status;
   *header = buffer.release();

@@ -24,7 +24,7 @@ struct NOTIFICATION_QUEUE {
 };
 NOTIFICATION_QUEUE gQueue = {};
 
-void Unlink(PACKAGE_NOTIFICATION* node) {
+void UnlinkPackageNotification(PACKAGE_NOTIFICATION* node) {
   if (node->older != nullptr) node->older->newer = node->newer;
   if (node->newer != nullptr) node->newer->older = node->older;
   if (gQueue.oldest == node) gQueue.oldest = node->newer;
@@ -33,7 +33,7 @@ void Unlink(PACKAGE_NOTIFICATION* node) {
 }
 
 void Drop(PACKAGE_NOTIFICATION* node) {
-  Unlink(node);
+  UnlinkPackageNotification(node);
   FreePoolBuffer(node->package);
   FreePoolBuffer(node);
 }
@@ -52,13 +52,17 @@ bool IsKnown(PACKAGE_NOTIFICATION* node) {
   return FindFormSetEntry(node->handle) != nullptr || OlderNew(node) != nullptr;
 }
 
-// Drops the older nodes of the handle from `from` on (towards older ones) of the given types.
-void DropOlder(PACKAGE_NOTIFICATION* node, bool new_too) {
-  for (PACKAGE_NOTIFICATION* older = node->older; older != nullptr;) {
+// Which older nodes of a handle RemovePackageNotifications drops.
+enum REMOVE_MODE { kOlderAdds, kOlderAddsAndNews };
+
+// Drops the nodes of `handle` older than `from` that the mode names.
+void RemovePackageNotifications(REMOVE_MODE mode, EFI_HII_HANDLE handle,
+                                PACKAGE_NOTIFICATION* from) {
+  for (PACKAGE_NOTIFICATION* older = from->older; older != nullptr;) {
     PACKAGE_NOTIFICATION* next = older->older;
-    if (older->handle == node->handle &&
+    if (older->handle == handle &&
         (older->type == EFI_HII_DATABASE_NOTIFY_ADD_PACK ||
-         (new_too && older->type == EFI_HII_DATABASE_NOTIFY_NEW_PACK))) {
+         (mode == kOlderAddsAndNews && older->type == EFI_HII_DATABASE_NOTIFY_NEW_PACK))) {
       Drop(older);
     }
     older = next;
@@ -73,18 +77,18 @@ void Coalesce() {
     if (node->type == EFI_HII_DATABASE_NOTIFY_REMOVE_PACK) {
       PACKAGE_NOTIFICATION* added = OlderNew(node);
       if (added != nullptr && FindFormSetEntry(node->handle) == nullptr) {
-        DropOlder(node, true);
+        RemovePackageNotifications(kOlderAddsAndNews, node->handle, node);
         Drop(node);
       } else if (!IsKnown(node)) {
         Drop(node);
       } else {
-        DropOlder(node, false);
+        RemovePackageNotifications(kOlderAdds, node->handle, node);
       }
     } else if (node->type == EFI_HII_DATABASE_NOTIFY_ADD_PACK) {
       if (!IsKnown(node)) {
         Drop(node);
       } else {
-        DropOlder(node, false);
+        RemovePackageNotifications(kOlderAdds, node->handle, node);
       }
     }
     node = next;
@@ -163,7 +167,7 @@ void ProcessPackageNotifications() {
       // A notification that arrives now is queued behind; it cannot interrupt the unlink.
       const RaisedTpl raised(TPL_NOTIFY);
       node = gQueue.oldest;
-      Unlink(node);
+      UnlinkPackageNotification(node);
     }
     {
       // Refresh events only queue, but they must not run while the tables are reallocated.

@@ -65,3 +65,10 @@ extern uint8_t gSystemAccessLevel;
 extern bool gInSetup;
 // Set when POST was asked to enter setup.
 extern bool gEnterSetup;
+
+// SendForm before POST set up its screen: sets up the POST screen and its input (the boot
+// password check runs there). Nothing when the screen is up already.
+void PreparePostForSendForm();
+// Stops and closes the POST hot-key poll, so that it does not read keys under another driver's
+// forms.
+void ClosePostKeyTimer();

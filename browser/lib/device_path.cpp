@@ -115,3 +115,21 @@ bool IsValidDevicePath(ByteSpan bytes) {
     reader.Skip(length - kDevicePathNodeHeaderSize);
   }
 }
+
+bool IsUsbDevicePath(ByteSpan bytes) {
+  ByteReader reader(bytes);
+  while (!reader.AtEnd()) {
+    const size_t start = reader.Position();
+    const uint8_t type = reader.Le8();
+    const uint8_t sub_type = reader.Le8();
+    const uint16_t length = reader.Le16();
+    if (reader.Failed() || length < sizeof(EFI_DEVICE_PATH_PROTOCOL)) return false;
+    if (type == END_DEVICE_PATH_TYPE && sub_type == END_ENTIRE_DEVICE_PATH_SUBTYPE) return false;
+    if (type == MESSAGING_DEVICE_PATH &&
+        (sub_type == MSG_USB_DP || sub_type == MSG_USB_CLASS_DP || sub_type == MSG_USB_WWID_DP)) {
+      return true;
+    }
+    reader.Seek(start + length);
+  }
+  return false;
+}

@@ -30,3 +30,6 @@ EFI_DEVICE_PATH_PROTOCOL* BuildFilePathDevicePath(EFI_HANDLE device, const CHAR1
 
 // True when `bytes` hold whole nodes, each at least a header long, up to an end-of-path node.
 bool IsValidDevicePath(ByteSpan bytes);
+
+// True when the path holds a USB node (messaging USB, USB class or USB WWID).
+bool IsUsbDevicePath(ByteSpan bytes);

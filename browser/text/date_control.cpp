@@ -17,7 +17,6 @@ constexpr uint8_t kShortestMonthEnd = 29;
 constexpr UINTN kMonthAfterName = 2;
 constexpr UINTN kDayAfterName = 5;
 constexpr UINTN kYearAfterName = 8;
-constexpr UINTN kYearDigits = 4;
 
 void StepDate(DATE_TIME_CONTROL* control, bool up) {
   EFI_TIME time = ReadDateTime(control);
@@ -79,49 +78,7 @@ EFI_STATUS DateDraw(OBJECT_BASE* object) {
 
 EFI_STATUS DateHandleKey(OBJECT_BASE* object, BROWSER_ACTION action, CHAR16 character,
                          bool override_rules) {
-  DATE_TIME_CONTROL* control = AsDateTime(object);
-  switch (action) {
-    case kActionNext:
-    case kActionSelect:
-      if (!override_rules) CommitDateTimeEdit(control);
-      MoveDateTimeField(control, true);
-      break;
-    case kActionPrevious:
-      if (!override_rules) CommitDateTimeEdit(control);
-      MoveDateTimeField(control, false);
-      break;
-    case kActionPlus:
-    case kActionMinus:
-      if (!override_rules) CommitDateTimeEdit(control);
-      StepDate(control, action == kActionPlus);
-      control->control.active = 1;
-      {
-        // The edit goes on from the value just written.
-        const EFI_TIME time = ReadDateTime(control);
-        const PoolPtr<CHAR16> text(
-            NewFormatted(DateTimeFieldDigits(control) == kYearDigits ? u"%04d" : u"%d",
-                         DateTimeFieldValue(control, time)));
-        CHAR16* typed = DateTimeTypedText(control);
-        UINTN i = 0;
-        for (; text != nullptr && text.get()[i] != 0 && i + 1 < kTypedTextCharacters; ++i) {
-          typed[i] = text.get()[i];
-        }
-        typed[i] = 0;
-      }
-      break;
-    case kActionEscape:
-      if (!IsDateTimeEditing(control)) return EFI_UNSUPPORTED;
-      control->control.active = 0;
-      break;
-    case kActionDigit:
-      TypeDateTimeDigit(control, character);
-      break;
-    default:
-      if (!override_rules) CommitDateTimeEdit(control);
-      return EFI_UNSUPPORTED;
-  }
-  object->methods->draw(object);
-  return EFI_SUCCESS;
+  return HandleDateTimeKey(object, action, character, {!override_rules, StepDate, true});
 }
 
 CONTROL_METHODS gDateControlMethods = {

@@ -110,20 +110,24 @@ void CommitDateTimeEdit(DATE_TIME_CONTROL* control) {
   control->control.active = 0;
 }
 
+void StartDateTimeEdit(DATE_TIME_CONTROL* control) {
+  CHAR16* text = DateTimeTypedText(control);
+  const EFI_TIME time = ReadDateTime(control);
+  const PoolPtr<CHAR16> start(
+      NewFormatted(DateTimeFieldDigits(control) == kYearDigits ? u"%04d" : u"%d",
+                   DateTimeFieldValue(control, time)));
+  UINTN i = 0;
+  for (; start != nullptr && start.get()[i] != 0 && i + 1 < kTypedTextCharacters; ++i) {
+    text[i] = start.get()[i];
+  }
+  text[i] = 0;
+  control->control.active = 1;
+}
+
 void TypeDateTimeDigit(DATE_TIME_CONTROL* control, CHAR16 digit) {
   CHAR16* text = DateTimeTypedText(control);
   const UINTN digits = DateTimeFieldDigits(control);
-  if (!IsDateTimeEditing(control)) {
-    const EFI_TIME time = ReadDateTime(control);
-    const PoolPtr<CHAR16> start(
-        NewFormatted(digits == kYearDigits ? u"%04d" : u"%d", DateTimeFieldValue(control, time)));
-    UINTN i = 0;
-    for (; start != nullptr && start.get()[i] != 0 && i + 1 < kTypedTextCharacters; ++i) {
-      text[i] = start.get()[i];
-    }
-    text[i] = 0;
-    control->control.active = 1;
-  }
+  if (!IsDateTimeEditing(control)) StartDateTimeEdit(control);
   UINTN length = WideLength(text);
   if (length >= digits) {
     const UINTN drop = length - (digits - 1);
@@ -262,4 +266,36 @@ BROWSER_ACTION DateTimeAction(DATE_TIME_CONTROL* control, const TIMER_OBJECT* ac
   const BROWSER_ACTION mapped = ControlAction(&control->control, action, by_row);
   if (action->kind == kActionKindPointer && mapped != kActionSelect) return kActionNone;
   return mapped;
+}
+
+EFI_STATUS HandleDateTimeKey(OBJECT_BASE* object, BROWSER_ACTION action, CHAR16 character,
+                             const DATE_TIME_KEY_RULES& rules) {
+  DATE_TIME_CONTROL* control = AsDateTime(object);
+  switch (action) {
+    case kActionNext:
+    case kActionSelect:
+    case kActionPrevious:
+      if (rules.commit_first) CommitDateTimeEdit(control);
+      MoveDateTimeField(control, action != kActionPrevious);
+      break;
+    case kActionPlus:
+    case kActionMinus:
+      if (rules.commit_first) CommitDateTimeEdit(control);
+      rules.step(control, action == kActionPlus);
+      // The edit goes on from the value just written.
+      if (rules.edit_after_step) StartDateTimeEdit(control);
+      break;
+    case kActionEscape:
+      if (!IsDateTimeEditing(control)) return EFI_UNSUPPORTED;
+      control->control.active = 0;
+      break;
+    case kActionDigit:
+      TypeDateTimeDigit(control, character);
+      break;
+    default:
+      if (rules.commit_first) CommitDateTimeEdit(control);
+      return EFI_UNSUPPORTED;
+  }
+  object->methods->draw(object);
+  return EFI_SUCCESS;
 }

@@ -82,6 +82,21 @@ EFI_STATUS DateTimeTick(DATE_TIME_CONTROL* control);
 // when `by_row`). Other pointer events map to kActionNone.
 BROWSER_ACTION DateTimeAction(DATE_TIME_CONTROL* control, const TIMER_OBJECT* action, bool by_row);
 
+// Starts an edit of the current field from its value.
+void StartDateTimeEdit(DATE_TIME_CONTROL* control);
+
+// How a class handles its keys: whether a running edit is written before a move or a step, how
+// a field steps, and whether an edit goes on from the stepped value.
+struct DATE_TIME_KEY_RULES {
+  bool commit_first;
+  void (*step)(DATE_TIME_CONTROL* control, bool up);
+  bool edit_after_step;
+};
+// Tab, Shift+Tab and Enter move between the fields, Plus and Minus step, Escape ends an edit, a
+// digit types; anything else is refused.
+EFI_STATUS HandleDateTimeKey(OBJECT_BASE* object, BROWSER_ACTION action, CHAR16 character,
+                             const DATE_TIME_KEY_RULES& rules);
+
 // The date control's key handling. With `override_rules` Tab and Enter move on without writing,
 // Plus and Minus step without first writing a running edit, and other keys are refused without
 // writing.

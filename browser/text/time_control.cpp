@@ -46,34 +46,7 @@ EFI_STATUS TimeHandleKey(OBJECT_BASE* object, BROWSER_ACTION action, CHAR16 char
   DATE_TIME_CONTROL* control = AsDateTime(object);
   control->cursor = kCursorStart;
   control->cursor_end = kCursorNone;
-  switch (action) {
-    case kActionNext:
-    case kActionSelect:
-      CommitDateTimeEdit(control);
-      MoveDateTimeField(control, true);
-      break;
-    case kActionPrevious:
-      CommitDateTimeEdit(control);
-      MoveDateTimeField(control, false);
-      break;
-    case kActionPlus:
-    case kActionMinus:
-      CommitDateTimeEdit(control);
-      StepTime(control, action == kActionPlus);
-      break;
-    case kActionEscape:
-      if (!IsDateTimeEditing(control)) return EFI_UNSUPPORTED;
-      control->control.active = 0;
-      break;
-    case kActionDigit:
-      TypeDateTimeDigit(control, character);
-      break;
-    default:
-      CommitDateTimeEdit(control);
-      return EFI_UNSUPPORTED;
-  }
-  object->methods->draw(object);
-  return EFI_SUCCESS;
+  return HandleDateTimeKey(object, action, character, {true, StepTime, false});
 }
 
 CONTROL_METHODS gTimeControlMethods = {

@@ -5,6 +5,7 @@
 
 #include "browser/engine/build_settings.h"
 #include "browser/engine/hii_string.h"
+#include "browser/engine/language_list.h"
 #include "browser/engine/password_record.h"
 #include "browser/engine/post_services.h"
 #include "browser/hooks/hook_runner.h"
@@ -223,6 +224,7 @@ CHAR16* BuildSignOnText() {
 
 void SetUpPostScreen() {
   gPostScreenReady = true;
+  LoadPlatformLanguages();
   ReadQuietBoot();
   FitTextGeometryToConsole();
   // The sign-on line is built as the board's section asks, but this screen has no place for it.
@@ -327,4 +329,18 @@ void RestoreScreenImage(EFI_GRAPHICS_OUTPUT_BLT_PIXEL* image, UINTN width, UINTN
     InvalidateBootLogo();
     ReinitPostScreen();
   }
+}
+
+void PreparePostForSendForm() {
+  // Machines without console control never locate it, so the screen's own flag decides.
+  if (gPostScreenReady) return;
+  SetUpPostScreen();
+  PreparePostInput();
+}
+
+void ClosePostKeyTimer() {
+  if (gPostKeyTimer == nullptr) return;
+  gBootServices->set_timer(gPostKeyTimer, TimerCancel, 0);
+  gBootServices->close_event(gPostKeyTimer);
+  gPostKeyTimer = nullptr;
 }

@@ -47,11 +47,13 @@ EFI_STATUS Query(const DRIVER_HEALTH_NODE& node, EFI_DRIVER_HEALTH_STATUS* state
                                           messages, form);
 }
 
-void QueryAndShowMessages(const DRIVER_HEALTH_NODE& node) {
-  EFI_DRIVER_HEALTH_STATUS state = EfiDriverHealthStatusHealthy;
+// Shows the messages of a fresh health report; the state it gives, or the node's on failure.
+EFI_DRIVER_HEALTH_STATUS QueryAndShowMessages(const DRIVER_HEALTH_NODE& node) {
+  EFI_DRIVER_HEALTH_STATUS state = node.state;
   EFI_DRIVER_HEALTH_HII_MESSAGE* messages = nullptr;
   if (!EFI_ERROR(Query(node, &state, &messages, nullptr))) ShowDriverHealthMessages(messages);
   FreePoolBuffer(messages);
+  return state;
 }
 
 // Asks the health question of `token`; true on Ok.
@@ -210,7 +212,10 @@ void HandleDriverHealthEntry(const CONTROL_RECORD* control, UINTN index) {
       if (EFI_ERROR(gHealthDriver->repair(gHealthDriver, node->controller, node->child, nullptr))) {
         break;
       }
-      QueryAndShowMessages(*node);
+      // A repaired controller may now want its configuration.
+      if (QueryAndShowMessages(*node) == EfiDriverHealthStatusConfigurationRequired) {
+        Configure(control, *node);
+      }
       break;
     case EfiDriverHealthStatusConfigurationRequired:
       Configure(control, *node);

@@ -16,6 +16,7 @@
 #include "browser/engine/hii_protocols.h"
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/setup_data.h"
+#include "browser/engine/special_submenu_actions.h"
 #include "browser/variables/variable_cache.h"
 #include "post/flow/boot_flow_table.h"
 #include "reference-board/board_string_tokens.h"
@@ -23,8 +24,11 @@
 #include "reference-board/forms/board_package_list.h"
 #include "tests/browser/support/engine_test.h"
 #include "tests/fake/device_path_bytes.h"
+#include "tests/fake/hii_package_builder.h"
+#include "tests/fake/variables.h"
 #include "uefi/device_path.h"
 #include "uefi/hii_config_access.h"
+#include "uefi/ifr_builder.h"
 
 namespace {
 
@@ -345,6 +349,54 @@ TEST_F(BoardForms, SettingsLandWhereSetupAndPostReadThem) {
   EXPECT_EQ(ControlWithPrompt(kMainForm, kBsUserPassword)->variable_slot, 5u);
   EXPECT_EQ(ControlWithPrompt(kBootForm, kBsBootOptionNumber)->variable_slot, 7u);
   EXPECT_EQ(ControlWithPrompt(kBootForm, kBsDriverOptionNumber)->variable_slot, 23u);
+}
+
+TEST_F(BoardForms, ExitRowsAreTakenAsActionsAndTabsOpenAsPages) {
+  EnterSetup();
+  UINTN actions = 0;
+  for (const CONTROL_RECORD* control : Controls(kExitForm)) {
+    const VARIABLE_KEYED_RECORD* entry = nullptr;
+    const uint16_t value = GetConditionVariable(control, &entry);
+    if (entry == nullptr || entry->code != kKeyedExitActions) continue;
+    // The text-mode controls pass a copy of the record's header alone.
+    CONTROL_RECORD header = {};
+    std::memcpy(&header, control, sizeof(header));
+    EXPECT_TRUE(HandleSpecialSubmenuAction(&header)) << "action " << value;
+    ++actions;
+  }
+  EXPECT_NE(actions, 0u);
+  for (const CONTROL_RECORD* control : Controls(kGroupForm)) {
+    EXPECT_FALSE(HandleSpecialSubmenuAction(control)) << "a tab opens as its page";
+  }
+}
+
+TEST_F(BoardForms, OnlyOtherDriversFormSetsCountAsDynamicPages) {
+  ASSERT_EQ(StartEngine(), EFI_SUCCESS);
+  constexpr EFI_GUID kDriverFormSet = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
+  IfrPackageBuilder b;
+  b.FormSet(kDriverFormSet, 2, 2);
+  b.Form(1, 2).Subtitle(2).End();
+  b.End();
+  STRING_PACKAGE strings;
+  strings.language = "en-US";
+  strings.strings = {{2, u"Driver"}};
+  const std::vector<uint8_t> list =
+      BuildPackageList(kDriverFormSet, {BuildStringPackage(strings), b.Build()});
+  EFI_HII_HANDLE driver = nullptr;
+  ASSERT_EQ(gHiiDatabase->new_package_list(
+                gHiiDatabase, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list.data()),
+                nullptr, &driver),
+            EFI_SUCCESS);
+  RegisterBoardForms();
+
+  EXPECT_EQ(Page(kExitForm)->parent_page, 0) << "the board's tabs are there";
+  const FakeVariableStore::VARIABLE* count =
+      firmware().variables().Find(u"DynamicPageCount", kDynamicPageCountGuid);
+  ASSERT_NE(count, nullptr);
+  ASSERT_EQ(count->data.size(), sizeof(uint64_t));
+  uint64_t value = 0;
+  std::memcpy(&value, count->data.data(), sizeof(value));
+  EXPECT_EQ(value, 1u) << "the driver's form set, not the board's";
 }
 
 }  // namespace

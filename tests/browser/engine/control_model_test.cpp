@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "browser/engine/control_callbacks.h"
 #include "browser/engine/date_time_value.h"
+#include "browser/engine/form_tables.h"
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/ifr_parse.h"
 #include "browser/engine/option_list.h"
@@ -181,6 +183,49 @@ TEST_F(ControlModel, ASignalledRefreshGroupBringsTheDriversValue) {
   ASSERT_EQ(GetSetupValue(fan->variable_slot, 2, sizeof(cached), &cached, false), EFI_SUCCESS);
   EXPECT_EQ(cached, 0x1234);
   EXPECT_TRUE(gPageRedrawRequested);
+}
+
+TEST_F(ControlModel, ADriverSeesChangingThenChangedAndItsRefusalKeepsTheOldValue) {
+  struct CASE {
+    EFI_STATUS answer;
+    std::vector<EFI_BROWSER_ACTION> calls;
+    uint16_t cached;
+  };
+  const CASE cases[] = {
+      {EFI_SUCCESS, {EFI_BROWSER_ACTION_CHANGING, EFI_BROWSER_ACTION_CHANGED}, 20},
+      {EFI_NOT_FOUND, {EFI_BROWSER_ACTION_CHANGING}, 20},  // accepted, but not a success
+      {EFI_UNSUPPORTED, {EFI_BROWSER_ACTION_CHANGING}, 10},
+  };
+  ParseQuestions();
+  // The tables stand as a registration leaves them, which a driver's callback refreshes.
+  gFormRegistration.registered = true;
+  const CONTROL_RECORD* fan = Control(1);
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const uint16_t old_value = 10;
+    ASSERT_EQ(SetSetupValue(fan->variable_slot, 2, sizeof(old_value), &old_value), EFI_SUCCESS);
+    callbacks_ = {};
+    callbacks_.changing_answer = c.answer;
+    callbacks_.other_answer = EFI_SUCCESS;
+
+    // The front end keeps the old value, writes the new one, then tells the driver.
+    SaveControlOldValue(fan);
+    const uint16_t new_value = 20;
+    ASSERT_EQ(SetSetupValue(fan->variable_slot, 2, sizeof(new_value), &new_value), EFI_SUCCESS);
+    ProcessControlCallback(fan, kFan, 0, kCallbackChanging);
+
+    std::vector<EFI_BROWSER_ACTION> actions;
+    for (const auto& call : callbacks_.calls) {
+      actions.push_back(call.action);
+      EXPECT_EQ(call.question, kFan);
+      EXPECT_EQ(call.value, new_value) << "the driver is told the value chosen";
+    }
+    EXPECT_EQ(actions, c.calls);
+    uint16_t cached = 0;
+    ASSERT_EQ(GetSetupValue(fan->variable_slot, 2, sizeof(cached), &cached, false), EFI_SUCCESS);
+    EXPECT_EQ(cached, c.cached);
+  }
+  gFormRegistration.registered = false;
 }
 
 }  // namespace

@@ -1,26 +1,39 @@
 // Records the forms parser makes where the owner's strings and stores matter: names of a
-// name/value store, the default area of a question, and page parents without cycles.
+// name/value store, the default area of a question, page parents without cycles, and references
+// that name their target by the owner's device path.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
 #include <string>
 
+#include "browser/engine/cross_form_references.h"
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/setup_data.h"
+#include "browser/lib/device_path_text.h"
+#include "browser/lib/pool.h"
 #include "tests/browser/support/forms_fixture.h"
+#include "tests/fake/device_path_bytes.h"
 #include "uefi/ifr_builder.h"
 
 namespace {
 
 constexpr EFI_VARSTORE_ID kNames = 6;
 constexpr EFI_VARSTORE_ID kEfiStore = 7;
-enum : EFI_STRING_ID { kAlpha = 20, kBeta, kGamma };
+enum : EFI_STRING_ID { kAlpha = 20, kBeta, kGamma, kOwnerPath, kOtherPath };
 
 class FormRecords : public FormsFixture {
  protected:
   std::map<EFI_STRING_ID, std::u16string> Strings() const override {
-    return {{kAlpha, u"Alpha"}, {kBeta, u"Beta"}, {kGamma, u"Gamma"}};
+    // The fixture's driver has this path; without a firmware converter the engine names it.
+    const std::vector<uint8_t> path =
+        DevicePathBuilder().Vendor(HARDWARE_DEVICE_PATH, {9, 9, 9, {9}}).Build();
+    const PoolPtr<CHAR16> owner(DevicePathToText(ByteSpan(path)));
+    return {{kAlpha, u"Alpha"},
+            {kBeta, u"Beta"},
+            {kGamma, u"Gamma"},
+            {kOwnerPath, std::u16string(owner != nullptr ? owner.get() : u"")},
+            {kOtherPath, u"PCI(1F|2)\\"}};
   }
 };
 
@@ -117,6 +130,31 @@ TEST_F(FormRecords, ReferencesBackToAParentMakeNoCycle) {
   PAGE_RECORD* first = nullptr;
   ASSERT_EQ(GetPageRecord(1, &first), EFI_SUCCESS);
   EXPECT_EQ(first->parent_page, 0);
+}
+
+TEST_F(FormRecords, AReferenceToAnUnknownFormSetFindsItsFormByTheOwnersDevicePath) {
+  constexpr EFI_GUID kElsewhere = {0x12345678, 0x9abc, 0xdef0, {1, 1, 1, 1, 1, 1, 1, 1}};
+  constexpr EFI_QUESTION_ID kTarget = 0x21;
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11);
+  b.Form(1, 20);
+  b.Ref4({.prompt = 30, .id = 1}, 2, kTarget, kElsewhere, kOwnerPath);
+  b.Ref4({.prompt = 31, .id = 2}, 2, kTarget, kElsewhere, kOtherPath);
+  b.Ref3({.prompt = 32, .id = 3}, 2, kTarget, kElsewhere);
+  b.End();
+  b.Form(2, 21).Checkbox({.prompt = 33, .id = kTarget}).End().End();
+  Parse(b.Build());
+  PAGE_RECORD* first = nullptr;
+  ASSERT_EQ(GetPageRecord(1, &first), EFI_SUCCESS);
+  for (UINTN i = 0; i < first->control_count; ++i) {
+    ResolveCrossFormReferences(first, Control(1, i));
+  }
+  EXPECT_EQ(Control(1, 0)->target_page_index, 2) << "the owner with that path holds the form";
+  EXPECT_EQ(Control(1, 1)->target_page_index, 1) << "no owner has that path: its own page";
+  EXPECT_EQ(Control(1, 2)->target_page_index, 2) << "found by form id in its own form set";
+  for (UINTN i = 0; i < first->control_count; ++i) {
+    EXPECT_EQ(Control(1, i)->reference_question_id, kTarget);
+  }
 }
 
 }  // namespace

@@ -100,7 +100,11 @@ class ConfigStrings : public FirmwareTest {
     return record;
   }
 
-  // The header a driver expects for a store of that name.
+  // The header a driver expects for a store of that name; a name/value store's has an empty
+  // name, its values' names follow it.
+  std::u16string StoreHeader(const std::u16string& name, uint32_t flags) const {
+    return Header((flags & kVariableNameValueStore) != 0 ? u"" : name);
+  }
   std::u16string Header(const std::u16string& name) const {
     std::u16string header = u"GUID=" + Hex(reinterpret_cast<const uint8_t*>(&kStoreGuid), 16);
     header += u"&NAME=";
@@ -220,10 +224,10 @@ TEST_F(ConfigStrings, ReadsExactlyTheWidthAsked) {
   for (const READ_CASE& c : kReadCases) {
     SCOPED_TRACE(c.name);
     const VARIABLE_RECORD store = Store(c.store_name, c.flags, 16);
-    driver_.answer = Header(c.store_name) + c.answer_tail;
+    driver_.answer = StoreHeader(c.store_name, c.flags) + c.answer_tail;
     uint8_t* bytes = nullptr;
     ASSERT_EQ(ReadVariableByConfig(&store, &bytes, c.offset, c.width), c.status);
-    EXPECT_EQ(driver_.last_request, Header(c.store_name) + c.request_tail);
+    EXPECT_EQ(driver_.last_request, StoreHeader(c.store_name, c.flags) + c.request_tail);
     if (c.status != EFI_SUCCESS) continue;
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + c.width), c.bytes);
     BootServices()->free_pool(bytes);
@@ -247,7 +251,7 @@ TEST_F(ConfigStrings, WritesTheWholeVariable) {
 
   const VARIABLE_RECORD name_value = Store(u"Ab", kVariableNameValueStore, 2);
   ASSERT_EQ(WriteVariableByConfig(&name_value, value, sizeof(value)), EFI_SUCCESS);
-  EXPECT_EQ(driver_.last_route, Header(u"Ab") + u"&Ab=1234&");
+  EXPECT_EQ(driver_.last_route, Header(u"") + u"&Ab=1234&");
 
   VARIABLE_RECORD undi = Store(u"UndiNVData", 0, 2);
   undi.guid = {0xA31ABB16, 0xC627, 0x475B, {0x98, 0x8E, 0x7E, 0xE0, 0x77, 0x67, 0x40, 0xF3}};

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "browser/lib/device_path_text.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "tests/fake/device_path_bytes.h"
@@ -86,6 +87,43 @@ TEST(DevicePathCheck, AcceptsOnlyWholeNodesUpToTheEnd) {
       {"empty", {}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidDevicePath(c.bytes), c.valid) << c.what;
+}
+
+TEST_F(DevicePathTest, NamesEachKnownNodeAndSkipsAcpi) {
+  const Bytes acpi = {0x02, 0x01, 0x0C, 0x00, 0xD0, 0x41, 0x03, 0x0A, 0x00, 0x00, 0x00, 0x00};
+  const Bytes pci_1f_2 = {0x01, 0x01, 0x06, 0x00, 0x02, 0x1F};
+  const Bytes usb = {0x03, 0x05, 0x06, 0x00, 0x03, 0x01};
+  const Bytes sata = {0x03, 0x12, 0x0A, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00};
+  Bytes mbr(42, 0);
+  mbr[0] = 0x04, mbr[1] = 0x01, mbr[2] = 42, mbr[4] = 1;           // partition 1
+  mbr[24] = 0x78, mbr[25] = 0x56, mbr[26] = 0x34, mbr[27] = 0x12;  // signature 0x12345678
+  mbr[40] = 1, mbr[41] = 1;                                        // MBR type, MBR signature
+  const struct {
+    Bytes path;
+    const char16_t* text;
+  } cases[] = {
+      {Join({pci_1f_2, kEnd}), u"PCI(1F|2)\\"},
+      {Join({acpi, pci_1f_2, kEnd}), u"PCI(1F|2)\\"},
+      {Join({pci_1f_2, usb, kEnd}), u"PCI(1F|2)\\USB(3,1)\\"},
+      {Join({mbr, kEnd}), u"HD(Part1,Sig12345678)"},
+      {Join({sata, kEnd}), u"DevicePath(Type 3, SubType 12)"},
+  };
+  for (const auto& c : cases) {
+    const PoolPtr<CHAR16> text(DevicePathToText(ByteSpan(c.path)));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::u16string(text.get()), c.text);
+  }
+  const Bytes cut = {0x01, 0x01, 0x06};
+  EXPECT_EQ(DevicePathToText(ByteSpan(cut)), nullptr) << "a node cut short has no text";
+}
+
+TEST(DevicePathCheck, FindsUsbNodesOnly) {
+  const Bytes usb = {0x03, 0x05, 0x06, 0x00, 0x03, 0x01};
+  const Bytes usb_class = {0x03, 0x0F, 0x0B, 0x00, 0, 0, 0, 0, 8, 6, 0x50};
+  EXPECT_TRUE(IsUsbDevicePath(ByteSpan(Join({kPciNode, usb, kEnd}))));
+  EXPECT_TRUE(IsUsbDevicePath(ByteSpan(Join({usb_class, kEnd}))));
+  EXPECT_FALSE(IsUsbDevicePath(ByteSpan(Join({kPciNode, kEnd}))));
+  EXPECT_FALSE(IsUsbDevicePath(ByteSpan(Join({kEnd, usb}))));
 }
 
 }  // namespace

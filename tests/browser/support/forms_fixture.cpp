@@ -19,6 +19,7 @@
 namespace {
 
 std::vector<uint8_t>* gStore = nullptr;
+FormsFixture::DRIVER_CALLBACKS* gCallbacks = nullptr;
 
 EFI_STATUS EFIAPI Extract(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR16* request,
                           CHAR16** progress, CHAR16** results) {
@@ -31,10 +32,12 @@ EFI_STATUS EFIAPI Route(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR16* con
   return gHiiConfigRouting->config_to_block(gHiiConfigRouting, configuration, gStore->data(), &size,
                                             progress);
 }
-EFI_STATUS EFIAPI Callback(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, EFI_BROWSER_ACTION,
-                           EFI_QUESTION_ID, uint8_t, EFI_IFR_TYPE_VALUE*,
+EFI_STATUS EFIAPI Callback(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, EFI_BROWSER_ACTION action,
+                           EFI_QUESTION_ID question, uint8_t, EFI_IFR_TYPE_VALUE* value,
                            EFI_BROWSER_ACTION_REQUEST*) {
-  return EFI_UNSUPPORTED;
+  gCallbacks->calls.push_back({action, question, value != nullptr ? value->u64 : 0});
+  return action == EFI_BROWSER_ACTION_CHANGING ? gCallbacks->changing_answer
+                                               : gCallbacks->other_answer;
 }
 
 char kEnglishAscii[] = "en-US";
@@ -51,6 +54,7 @@ void FormsFixture::SetUp() {
   gLanguageCount = 1;
   std::memcpy(gPlatformLanguage, kEnglishAscii, sizeof(kEnglishAscii));
   gStore = &store_;
+  gCallbacks = &callbacks_;
   access_ = {Extract, Route, Callback};
   path_ = DevicePathBuilder().Vendor(HARDWARE_DEVICE_PATH, {9, 9, 9, {9}}).Build();
   ASSERT_EQ(BootServices()->install_multiple_protocol_interfaces(

@@ -15,6 +15,18 @@
 
 class FormsFixture : public FirmwareTest {
  public:
+  // The driver's Callback: what it was called with, and what it answers.
+  struct DRIVER_CALLBACKS {
+    struct CALL {
+      EFI_BROWSER_ACTION action;
+      EFI_QUESTION_ID question;
+      uint64_t value;
+    };
+    std::vector<CALL> calls;
+    EFI_STATUS changing_answer = EFI_UNSUPPORTED;
+    EFI_STATUS other_answer = EFI_UNSUPPORTED;
+  };
+
   static constexpr EFI_GUID kFormSetGuid = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
   static constexpr EFI_GUID kStoreGuid = {0x44444444, 0x5555, 0x6666, {8, 7, 6, 5, 4, 3, 2, 1}};
   // Variables that the setup data brings before any form set's: the form set's stores get
@@ -36,6 +48,7 @@ class FormsFixture : public FirmwareTest {
   const uint8_t* At(size_t position) const { return package_.data() + position; }
 
   std::vector<uint8_t> store_ = std::vector<uint8_t>(16, 0);  // the driver's buffer store
+  DRIVER_CALLBACKS callbacks_;
   EFI_HII_HANDLE hii_ = nullptr;
 
  private:

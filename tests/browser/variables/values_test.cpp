@@ -5,7 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "browser/engine/control_conditions.h"
+#include "browser/engine/form_tables.h"
+#include "browser/engine/hii_protocols.h"
 #include "browser/engine/language_list.h"
+#include "browser/engine/post_services.h"
+#include "browser/engine/setup_data.h"
 #include "browser/variables/boot_options.h"
 #include "browser/variables/defaults_caches.h"
 #include "browser/variables/save_changes.h"
@@ -13,8 +18,10 @@
 #include "browser/variables/setup_value.h"
 #include "browser/variables/user_defaults.h"
 #include "tests/browser/support/engine_test.h"
+#include "tests/fake/hii_package_builder.h"
 #include "tests/fake/variables.h"
 #include "uefi/global_variable.h"
+#include "uefi/ifr_builder.h"
 
 namespace {
 
@@ -287,6 +294,158 @@ TEST_F(Values, UserDefaultsBringBackTheirValues) {
   ASSERT_EQ(LoadUserDefaults(), EFI_SUCCESS);
   EXPECT_EQ(CachedSetupByte(kFastBootOffset), first);
   EXPECT_TRUE(gResetRequired);
+}
+
+// A driver's form set with a one-of in its own EFI variable whose form default is 1; with
+// `refuse_one`, a no-submit-if of another question holds while the one-of is 1.
+constexpr EFI_GUID kDriverFormSet = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr EFI_GUID kDriverStore = {0x44444444, 0x5555, 0x6666, {8, 7, 6, 5, 4, 3, 2, 1}};
+constexpr EFI_GUID kDriverList = {0x55555555, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr EFI_VARSTORE_ID kDriverStoreId = 1;
+constexpr uint16_t kDriverStoreSize = 4;
+constexpr uint16_t kDriverOffset = 2;
+
+constexpr EFI_QUESTION_ID kDriverQuestion = 0x10;
+constexpr EFI_STRING_ID kRefusalText = 4;
+
+void AddDriverForms(bool refuse_one = false) {
+  IfrPackageBuilder b;
+  b.FormSet(kDriverFormSet, 2, 3);
+  b.VarStoreEfi(kDriverStore, kDriverStoreId, kNvAttributes, kDriverStoreSize, "DrvCfg");
+  b.Form(1, 2);
+  b.OneOf({.prompt = 2,
+           .id = kDriverQuestion,
+           .var_store_id = kDriverStoreId,
+           .var_store_info = kDriverOffset},
+          EFI_IFR_NUMERIC_SIZE_1)
+      .Option(2, 0, EFI_IFR_TYPE_NUM_SIZE_8, 0)
+      .Option(2, EFI_IFR_OPTION_DEFAULT, EFI_IFR_TYPE_NUM_SIZE_8, 1)
+      .Option(2, 0, EFI_IFR_TYPE_NUM_SIZE_8, 2)
+      .End();
+  if (refuse_one) {
+    // A second question refuses the save while the first is 1.
+    b.Checkbox({.prompt = 2,
+                .id = kDriverQuestion + 1,
+                .var_store_id = kDriverStoreId,
+                .var_store_info = kDriverOffset + 1});
+    b.NoSubmitIf(kRefusalText).EqIdVal(kDriverQuestion, 1).End();
+    b.End();
+  }
+  b.End();
+  b.End();
+  STRING_PACKAGE strings;
+  strings.language = "en-US";
+  strings.strings = {{2, u"Driver"}, {3, u"Help"}, {kRefusalText, u"Not with 1"}};
+  const std::vector<uint8_t> list =
+      BuildPackageList(kDriverList, {BuildStringPackage(strings), b.Build()});
+  EFI_HII_HANDLE handle = nullptr;
+  ASSERT_EQ(gHiiDatabase->new_package_list(
+                gHiiDatabase, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list.data()),
+                nullptr, &handle),
+            EFI_SUCCESS);
+}
+
+UINTN SlotOf(const std::u16string& name) {
+  for (UINTN slot = 0; slot < VariableCount(); ++slot) {
+    const VARIABLE_RECORD* record = GetVariableRecord(slot);
+    if (record != nullptr &&
+        std::u16string(reinterpret_cast<const char16_t*>(record->name)) == name) {
+      return slot;
+    }
+  }
+  return ~UINTN{0};
+}
+
+// With "StdDefaults" holding 2 for the question, or without the image.
+struct DEFAULTS_CASE {
+  const char* name;
+  bool image;
+  uint8_t expected;
+};
+
+class LoadedDefaults : public Values, public testing::WithParamInterface<DEFAULTS_CASE> {};
+
+TEST_P(LoadedDefaults, TakeTheImageOverTheFormsDefaultAndKeepPasswordsAndLanguage) {
+  std::vector<uint8_t> passwords(81, 0);
+  passwords[0] = 'x';
+  firmware().variables().Put(u"OkaZubSetup", kPasswordGuid, 3, passwords);
+  firmware().variables().Put(u"PlatformLang", kGlobalVariableGuid, kNvAttributes,
+                             {'e', 'n', '-', 'U', 'S', 0});
+  firmware().variables().Put(u"DrvCfg", kDriverStore, kNvAttributes, {0, 0, 0, 0});
+  if (GetParam().image) {
+    std::vector<uint8_t> image = NvarImage("DrvCfg", kDriverStore, {0, 0, 2, 0});
+    for (const std::vector<uint8_t>& more :
+         {NvarImage("OkaZubSetup", kPasswordGuid, std::vector<uint8_t>(81, 0x55)),
+          NvarImage("PlatformLang", kGlobalVariableGuid, {'f', 'r', '-', 'F', 'R', 0})}) {
+      image.insert(image.end(), more.begin(), more.end());
+    }
+    firmware().variables().Put(u"StdDefaults", kDefaultsImageGuid, 3, image);
+  }
+  Start();
+  AddDriverForms();
+  ASSERT_EQ(RegisterFormsPackages(), EFI_SUCCESS);
+  ASSERT_EQ(BuildDefaultsCaches(), EFI_SUCCESS);
+  ASSERT_EQ(BuildVariableCache(gStandardDefaultsCache), EFI_SUCCESS);  // as setup entry does
+  const UINTN slot = SlotOf(u"DrvCfg");
+  ASSERT_LT(slot, VariableCount());
+
+  LoadOptimalDefaults(gStandardDefaultsCache, nullptr);
+
+  uint8_t value = 0xEE;
+  ASSERT_EQ(GetSetupValue(slot, kDriverOffset, 1, &value, false), EFI_SUCCESS);
+  EXPECT_EQ(value, GetParam().expected);
+  uint8_t record[81] = {};
+  ASSERT_EQ(GetSetupValue(kPasswordSlot, 0, sizeof(record), record, false), EFI_SUCCESS);
+  EXPECT_EQ(record[0], 'x');
+  EXPECT_EQ(record[1], 0);
+  UINTN size = 0;
+  uint8_t* cached = GetCachedVariable(kLanguageSlot, &size);
+  ASSERT_NE(cached, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(cached), size), std::string("en-US", 6));
+  BootServices()->free_pool(cached);
+  ReleaseFormTables();
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, LoadedDefaults,
+                         testing::Values(DEFAULTS_CASE{"WithTheImage", true, 2},
+                                         DEFAULTS_CASE{"WithoutTheImage", false, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<std::u16string> gShownBoxes;
+EFI_STATUS EFIAPI RecordMessageBox(const CHAR16* title, const CHAR16* text, uint8_t,
+                                   uint8_t* chosen) {
+  gShownBoxes.push_back(std::u16string(title) + u"/" + text);
+  *chosen = 0;
+  return EFI_SUCCESS;
+}
+
+TEST_F(Values, ASaveWhileANoSubmitConditionHoldsShowsItsTextAndWritesNothing) {
+  firmware().variables().Put(u"DrvCfg", kDriverStore, kNvAttributes, {0, 0, 0, 0});
+  firmware().variables().Put(u"PlatformLang", kGlobalVariableGuid, kNvAttributes,
+                             {'e', 'n', '-', 'U', 'S', 0});
+  GivenDriverStrings({{"en-US", {{kSubmitErrorToken, u"Submit error"}}}});
+  Start();
+  AddDriverForms(/*refuse_one=*/true);
+  ASSERT_EQ(RegisterFormsPackages(), EFI_SUCCESS);
+  ASSERT_EQ(BuildVariableCache(nullptr), EFI_SUCCESS);
+  gShownBoxes.clear();
+  gPostManagerInterface.show_post_message_box = RecordMessageBox;
+  const UINTN slot = SlotOf(u"DrvCfg");
+  const uint8_t refused = 1;
+  ASSERT_EQ(SetSetupValue(slot, kDriverOffset, 1, &refused), EFI_SUCCESS);
+  const uint8_t fast_boot = 1;
+  ASSERT_EQ(SetSetupValue(kSetupSlot, kFastBootOffset, 1, &fast_boot), EFI_SUCCESS);
+
+  EXPECT_EQ(SaveChanges(nullptr), EFI_ABORTED);
+  EXPECT_EQ(gShownBoxes, std::vector<std::u16string>{u"Submit error/Not with 1"});
+  EXPECT_EQ(Stored(u"DrvCfg", kDriverStore), (std::vector<uint8_t>{0, 0, 0, 0}));
+  EXPECT_EQ(StoredSetupByte(kFastBootOffset), 0) << "nothing is written, not even other stores";
+
+  const uint8_t allowed = 2;
+  ASSERT_EQ(SetSetupValue(slot, kDriverOffset, 1, &allowed), EFI_SUCCESS);
+  EXPECT_EQ(SaveChanges(nullptr), EFI_SUCCESS);
+  EXPECT_EQ(Stored(u"DrvCfg", kDriverStore), (std::vector<uint8_t>{0, 0, 2, 0}));
+  ReleaseFormTables();
 }
 
 }  // namespace

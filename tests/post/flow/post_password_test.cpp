@@ -120,7 +120,7 @@ TEST_F(AdministratorPasswordOnly, BootAsksNothingAndSetupEntryAsksOnce) {
   SetupObserver() = [this] {
     // The front end checks the password on its way into setup.
     Transcript() += "asked " + std::to_string(TimesShown(u"Enter Password")) + " before entry\n";
-    TypeLater(NowMilliseconds(), u"falcon\r");
+    TypeLater(VirtualMilliseconds(), u"falcon\r");
     CheckPasswordAtSetupEntry();
     Transcript() += "asked " + std::to_string(TimesShown(u"Enter Password")) + ", level " +
                     std::to_string(gSystemAccessLevel) + ", SystemAccess " + SystemAccess() + "\n";

@@ -30,9 +30,11 @@ EXPECTED_TITLES = [
     "Secure Boot", "iSCSI", "TLS", "RAM Disk", "Driver Health", "Platform", "VLAN", "IPv4",
     "IPv6", "HTTP Boot", "iPXE", "TCG2",
 ]
-# Stores that the engine does not read yet, by words of their form set's title and the store's
-# kind or name: iPXE's name/value stores answer EFI_UNSUPPORTED, and the platform form's buffer
-# store EFI_NOT_FOUND. They are reported, not failed; one that starts to give a value is noted.
+# Stores whose drivers do not answer, by words of their form set's title and the store's kind or
+# name. iPXE takes the header of a name/value request and then refuses each value's name with
+# EFI_UNSUPPORTED. The platform form declares its buffer store as "MainFormState", while its
+# driver answers only for "PlatformConfig", so a request for the declared store finds nothing
+# (EFI_NOT_FOUND). They are reported, not failed; one that starts to give a value is noted.
 KNOWN_UNREAD = [("iPXE", "name/value"), ("Platform Configuration", "MainFormState")]
 FORM_SET = re.compile(r'form set (\S+) "([^"]*)" class (\d+) (parsed|not parsed), '
                       r'(\d+) pages, (\d+) controls')
