@@ -1,5 +1,7 @@
 #include "frontend/pages/qx_page.h"
 
+#include <string>
+
 #include "browser/engine/hii_string.h"
 #include "browser/lib/pool.h"
 #include "frontend/boot_priority_order.h"

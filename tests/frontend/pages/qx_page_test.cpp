@@ -27,10 +27,12 @@
 #include "gui/framework/root_element.h"
 #include "gui/framework/text_element.h"
 #include "gui/framework/view.h"
+#include "post/boot/boot_options.h"
 #include "reference-board/forms/board_nvram.h"
 #include "reference-board/forms/board_package_list.h"
 #include "reference-board/forms/board_variables.h"
 #include "tests/browser/support/engine_test.h"
+#include "tests/fake/collation.h"
 #include "tests/fake/device_path_bytes.h"
 #include "tests/fake/graphics_output.h"
 #include "tests/fake/key_code.h"
@@ -41,6 +43,7 @@
 #include "uefi/global_variable.h"
 #include "uefi/hii_config_access.h"
 #include "uefi/key_code.h"
+#include "uefi/unicode_collation.h"
 
 namespace {
 
@@ -273,6 +276,107 @@ TEST_F(QxPage, MemoryTuningEditedOnThePagesShowsCustomizedWhichTheArrowsNeverRea
   });
   EXPECT_THAT(shown, Contains(u"Customized"));
   EXPECT_THAT(seen, ElementsAre(kTuningCustomized, 0, 1, 2, 0));
+}
+
+// Three options A, B and C in "BootOrder"; `hidden` is marked hidden.
+class QxBootPriority : public QxPage {
+ protected:
+  void GivenBootOptions(uint16_t hidden = 0) {
+    constexpr uint32_t kNv = 7;
+    for (uint16_t number : {1, 2, 3}) {
+      const char letter = static_cast<char>('A' + number - 1);
+      const uint8_t attributes = number == hidden ? 0x9 : 0x1;
+      // Active (and perhaps hidden), a one-letter description and an end-of-path node.
+      const std::vector<uint8_t> option = {
+          attributes, 0, 0, 0, 4, 0, static_cast<uint8_t>(letter), 0, 0, 0, 0x7F, 0xFF, 4, 0};
+      const std::u16string name =
+          u"Boot000" + std::u16string(1, static_cast<char16_t>(u'0' + number));
+      firmware().variables().Put(name, kGlobalVariableGuid, kNv, option);
+    }
+    firmware().variables().Put(u"BootOrder", kGlobalVariableGuid, kNv, {1, 0, 2, 0, 3, 0});
+    collation_.metai_match = FakeMetaiMatch;
+    firmware().protocols().InstallPlatformProtocol(nullptr, kUnicodeCollation2ProtocolGuid,
+                                                   &collation_);
+    ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+  }
+  EFI_UNICODE_COLLATION_PROTOCOL collation_{};
+  std::vector<uint8_t> StoredBootOrder() {
+    const FakeVariableStore::VARIABLE* order =
+        firmware().variables().Find(u"BootOrder", kGlobalVariableGuid);
+    return order != nullptr ? order->data : std::vector<uint8_t>{};
+  }
+  // The drag list reports the order in which its buttons now stand.
+  void DropInOrder(std::vector<uint16_t> order) {
+    ITEM_NODE* list = FindNodeByOwnId(gQxPageRoot, kQxBootList);
+    ASSERT_NE(list, nullptr);
+    WIDGET_EVENT event = {kEventActivate};
+    HandleItemEvent(reinterpret_cast<uint64_t>(list->record), &event,
+                    reinterpret_cast<int32_t*>(order.data()));
+  }
+  // The option number of each button, in list order.
+  std::vector<uint16_t> ButtonOptions() {
+    std::vector<uint16_t> options;
+    ITEM_NODE* list = FindNodeByOwnId(gQxPageRoot, kQxBootList);
+    for (ITEM_NODE* child = list != nullptr ? list->first_child : nullptr; child != nullptr;
+         child = child->next) {
+      const WINDOW_ITEM_DATA* data = WindowItemData(child->record);
+      options.push_back(data != nullptr ? data->token : 0);
+    }
+    return options;
+  }
+  std::vector<uint8_t> CachedBootOrder() {
+    void* order = nullptr;
+    UINTN size = 0;
+    if (FindVariableByName(u"BootOrder", &kGlobalVariableGuid, &order, &size) != EFI_SUCCESS) {
+      return {};
+    }
+    return {static_cast<uint8_t*>(order), static_cast<uint8_t*>(order) + size};
+  }
+};
+
+TEST_F(QxBootPriority, TheThirdDraggedToTheTopIsStoredFirstAfterF10AndOk) {
+  GivenBootOptions();
+  std::vector<uint16_t> buttons;
+  std::vector<std::u16string> shown;
+  RunSetup([&] {
+    buttons = ButtonOptions();
+    shown = ShownTexts();
+    DropInOrder({3, 1, 2});
+    EXPECT_EQ(StoredBootOrder(), (std::vector<uint8_t>{1, 0, 2, 0, 3, 0}));
+    OnSaveExitKey();
+    PressSummaryOk();
+  });
+  EXPECT_THAT(buttons, ElementsAre(1, 2, 3));
+  EXPECT_THAT(shown, Contains(u"C"));
+  EXPECT_EQ(StoredBootOrder(), (std::vector<uint8_t>{3, 0, 1, 0, 2, 0}));
+}
+
+TEST_F(QxBootPriority, AHiddenOptionKeepsItsPlaceWhileTheShownOnesMove) {
+  GivenBootOptions(/*hidden=*/2);
+  std::vector<uint16_t> buttons;
+  std::vector<uint8_t> before;
+  std::vector<uint8_t> after;
+  RunSetup([&] {
+    buttons = ButtonOptions();
+    before = CachedBootOrder();
+    DropInOrder({3, 1});
+    SwitchToAdvancedMode();
+    after = CachedBootOrder();
+  });
+  EXPECT_THAT(buttons, ElementsAre(1, 3));
+  // The engine keeps hidden options behind the others.
+  EXPECT_EQ(before, (std::vector<uint8_t>{1, 0, 3, 0, 2, 0}));
+  EXPECT_EQ(after, (std::vector<uint8_t>{3, 0, 1, 0, 2, 0}));
+}
+
+TEST_F(QxBootPriority, LeavingWithF7WithoutADragLeavesTheOrderAlone) {
+  GivenBootOptions();
+  std::vector<uint8_t> cached;
+  RunSetup([&] {
+    SwitchToAdvancedMode();
+    cached = CachedBootOrder();
+  });
+  EXPECT_EQ(cached, (std::vector<uint8_t>{1, 0, 2, 0, 3, 0}));
 }
 
 }  // namespace
