@@ -27,6 +27,7 @@
 #include "frontend/confirm_dialog.h"
 #include "frontend/front_end_calls_table.h"
 #include "frontend/front_end_state.h"
+#include "frontend/hot_keys.h"
 #include "frontend/list_popup.h"
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
@@ -302,6 +303,8 @@ void RunFrontEnd() {
   SetUpRootViews();
   CApplication* application = CApplication::GetInstance();
   gSetupEntryStatus = EFI_SUCCESS;
+  // The engine's text-mode key handling reads the same hot keys.
+  gHotKeyRows = HOT_KEY_TABLE;
 
   BuildSharedWindow(BuildFrontPage, &gFrontPageTree);
   BuildSharedWindow(BuildConfirmDialog, &gConfirmDialog);
@@ -542,6 +545,7 @@ EFI_STATUS StartGraphicalFrontEnd(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE* sys
   RunFrontEnd();
 
   ClearScreen();
+  WithdrawCursorPointer();
   FreeSharedWindows();
   FreeFrontEndResources();
   if (gPointerDevice != nullptr) gPointerDevice->stop(gPointerDevice);

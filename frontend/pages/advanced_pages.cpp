@@ -356,6 +356,8 @@ EFI_STATUS BuildAdvancedMode() {
 }
 
 void BuildSetupPages(UINTN first_page, UINTN end_page) {
+  // Before the Advanced mode is built there is nowhere to hang a page; it builds its own.
+  if (PageArea() == nullptr) return;
   for (UINTN index = first_page; index < end_page; ++index) {
     PAGE_RECORD* page = nullptr;
     if (GetPageRecord(index, &page) != EFI_SUCCESS) break;
