@@ -367,7 +367,8 @@ void OnTimerTick(ITEM_RECORD* record, const int32_t* data) {
     if (*data == kTimedRefreshOff) gRefreshTimedControls = 0;
   }
   if (gCurrentTree == gQxPageRoot && gQxPageRoot != nullptr) {
-    if (record->code == kCodeTimedPanel) RefreshQxLiveValues();
+    // The page's root hears the window tick.
+    if (record->code == kCodeQxRoot || record->code == kCodeTimedPanel) RefreshQxLiveValues();
     return;
   }
   if (gCurrentTree != gMainPagesRoot || gMainPagesRoot == nullptr) return;

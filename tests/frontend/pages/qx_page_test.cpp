@@ -278,6 +278,22 @@ TEST_F(QxPage, MemoryTuningEditedOnThePagesShowsCustomizedWhichTheArrowsNeverRea
   EXPECT_THAT(seen, ElementsAre(kTuningCustomized, 0, 1, 2, 0));
 }
 
+TEST_F(QxPage, F7SwitchesFromTheAdvancedModeToThePageAndBack) {
+  SetStoredSetupByte(kSetupByteQxMode, 0);
+  std::vector<ITEM_NODE*> trees;
+  gPostState = kPostSetupRunning;
+  on_pass_ = [&](int pass) {
+    if (pass == 3 || pass == 6 || pass == 9) trees.push_back(gCurrentTree);
+    if (pass == 3 || pass == 6) key_code_.Press({.scan_code = SCAN_F7});
+    if (pass == 9) CApplication::GetInstance()->Quit();
+  };
+  EXPECT_EQ(RunGraphicalSetup(), EFI_SUCCESS);
+  ASSERT_EQ(trees.size(), 3u);
+  EXPECT_EQ(trees[0], gMainPagesRoot);
+  EXPECT_EQ(trees[1], gQxPageRoot);
+  EXPECT_EQ(trees[2], gMainPagesRoot);
+}
+
 // Three options A, B and C in "BootOrder"; `hidden` is marked hidden.
 class QxBootPriority : public QxPage {
  protected:
