@@ -21,6 +21,7 @@
 #include "gui/framework/widget_attribute_keys.h"
 #include "gui/widgets/animated_image.h"
 #include "gui/widgets/cross_fade_image.h"
+#include "gui/widgets/drag_list_container.h"
 #include "gui/widgets/flow_container.h"
 #include "gui/widgets/line_graph.h"
 #include "gui/widgets/text_control_keys.h"
@@ -426,6 +427,8 @@ const LAYOUT_ROW kQxLayout[] = {
     LABEL(View(kBootHint), kPadding, 5 * kRhythm, 250, kLine, kTextSmall, kHint),
     QX_BUTTON(View(kSwitchAll), 168, kRhythm + 4, 96, 24),
     BOX(kViewBootList, 4, 66, kBootItemWidth, 245),
+    R(kViewBootList, kAttrOrientation, kDragListOrientationVertical),
+    R(kViewBootList, kAttrLayoutStart, 0),
     R(kViewBootList, kAttrLayoutSpacing, kRhythm / 2),
     LayoutViewEnd(kViewBootList),
     PANEL(View(kBootMenuPanel), 0, 555, kRightWidth, 62),
@@ -443,8 +446,7 @@ const LAYOUT_ROW kQxLayout[] = {
 // One look per device kind: the kind's three pictures behind the name.
 #define BOOT_ITEM(kind, first)                                                 \
   BOX(kQxBootItemViewFirst + (kind), 0, 0, kBootItemWidth, kBootItemHeight),   \
-      TEXT(kQxBootItemViewFirst + (kind), kTextSmall, kValue),                 \
-      R(kQxBootItemViewFirst + (kind), kAttrVerticalAlignment, 1),             \
+      QX_BUTTON_LOOK(kQxBootItemViewFirst + (kind)),                           \
       R(kQxBootItemViewFirst + (kind), kAttrDisplayX, kBootItemTextInset),     \
       R(kQxBootItemViewFirst + (kind), kAttrTextColorFocused, kAccent),        \
       R(kQxBootItemViewFirst + (kind), kAttrImageIdNormal, first),             \
