@@ -5,7 +5,9 @@
 #include "frontend/front_end_state.h"
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
+#include "frontend/pages/qx_page.h"
 #include "frontend/save_summary.h"
+#include "frontend/tools/board_info.h"
 
 namespace {
 
@@ -24,7 +26,11 @@ enum ExitActionCode : uint8_t {
 constexpr size_t kSetupTreeSlots = 4;
 ITEM_NODE** gSetupTrees[kSetupTreeSlots] = {};
 
-bool OnMainPages() { return gMainPagesRoot != nullptr && gCurrentTree == gMainPagesRoot; }
+// The QX page counts as a main page for the hot keys.
+bool OnMainPages() {
+  return (gMainPagesRoot != nullptr && gCurrentTree == gMainPagesRoot) ||
+         (gQxPageRoot != nullptr && gCurrentTree == gQxPageRoot);
+}
 
 // A row runs its opener; the table it is handed is not needed.
 template <void (*Open)()>
@@ -91,6 +97,9 @@ void OnLoadDefaultsKey() {
 
 void OnSaveExitKey() {
   WriteBootPriority();
+  if (gQxPageRoot != nullptr && gCurrentTree == gQxPageRoot) {
+    WriteBoardSetupByte(CurrentTuningProfile());
+  }
   if (OnMainPages()) ShowSaveSummary();
 }
 

@@ -1,4 +1,6 @@
 #include "frontend/item_events.h"
+#include "frontend/pages/boot_priority_list.h"
+#include "frontend/pages/qx_page.h"
 
 #include <cstring>
 
@@ -283,6 +285,9 @@ void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
     case kCodeFanButton:
       CallThird(record, data != nullptr ? *data : 0);
       return;
+    case kCodeBootPriority:
+      OnBootPriorityReordered(reinterpret_cast<const uint16_t*>(data));
+      return;
     case kCodeHoverButton:
       CallThird(record, 2);
       return;
@@ -360,6 +365,11 @@ void OnTimerTick(ITEM_RECORD* record, const int32_t* data) {
   if (data != nullptr) {
     if (*data == kTimedRefreshOn) gRefreshTimedControls = 1;
     if (*data == kTimedRefreshOff) gRefreshTimedControls = 0;
+  }
+  if (gCurrentTree == gQxPageRoot && gQxPageRoot != nullptr) {
+    // The page's root hears the window tick.
+    if (record->code == kCodeQxRoot || record->code == kCodeTimedPanel) RefreshQxLiveValues();
+    return;
   }
   if (gCurrentTree != gMainPagesRoot || gMainPagesRoot == nullptr) return;
   if (record->code == kCodePageArea) {

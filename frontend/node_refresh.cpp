@@ -1,4 +1,5 @@
 #include "frontend/node_refresh.h"
+#include "frontend/pages/boot_priority_list.h"
 
 #include <cstring>
 #include <memory>
@@ -43,7 +44,6 @@ constexpr int32_t kOneOfValueViewId = 0x1000A;
 constexpr int32_t kEditValueViewId = 0x10012;
 
 // The value type of a list value.
-constexpr uint32_t kListValueMarker = 202;
 
 // Byte offset of a statement's prompt token (after the opcode header).
 constexpr UINTN kStatementPromptOffset = 2;
@@ -231,26 +231,6 @@ void* SetupControlValue(CONTROL_RECORD* control, ITEM_RECORD* record, uint32_t* 
   }
 }
 
-void* BootOrderValue(uint32_t* size) {
-  // {202, entry count, the entries}
-  UINTN bytes = 0;
-  uint8_t* order =
-      VariableCount() > kBootOrderSlot ? GetCachedVariable(kBootOrderSlot, &bytes) : nullptr;
-  const UINTN entries = bytes / sizeof(uint16_t);
-  const UINTN total = 2 * sizeof(uint32_t) + entries * sizeof(uint16_t);
-  auto* value = static_cast<uint8_t*>(AllocZeroedBuffer(total));
-  if (value == nullptr) {
-    FreePoolBuffer(order);
-    return nullptr;
-  }
-  const uint32_t header[2] = {kListValueMarker, static_cast<uint32_t>(entries)};
-  std::memcpy(value, header, sizeof(header));
-  if (order != nullptr) std::memcpy(value + sizeof(header), order, entries * sizeof(uint16_t));
-  FreePoolBuffer(order);
-  *size = static_cast<uint32_t>(total);
-  return value;
-}
-
 void* BootOptionNameValue(const ITEM_RECORD* record, uint32_t* size) {
   const WINDOW_ITEM_DATA* data = WindowItemData(record);
   if (data == nullptr) return nullptr;
@@ -370,7 +350,7 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
     case kCodeDriveList:
       return CopyText(u"", size);
     case kCodeBootPriority:
-      return BootOrderValue(size);
+      return BootPriorityListValue(size);
     case kCodeBootOptionName:
       return BootOptionNameValue(record, size);
     case kCodeTextSetup:

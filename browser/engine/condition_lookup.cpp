@@ -118,8 +118,11 @@ const uint8_t* FindConditionVariableEntry(const CONTROL_RECORD* control, UINTN* 
 }
 
 uint16_t GetConditionVariable(const CONTROL_RECORD* control, const VARIABLE_KEYED_RECORD** entry) {
+  // A caller that wants only the value passes no entry.
+  const VARIABLE_KEYED_RECORD* unused = nullptr;
   UINTN slot = FindConditionQuestion(control);
-  const uint8_t* equality = FindConditionVariableEntry(control, &slot, entry);
+  const uint8_t* equality =
+      FindConditionVariableEntry(control, &slot, entry != nullptr ? entry : &unused);
   if (equality == nullptr) return kNoConditionValue;
   return IfrOpCode(equality) == EFI_IFR_EQ_ID_VAL_OP
              ? IfrU16(equality, offsetof(EFI_IFR_EQ_ID_VAL, value))

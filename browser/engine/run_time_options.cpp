@@ -85,7 +85,19 @@ bool Remember(CONTROL_RECORD* control, uint8_t* buffer, uint64_t question, uint6
   return true;
 }
 
-// Appends options shaped like the form set's first option of the question, then END.
+// The scopes that the conditions in front of a question open and leave open over it.
+UINTN OpenScopes(const uint8_t* condition, const uint8_t* question) {
+  if (condition == nullptr || condition >= question) return 0;
+  UINTN depth = 0;
+  for (const uint8_t* op = condition; op < question && IfrLength(op) >= 2; op = IfrNext(op)) {
+    if (IfrOpensScope(op)) ++depth;
+    if (IfrOpCode(op) == EFI_IFR_END_OP && depth > 0) --depth;
+  }
+  return depth;
+}
+
+// Appends options shaped like the form set's first option of the question, then END, then
+// the ENDs of the conditions around it, so that the detached copy is a whole scope.
 class OPTION_WRITER {
  public:
   // EFI_NOT_FOUND when the question has no option to copy whose value holds 16 bits.
@@ -102,8 +114,10 @@ class OPTION_WRITER {
     std::memcpy(template_, first, template_length_);
     const uint64_t question_at = control->question_opcode;
     const uint64_t condition_at = control->condition_opcode;
+    open_scopes_ = OpenScopes(reinterpret_cast<const uint8_t*>(condition_at), question);
     uint8_t* buffer = nullptr;
-    next_ = DetachControlIfr(options * template_length_ + kEndOpLength, control, &buffer);
+    next_ = DetachControlIfr(options * template_length_ + (1 + open_scopes_) * kEndOpLength,
+                             control, &buffer);
     if (next_ == nullptr) return EFI_OUT_OF_RESOURCES;
     if (!Remember(control, buffer, question_at, condition_at)) {
       control->question_opcode = question_at;
@@ -123,13 +137,17 @@ class OPTION_WRITER {
   }
 
   void End() {
-    next_[0] = EFI_IFR_END_OP;
-    next_[1] = kEndOpLength;
+    for (UINTN end = 0; end <= open_scopes_; ++end) {
+      next_[0] = EFI_IFR_END_OP;
+      next_[1] = kEndOpLength;
+      next_ += kEndOpLength;
+    }
   }
 
  private:
   uint8_t template_[kIfrMaxOpcodeLength] = {};
   UINTN template_length_ = 0;
+  UINTN open_scopes_ = 0;
   uint8_t* next_ = nullptr;
 };
 

@@ -689,6 +689,10 @@ ITEM_RECORD* gFocusBeforeQxMode = nullptr;
 }  // namespace
 
 void OnQxModeKey() {
+  if (gCurrentTree == gQxPageRoot && gQxPageRoot != nullptr) {
+    SwitchToAdvancedMode();
+    return;
+  }
   if (gCurrentTree != gMainPagesRoot || gMainPagesRoot == nullptr) return;
   gFocusBeforeQxMode = gReturnFocus;
   SwitchToQxMode();

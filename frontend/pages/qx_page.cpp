@@ -1,5 +1,804 @@
 #include "frontend/pages/qx_page.h"
 
-// The QX page is not built yet: there is nothing to fill, and setup stays on the Advanced mode.
-void FillQxPageInfo() {}
-void SwitchToQxMode() {}
+#include <algorithm>
+#include <string>
+
+#include "browser/engine/hii_string.h"
+#include "browser/lib/pool.h"
+#include "frontend/boot_priority_order.h"
+#include "frontend/exit_actions.h"
+#include "frontend/front_end_state.h"
+#include "frontend/node_refresh.h"
+#include "frontend/node_widgets.h"
+#include "frontend/pages/advanced_mode.h"
+#include "frontend/pages/boot_priority_list.h"
+#include "frontend/pages/faq_box.h"
+#include "frontend/pages/hii_format.h"
+#include "frontend/pages/hover_texts.h"
+#include "frontend/theme.h"
+#include "frontend/tools/board_info.h"
+#include "gui/framework/setup_value_text.h"
+#include "gui/framework/widget_attribute_keys.h"
+#include "gui/widgets/animated_image.h"
+#include "gui/widgets/cross_fade_image.h"
+#include "gui/widgets/drag_list_container.h"
+#include "gui/widgets/flow_container.h"
+#include "gui/widgets/line_graph.h"
+#include "gui/widgets/text_control_keys.h"
+
+ITEM_NODE* gQxPageRoot = nullptr;
+
+namespace {
+
+using namespace theme;
+
+enum QxToken : uint16_t {
+  kTokenLanguage = 192,
+  kTokenInformation = 271,
+  kTokenIdentity = 272,
+  kTokenCpuName = 273,
+  kTokenSpeedLabel = 274,
+  kTokenSpeed = 275,
+  kTokenMemoryLabel = 276,
+  kTokenMemory = 277,
+  kTokenCpuTemperature = 278,
+  kTokenCpuTemperatureText = 279,
+  kTokenCoreVoltage = 281,
+  kTokenCoreVoltageText = 282,
+  kTokenBoardTemperature = 283,
+  kTokenBoardTemperatureText = 284,
+  kTokenDramStatus = 285,
+  kTokenFirstDimm = 287,
+  kTokenSataInformation = 302,
+  kTokenFirstPort = 304,
+  kTokenMprfProfile = 328,
+  kTokenFanProfile = 331,
+  kTokenCpuFanName = 332,
+  kTokenCpuFanSpeed = 333,
+  kTokenChassisFanName = 334,
+  kTokenChassisFanSpeed = 335,
+  kTokenChartTitle = 354,
+  kTokenZFanControl = 355,
+  kTokenTuning = 357,
+  kTokenTuningHint = 358,
+  kTokenFirstProfileName = 363,
+  kTokenProfileName = 367,
+  kTokenBootPriority = 368,
+  kTokenBootPriorityHint = 369,
+  kTokenSwitchAll = 370,
+  kTokenBootMenu = 396,
+  kTokenDefault = 397,
+  kTokenSaveExit = 398,
+  kTokenAdvancedMode = 399,
+  kTokenMprf = 400,
+  kTokenSearchFaq = 522,
+};
+constexpr uint16_t kTokenStep = 2;  // the slot and port lines take every second token
+
+enum QxOwn : uint32_t {
+  kBody = 45057,
+  kBackground = 45058,
+  kOverlay = 45059,
+  kBrandImage = 45060,
+  kTitleImage = 45061,
+  kTopBarStrip = 45068,
+  kTopBar = 45064,
+  kClockFrame = 45065,
+  kClock = 45066,
+  kLanguageRow = 45069,
+  kLanguageButton = 45074,
+  kInfoStrip = 45080,
+  kInfoColumn = 45081,
+  kInfoTitle = 45082,
+  kIdentity = 45083,
+  kCpuName = 45084,
+  kSpeed = 45085,
+  kMemory = 45086,
+  kTemperatureColumn = 45087,
+  kTemperatureTitle = 45088,
+  kTemperatureGraph = 45089,
+  kTemperatureValue = 45090,
+  kVoltageColumn = 45091,
+  kVoltageTitle = 45093,
+  kVoltageValue = 45094,
+  kBoardTitle = 45095,
+  kBoardValue = 45096,
+  kMemoryStrip = 45097,
+  kDramColumn = 45098,
+  kDramTitle = 45099,
+  kDimmFirst = 45100,
+  kMprfRow = 45109,
+  kMprfLabel = 45110,
+  kMprfText = 45112,
+  kSataColumn = 45113,
+  kPortList = 45114,
+  kSataTitle = 45115,
+  kPortFirst = 45116,
+  kFanPanel = 45131,
+  kChartGround = 45140,
+  kFanTitle = 45132,
+  kFanList = 45133,
+  kChartTitle = 45139,
+  kZFanButton = 45142,
+  kRightColumn = 45144,
+  kLargeProfile = 45149,
+  kSmallProfile = 45153,
+  kTuningTitle = 45147,
+  kTuningHint = 45148,
+  kLeftArrow = 45164,
+  kRightArrow = 45165,
+  kBootTitle = 45167,
+  kBootHint = 45168,
+  kSwitchAll = 45169,
+  kBootMenuPanel = 45171,
+  kBootMenuButton = 45173,
+  kBottomBar = 45174,
+  kDefaultButton = 45176,
+  kSaveExitButton = 45177,
+  kAdvancedButton = 45178,
+  kFaqButton = 45179,
+  kFanRow = 45181,
+  kFanIcon = 45182,
+  kFanName = 45183,
+  kFanSpeed = 45184,
+};
+
+// Views: 47104 + the row's place in the page's numbering; rows that share a look, and those made
+// at run time, have views of their own above that range.
+constexpr uint32_t View(uint32_t own) { return 47104 + own - kQxRoot; }
+constexpr uint32_t kViewDimmLine = 47311;
+constexpr uint32_t kViewPortLine = 47312;
+// The fan rows, one view each so that they stand one below the other.
+constexpr uint32_t kViewFanRowFirst = 47300;
+constexpr uint32_t kViewFanIcon = 47302;
+constexpr uint32_t kViewFanName = 47303;
+constexpr uint32_t kViewFanSpeed = 47304;
+constexpr uint32_t kViewBootList = 47305;
+constexpr uint32_t kViewBottomBar = 47306;
+constexpr uint32_t kViewDefaultButton = 47307;
+constexpr uint32_t kViewSaveExitButton = 47308;
+constexpr uint32_t kViewAdvancedButton = 47309;
+constexpr uint32_t kViewFaqButton = 47310;
+
+// Images of the page (the board's image file).
+enum QxImage : uint16_t {
+  kImageBrand = 4,
+  kImageTitle = 1827,
+  kImageOverlay = 1792,
+  kImageBackground = 16384,
+  kImageTopBar = 2563,
+  kImageChartGround = 1794,
+  kImageLeftArrow = 1289,   // normal, focused, hovered
+  kImageRightArrow = 1297,  // normal, focused, hovered
+  kImageLargeProfile = 1796,
+  kImageSmallProfile = 1800,
+  kImageFanStill = 1837,
+};
+
+// The line graph's range record and the key that hands it over.
+constexpr size_t kGraphRecordFields = 8;
+constexpr uint16_t kTemperatureFullScale = 100;
+constexpr uint32_t kAttrGraphRecord = 387;
+constexpr uint16_t kFastFanRpm = 1000;
+
+// The drag list's value: the order of its items.
+constexpr uint32_t kValueOrderList = 202;
+constexpr UINTN kDimmLines = 2;
+constexpr UINTN kPortLines = 5;
+
+EFI_STATUS OnDefaultButton(ITEM_RECORD*, INTN);
+EFI_STATUS OnSaveExitButton(ITEM_RECORD*, INTN);
+EFI_STATUS OnAdvancedModeButton(ITEM_RECORD*, INTN);
+EFI_STATUS SelectTuningProfile(ITEM_RECORD*, INTN);
+EFI_STATUS SelectNextTuningProfile(ITEM_RECORD*, INTN);
+
+#define ROW(callback, token, type, parent, own) \
+  { callback, token, (token) != 0 ? kValueText : 0u, type, parent, own, View(own) }
+
+WINDOW_CONTROL_ROW gQxRows[] = {
+    ROW(nullptr, 0, kWidgetPageContainer, 0, kQxRoot),
+    ROW(nullptr, 0, kWidgetImage, kQxRoot, kBackground),
+    ROW(nullptr, 0, kWidgetImage, kQxRoot, kOverlay),
+    ROW(nullptr, 0, kWidgetPageContainer, kQxRoot, kBody),
+    ROW(nullptr, 0, kWidgetPageContainer, kBody, kTopBar),
+    ROW(nullptr, 0, kWidgetImage, kTopBar, kBrandImage),
+    ROW(nullptr, 0, kWidgetImage, kTopBar, kTitleImage),
+    ROW(nullptr, 0, kWidgetImage, kTopBar, kTopBarStrip),
+    ROW(nullptr, 0, kWidgetPageContainer, kTopBar, kClockFrame),
+    ROW(nullptr, 0, kWidgetClock, kClockFrame, kClock),
+    ROW(nullptr, 0, kWidgetHorizontalList, kTopBar, kLanguageRow),
+    ROW(OnQxLanguageButton, kTokenLanguage, kWidgetButton, kLanguageRow, kLanguageButton),
+    ROW(nullptr, 0, kWidgetPageContainer, kBody, kInfoStrip),
+    ROW(nullptr, 0, kWidgetFlow, kInfoStrip, kInfoColumn),
+    ROW(nullptr, kTokenInformation, kWidgetLabel, kInfoColumn, kInfoTitle),
+    ROW(nullptr, kTokenIdentity, kWidgetLabel, kInfoColumn, kIdentity),
+    ROW(nullptr, kTokenCpuName, kWidgetLabel, kInfoColumn, kCpuName),
+    ROW(nullptr, kTokenSpeed, kWidgetLabel, kInfoColumn, kSpeed),
+    ROW(nullptr, kTokenMemory, kWidgetLabel, kInfoColumn, kMemory),
+    ROW(nullptr, 0, kWidgetFlow, kInfoStrip, kTemperatureColumn),
+    ROW(nullptr, kTokenCpuTemperature, kWidgetLabel, kTemperatureColumn, kTemperatureTitle),
+    ROW(nullptr, 0, kWidgetTimerImage, kTemperatureColumn, kTemperatureGraph),
+    ROW(nullptr, kTokenCpuTemperatureText, kWidgetLabel, kTemperatureColumn, kTemperatureValue),
+    ROW(nullptr, 0, kWidgetFlow, kInfoStrip, kVoltageColumn),
+    ROW(nullptr, kTokenCoreVoltage, kWidgetLabel, kVoltageColumn, kVoltageTitle),
+    ROW(nullptr, kTokenCoreVoltageText, kWidgetLabel, kVoltageColumn, kVoltageValue),
+    ROW(nullptr, kTokenBoardTemperature, kWidgetLabel, kVoltageColumn, kBoardTitle),
+    ROW(nullptr, kTokenBoardTemperatureText, kWidgetLabel, kVoltageColumn, kBoardValue),
+    ROW(nullptr, 0, kWidgetPageContainer, kBody, kMemoryStrip),
+    ROW(nullptr, 0, kWidgetFlow, kMemoryStrip, kDramColumn),
+    ROW(nullptr, kTokenDramStatus, kWidgetLabel, kDramColumn, kDramTitle),
+    {nullptr, kTokenFirstDimm, kValueText, kWidgetLabel, kDramColumn, kDimmFirst, kViewDimmLine},
+    {nullptr, kTokenFirstDimm + kTokenStep, kValueText, kWidgetLabel, kDramColumn, kDimmFirst + 1,
+     kViewDimmLine},
+    ROW(nullptr, 0, kWidgetFlow, kMemoryStrip, kSataColumn),
+    ROW(nullptr, kTokenSataInformation, kWidgetLabel, kSataColumn, kSataTitle),
+    ROW(nullptr, 0, kWidgetVerticalList, kSataColumn, kPortList),
+    {nullptr, kTokenFirstPort, kValueText, kWidgetLabel, kPortList, kPortFirst, kViewPortLine},
+    {nullptr, kTokenFirstPort + kTokenStep, kValueText, kWidgetLabel, kPortList, kPortFirst + 1,
+     kViewPortLine},
+    {nullptr, kTokenFirstPort + 2 * kTokenStep, kValueText, kWidgetLabel, kPortList, kPortFirst + 2,
+     kViewPortLine},
+    {nullptr, kTokenFirstPort + 3 * kTokenStep, kValueText, kWidgetLabel, kPortList, kPortFirst + 3,
+     kViewPortLine},
+    {nullptr, kTokenFirstPort + 4 * kTokenStep, kValueText, kWidgetLabel, kPortList, kPortFirst + 4,
+     kViewPortLine},
+    ROW(nullptr, 0, kWidgetFlow, kMemoryStrip, kMprfRow),
+    ROW(nullptr, kTokenMprf, kWidgetLabel, kMprfRow, kMprfLabel),
+    ROW(nullptr, kTokenMprfProfile, kWidgetLabel, kMprfRow, kMprfText),
+    ROW(nullptr, 0, kWidgetPageContainer, kBody, kFanPanel),
+    ROW(nullptr, kTokenFanProfile, kWidgetLabel, kFanPanel, kFanTitle),
+    ROW(nullptr, 0, kWidgetPageContainer, kFanPanel, kFanList),
+    ROW(nullptr, 0, kWidgetPageContainer, kFanList, kQxFanRows),
+    ROW(nullptr, 0, kWidgetImage, kFanPanel, kChartGround),
+    ROW(nullptr, kTokenChartTitle, kWidgetLabel, kFanPanel, kChartTitle),
+    ROW(nullptr, kTokenZFanControl, kWidgetButton, kFanPanel, kZFanButton),
+    ROW(nullptr, 0, kWidgetPageContainer, kBody, kRightColumn),
+    ROW(nullptr, 0, kWidgetPageContainer, kRightColumn, kQxTuningPanel),
+    ROW(nullptr, kTokenTuning, kWidgetLabel, kQxTuningPanel, kTuningTitle),
+    ROW(nullptr, kTokenTuningHint, kWidgetLabel, kQxTuningPanel, kTuningHint),
+    ROW(SelectNextTuningProfile, 0, kWidgetCrossFadeImage, kQxTuningPanel, kSmallProfile),
+    ROW(SelectNextTuningProfile, 0, kWidgetCrossFadeImage, kQxTuningPanel, kLargeProfile),
+    ROW(SelectNextTuningProfile, kTokenProfileName, kWidgetButton, kQxTuningPanel, kQxTuningName),
+    ROW(SelectTuningProfile, 0, kWidgetButton, kQxTuningPanel, kLeftArrow),
+    ROW(SelectNextTuningProfile, 0, kWidgetButton, kQxTuningPanel, kRightArrow),
+    ROW(nullptr, 0, kWidgetPageContainer, kRightColumn, kQxBootPanel),
+    ROW(nullptr, kTokenBootPriority, kWidgetLabel, kQxBootPanel, kBootTitle),
+    ROW(nullptr, kTokenBootPriorityHint, kWidgetLabel, kQxBootPanel, kBootHint),
+    ROW(SwitchAllBootPriority, kTokenSwitchAll, kWidgetButton, kQxBootPanel, kSwitchAll),
+    {nullptr, 0, kValueOrderList, kWidgetDragList, kQxBootPanel, kQxBootList, kViewBootList},
+    ROW(nullptr, 0, kWidgetPageContainer, kRightColumn, kBootMenuPanel),
+    ROW(nullptr, kTokenBootMenu, kWidgetButton, kBootMenuPanel, kBootMenuButton),
+    {nullptr, 0, 0, kWidgetPageContainer, kBody, kBottomBar, kViewBottomBar},
+    {OnDefaultButton, kTokenDefault, kValueText, kWidgetButton, kBottomBar, kDefaultButton,
+     kViewDefaultButton},
+    {OnSaveExitButton, kTokenSaveExit, kValueText, kWidgetButton, kBottomBar, kSaveExitButton,
+     kViewSaveExitButton},
+    {OnAdvancedModeButton, kTokenAdvancedMode, kValueText, kWidgetButton, kBottomBar,
+     kAdvancedButton, kViewAdvancedButton},
+    {OnFaqButton, kTokenSearchFaq, kValueText, kWidgetButton, kBottomBar, kFaqButton,
+     kViewFaqButton},
+};
+#undef ROW
+uint64_t gQxRowCount = sizeof(gQxRows) / sizeof(gQxRows[0]);
+
+constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
+  return LayoutRow(view, key, value);
+}
+#define BOX(view, x, y, w, h) \
+  R(view, kAttrX, x), R(view, kAttrY, y), R(view, kAttrWidth, w), R(view, kAttrHeight, h)
+#define TEXT(view, size, colour) R(view, kAttrTextSize, size), R(view, kAttrForegroundColor, colour)
+#define PANEL(view, x, y, w, h) \
+  BOX(view, x, y, w, h), R(view, kAttrBackgroundColor, kPanel), LayoutViewEnd(view)
+#define LABEL(view, x, y, w, h, size, colour) \
+  BOX(view, x, y, w, h), TEXT(view, size, colour), LayoutViewEnd(view)
+// A button of the page: white text in a hairline box that lights in the accent.
+#define QX_BUTTON_LOOK(view)                                                               \
+  TEXT(view, kTextSmall, kValue), R(view, kAttrDisplayX, kButtonTextInset),                \
+      R(view, kAttrVerticalAlignment, 1), R(view, kAttrTextColorFocused, kAccent),         \
+      R(view, kAttrTextColorHover, kAccent), R(view, kAttrTextColorHoverFocused, kAccent), \
+      R(view, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kHairline),                   \
+      R(view, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccent),                    \
+      R(view, uint32_t{kAttrBorderColorFirst} + kRoleHover, kAccentDim),                   \
+      R(view, uint32_t{kAttrBorderColorFirst} + kRoleHoverFocused, kAccent),               \
+      R(view, uint32_t{kAttrFillColorFirst} + kRoleNormal, kPanelRaised),                  \
+      R(view, uint32_t{kAttrFillColorFirst} + kRoleFocused, kFocusRow),                    \
+      R(view, uint32_t{kAttrFillColorFirst} + kRoleHover, kHoverRow),                      \
+      R(view, uint32_t{kAttrFillColorFirst} + kRoleHoverFocused, kFocusRow),               \
+      R(view, kAttrDrawFrame, 1), R(view, kAttrDrawFill, 1), R(view, kAttrTextFitHeightOnly, 1)
+#define QX_BUTTON(view, x, y, w, h) BOX(view, x, y, w, h), QX_BUTTON_LOOK(view), LayoutViewEnd(view)
+// A picture of the board's image file.
+#define IMAGE(view, x, y, w, h, id) \
+  BOX(view, x, y, w, h), R(view, kAttrImageIdNormal, id), LayoutViewEnd(view)
+// An arrow button: its three pictures and no box.
+#define ARROW(view, x, y, first)                                                          \
+  BOX(view, x, y, kArrowSize, kArrowSize), R(view, kAttrImageIdNormal, first),            \
+      R(view, kAttrImageIdFocused, (first) + 1), R(view, kAttrImageIdHover, (first) + 2), \
+      R(view, kAttrImageIdHoverFocused, (first) + 1), LayoutViewEnd(view)
+
+constexpr int32_t kColumnInset = 18;
+constexpr int32_t kButtonTextInset = 12;
+constexpr int32_t kFanRowHeight = 6 * kRhythm;
+constexpr int32_t kLine = 3 * kRhythm;
+constexpr int32_t kTitleLine = 4 * kRhythm;
+constexpr int32_t kArrowSize = 28;
+constexpr int32_t kBootItemWidth = 271;
+constexpr int32_t kBootItemHeight = 54;
+constexpr int32_t kBootItemTextInset = 44;
+constexpr int32_t kTopBarHeight = 75;
+constexpr int32_t kStripY = 83;
+constexpr int32_t kMemoryY = 219;
+constexpr int32_t kFanY = 456;
+constexpr int32_t kBottomY = 712;
+constexpr int32_t kBottomButtonWidth = 168;
+constexpr int32_t kBottomButtonHeight = 28;
+constexpr int32_t kRightX = 734;
+constexpr int32_t kRightWidth = 280;
+
+const LAYOUT_ROW kQxLayout[] = {
+    BOX(View(kQxRoot), 0, 0, 1024, 768),
+    R(View(kQxRoot), kAttrBackgroundColor, kBackdrop),
+    LayoutViewEnd(View(kQxRoot)),
+    IMAGE(View(kBackground), 0, 0, 1024, 768, kImageBackground),
+    IMAGE(View(kOverlay), 0, 0, 1024, 768, kImageOverlay),
+    BOX(View(kBody), 0, 0, 1024, 768),
+    LayoutViewEnd(View(kBody)),
+    // The top bar: brand, title, clock and the language button.
+    BOX(View(kTopBar), 0, 0, 1024, kTopBarHeight),
+    R(View(kTopBar), kAttrBackgroundColor, kPanel),
+    LayoutViewEnd(View(kTopBar)),
+    IMAGE(View(kBrandImage), 19, 15, 67, 14, kImageBrand),
+    IMAGE(View(kTitleImage), 105, 14, 360, 19, kImageTitle),
+    IMAGE(View(kTopBarStrip), 202, 41, 808, 30, kImageTopBar),
+    BOX(View(kClockFrame), kColumnInset, 38, 170, 30),
+    LayoutViewEnd(View(kClockFrame)),
+    LABEL(View(kClock), 0, 0, 170, 30, kTextBody, kValue),
+    BOX(View(kLanguageRow), 866, 42, 136, 24),
+    LayoutViewEnd(View(kLanguageRow)),
+    QX_BUTTON(View(kLanguageButton), 0, 0, 136, 24),
+    // The information strip: three columns under their accent titles.
+    BOX(View(kInfoStrip), 0, kStripY, 726, 128),
+    LayoutViewEnd(View(kInfoStrip)),
+    PANEL(View(kInfoColumn), kColumnInset, 0, 280, 127),
+    LABEL(View(kInfoTitle), kPadding, kRhythm, 260, kTitleLine, kTextTitle, kAccent),
+    LABEL(View(kIdentity), kPadding, 0, 260, kLine, kTextSmall, kValue),
+    LABEL(View(kCpuName), kPadding, 0, 260, kLine, kTextSmall, kValue),
+    LABEL(View(kSpeed), kPadding, 0, 260, kLine, kTextSmall, kValue),
+    LABEL(View(kMemory), kPadding, 0, 260, kLine, kTextSmall, kValue),
+    PANEL(View(kTemperatureColumn), 306, 0, 200, 127),
+    LABEL(View(kTemperatureTitle), kPadding, kRhythm, 180, kTitleLine, kTextTitle, kAccent),
+    BOX(View(kTemperatureGraph), kPadding, 0, 168, 44),
+    R(View(kTemperatureGraph), kAttrForegroundColor, kAccent),
+    LayoutViewEnd(View(kTemperatureGraph)),
+    LABEL(View(kTemperatureValue), kPadding, 0, 180, kTitleLine, kTextHeading, kValue),
+    PANEL(View(kVoltageColumn), 514, 0, 212, 127),
+    LABEL(View(kVoltageTitle), kPadding, kRhythm, 190, kLine, kTextSmall, kAccent),
+    LABEL(View(kVoltageValue), kPadding, 0, 190, kTitleLine, kTextHeading, kValue),
+    LABEL(View(kBoardTitle), kPadding, 0, 190, kLine, kTextSmall, kAccent),
+    LABEL(View(kBoardValue), kPadding, 0, 190, kTitleLine, kTextHeading, kValue),
+    // Memory and storage.
+    BOX(View(kMemoryStrip), 0, kMemoryY, 726, 229),
+    LayoutViewEnd(View(kMemoryStrip)),
+    PANEL(View(kDramColumn), kColumnInset, 0, 345, 150),
+    LABEL(View(kDramTitle), kPadding, kRhythm, 320, kTitleLine, kTextTitle, kAccent),
+    LABEL(kViewDimmLine, kPadding, 0, 320, kLine, kTextSmall, kValue),
+    PANEL(View(kSataColumn), 371, 0, 355, 221),
+    LABEL(View(kSataTitle), kPadding, kRhythm, 330, kTitleLine, kTextTitle, kAccent),
+    BOX(View(kPortList), kPadding, 0, 330, 5 * kLine),
+    LayoutViewEnd(View(kPortList)),
+    LABEL(kViewPortLine, 0, 0, 330, kLine, kTextSmall, kValue),
+    PANEL(View(kMprfRow), kColumnInset, 158, 345, 63),
+    LABEL(View(kMprfLabel), kPadding, kRhythm, 320, kLine, kTextBody, kAccent),
+    LABEL(View(kMprfText), kPadding, 0, 320, kLine, kTextSmall, kValue),
+    // The fans: a row per fan beside the chart.
+    PANEL(View(kFanPanel), kColumnInset, kFanY, 708, 244),
+    LABEL(View(kFanTitle), kPadding, kRhythm, 300, kTitleLine, kTextTitle, kAccent),
+    BOX(View(kFanList), kPadding, 6 * kRhythm, 300, 180),
+    LayoutViewEnd(View(kFanList)),
+    BOX(View(kQxFanRows), 0, 0, 300, 180),
+    LayoutViewEnd(View(kQxFanRows)),
+    BOX(kViewFanRowFirst, 0, 0, 300, kFanRowHeight),
+    LayoutViewEnd(kViewFanRowFirst),
+    BOX(kViewFanRowFirst + 1, 0, kFanRowHeight, 300, kFanRowHeight),
+    LayoutViewEnd(kViewFanRowFirst + 1),
+    BOX(kViewFanIcon, 0, 8, 31, 31),
+    LayoutViewEnd(kViewFanIcon),
+    LABEL(kViewFanName, 44, 12, 120, kLine, kTextBody, kLabel),
+    LABEL(kViewFanSpeed, 170, 12, 130, kLine, kTextBody, kValue),
+    LABEL(View(kChartTitle), 371, kRhythm, 270, kTitleLine, kTextBody, kAccent),
+    IMAGE(View(kChartGround), 371, 6 * kRhythm, 270, 140, kImageChartGround),
+    QX_BUTTON(View(kZFanButton), 371, 196, 150, kBottomButtonHeight),
+    // The right column: tuning, boot priority, boot menu.
+    BOX(View(kRightColumn), kRightX, kStripY, kRightWidth, 617),
+    LayoutViewEnd(View(kRightColumn)),
+    PANEL(View(kQxTuningPanel), 0, 0, kRightWidth, 228),
+    LABEL(View(kTuningTitle), kPadding, kRhythm, 250, kTitleLine, kTextTitle, kAccent),
+    LABEL(View(kTuningHint), kPadding, 5 * kRhythm, 250, kLine, kTextSmall, kHint),
+    BOX(View(kSmallProfile), kPadding, 84, 50, 50),
+    R(View(kSmallProfile), kAttrImageIdNormal, kImageSmallProfile),
+    LayoutViewEnd(View(kSmallProfile)),
+    BOX(View(kLargeProfile), 150, 72, 90, 80),
+    R(View(kLargeProfile), kAttrImageIdNormal, kImageLargeProfile),
+    LayoutViewEnd(View(kLargeProfile)),
+    ARROW(View(kLeftArrow), kPadding, 176, kImageLeftArrow),
+    QX_BUTTON(View(kQxTuningName), 75, 176, 130, kBottomButtonHeight),
+    ARROW(View(kRightArrow), 236, 176, kImageRightArrow),
+    PANEL(View(kQxBootPanel), 0, 236, kRightWidth, 311),
+    LABEL(View(kBootTitle), kPadding, kRhythm, 150, kTitleLine, kTextTitle, kAccent),
+    LABEL(View(kBootHint), kPadding, 5 * kRhythm, 250, kLine, kTextSmall, kHint),
+    QX_BUTTON(View(kSwitchAll), 168, kRhythm + 4, 96, 24),
+    BOX(kViewBootList, 4, 66, kBootItemWidth, 245),
+    R(kViewBootList, kAttrOrientation, kDragListOrientationVertical),
+    R(kViewBootList, kAttrLayoutStart, 0),
+    R(kViewBootList, kAttrLayoutSpacing, kRhythm / 2),
+    LayoutViewEnd(kViewBootList),
+    PANEL(View(kBootMenuPanel), 0, 555, kRightWidth, 62),
+    QX_BUTTON(View(kBootMenuButton), 40, 17, 200, kBottomButtonHeight),
+    // The bottom bar: the main buttons, evenly spaced.
+    BOX(kViewBottomBar, 0, kBottomY, 1024, 40),
+    LayoutViewEnd(kViewBottomBar),
+    QX_BUTTON(kViewDefaultButton, 160, 4, kBottomButtonWidth, kBottomButtonHeight),
+    QX_BUTTON(kViewSaveExitButton, 344, 4, kBottomButtonWidth, kBottomButtonHeight),
+    QX_BUTTON(kViewAdvancedButton, 528, 4, kBottomButtonWidth, kBottomButtonHeight),
+    QX_BUTTON(kViewFaqButton, 712, 4, kBottomButtonWidth, kBottomButtonHeight),
+    LayoutTableEnd(),
+};
+
+// One look per device kind: the kind's three pictures behind the name.
+#define BOOT_ITEM(kind, first)                                                 \
+  BOX(kQxBootItemViewFirst + (kind), 0, 0, kBootItemWidth, kBootItemHeight),   \
+      QX_BUTTON_LOOK(kQxBootItemViewFirst + (kind)),                           \
+      R(kQxBootItemViewFirst + (kind), kAttrDisplayX, kBootItemTextInset),     \
+      R(kQxBootItemViewFirst + (kind), kAttrTextColorFocused, kAccent),        \
+      R(kQxBootItemViewFirst + (kind), kAttrImageIdNormal, first),             \
+      R(kQxBootItemViewFirst + (kind), kAttrImageIdFocused, (first) + 1),      \
+      R(kQxBootItemViewFirst + (kind), kAttrImageIdHover, (first) + 2),        \
+      R(kQxBootItemViewFirst + (kind), kAttrImageIdHoverFocused, (first) + 1), \
+      LayoutViewEnd(kQxBootItemViewFirst + (kind))
+const LAYOUT_ROW kBootItemLayout[] = {
+    BOOT_ITEM(0, 1824), BOOT_ITEM(1, 1818), BOOT_ITEM(2, 1809), BOOT_ITEM(3, 1806),
+    BOOT_ITEM(4, 1821), BOOT_ITEM(5, 1812), BOOT_ITEM(6, 1815), BOOT_ITEM(7, 1824),
+    BOOT_ITEM(8, 1824), BOOT_ITEM(9, 1824), LayoutTableEnd(),
+};
+
+uint32_t QxItemCode(const WINDOW_CONTROL_ROW& row) {
+  switch (row.own_id) {
+    case kClock:
+    case kQxTuningName:
+    case kLargeProfile:
+    case kSmallProfile:
+    case kSwitchAll:
+    case kBootMenuButton:
+    case kDefaultButton:
+    case kSaveExitButton:
+    case kAdvancedButton:
+      return kCodeTokenButton;
+    case kLeftArrow:
+    case kRightArrow:
+      return kCodeQxItem;
+    case kTemperatureGraph:
+      return kCodeTimedPanel;
+    case kQxBootList:
+      return kCodeBootPriority;
+    case kLanguageButton:
+    case kZFanButton:
+    case kFaqButton:
+      return kCodeHoverButton;
+    default:
+      return row.token != 0 ? kCodeTokenLabel : 0;
+  }
+}
+
+// ---- Page state ----------------------------------------------------------------------------
+
+constexpr uint8_t kNeverShown = 255;
+uint8_t gTuningIndex = 0;
+uint8_t gTuningCount = kTuningProfileCount;
+uint8_t gTuningShown = kNeverShown;
+uint32_t gLivePosition = 0;
+bool gPageShownBefore = false;
+
+struct LIVE_VALUE_ROW {
+  uint32_t dashboard_index;
+  uint16_t value_token;
+};
+constexpr LIVE_VALUE_ROW kLiveValues[] = {
+    {kDashboardCpuFan, kTokenCpuFanSpeed},
+    {kDashboardChassisFan, kTokenChassisFanSpeed},
+    {kDashboardCoreVoltage, kTokenCoreVoltageText},
+    {kDashboardBoardTemperature, kTokenBoardTemperatureText},
+};
+constexpr uint32_t kLiveValueRows = sizeof(kLiveValues) / sizeof(kLiveValues[0]);
+// The fan rows read the first live values; the last speed of each is kept for its icon.
+constexpr UINTN kQxFans = 2;
+uint64_t gFanSpeeds[kQxFans] = {};
+
+void StoreText(uint16_t token, const CHAR16* text) {
+  if (text != nullptr) StoreHiiStringAllLanguages(gEngineHiiHandle, token, text);
+}
+
+// The dashboard text of `index` into `token`, after the package's own string `prefix` if any.
+void StoreDashboardText(uint32_t index, uint16_t token, uint16_t prefix = 0) {
+  CHAR16* text = nullptr;
+  uint64_t raw = 0;
+  GetDashboardText(index, &text, &raw);
+  if (text == nullptr) return;
+  if (prefix == 0) {
+    StoreText(token, text);
+  } else {
+    const PoolPtr<CHAR16> label(GetHiiString(gEngineHiiHandle, prefix, nullptr));
+    std::u16string joined = label != nullptr ? std::u16string(label.get()) : std::u16string();
+    StoreText(token, (joined + text).c_str());
+  }
+  FreePoolBuffer(text);
+}
+
+void ReadTuningProfile() {
+  uint8_t current = 0;
+  uint8_t count = kTuningProfileCount;
+  if (ReadBoardSetupByte(&current, &count) != EFI_SUCCESS || count == 0) return;
+  gTuningIndex = current < count ? current : static_cast<uint8_t>(count - 1);
+  gTuningCount = count;
+}
+
+template <typename T>
+T* NodeWidget(uint32_t own_id) {
+  ITEM_NODE* node = FindNodeByOwnId(gQxPageRoot, own_id);
+  return node != nullptr && node->widget != nullptr ? static_cast<T*>(node->widget) : nullptr;
+}
+
+void ShowTuningProfile() {
+  if (gQxPageRoot == nullptr) return;
+  const bool first = gTuningShown == kNeverShown;
+  if (first) ReadTuningProfile();
+  if (gTuningShown != gTuningIndex) {
+    if (ITEM_NODE* name = FindNodeByOwnId(gQxPageRoot, kQxTuningName)) {
+      if (WINDOW_ITEM_DATA* data = WindowItemData(name->record)) {
+        data->token = static_cast<uint16_t>(kTokenFirstProfileName + gTuningIndex);
+      }
+      RaiseUpdateLevel(name, kUpdateValue);
+    }
+    // The small icon changes at once; the large picture slides from the old profile's.
+    if (auto* small = NodeWidget<CCrossFadeImage>(kSmallProfile)) {
+      small->SetImageId(static_cast<uint16_t>(kImageSmallProfile + gTuningIndex));
+    }
+    if (auto* large = NodeWidget<CCrossFadeImage>(kLargeProfile)) {
+      large->SetImageId(static_cast<uint16_t>(kImageLargeProfile + gTuningIndex));
+      if (!first) large->StartTransition();
+    }
+    gTuningShown = gTuningIndex;
+  }
+  ApplyNodeUpdates(gQxPageRoot);
+}
+
+// Each fan row's icon turns with its fan: slowly below 1000 RPM, fast from there, still at 0.
+void UpdateFanIcons(bool running) {
+  ITEM_NODE* holder = FindNodeByOwnId(gQxPageRoot, kQxFanRows);
+  UINTN fan = 0;
+  for (ITEM_NODE* row = holder != nullptr ? holder->first_child : nullptr;
+       row != nullptr && fan < kQxFans; row = row->next, ++fan) {
+    ITEM_NODE* icon = FindNodeByOwnId(row, kFanIcon);
+    if (icon == nullptr || icon->widget == nullptr) continue;
+    auto* image = static_cast<CAnimatedImage*>(icon->widget);
+    const uint64_t speed = gFanSpeeds[fan];
+    if (speed != 0 && running) {
+      image->SetStillImage(0);
+      image->SetAnimationKind(speed < kFastFanRpm ? kAnimationTenFrames : kAnimationSixFrames);
+      image->SetRunning(true);
+    } else {
+      image->SetStillImage(speed == 0 ? kImageFanStill : 0);
+      image->SetRunning(false);
+    }
+  }
+}
+
+EFI_STATUS SelectTuningProfile(ITEM_RECORD*, INTN) {
+  // The arrows cycle through the presets; "Customized" is only ever shown.
+  const uint8_t presets = gTuningCount > 1 ? static_cast<uint8_t>(gTuningCount - 1) : 1;
+  gTuningIndex = gTuningIndex == 0 || gTuningIndex >= presets
+                     ? static_cast<uint8_t>(presets - 1)
+                     : static_cast<uint8_t>(gTuningIndex - 1);
+  ShowTuningProfile();
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS SelectNextTuningProfile(ITEM_RECORD*, INTN) {
+  const uint8_t presets = gTuningCount > 1 ? static_cast<uint8_t>(gTuningCount - 1) : 1;
+  gTuningIndex = gTuningIndex + 1 < presets ? static_cast<uint8_t>(gTuningIndex + 1) : 0;
+  ShowTuningProfile();
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS OnDefaultButton(ITEM_RECORD*, INTN) {
+  if (gCurrentTree == gQxPageRoot || gCurrentTree == gMainPagesRoot) {
+    ConfirmLoadOptimizedDefaults();
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS OnSaveExitButton(ITEM_RECORD*, INTN) {
+  OnSaveExitKey();
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS OnAdvancedModeButton(ITEM_RECORD*, INTN) {
+  SwitchToAdvancedMode();
+  return EFI_SUCCESS;
+}
+
+// A label or container node made at run time; its record, data and node are freed together.
+ITEM_NODE* NewWindowNode(uint16_t token, int32_t view_id, int32_t type_code, int32_t own_id) {
+  auto* data = static_cast<WINDOW_ITEM_DATA*>(AllocZeroedBuffer(sizeof(WINDOW_ITEM_DATA)));
+  auto* record = static_cast<ITEM_RECORD*>(AllocZeroedBuffer(sizeof(ITEM_RECORD)));
+  auto* node = static_cast<ITEM_NODE*>(AllocZeroedBuffer(sizeof(ITEM_NODE)));
+  if (data == nullptr || record == nullptr || node == nullptr) {
+    FreePoolBuffer(data);
+    FreePoolBuffer(record);
+    FreePoolBuffer(node);
+    return nullptr;
+  }
+  data->token = token;
+  record->kind = kItemWindow;
+  record->code = token != 0 ? kCodeTokenLabel : 0;
+  record->data = data;
+  node->record = record;
+  node->value_type = token != 0 ? kValueText : 0;
+  node->type_code = type_code;
+  node->view_id = view_id;
+  node->own_id = own_id;
+  node->update_level = kUpdateLayout;
+  return node;
+}
+
+void FreeWindowNode(ITEM_NODE* node) {
+  if (node == nullptr) return;
+  FreePoolBuffer(node->record->data);
+  FreePoolBuffer(node->record->text);
+  FreePoolBuffer(node->record);
+  FreePoolBuffer(node);
+}
+
+void BuildQxFanRows() {
+  ITEM_NODE* holder = FindNodeByOwnId(gQxPageRoot, kQxFanRows);
+  if (holder == nullptr) return;
+  struct FAN_ROW {
+    uint16_t name;
+    uint16_t speed;
+  };
+  constexpr FAN_ROW kRows[] = {{kTokenCpuFanName, kTokenCpuFanSpeed},
+                               {kTokenChassisFanName, kTokenChassisFanSpeed}};
+  for (UINTN i = 0; i < gBoardInfoProviders.qx_fan_rows && i < 2; ++i) {
+    ITEM_NODE* row =
+        NewWindowNode(0, static_cast<int32_t>(kViewFanRowFirst + i), kWidgetPageContainer, kFanRow);
+    ITEM_NODE* icon = NewWindowNode(0, kViewFanIcon, kWidgetAnimatedImage, kFanIcon);
+    ITEM_NODE* name = NewWindowNode(kRows[i].name, kViewFanName, kWidgetLabel, kFanName);
+    ITEM_NODE* speed = NewWindowNode(kRows[i].speed, kViewFanSpeed, kWidgetLabel, kFanSpeed);
+    if (row == nullptr || icon == nullptr || name == nullptr || speed == nullptr) {
+      FreeWindowNode(row);
+      FreeWindowNode(icon);
+      FreeWindowNode(name);
+      FreeWindowNode(speed);
+      return;
+    }
+    AppendChildNode(row, icon);
+    AppendChildNode(row, name);
+    AppendChildNode(row, speed);
+    AppendChildNode(holder, row);
+  }
+  ApplyLayoutTable(holder, kQxLayout);
+}
+
+// The temperature graph's range: a history of samples up to 100 degrees.
+constexpr uint16_t kTemperatureRange[kGraphRecordFields] = {0, 0, 0, kTemperatureFullScale,
+                                                            0, 0, 0, 0};
+
+// Puts a pointer-valued attribute in front of the node's list, where the widget reads it.
+void SetPointerAttribute(ITEM_NODE* node, uint32_t key, const void* pointer) {
+  if (node == nullptr) return;
+  ATTRIBUTE_NODE* extra = nullptr;
+  const auto address = reinterpret_cast<uint64_t>(pointer);
+  if (!AppendAttributeNode(&extra, key, sizeof(address), &address)) return;
+  extra->next = node->attributes;
+  node->attributes = extra;
+}
+
+void BuildQxPage() {
+  if (gSetupByte453 != 0) {
+    const uint32_t brand = kBrandImage;
+    RemoveWindowRow(gQxRows, &gQxRowCount, &brand);
+  }
+  const WINDOW_TABLE table = {gQxRows, static_cast<UINTN>(gQxRowCount), kQxLayout};
+  const WINDOW_BUILD_RULES rules = {kCodeQxRoot, true, QxItemCode};
+  gQxPageRoot = BuildWindowTree(table, rules);
+  if (gQxPageRoot == nullptr) return;
+  SetPointerAttribute(FindNodeByOwnId(gQxPageRoot, kTemperatureGraph), kAttrGraphRecord,
+                      kTemperatureRange);
+  BuildBootPriorityList(gQxPageRoot);
+  if (ITEM_NODE* list = FindNodeByOwnId(gQxPageRoot, kQxBootList)) {
+    ApplyLayoutTable(list, kBootItemLayout);
+  }
+}
+
+}  // namespace
+
+const LAYOUT_ROW* QxPageLayout() { return kQxLayout; }
+
+uint8_t CurrentTuningProfile() { return gTuningIndex; }
+
+void FillQxPageInfo() {
+  StoreDashboardText(kDashboardIdentity, kTokenIdentity);
+  StoreDashboardText(kDashboardCpuName, kTokenCpuName);
+  StoreDashboardText(kDashboardCpuSpeed, kTokenSpeed, kTokenSpeedLabel);
+  StoreDashboardText(kDashboardMemory, kTokenMemory, kTokenMemoryLabel);
+  for (UINTN slot = 0; slot < gBoardInfoProviders.memory_slot_count && slot < kDimmLines; ++slot) {
+    CHAR16* text = nullptr;
+    GetDimmSlotText(slot, &text);
+    StoreText(static_cast<uint16_t>(kTokenFirstDimm + kTokenStep * slot), text);
+    FreePoolBuffer(text);
+  }
+  for (UINTN port = 0; port < gBoardInfoProviders.storage_port_count && port < kPortLines; ++port) {
+    const CHAR16* text = nullptr;
+    GetSataPortText(port, &text);
+    StoreText(static_cast<uint16_t>(kTokenFirstPort + kTokenStep * port), text);
+  }
+  ReadOcmrSettings();
+  ReadTuningProfile();
+  gTuningShown = kNeverShown;
+  gPageShownBefore = false;
+  BuildQxPage();
+  BuildQxFanRows();
+}
+
+void SwitchToQxMode() {
+  if (gQxPageRoot == nullptr) return;
+  if (gPageShownBefore) {
+    FreeBootPriorityList(gQxPageRoot);
+    BuildBootPriorityList(gQxPageRoot);
+    if (ITEM_NODE* list = FindNodeByOwnId(gQxPageRoot, kQxBootList)) {
+      ApplyLayoutTable(list, kBootItemLayout);
+    }
+  }
+  ReadOcmrSettings();
+  ReadTuningProfile();
+  ShowNodeTree(gQxPageRoot, nullptr);
+  gTuningShown = kNeverShown;
+  ShowTuningProfile();
+  UpdateFanIcons(true);
+  gReturnTree = gQxPageRoot;
+  gReturnFocus = gQxPageRoot->record;
+  gPageShownBefore = true;
+}
+
+void SwitchToAdvancedMode() {
+  if (gMainPagesRoot == nullptr) return;
+  UpdateFanIcons(false);
+  WriteBootPriority();
+  WriteBoardSetupByte(gTuningIndex);
+  gReturnTree = gMainPagesRoot;
+  gReturnFocus = gMainPagesFocus;
+  ShowNodeTree(gMainPagesRoot, gMainPagesFocus);
+  ShowFirstPage();
+}
+
+void RefreshQxLiveValues() {
+  if (gQxPageRoot == nullptr || gCurrentTree != gQxPageRoot) return;
+  const LIVE_VALUE_ROW& row = kLiveValues[gLivePosition];
+  CHAR16* text = nullptr;
+  uint64_t raw = 0;
+  GetDashboardText(row.dashboard_index, &text, &raw);
+  StoreText(row.value_token, text);
+  FreePoolBuffer(text);
+  if (gLivePosition < kQxFans) gFanSpeeds[gLivePosition] = raw;
+  gLivePosition = (gLivePosition + 1) % kLiveValueRows;
+  if (gLivePosition == 0) {
+    // A full cycle: the icons, one more temperature sample and the temperature text.
+    UpdateFanIcons(true);
+    uint64_t degrees = 0;
+    GetBoardValue(kBoardCpuTemperature, &degrees);
+    if (auto* graph = NodeWidget<CLineGraph>(kTemperatureGraph)) {
+      graph->AddSample(static_cast<uint16_t>(std::min<uint64_t>(degrees, kTemperatureFullScale)));
+    }
+    StoreDashboardText(kDashboardCpuTemperature, kTokenCpuTemperatureText);
+  }
+  RefreshNodeValues(gQxPageRoot);
+  ApplyNodeUpdates(gQxPageRoot);
+}

@@ -1,6 +1,46 @@
-// The QX page: the simple one-page setup, filled with the board's information at setup entry and
-// shown in place of the Advanced mode when "Setup" asks for it.
+// The QX page: the simple one-screen setup. Board and firmware identity, CPU, memory and storage,
+// live fan speeds, the QX System Tuning profiles, the boot priority and the main buttons, filled
+// with the board's information at setup entry and shown in place of the Advanced mode.
 #pragma once
 
+#include <cstdint>
+
+#include "frontend/item_tree.h"
+#include "gui/framework/attribute_list.h"
+#include "uefi/base.h"
+
+extern ITEM_NODE* gQxPageRoot;
+
+// Own ids and views that the page's modules look up.
+enum QxPageRow : int32_t {
+  kQxRoot = 45056,
+  kQxFanRows = 45134,
+  kQxTuningPanel = 45146,
+  kQxTuningName = 45163,
+  kQxBootPanel = 45166,
+  kQxBootList = 45170,
+  kQxBootItem = 45180,  // the buttons made at run time
+};
+inline constexpr int32_t kQxBootItemViewFirst = 47226;
+
+struct QX_BOOT_PANEL_GEOMETRY {
+  int32_t tuning_height;
+  int32_t boot_y;
+  int32_t boot_height;
+  int32_t list_height;
+};
+inline constexpr QX_BOOT_PANEL_GEOMETRY kQxBootCollapsed = {228, 230, 311, 245};
+inline constexpr QX_BOOT_PANEL_GEOMETRY kQxBootExpanded = {0, 0, 541, 473};
+
+const LAYOUT_ROW* QxPageLayout();
+
+// At setup entry: writes the identity texts and builds the page.
 void FillQxPageInfo();
+// F7 and the Advanced mode's "QxMode(F7)" button.
 void SwitchToQxMode();
+// F7 and "Advanced Mode(F7)" on the page: the boot order and tuning index go back first.
+void SwitchToAdvancedMode();
+// The window tick delivered to the page's timed item: one live value per tick.
+void RefreshQxLiveValues();
+// The tuning index chosen now (what the arrows move).
+uint8_t CurrentTuningProfile();

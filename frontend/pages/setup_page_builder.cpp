@@ -1,5 +1,6 @@
 #include "frontend/pages/setup_page_builder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "browser/engine/boot_option_tables.h"
@@ -285,7 +286,8 @@ uint16_t ListEntryCount(UINTN slot) {
 }
 
 // A clone of the template: its record header and the opcodes from its first condition through
-// the end of its question's scope, in one pool block; the record's pointers lead into the copy.
+// the end of its question's scope and of the conditions' scope, in one pool block; the record's
+// pointers lead into the copy.
 CONTROL_RECORD* CloneTemplate(const CONTROL_RECORD* control) {
   const uint8_t* question = QuestionOp(control);
   if (question == nullptr) return nullptr;
@@ -293,7 +295,10 @@ CONTROL_RECORD* CloneTemplate(const CONTROL_RECORD* control) {
   if (first > question) return nullptr;
   const size_t scope = IfrScopeLength(question, question + kMaxIfrWalk);
   const size_t question_bytes = scope != 0 ? scope : IfrLength(question);
-  const size_t opcode_bytes = static_cast<size_t>(question - first) + question_bytes;
+  size_t opcode_bytes = static_cast<size_t>(question - first) + question_bytes;
+  // The conditions' own scope closes after the question: the clone keeps it whole.
+  if (first != question)
+    opcode_bytes = std::max(opcode_bytes, IfrScopeLength(first, first + kMaxIfrWalk));
   const size_t record_bytes = control->Size();
   auto* clone = static_cast<CONTROL_RECORD*>(AllocZeroedBuffer(record_bytes + opcode_bytes));
   if (clone == nullptr) return nullptr;

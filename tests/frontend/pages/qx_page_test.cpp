@@ -1,0 +1,398 @@
+// The QX page as a user meets it: setup entered as POST enters it, with the board's forms, its
+// variables and its information protocols on the fake firmware, a screen and the pointer device.
+// "Setup" asks for the QX page, so it is the first thing shown.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "browser/engine/boot_option_tables.h"
+#include "browser/engine/front_end_services.h"
+#include "browser/engine/hii_protocols.h"
+#include "browser/engine/post_services.h"
+#include "frontend/exit_actions.h"
+#include "frontend/front_end_state.h"
+#include "frontend/item_events.h"
+#include "frontend/node_widgets.h"
+#include "frontend/pages/qx_page.h"
+#include "frontend/save_summary.h"
+#include "frontend/service/setup_service.h"
+#include "frontend/tools/board_info.h"
+#include "gui/framework/application.h"
+#include "gui/framework/root_element.h"
+#include "gui/framework/text_element.h"
+#include "gui/framework/view.h"
+#include "post/boot/boot_options.h"
+#include "reference-board/forms/board_nvram.h"
+#include "reference-board/forms/board_package_list.h"
+#include "reference-board/forms/board_variables.h"
+#include "tests/browser/support/engine_test.h"
+#include "tests/fake/collation.h"
+#include "tests/fake/device_path_bytes.h"
+#include "tests/fake/graphics_output.h"
+#include "tests/fake/key_code.h"
+#include "tests/fake/pointer_device.h"
+#include "tests/fake/variables.h"
+#include "uefi/board_info.h"
+#include "uefi/device_path.h"
+#include "uefi/global_variable.h"
+#include "uefi/hii_config_access.h"
+#include "uefi/key_code.h"
+#include "uefi/unicode_collation.h"
+
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+
+constexpr UINTN kSetupByteQxMode = 436;
+constexpr UINTN kSetupByteTuning = 437;
+constexpr uint8_t kTuningNormal = 1;
+constexpr uint8_t kTuningOptimal = 2;
+
+EFI_STATUS EFIAPI Extract(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR16*, CHAR16**,
+                          CHAR16**) {
+  return EFI_NOT_FOUND;
+}
+EFI_STATUS EFIAPI Route(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR16*, CHAR16**) {
+  return EFI_NOT_FOUND;
+}
+EFI_STATUS EFIAPI Callback(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, EFI_BROWSER_ACTION,
+                           EFI_QUESTION_ID, uint8_t, EFI_IFR_TYPE_VALUE*,
+                           EFI_BROWSER_ACTION_REQUEST*) {
+  return EFI_UNSUPPORTED;
+}
+
+// A memory slot holds a module only in slot 0.
+EFI_STATUS EFIAPI OneModule(DIMM_INFO_PROTOCOL*, UINTN slot, DIMM_INFO_RECORD* record) {
+  if (slot != 0) return EFI_NOT_FOUND;
+  const std::u16string name = u"KESTRL-8G";
+  std::memcpy(record->name, name.c_str(), (name.size() + 1) * sizeof(CHAR16));
+  record->size_mb = 8192;
+  record->speed_mhz = 2400;
+  return EFI_SUCCESS;
+}
+
+void CollectShownTexts(const CView* view, std::vector<std::u16string>* texts) {
+  if (!view->IsVisible()) return;
+  const CElement* delegate = view->GetDelegate();
+  if (delegate != nullptr && delegate->IsKindOf(CTextElement::kClassInfo)) {
+    const auto* text = static_cast<const CTextElement*>(delegate);
+    if (!text->GetShownText().empty()) texts->push_back(text->GetShownText());
+  }
+  for (const CView* child = view->GetFirstChild(); child != nullptr;
+       child = child->GetNextSibling()) {
+    CollectShownTexts(child, texts);
+  }
+}
+
+std::vector<uint8_t> BoardStrings() {
+  std::ifstream file(FOYER_BOARD_STRINGS, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+class QxPage : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    firmware().protocols().InstallPlatformProtocol(SystemTable()->console_in_handle,
+                                                   kKeyCodeProtocolGuid, key_code_.Protocol());
+    firmware().variables().Put(u"PlatformLang", kGlobalVariableGuid, 7,
+                               {'e', 'n', '-', 'U', 'S', 0});
+    GivenBuiltDriverFile();
+    GivenDriverStrings({{"en-US",
+                         {{1, u"English"},
+                          {56, u"Ok"},
+                          {274, u"Speed: "},
+                          {275, u"Speed: N/A"},
+                          {276, u"Memory: "},
+                          {277, u"Memory: N/A"},
+                          {287, u"DIMM_A1: N/A"},
+                          {289, u"DIMM_B1: N/A"},
+                          {363, u"Power Saving"},
+                          {364, u"Normal"},
+                          {365, u"Vorn Optimal"},
+                          {366, u"Customized"},
+                          {367, u"Normal"},
+                          {399, u"Advanced Mode(F7)"}}}});
+    ASSERT_EQ(CreateBoardVariables(SystemTable()->runtime_services), EFI_SUCCESS);
+    SetStoredSetupByte(kSetupByteQxMode, 1);
+    ASSERT_EQ(StartEngine(), EFI_SUCCESS);
+    InstallBoardForms();
+    firmware().protocols().InstallPlatformProtocol(nullptr, kCpuInfoProtocolGuid, &cpu_);
+    firmware().protocols().InstallPlatformProtocol(nullptr, kDimmInfoProtocolGuid, &dimms_);
+    firmware().protocols().InstallPlatformProtocol(nullptr, kGraphicsOutputProtocolGuid,
+                                                   screen_.Protocol());
+    gScenario = this;
+    pointer_.Protocol()->poll = [](POINTER_DEVICE_PROTOCOL*) EFIAPI -> EFI_STATUS {
+      gScenario->OnPass();
+      return EFI_SUCCESS;
+    };
+    firmware().protocols().InstallPlatformProtocol(nullptr, kPointerDeviceProtocolGuid,
+                                                   pointer_.Protocol());
+  }
+
+  void InstallBoardForms() {
+    access_ = {Extract, Route, Callback};
+    path_ = DevicePathBuilder().Vendor(HARDWARE_DEVICE_PATH, {7, 7, 7, {7}}).Build();
+    ASSERT_EQ(BootServices()->install_multiple_protocol_interfaces(
+                  &driver_, &kDevicePathProtocolGuid, path_.data(), &kHiiConfigAccessProtocolGuid,
+                  &access_, nullptr),
+              EFI_SUCCESS);
+    const auto list = BuildBoardPackageList(BoardStrings());
+    ASSERT_TRUE(list.has_value());
+    ASSERT_EQ(gHiiDatabase->new_package_list(
+                  gHiiDatabase, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list->data()),
+                  driver_, &hii_),
+              EFI_SUCCESS);
+  }
+
+  void SetStoredSetupByte(UINTN offset, uint8_t value) {
+    const FakeVariableStore::VARIABLE* setup =
+        firmware().variables().Find(u"Setup", kBoardSetupGuid);
+    ASSERT_NE(setup, nullptr);
+    ASSERT_LT(offset, setup->data.size());
+    std::vector<uint8_t> data = setup->data;
+    data[offset] = value;
+    firmware().variables().Put(u"Setup", kBoardSetupGuid, setup->attributes, std::move(data));
+  }
+  uint8_t StoredByte(const CHAR16* name, const EFI_GUID& guid, UINTN offset) {
+    const FakeVariableStore::VARIABLE* variable = firmware().variables().Find(name, guid);
+    return variable != nullptr && offset < variable->data.size() ? variable->data[offset] : 0xEE;
+  }
+
+  void OnPass() {
+    ++passes_;
+    if (on_pass_) on_pass_(passes_);
+    if (passes_ >= kPassLimit) CApplication::GetInstance()->Quit();
+  }
+
+  std::vector<std::u16string> ShownTexts() const {
+    std::vector<std::u16string> texts;
+    CollectShownTexts(CRootElement::GetInstance()->GetScreenView(), &texts);
+    return texts;
+  }
+
+  // A click on the item of that own id reaches it as its widget reports it.
+  void Click(int32_t own_id) {
+    ITEM_NODE* node = FindNodeByOwnId(gQxPageRoot, own_id);
+    ASSERT_NE(node, nullptr);
+    WIDGET_EVENT event = {kEventActivate};
+    HandleItemEvent(reinterpret_cast<uint64_t>(node->record), &event, nullptr);
+  }
+
+  void PressSummaryOk() {
+    ASSERT_EQ(gCurrentTree, gSaveSummaryTree);
+    ITEM_NODE* ok = FindNodeById(gSaveSummaryTree, kSaveSummaryOkView);
+    ASSERT_NE(ok, nullptr);
+    OnSaveSummaryOk(ok->record, 0);
+  }
+
+  // Runs setup; `act` runs once the page has been drawn, and the run ends after it.
+  void RunSetup(const std::function<void()>& act) {
+    gPostState = kPostSetupRunning;
+    on_pass_ = [&](int pass) {
+      if (pass != 3) return;
+      act();
+      CApplication::GetInstance()->Quit();
+    };
+    EXPECT_EQ(RunGraphicalSetup(), EFI_SUCCESS);
+  }
+
+  static constexpr int kPassLimit = 200;
+  static QxPage* gScenario;
+  CPU_INFO_PROTOCOL cpu_ = {3600, 1000, 36000, 2400, 8192};
+  DIMM_INFO_PROTOCOL dimms_ = {OneModule};
+  FakeGraphicsOutput screen_{1024, 768};
+  FakePointerDevice pointer_;
+  FakeKeyCode key_code_;
+  std::function<void(int)> on_pass_;
+  int passes_ = 0;
+  EFI_HII_CONFIG_ACCESS_PROTOCOL access_{};
+  std::vector<uint8_t> path_;
+  EFI_HANDLE driver_ = nullptr;
+  EFI_HII_HANDLE hii_ = nullptr;
+};
+
+QxPage* QxPage::gScenario = nullptr;
+
+TEST_F(QxPage, ShowsTheBoardsSpeedMemoryAndEmptySlot) {
+  std::vector<std::u16string> shown;
+  RunSetup([&] {
+    EXPECT_EQ(gCurrentTree, gQxPageRoot);
+    shown = ShownTexts();
+  });
+  EXPECT_THAT(shown, Contains(u"Speed: 3600 MHz"));
+  EXPECT_THAT(shown, Contains(u"Memory: 8192 MB (DDR4 2400MHz)"));
+  EXPECT_THAT(shown, Contains(u"DIMM_A1: KESTRL-8G 8192MB 2400MHz"));
+  EXPECT_THAT(shown, Contains(u"DIMM_B1: N/A"));
+}
+
+TEST_F(QxPage, TheNextTuningProfileIsStoredWithItsMemoryTuningWhenSaved) {
+  SetStoredSetupByte(kSetupByteTuning, kTuningNormal);
+  std::vector<std::u16string> shown;
+  RunSetup([&] {
+    Click(kQxTuningName);
+    shown = ShownTexts();
+    EXPECT_EQ(StoredByte(u"Setup", kBoardSetupGuid, kSetupByteTuning), kTuningNormal)
+        << "nothing is stored before the save";
+    OnSaveExitKey();
+    PressSummaryOk();
+  });
+  EXPECT_THAT(shown, Contains(u"Vorn Optimal"));
+  EXPECT_EQ(StoredByte(u"Setup", kBoardSetupGuid, kSetupByteTuning), kTuningOptimal);
+  EXPECT_EQ(StoredByte(kOcmrSettingsVariable, kOcmrSettingsGuid,
+                       offsetof(BOARD_OCMR_SETTINGS, memory_profile)),
+            1);
+  EXPECT_EQ(StoredByte(kOcmrSettingsVariable, kOcmrSettingsGuid,
+                       offsetof(BOARD_OCMR_SETTINGS, tuning_mode)),
+            0);
+}
+
+TEST_F(QxPage, MemoryTuningEditedOnThePagesShowsCustomizedWhichTheArrowsNeverReach) {
+  SetStoredSetupByte(kSetupByteTuning, kTuningNormal);
+  std::vector<std::u16string> shown;
+  std::vector<uint8_t> seen;
+  RunSetup([&] {
+    SwitchToAdvancedMode();
+    // The memory profile changed on the tuning pages.
+    void* ocmr = nullptr;
+    UINTN size = 0;
+    ASSERT_EQ(FindVariableByName(kOcmrSettingsVariable, &kOcmrSettingsGuid, &ocmr, &size),
+              EFI_SUCCESS);
+    static_cast<uint8_t*>(ocmr)[offsetof(BOARD_OCMR_SETTINGS, memory_profile)] ^= 1;
+    SwitchToQxMode();
+    shown = ShownTexts();
+    seen.push_back(CurrentTuningProfile());
+    for (int i = 0; i < 4; ++i) {
+      Click(kQxTuningName);
+      seen.push_back(CurrentTuningProfile());
+    }
+  });
+  EXPECT_THAT(shown, Contains(u"Customized"));
+  EXPECT_THAT(seen, ElementsAre(kTuningCustomized, 0, 1, 2, 0));
+}
+
+TEST_F(QxPage, F7SwitchesFromTheAdvancedModeToThePageAndBack) {
+  SetStoredSetupByte(kSetupByteQxMode, 0);
+  std::vector<ITEM_NODE*> trees;
+  gPostState = kPostSetupRunning;
+  on_pass_ = [&](int pass) {
+    if (pass == 3 || pass == 6 || pass == 9) trees.push_back(gCurrentTree);
+    if (pass == 3 || pass == 6) key_code_.Press({.scan_code = SCAN_F7});
+    if (pass == 9) CApplication::GetInstance()->Quit();
+  };
+  EXPECT_EQ(RunGraphicalSetup(), EFI_SUCCESS);
+  ASSERT_EQ(trees.size(), 3u);
+  EXPECT_EQ(trees[0], gMainPagesRoot);
+  EXPECT_EQ(trees[1], gQxPageRoot);
+  EXPECT_EQ(trees[2], gMainPagesRoot);
+}
+
+// Three options A, B and C in "BootOrder"; `hidden` is marked hidden.
+class QxBootPriority : public QxPage {
+ protected:
+  void GivenBootOptions(uint16_t hidden = 0) {
+    constexpr uint32_t kNv = 7;
+    for (uint16_t number : {1, 2, 3}) {
+      const char letter = static_cast<char>('A' + number - 1);
+      const uint8_t attributes = number == hidden ? 0x9 : 0x1;
+      // Active (and perhaps hidden), a one-letter description and an end-of-path node.
+      const std::vector<uint8_t> option = {
+          attributes, 0, 0, 0, 4, 0, static_cast<uint8_t>(letter), 0, 0, 0, 0x7F, 0xFF, 4, 0};
+      const std::u16string name =
+          u"Boot000" + std::u16string(1, static_cast<char16_t>(u'0' + number));
+      firmware().variables().Put(name, kGlobalVariableGuid, kNv, option);
+    }
+    firmware().variables().Put(u"BootOrder", kGlobalVariableGuid, kNv, {1, 0, 2, 0, 3, 0});
+    collation_.metai_match = FakeMetaiMatch;
+    firmware().protocols().InstallPlatformProtocol(nullptr, kUnicodeCollation2ProtocolGuid,
+                                                   &collation_);
+    ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+  }
+  EFI_UNICODE_COLLATION_PROTOCOL collation_{};
+  std::vector<uint8_t> StoredBootOrder() {
+    const FakeVariableStore::VARIABLE* order =
+        firmware().variables().Find(u"BootOrder", kGlobalVariableGuid);
+    return order != nullptr ? order->data : std::vector<uint8_t>{};
+  }
+  // The drag list reports the order in which its buttons now stand.
+  void DropInOrder(std::vector<uint16_t> order) {
+    ITEM_NODE* list = FindNodeByOwnId(gQxPageRoot, kQxBootList);
+    ASSERT_NE(list, nullptr);
+    WIDGET_EVENT event = {kEventActivate};
+    HandleItemEvent(reinterpret_cast<uint64_t>(list->record), &event,
+                    reinterpret_cast<int32_t*>(order.data()));
+  }
+  // The option number of each button, in list order.
+  std::vector<uint16_t> ButtonOptions() {
+    std::vector<uint16_t> options;
+    ITEM_NODE* list = FindNodeByOwnId(gQxPageRoot, kQxBootList);
+    for (ITEM_NODE* child = list != nullptr ? list->first_child : nullptr; child != nullptr;
+         child = child->next) {
+      const WINDOW_ITEM_DATA* data = WindowItemData(child->record);
+      options.push_back(data != nullptr ? data->token : 0);
+    }
+    return options;
+  }
+  std::vector<uint8_t> CachedBootOrder() {
+    void* order = nullptr;
+    UINTN size = 0;
+    if (FindVariableByName(u"BootOrder", &kGlobalVariableGuid, &order, &size) != EFI_SUCCESS) {
+      return {};
+    }
+    return {static_cast<uint8_t*>(order), static_cast<uint8_t*>(order) + size};
+  }
+};
+
+TEST_F(QxBootPriority, TheThirdDraggedToTheTopIsStoredFirstAfterF10AndOk) {
+  GivenBootOptions();
+  std::vector<uint16_t> buttons;
+  std::vector<std::u16string> shown;
+  RunSetup([&] {
+    buttons = ButtonOptions();
+    shown = ShownTexts();
+    DropInOrder({3, 1, 2});
+    EXPECT_EQ(StoredBootOrder(), (std::vector<uint8_t>{1, 0, 2, 0, 3, 0}));
+    OnSaveExitKey();
+    PressSummaryOk();
+  });
+  EXPECT_THAT(buttons, ElementsAre(1, 2, 3));
+  EXPECT_THAT(shown, Contains(u"C"));
+  EXPECT_EQ(StoredBootOrder(), (std::vector<uint8_t>{3, 0, 1, 0, 2, 0}));
+}
+
+TEST_F(QxBootPriority, AHiddenOptionKeepsItsPlaceWhileTheShownOnesMove) {
+  GivenBootOptions(/*hidden=*/2);
+  std::vector<uint16_t> buttons;
+  std::vector<uint8_t> before;
+  std::vector<uint8_t> after;
+  RunSetup([&] {
+    buttons = ButtonOptions();
+    before = CachedBootOrder();
+    DropInOrder({3, 1});
+    SwitchToAdvancedMode();
+    after = CachedBootOrder();
+  });
+  EXPECT_THAT(buttons, ElementsAre(1, 3));
+  // The engine keeps hidden options behind the others.
+  EXPECT_EQ(before, (std::vector<uint8_t>{1, 0, 3, 0, 2, 0}));
+  EXPECT_EQ(after, (std::vector<uint8_t>{3, 0, 1, 0, 2, 0}));
+}
+
+TEST_F(QxBootPriority, LeavingWithF7WithoutADragLeavesTheOrderAlone) {
+  GivenBootOptions();
+  std::vector<uint8_t> cached;
+  RunSetup([&] {
+    SwitchToAdvancedMode();
+    cached = CachedBootOrder();
+  });
+  EXPECT_EQ(cached, (std::vector<uint8_t>{1, 0, 2, 0, 3, 0}));
+}
+
+}  // namespace
