@@ -97,10 +97,12 @@ def DriverSize(firmware_dir):
 
 
 FUNCTION = re.compile(r"^[0-9a-f]+ <(.+)>:$")
-SUB_RSP = re.compile(r"\tsub\s+\$0x([0-9a-f]+),\s*%rsp$")
-AND_RSP = re.compile(r"\tand\s+\$-?0x([0-9a-f]+),\s*%rsp$")
-DYNAMIC_RSP = re.compile(r"\tsub\s+%r\w+,\s*%rsp$")
-CALL = re.compile(r"\t(call|jmp)\s+[0-9a-f]+ <([^>+]+)>$")
+# The disassembler writes AT&T syntax: immediates are decimal or 0x-prefixed.
+SUB_RSP = re.compile(r"\tsubq?\t\$(0x[0-9a-f]+|\d+), %rsp(?:\s|$)")
+AND_RSP = re.compile(r"\tandq?\t\$-(0x[0-9a-f]+|\d+), %rsp(?:\s|$)")
+DYNAMIC_RSP = re.compile(r"\tsubq?\t%r\w+, %rsp(?:\s|$)")
+# A direct call, or a jump to another function's start (a tail call).
+CALL = re.compile(r"\t(?:callq?|jmpq?)\t0x[0-9a-f]+ <([^>+]+)>$")
 
 
 def ReadFrames(elf):
@@ -121,14 +123,14 @@ def ReadFrames(elf):
         if "\tpush" in line:
             frame[0] += PUSH_SIZE
         elif match := SUB_RSP.search(line):
-            frame[0] += int(match.group(1), 16)
+            frame[0] += int(match.group(1), 0)
         elif match := AND_RSP.search(line):
-            frame[0] += int(match.group(1), 16)
+            frame[0] += int(match.group(1), 0)
         elif DYNAMIC_RSP.search(line):
             frame[2] = True
         elif match := CALL.search(line):
-            if match.group(2) != current:
-                frame[1].add(match.group(2))
+            if match.group(1) != current:
+                frame[1].add(match.group(1))
     return frames
 
 
