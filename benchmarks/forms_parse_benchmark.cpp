@@ -63,7 +63,7 @@ void BM_RegisterFormSet(benchmark::State& state) {
   gScopeStack.Release();
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_RegisterFormSet)->Arg(200)->Arg(2000)->Complexity();
+BENCHMARK(BM_RegisterFormSet)->Arg(1000)->Arg(10000)->Complexity();
 
 // One control's condition, which looks its question up on another page of its form set, with
 // `range(0)` unrelated form sets of 200 questions registered as well: the cost should not grow.

@@ -26,6 +26,21 @@ bool FakePool::IsValidType(EFI_MEMORY_TYPE type) const {
          type != EfiPersistentMemory && type < EfiMaxMemoryType;
 }
 
+void FakePool::Hold(const BLOCK& block) {
+  freed_.erase(block.address);
+  live_[block.address] = block;
+  live_bytes_ += block.size;
+  if (live_bytes_ > peak_bytes_) peak_bytes_ = live_bytes_;
+  ++map_key_;
+}
+
+void FakePool::Release(std::map<uintptr_t, BLOCK>::iterator block) {
+  live_bytes_ -= block->second.size;
+  freed_.insert(block->first);
+  live_.erase(block);
+  ++map_key_;
+}
+
 EFI_STATUS FakePool::AllocatePool(EFI_MEMORY_TYPE type, UINTN size, void** buffer) {
   if (buffer == nullptr || !IsValidType(type)) {
     ReportViolation("AllocatePool with a null result pointer or an invalid memory type");
@@ -38,9 +53,7 @@ EFI_STATUS FakePool::AllocatePool(EFI_MEMORY_TYPE type, UINTN size, void** buffe
   if (memory == nullptr) return EFI_OUT_OF_RESOURCES;
   std::memset(memory, kFreshMemoryPattern, size);
   const uintptr_t address = reinterpret_cast<uintptr_t>(memory);
-  freed_.erase(address);
-  live_[address] = {address, size, type, allocations_, /*pages=*/false};
-  ++map_key_;
+  Hold({address, size, type, allocations_, /*pages=*/false});
   *buffer = memory;
   return EFI_SUCCESS;
 }
@@ -58,9 +71,7 @@ EFI_STATUS FakePool::FreePool(void* buffer) {
     }
     return EFI_INVALID_PARAMETER;
   }
-  live_.erase(found);
-  freed_.insert(address);
-  ++map_key_;
+  Release(found);
   std::free(buffer);
   return EFI_SUCCESS;
 }
@@ -79,9 +90,7 @@ EFI_STATUS FakePool::AllocatePages(EFI_ALLOCATE_TYPE type, EFI_MEMORY_TYPE memor
   if (block == nullptr) return EFI_OUT_OF_RESOURCES;
   std::memset(block, kFreshMemoryPattern, size);
   const uintptr_t address = reinterpret_cast<uintptr_t>(block);
-  freed_.erase(address);
-  live_[address] = {address, size, memory_type, allocations_, /*pages=*/true};
-  ++map_key_;
+  Hold({address, size, memory_type, allocations_, /*pages=*/true});
   *memory = address;
   return EFI_SUCCESS;
 }
@@ -99,9 +108,7 @@ EFI_STATUS FakePool::FreePages(EFI_PHYSICAL_ADDRESS memory, UINTN pages) {
                     ", allocated as " + std::to_string(found->second.size / EFI_PAGE_SIZE));
     return EFI_INVALID_PARAMETER;
   }
-  live_.erase(found);
-  freed_.insert(address);
-  ++map_key_;
+  Release(found);
   std::free(reinterpret_cast<void*>(address));
   return EFI_SUCCESS;
 }

@@ -45,15 +45,25 @@ class FakePool {
   uint64_t Mark() const { return allocations_; }
   std::vector<BLOCK> LiveBlocks(uint64_t since_mark = 0) const;
 
+  // Bytes held now in pool blocks and pages, and the most held at once since the start or the
+  // last ResetPeak().
+  size_t LiveBytes() const { return live_bytes_; }
+  size_t PeakBytes() const { return peak_bytes_; }
+  void ResetPeak() { peak_bytes_ = live_bytes_; }
+
   // Changes whenever the memory map does, for ExitBootServices.
   UINTN MapKey() const { return map_key_; }
 
  private:
   bool IsValidType(EFI_MEMORY_TYPE type) const;
+  void Hold(const BLOCK& block);
+  void Release(std::map<uintptr_t, BLOCK>::iterator block);
 
   std::map<uintptr_t, BLOCK> live_;
   std::set<uintptr_t> freed_;
   uint64_t allocations_ = 0;
   uint64_t fail_at_ = 0;
   UINTN map_key_ = 1;
+  size_t live_bytes_ = 0;
+  size_t peak_bytes_ = 0;
 };
