@@ -37,17 +37,19 @@ def load_option(description, path, optional_data=b""):
 
 def add_variables(vars_file, variables):
     """Appends live records to the NVRAM store of a firmware variable file, as the firmware keeps
-    them: each a 60-byte header, the UTF-16 name, the data, 4-aligned."""
+    them: each a 60-byte header, the UTF-16 name, the data, 4-aligned. A variable is (name, data)
+    in the global namespace, or (name, data, guid) with the GUID's 16 bytes as stored."""
     store = bytearray(Path(vars_file).read_bytes())
     position = struct.unpack_from("<H", store, VOLUME_HEADER_LENGTH_OFFSET)[0] + STORE_HEADER_BYTES
     while struct.unpack_from("<H", store, position)[0] == RECORD_START:
         name_size, data_size = struct.unpack_from("<II", store, position + 36)
         position = (position + RECORD_HEADER_BYTES + name_size + data_size + 3) & ~3
-    for name, data in variables:
+    for name, data, *namespace in variables:
+        guid = namespace[0] if namespace else GLOBAL_VARIABLE_GUID
         encoded = (name + "\0").encode("utf-16-le")
         header = struct.pack("<HBBIQ16sIII16s", RECORD_START, RECORD_LIVE, 0,
                              NON_VOLATILE_BOOT_RUNTIME, 0, bytes(16), 0, len(encoded), len(data),
-                             GLOBAL_VARIABLE_GUID)
+                             guid)
         record = header + encoded + data
         store[position:position + len(record)] = record
         position = (position + len(record) + 3) & ~3
