@@ -27,7 +27,7 @@ SCREENSHOT_DIR = os.environ.get("FOYER_SCREENSHOT_DIR")
 BOOT_SECONDS = 120
 SETUP_SECONDS = 60
 KEY_REPEAT_SECONDS = 8
-TAB_SECONDS = 10
+TAB_SETTLE_SECONDS = 3
 LANGUAGES = ("en-US", "fr-FR", "zh-cht", "chs", "ja-JP", "de-DE", "es-ES", "ru-RU", "ko-KR")
 TAB_COUNT = 8
 # Machines at once: each runs on emulated processors.
@@ -41,11 +41,9 @@ PANEL_MINIMUM = 0x10
 # The tab bar's text line, and the part of the screen left of the hardware monitor.
 TAB_ROWS = range(82, 100)
 PAGE_LEFT, PAGE_RIGHT = 16, 830
-# The chosen tab is written in white, the others in grey.
-CHOSEN_MINIMUM = 0xE8
 TEXT_MINIMUM = 0x60
-# Columns of a chosen title closer than this belong to the same title (the space between words).
-WORD_GAP = 10
+# Text columns further apart than this are two words.
+WORD_GAP = 3
 PAGE_TITLE_BOX = (PAGE_LEFT, 108, PAGE_RIGHT, 136)
 PAGE_BODY_BOX = (PAGE_LEFT, 140, PAGE_RIGHT, 570)
 # A page with rows has at least a subtitle and one row of text.
@@ -54,37 +52,36 @@ BODY_TEXT_MINIMUM = 400
 POINTER_REST = (1000, 740)
 
 
-def tab_columns(image, minimum):
-    pixels = image.load()
-    return [x for x in range(PAGE_LEFT, PAGE_RIGHT)
-            if any(min(pixels[x, y][:3]) >= minimum for y in TAB_ROWS)]
-
-
-def chosen_tab(image):
-    """The first and last column of the white title in the tab bar, or None."""
-    columns = tab_columns(image, CHOSEN_MINIMUM)
-    if not columns:
-        return None
-    start = end = columns[0]
-    for x in columns[1:]:
-        if x - end > WORD_GAP:
-            break
-        end = x
-    return start, end
-
-
-def count_pixels(image, box, test):
-    return sum(1 for pixel in image.crop(box).getdata() if test(pixel[:3]))
+def is_accent(pixel):
+    red, green, blue = pixel[:3]
+    return red < 0x60 and green >= 0xC0 and blue >= 0xD0
 
 
 def is_text(pixel):
-    return min(pixel) >= TEXT_MINIMUM
+    return max(pixel[:3]) >= TEXT_MINIMUM
+
+
+def count_pixels(image, box, test):
+    return sum(1 for pixel in image.crop(box).getdata() if test(pixel))
+
+
+def word_starts(image):
+    """The first column of each word in the tab bar: a title of two words gives two."""
+    pixels = image.load()
+    columns = [x for x in range(PAGE_LEFT, PAGE_RIGHT)
+               if any(is_text(pixels[x, y]) for y in TAB_ROWS)]
+    return [x for i, x in enumerate(columns) if i == 0 or x - columns[i - 1] > WORD_GAP]
+
+
+def page_title(image):
+    """The accent-coloured page title as a pattern of pixels, to tell one page from another."""
+    return bytes(is_accent(pixel) for pixel in image.crop(PAGE_TITLE_BOX).getdata())
 
 
 def shows_setup(image):
     width, height = image.size
-    panels = count_pixels(image, (0, 0, width, height), lambda p: min(p) >= PANEL_MINIMUM)
-    return count_pixels(image, (0, 0, width, height), lambda p: p == ACCENT) > 0 and \
+    panels = count_pixels(image, (0, 0, width, height), lambda p: min(p[:3]) >= PANEL_MINIMUM)
+    return count_pixels(image, (0, 0, width, height), is_accent) > 0 and \
         panels > width * height // 3
 
 
@@ -107,26 +104,17 @@ def enter_setup(vm, shot):
 
 
 def open_tab(vm, x, shot):
-    """Clicks the tab bar at column x; the screenshot once a title at x is the chosen one."""
-    vm.click(x, TAB_ROWS[len(TAB_ROWS) // 2])
+    """Clicks the tab bar at column x and gives the screen once a page slide is over."""
+    vm.click(x + 2, TAB_ROWS[len(TAB_ROWS) // 2])
     vm.point(*POINTER_REST)
-    deadline = time.monotonic() + TAB_SECONDS
-    while True:
-        time.sleep(0.5)
-        image = Image.open(vm.screenshot(shot)).convert("RGB")
-        chosen = chosen_tab(image)
-        if chosen is not None and chosen[0] <= x <= chosen[1]:
-            # Let a page slide finish before the page is judged.
-            time.sleep(1)
-            return Image.open(vm.screenshot(shot)).convert("RGB"), chosen
-        if time.monotonic() > deadline:
-            return image, chosen
+    time.sleep(TAB_SETTLE_SECONDS)
+    return Image.open(vm.screenshot(shot)).convert("RGB")
 
 
 def walk_tabs(language):
-    """Each tab as a click opened it: (chosen columns, title pixels, body text pixels), and the
-    board's trace."""
-    tabs = []
+    """The pages that clicks on the tab bar's words opened, in order, each once: (title pattern,
+    accent title pixels, body text pixels); and the board's trace."""
+    pages = []
     with tempfile.TemporaryDirectory() as state:
         machine.make_state(state)
         boot_variables.add_variables(Path(state) / "vars.fd", [
@@ -135,43 +123,34 @@ def walk_tabs(language):
             vm.wait_for_log("board: handing over to POST", timeout=BOOT_SECONDS)
             shot = Path(state) / "screen.png"
             enter_setup(vm, shot)
-            bar = tab_columns(Image.open(vm.screenshot(shot)).convert("RGB"), TEXT_MINIMUM)
-            x = bar[0] + 1
-            for index in range(TAB_COUNT):
-                image, chosen = open_tab(vm, x, shot)
+            starts = word_starts(Image.open(vm.screenshot(shot)).convert("RGB"))
+            for x in starts:
+                image = open_tab(vm, x, shot)
+                title = page_title(image)
+                if pages and pages[-1][0] == title:
+                    continue  # the second word of the same title
                 if SCREENSHOT_DIR:
-                    image.save(Path(SCREENSHOT_DIR) / f"{language}-{index + 1}.png")
-                tabs.append((chosen,
-                             count_pixels(image, PAGE_TITLE_BOX, lambda p: p == ACCENT),
-                             count_pixels(image, PAGE_BODY_BOX, is_text)))
-                if chosen is None:
-                    break
-                # The next title begins at the first text after this one.
-                later = [column for column in tab_columns(image, TEXT_MINIMUM)
-                         if column > chosen[1] + 1]
-                if not later:
-                    break
-                x = later[0] + 1
+                    image.save(Path(SCREENSHOT_DIR) / f"{language}-{len(pages) + 1}.png")
+                pages.append((title, title.count(1), count_pixels(image, PAGE_BODY_BOX, is_text)))
             log = vm.log_text()
-    return tabs, log
+    return pages, log
 
 
 class SetupTabs(unittest.TestCase):
     def test_eight_tabs_with_content_and_every_picture_in_every_language(self):
         with ThreadPoolExecutor(max_workers=PARALLEL_MACHINES) as pool:
             walks = dict(zip(LANGUAGES, pool.map(walk_tabs, LANGUAGES)))
-        english_bar = [chosen for chosen, _, _ in walks["en-US"][0]]
-        for language, (tabs, log) in walks.items():
+        english_titles = [title for title, _, _ in walks["en-US"][0]]
+        for language, (pages, log) in walks.items():
             with self.subTest(language=language):
+                titles = [title for title, _, _ in pages]
+                self.assertEqual(len(titles), TAB_COUNT)
+                self.assertEqual(len(set(titles)), TAB_COUNT, "each tab opens a page of its own")
                 if language != "en-US":
-                    # Translated titles have widths of their own.
-                    self.assertNotEqual([chosen for chosen, _, _ in tabs], english_bar)
-                self.assertEqual(len(tabs), TAB_COUNT, tabs)
-                starts = [chosen[0] for chosen, _, _ in tabs if chosen is not None]
-                self.assertEqual(starts, sorted(set(starts)), "each click opened the next tab")
-                for index, (chosen, title, body) in enumerate(tabs):
-                    self.assertIsNotNone(chosen, f"tab {index + 1} did not open")
-                    self.assertGreater(title, 0, f"tab {index + 1} has no title")
+                    # Translated titles have shapes of their own.
+                    self.assertNotEqual(titles, english_titles)
+                for index, (_, title_pixels, body) in enumerate(pages):
+                    self.assertGreater(title_pixels, 0, f"tab {index + 1} has no title")
                     self.assertGreater(body, BODY_TEXT_MINIMUM, f"tab {index + 1} is empty")
                 missing = [line for line in log.splitlines() if "is missing" in line]
                 self.assertEqual(missing, [])
