@@ -8,6 +8,7 @@
 #include "frontend/pages/qx_page.h"
 #include "frontend/save_summary.h"
 #include "frontend/tools/board_info.h"
+#include "frontend/tools/flash_utility.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ enum ExitActionCode : uint8_t {
   kCodeRestoreUserDefaults = 7,
   kCodeSaveAndReset = 9,
   kCodeResetWithoutSaving = 10,
+  // The flash utility's only way in from the pages: the Tool tab's row.
+  kCodeFlashUtility = 39,
 };
 
 constexpr size_t kSetupTreeSlots = 4;
@@ -50,6 +53,7 @@ const EXIT_ACTION_TABLE gExitActionTable = {
     {kCodeLoadDefaults, Run<ConfirmLoadOptimizedDefaults>},
     {kCodeSaveUserDefaults, Run<ConfirmSaveUserDefaults>},
     {kCodeRestoreUserDefaults, Run<ConfirmRestoreUserDefaults>},
+    {kCodeFlashUtility, Run<RunFlashUtility>},
     {kExitActionTableEnd, nullptr},
 };
 

@@ -7,6 +7,8 @@
 
 namespace {
 
+// The values of "SystemAccess".
+constexpr uint16_t kAdministratorAccess = 0;
 constexpr uint16_t kUserAccess = 1;
 // A password field of the password record holds 20 characters; the user password comes first.
 constexpr uint16_t kPasswordCharacters = 20;
@@ -20,11 +22,11 @@ void AddSystemInformation(IfrPackageBuilder& forms) {
   forms.Text(kBsBoardModel, kBsBoardModelHelp, kBsBoardModelValue);
   forms.Text(kBsFirmwareVersion, kBsFirmwareVersionHelp, kBsFirmwareVersionValue);
   forms.Text(kBsBuildDate, kBsBuildDateHelp, kBsBuildDateValue);
+  // One row by the level setup stored at entry: each text stands under the other's value.
   forms.SuppressIf().EqIdVal(kSystemAccessQuestion, kUserAccess);
   forms.Text(kBsAccessLevel, kBsAccessLevelHelp, kBsAccessAdministrator);
   forms.End();
-  forms.SuppressIf().Op(EFI_IFR_NOT_OP);
-  forms.EqIdVal(kSystemAccessQuestion, kUserAccess);
+  forms.SuppressIf().EqIdVal(kSystemAccessQuestion, kAdministratorAccess);
   forms.Text(kBsAccessLevel, kBsAccessLevelHelp, kBsAccessUser);
   forms.End();
 }

@@ -123,6 +123,18 @@ class BoardForms : public EngineTest {
     return nullptr;
   }
   uint64_t Handle() const { return reinterpret_cast<uint64_t>(hii_); }
+  // The values of the Main tab's visible "Access Level" rows.
+  std::vector<EFI_STRING_ID> ShownAccessLevels() {
+    std::vector<EFI_STRING_ID> shown;
+    for (const CONTROL_RECORD* control : Controls(kMainForm)) {
+      if (control->prompt_token != kBsAccessLevel) continue;
+      if (!IsVisible(EvaluateControlConditions(control))) continue;
+      EFI_IFR_TEXT text = {};
+      std::memcpy(&text, reinterpret_cast<const void*>(control->question_opcode), sizeof(text));
+      shown.push_back(text.text_two);
+    }
+    return shown;
+  }
 
  private:
   EFI_HII_CONFIG_ACCESS_PROTOCOL access_{};
@@ -218,6 +230,26 @@ TEST_F(BoardForms, ListTemplatesNameTheirLists) {
     ASSERT_NE(entry, nullptr) << row.prompt;
     EXPECT_EQ(entry->code, row.code) << row.prompt;
   }
+}
+
+// The Main tab shows the session's access level in one row, whichever level it is.
+TEST_F(BoardForms, AnAdministratorSeesOneAccessLevelRow) {
+  // Setup's entry stores 0 for an administrator.
+  const uint8_t administrator = 0;
+  ASSERT_EQ(RuntimeServices()->set_variable(u"SystemAccess", &kSystemAccessGuid, kScratchAttributes,
+                                            sizeof(administrator), &administrator),
+            EFI_SUCCESS);
+  EnterSetup();
+  EXPECT_EQ(ShownAccessLevels(), std::vector<EFI_STRING_ID>{kBsAccessAdministrator});
+}
+
+TEST_F(BoardForms, AUserSeesOneAccessLevelRow) {
+  const uint8_t user = 1;
+  ASSERT_EQ(RuntimeServices()->set_variable(u"SystemAccess", &kSystemAccessGuid, kScratchAttributes,
+                                            sizeof(user), &user),
+            EFI_SUCCESS);
+  EnterSetup();
+  EXPECT_EQ(ShownAccessLevels(), std::vector<EFI_STRING_ID>{kBsAccessUser});
 }
 
 TEST_F(BoardForms, AUserSessionSeesAdministratorSettingsGrayedOut) {

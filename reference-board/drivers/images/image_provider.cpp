@@ -2,8 +2,15 @@
 
 #include <cstddef>
 
-ImageProvider::ImageProvider(const ImageArchive& archive)
-    : archive_(archive), instance_{{GetImageCall, GetSeriesImageCall}, this} {}
+ImageProvider::ImageProvider(const ImageArchive& archive, MISSING_IMAGE_LISTENER on_missing)
+    : archive_(archive),
+      on_missing_(on_missing),
+      instance_{{GetImageCall, GetSeriesImageCall}, this} {}
+
+EFI_STATUS ImageProvider::Served(EFI_STATUS status, uint16_t image_id) const {
+  if (status == EFI_NOT_FOUND && on_missing_ != nullptr) on_missing_(image_id);
+  return status;
+}
 
 const ImageProvider& ImageProvider::From(IMAGE_PROVIDER_PROTOCOL* self) {
   return *reinterpret_cast<INSTANCE*>(self)->owner;
@@ -36,12 +43,15 @@ EFI_STATUS ImageProvider::GetSeriesImage(const EFI_GUID* image_set, uint16_t ima
 EFI_STATUS EFIAPI ImageProvider::GetImageCall(IMAGE_PROVIDER_PROTOCOL* self,
                                               const EFI_GUID* image_set, uint16_t image_id,
                                               const void** data, UINTN* size) {
-  return From(self).GetImage(image_set, image_id, data, size);
+  const ImageProvider& provider = From(self);
+  return provider.Served(provider.GetImage(image_set, image_id, data, size), image_id);
 }
 
 EFI_STATUS EFIAPI ImageProvider::GetSeriesImageCall(IMAGE_PROVIDER_PROTOCOL* self,
                                                     const EFI_GUID* image_set, uint16_t image_id,
                                                     uint32_t length, int32_t index,
                                                     const void** data, UINTN* size) {
-  return From(self).GetSeriesImage(image_set, image_id, length, index, data, size);
+  const ImageProvider& provider = From(self);
+  return provider.Served(provider.GetSeriesImage(image_set, image_id, length, index, data, size),
+                         image_id);
 }

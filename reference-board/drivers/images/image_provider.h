@@ -7,10 +7,12 @@
 #include "reference-board/drivers/images/image_archive.h"
 #include "uefi/image_provider.h"
 
-// The protocol over `archive`, which must outlive it.
+// The protocol over `archive`, which must outlive it. `on_missing`, when given, hears of each id
+// asked for through the protocol that the archive lacks.
 class ImageProvider {
  public:
-  explicit ImageProvider(const ImageArchive& archive);
+  using MISSING_IMAGE_LISTENER = void (*)(uint16_t image_id);
+  explicit ImageProvider(const ImageArchive& archive, MISSING_IMAGE_LISTENER on_missing = nullptr);
   ImageProvider(const ImageProvider&) = delete;
   ImageProvider& operator=(const ImageProvider&) = delete;
 
@@ -34,6 +36,9 @@ class ImageProvider {
                                               uint32_t length, int32_t index, const void** data,
                                               UINTN* size);
 
+  EFI_STATUS Served(EFI_STATUS status, uint16_t image_id) const;
+
   const ImageArchive& archive_;
+  MISSING_IMAGE_LISTENER on_missing_;
   INSTANCE instance_;
 };

@@ -14,6 +14,9 @@ namespace {
 std::optional<ImageArchive> gArchive;
 std::optional<ImageProvider> gProvider;
 
+// A window that asks for a picture the archive lacks shows a hole: the trace names it.
+void ReportMissingImage(uint16_t image_id) { BoardLog("images: image %u is missing", image_id); }
+
 }  // namespace
 
 extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system_table) {
@@ -34,7 +37,7 @@ extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system
     boot->free_pool(data);
     return EFI_VOLUME_CORRUPTED;
   }
-  gProvider.emplace(*gArchive);
+  gProvider.emplace(*gArchive, ReportMissingImage);
   EFI_HANDLE handle = nullptr;
   status = boot->install_protocol_interface(&handle, &kImageProviderProtocolGuid,
                                             EFI_NATIVE_INTERFACE, gProvider->Protocol());
