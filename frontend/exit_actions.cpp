@@ -30,9 +30,11 @@ constexpr size_t kSetupTreeSlots = 4;
 ITEM_NODE** gSetupTrees[kSetupTreeSlots] = {};
 
 // The QX page counts as a main page for the hot keys.
-bool OnMainPages() {
-  return (gMainPagesRoot != nullptr && gCurrentTree == gMainPagesRoot) ||
-         (gQxPageRoot != nullptr && gCurrentTree == gQxPageRoot);
+bool OnMainPages() { return gMainPagesRoot != nullptr && gCurrentTree == gMainPagesRoot; }
+
+// F5 and F10 act on the QX page too; F1, F2 and ESC only on the Advanced mode's pages.
+bool OnMainPagesOrQxPage() {
+  return OnMainPages() || (gQxPageRoot != nullptr && gCurrentTree == gQxPageRoot);
 }
 
 // A row runs its opener; the table it is handed is not needed.
@@ -96,7 +98,7 @@ void OnLoadPreviousKey() {
 }
 
 void OnLoadDefaultsKey() {
-  if (OnMainPages()) ConfirmLoadOptimizedDefaults();
+  if (OnMainPagesOrQxPage()) ConfirmLoadOptimizedDefaults();
 }
 
 void OnSaveExitKey() {
@@ -104,7 +106,7 @@ void OnSaveExitKey() {
   if (gQxPageRoot != nullptr && gCurrentTree == gQxPageRoot) {
     WriteBoardSetupByte(CurrentTuningProfile());
   }
-  if (OnMainPages()) ShowSaveSummary();
+  if (OnMainPagesOrQxPage()) ShowSaveSummary();
 }
 
 void OnEscapeKey() {

@@ -2,6 +2,7 @@
 // armed, so that a console already present counts; an arrival sets up the POST screen once
 // graphics output, console control and text output are there, and POST input once text input is
 // there too.
+#include "browser/engine/password_record.h"
 #include "browser/engine/post_services.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
@@ -120,7 +121,12 @@ void EFIAPI OnConsoleProtocolArrived(EFI_EVENT, void* context) {
   }
   if ((gConsoleMask & kPostScreenConsoles) != kPostScreenConsoles) return;
   if (!gPostScreenReady) SetUpPostScreen();
-  if (gSystemTable->con_in != nullptr && gPostInputReady == 0) PreparePostInput();
+  // The boot password is typed on keys that notifications of this same level deliver, so a
+  // prompt from inside this notification would wait for ever; the flow asks it instead.
+  if (gSystemTable->con_in != nullptr && gPostInputReady == 0 &&
+      (GetPasswordState() & kUserPasswordInstalled) == 0) {
+    PreparePostInput();
+  }
 }
 
 void EFIAPI OnGraphicsOutputChanged(EFI_EVENT, void*) { LocateGraphicsOutput(); }

@@ -48,6 +48,9 @@ PAGE_TITLE_BOX = (PAGE_LEFT, 108, PAGE_RIGHT, 136)
 PAGE_BODY_BOX = (PAGE_LEFT, 140, PAGE_RIGHT, 570)
 # A page with rows has at least a subtitle and one row of text.
 BODY_TEXT_MINIMUM = 400
+# The version line at the foot of the Advanced mode's frame.
+VERSION_LINE_BOX = (360, 740, 664, 756)
+VERSION_LINE_MINIMUM = 100
 # Where the pointer rests while a screenshot is taken: clear of the tabs and the page.
 POINTER_REST = (1000, 740)
 
@@ -103,6 +106,24 @@ def enter_setup(vm, shot):
         time.sleep(0.5)
 
 
+def shows_advanced_mode(image):
+    """The Advanced mode's frame ends in the version line, which the QX page has not."""
+    return count_pixels(image, VERSION_LINE_BOX, is_text) > VERSION_LINE_MINIMUM
+
+
+def enter_advanced_mode(vm, shot):
+    """The board opens setup on the QX page; F7 leaves it for the Advanced mode's tabs."""
+    deadline = time.monotonic() + SETUP_SECONDS
+    while True:
+        image = Image.open(vm.screenshot(shot)).convert("RGB")
+        if shows_advanced_mode(image):
+            return
+        if time.monotonic() > deadline:
+            raise machine.MachineError("the Advanced mode did not show:\n" + vm.log_text()[-2000:])
+        vm.press("f7")
+        time.sleep(KEY_REPEAT_SECONDS)
+
+
 def open_tab(vm, x, shot):
     """Clicks the tab bar at column x and gives the screen once a page slide is over."""
     vm.click(x + 2, TAB_ROWS[len(TAB_ROWS) // 2])
@@ -123,6 +144,7 @@ def walk_tabs(language):
             vm.wait_for_log("board: handing over to POST", timeout=BOOT_SECONDS)
             shot = Path(state) / "screen.png"
             enter_setup(vm, shot)
+            enter_advanced_mode(vm, shot)
             starts = word_starts(Image.open(vm.screenshot(shot)).convert("RGB"))
             for x in starts:
                 image = open_tab(vm, x, shot)
