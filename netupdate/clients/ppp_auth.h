@@ -1,0 +1,59 @@
+// Authentication of ourselves to the access concentrator once LCP is open: PAP sends the
+// account and repeats it until the peer answers; CHAP answers each challenge with the MD5 of
+// identifier, password and challenge. We never ask the peer to authenticate. The account is
+// wiped as soon as the attempt ends, either way.
+#pragma once
+
+#include <array>
+
+#include "netupdate/clients/lcp.h"
+
+inline constexpr size_t kPppAccountTextLimit = 40;
+
+// Codes of PAP and CHAP.
+inline constexpr uint8_t kPapAuthenticateRequest = 1;
+inline constexpr uint8_t kPapAuthenticateAck = 2;
+inline constexpr uint8_t kPapAuthenticateNak = 3;
+inline constexpr uint8_t kChapChallenge = 1;
+inline constexpr uint8_t kChapResponse = 2;
+inline constexpr uint8_t kChapSuccess = 3;
+inline constexpr uint8_t kChapFailure = 4;
+
+enum class PPP_AUTH_RESULT : uint8_t { kPending, kSucceeded, kFailed };
+
+class CPppAuth {
+ public:
+  // Names and passwords longer than the limit are cut to it.
+  CPppAuth(IPppSender& sender, CPppIdentifiers& identifiers, ByteSpan name, ByteSpan password);
+  ~CPppAuth();
+  CPppAuth(const CPppAuth&) = delete;
+  CPppAuth& operator=(const CPppAuth&) = delete;
+
+  // Begins the method the peer asked for; none succeeds at once.
+  void Start(PPP_AUTH method, uint64_t now_ms);
+  // Input of the method's protocol; other protocols are not for it.
+  void Input(uint16_t protocol, const PPP_PACKET_VIEW& packet, uint64_t now_ms);
+  void Tick(uint64_t now_ms);
+
+  PPP_AUTH Method() const { return method_; }
+  PPP_AUTH_RESULT Result() const { return result_; }
+  bool HoldsAccount() const { return password_length_ != 0 || name_length_ != 0; }
+
+ private:
+  void SendPapRequest(uint64_t now_ms);
+  void AnswerChallenge(const PPP_PACKET_VIEW& packet, uint64_t now_ms);
+  void Finish(PPP_AUTH_RESULT result);
+
+  IPppSender& sender_;
+  CPppIdentifiers& identifiers_;
+  std::array<uint8_t, kPppAccountTextLimit> name_{};
+  std::array<uint8_t, kPppAccountTextLimit> password_{};
+  uint8_t name_length_ = 0;
+  uint8_t password_length_ = 0;
+  PPP_AUTH method_ = PPP_AUTH::kNone;
+  PPP_AUTH_RESULT result_ = PPP_AUTH_RESULT::kPending;
+  uint8_t request_identifier_ = 0;
+  bool answered_challenge_ = false;
+  uint32_t request_sends_ = 0;
+  uint64_t restart_at_ms_ = 0;
+};
