@@ -22,6 +22,10 @@ struct NET_UPDATE_SETTINGS {
   const char* index_extension;
   // How long a DHCP lease may take to arrive, in milliseconds.
   uint32_t dhcp_limit_ms;
+  // The running firmware's release, as two two-digit parts ("38" and "03" read 3803), which the
+  // index's newest release must exceed to be offered.
+  const char* release_major;
+  const char* release_minor;
 };
 
 extern const NET_UPDATE_SETTINGS gNetUpdateSettings;
