@@ -375,14 +375,18 @@ void BuildNetworkWizard() {
   const WINDOW_TABLE table = {kWizardRows.data(), kWizardRows.size(), kWizardLayout.data()};
   gNetworkWizardRoot = BuildWindowTree(table, {kCodeWindowRoot, true, WizardRowCode});
   if (gNetworkWizardRoot == nullptr) return;
-  if (ITEM_NODE* account = WizardNode(kWizardAccountBox)) account->control_data_kind = kTextLimitsKind;
-  if (ITEM_NODE* password = WizardNode(kWizardPasswordBox)) {
-    password->control_data_kind = kTextLimitsKind;
-  }
+  // The boxes report what they commit, which the item events store in the typed fields.
+  const auto report = [](int32_t view, int32_t kind) {
+    ITEM_NODE* box = WizardNode(view);
+    if (box == nullptr) return;
+    box->control_data_kind = kind;
+    box->callback_flag = 1;
+  };
+  report(kWizardAccountBox, kTextLimitsKind);
+  report(kWizardPasswordBox, kTextLimitsKind);
   for (uint32_t address = 0; address < kAddressCount; ++address) {
     for (uint32_t octet = 0; octet < kOctetsPerAddress; ++octet) {
-      ITEM_NODE* box = WizardNode(static_cast<int32_t>(View(OctetId(address, octet))));
-      if (box != nullptr) box->control_data_kind = kWindowNumberKind;
+      report(static_cast<int32_t>(View(OctetId(address, octet))), kWindowNumberKind);
     }
   }
   gWizardPage = kWizardTypePage;

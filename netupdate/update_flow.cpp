@@ -478,6 +478,8 @@ void EFIAPI DownloadProgressTimer(EFI_EVENT, void* context) {
                                                  &progress->box, &progress->key);
 }
 
+EFI_STATUS DownloadCheckAndFlash();
+
 }  // namespace
 
 bool EnableNetworkStack() {
@@ -682,6 +684,19 @@ void AbortNetworkUpdate(uint8_t kind) {
 }
 
 EFI_STATUS DownloadAndFlashBios(ITEM_RECORD*, INTN) {
+  // The passes that keep the screen alive also read keys: an OK pressed again meanwhile must not
+  // start a second download.
+  static bool running = false;
+  if (running) return EFI_ALREADY_STARTED;
+  running = true;
+  const EFI_STATUS status = DownloadCheckAndFlash();
+  running = false;
+  return status;
+}
+
+namespace {
+
+EFI_STATUS DownloadCheckAndFlash() {
   SetWizardItemVisible(kWizardDownloadingLabel, true);
   PumpOnePass();
   char path[kDownloadPathCharacters] = {};
@@ -708,6 +723,8 @@ EFI_STATUS DownloadAndFlashBios(ITEM_RECORD*, INTN) {
   ShowNodeTree(gReturnTree, nullptr);
   return EFI_SUCCESS;
 }
+
+}  // namespace
 
 EFI_STATUS ShowDownloadProgress(uint8_t open, const CHAR16* title, const CHAR16* text) {
   if (gProgress.open && open == 0) {

@@ -17,6 +17,7 @@
 #include "frontend/front_end_calls_table.h"
 #include "frontend/front_end_state.h"
 #include "frontend/network_wizard_fields.h"
+#include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "netupdate/flash_steps.h"
 #include "netupdate/network_wizard.h"
@@ -89,7 +90,12 @@ struct FLASH_RECORD {
 };
 FLASH_RECORD gFlash;
 
+// The person answers the box that follows the check when it opens.
+FakeKeyCode* gKeys = nullptr;
 EFI_STATUS RecordLoad(const void*, UINTN) {
+  KEY_CODE_RECORD enter = {};
+  enter.unicode_char = CHAR_CARRIAGE_RETURN;
+  gKeys->Press(enter);
   ++gFlash.loads;
   return EFI_SUCCESS;
 }
@@ -132,6 +138,7 @@ class OnlineUpdate : public FirmwareTest {
     ASSERT_TRUE(peer_.Started());
     StackIs(true);
     gFlash = {};
+    gKeys = &stage_.key_code();
     gOnlineFlashSteps = {RecordLoad, RecordVerify, nullptr, RecordFlash, RecordReset};
     flash_window_ = BuildWindowTree({kFlashRows, std::size(kFlashRows), kFlashLayout},
                                     {kCodeWindowRoot, true, FlashRowCode});
@@ -247,10 +254,7 @@ TEST_F(OnlineUpdate, ANewerReleaseIsOfferedFetchedOnTheSameConnectionCheckedAndF
   EXPECT_THAT(Shown(), Contains(u"ZX90M-KESTRL-3901.zip"));
   EXPECT_THAT(Shown(), Not(Contains(u"Downloading, please wait…")));
 
-  // OK on the offer, then Yes to the last question.
-  stage_.Press(SCAN_NULL, CHAR_CARRIAGE_RETURN);
-  stage_.Press(SCAN_NULL, CHAR_CARRIAGE_RETURN);
-  stage_.Pass();
+  Enter();  // OK on the offer, then Yes to the last question
 
   const std::vector<std::string> log = peer_.LoggedLines();
   EXPECT_THAT(log, Contains("#1 GET /pub/rom/ZX90M-KESTRL-3901.zip HTTP/1.1"))
@@ -301,10 +305,8 @@ TEST_F(OnlineUpdate, AnArchiveTheFlashServiceRefusesIsNeitherLoadedNorFlashed) {
   gFlash.accept = false;
 
   ChooseDhcp();
-  // OK on the offer, then Ok on the refusal.
-  stage_.Press(SCAN_NULL, CHAR_CARRIAGE_RETURN);
-  stage_.Press(SCAN_NULL, CHAR_CARRIAGE_RETURN);
-  stage_.Pass();
+  Enter();  // OK on the offer, then Ok on the refusal
+  EXPECT_EQ(gFlash.loads, 1);
 
   EXPECT_EQ(gFlash.flashes, 0);
   EXPECT_EQ(gFlash.resets, 0);
@@ -324,12 +326,15 @@ TEST_F(OnlineUpdate, AFixedAddressWithASilentResolverAsksThreeTimesThenFails) {
   Enter();
   ASSERT_THAT(Shown(), Contains(u"Please enter the following addresses:"));
 
-  Type(u"250");
+  Type(u"\b250");
   Enter();
   EXPECT_EQ(gFixedIpFields[0], 223) << "the first octet keeps to a unicast class";
+  // The rest as if typed: the boxes show the fields, and OK takes over what they show.
   const uint16_t fields[kFixedIpFieldCount] = {192, 0, 2, 20, 255, 255, 255, 0,
                                                192, 0, 2, 1,  192, 0, 2, 99};
   std::copy(std::begin(fields), std::end(fields), gFixedIpFields);
+  RefreshNodeValues(gNetworkWizardRoot);
+  ApplyNodeUpdates(gNetworkWizardRoot);
   ApplyConnectionSettings(nullptr, 0);
 
   ASSERT_EQ(resolver.Sent().size(), 3u);
