@@ -112,10 +112,13 @@ EFI_HANDLE LinkHandle(const LINK_HANDLES& list) {
 PPPOE_SERVICE* gPppoeService = nullptr;
 DNS_SESSION* gDnsSession = nullptr;
 
+// One pass of the modal loop, so that the screen shows what changed; a caller's own one-pass
+// request stands.
 void PumpOnePass() {
+  const uint8_t before = gModalPassOnce;
   gModalPassOnce = 1;
   CApplication::GetInstance()->RunModal();
-  gModalPassOnce = 0;
+  gModalPassOnce = before;
 }
 
 // ---- Turning the network stack on
@@ -717,6 +720,12 @@ EFI_STATUS DownloadCheckAndFlash() {
     NetDebugPrint(kNetDebugError, u"Download_File Status = %r\n", status);
     AbortNetworkUpdate(kAbortDownload);
     return status;
+  }
+  // A member named as a path or as anything but a capsule is no firmware of ours.
+  if (!IsPlainCapsuleName(gStg2BackupFileNames1[0].file_name)) {
+    ShowMessageTokens(kStrFlashErrorTitle, kStrFlashNotUefiBios, kMessageBoxOk, nullptr);
+    ShowNodeTree(gReturnTree, nullptr);
+    return EFI_SECURITY_VIOLATION;
   }
   FLASH_IMAGE_INFO info = {};
   if (CheckImage(image, size, &info) && ConfirmFlash(info)) Flash(image);

@@ -312,6 +312,26 @@ TEST_F(OnlineUpdate, AnArchiveTheFlashServiceRefusesIsNeitherLoadedNorFlashed) {
   EXPECT_EQ(gFlash.resets, 0);
 }
 
+TEST_F(OnlineUpdate, AnArchiveWhoseMemberIsNamedAsAPathStartsNothing) {
+  FakeIp4Config2 interface(firmware(), kLease, 100);
+  FakeUdp4Service resolver(firmware(), Answering);
+  FakeTcp4Service tcp(firmware(), peer_.Port());
+  peer_.Serve(kIndexPath, Bytes(IndexOf("3901", "/pub/rom/ZX90M-KESTRL-3901.zip")));
+  ZIP_FIELDS boot_loader;
+  boot_loader.name = "EFI/BOOT/BOOTX64.CAP";
+  peer_.Serve("pub/rom/ZX90M-KESTRL-3901.zip", Archive(boot_loader));
+
+  ChooseDhcp();
+  stage_.Press(SCAN_NULL, CHAR_CARRIAGE_RETURN);  // OK on the offer
+  stage_.Press(SCAN_NULL, CHAR_CARRIAGE_RETURN);  // read by the pass that shows the download
+  stage_.Press(SCAN_NULL, CHAR_CARRIAGE_RETURN);  // Ok on the refusal
+  stage_.Pass();
+
+  EXPECT_EQ(gFlash.loads, 0);
+  EXPECT_EQ(gFlash.verifies, 0) << "the image never reaches the check, nor a drive";
+  EXPECT_EQ(gFlash.flashes, 0);
+}
+
 // The stock firmware has the IPv4 configuration II protocol only: the fixed address uses it.
 TEST_F(OnlineUpdate, AFixedAddressWithASilentResolverAsksThreeTimesThenFails) {
   FakeIp4Config2 interface(firmware(), kLease, std::nullopt);
