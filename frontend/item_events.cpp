@@ -230,7 +230,8 @@ void OnSetupActivate(ITEM_RECORD* record, int32_t* data) {
 void StoreWizardText(CHAR16* field, const CHAR16* text) {
   if (field == nullptr || text == nullptr) return;
   UINTN length = 0;
-  for (; length < kWizardTextCharacters && text[length] != 0; ++length) field[length] = text[length];
+  for (; length < kWizardTextCharacters && text[length] != 0; ++length)
+    field[length] = text[length];
   field[length] = 0;
 }
 

@@ -82,8 +82,8 @@ constexpr uint32_t kOctetsPerAddress = 4;
 constexpr uint32_t kAddressCount = 4;
 // An address row: its label, then octet, dot, octet, dot, octet, dot, octet.
 constexpr uint32_t kAddressRowItems = 1 + 2 * kOctetsPerAddress - 1;
-constexpr uint32_t kAddressLabels[kAddressCount] = {kAddressLabelId, kMaskLabelId,
-                                                    kGatewayLabelId, kDnsLabelId};
+constexpr uint32_t kAddressLabels[kAddressCount] = {kAddressLabelId, kMaskLabelId, kGatewayLabelId,
+                                                    kDnsLabelId};
 constexpr uint16_t kAddressTokens[kAddressCount] = {kStrFixedIpAddress, kStrFixedIpMask,
                                                     kStrFixedIpGateway, kStrFixedIpDns};
 constexpr uint32_t OctetId(uint32_t address, uint32_t octet) {
@@ -214,9 +214,9 @@ constexpr auto AddressRow(uint32_t address) {
   const int32_t y = kBodyY + static_cast<int32_t>(address) * kAddressRowStep;
   std::array<LAYOUT_ROW, 8 + kOctetsPerAddress * 13 + (kOctetsPerAddress - 1) * 8> rows{};
   size_t at = 0;
-  for (const LAYOUT_ROW& row : dialog_look::Text(View(kAddressLabels[address]), kInset, y,
-                                                 kLabelWidth, kFieldHeight, theme::kValue,
-                                                 theme::kTextBody)) {
+  for (const LAYOUT_ROW& row :
+       dialog_look::Text(View(kAddressLabels[address]), kInset, y, kLabelWidth, kFieldHeight,
+                         theme::kValue, theme::kTextBody)) {
     rows[at++] = row;
   }
   int32_t x = kFieldX;
@@ -258,8 +258,8 @@ constexpr auto kWizardLayout = dialog_look::Join(
                        kFieldHeight),
     dialog_look::Text(View(kPasswordLabelId), kInset, kBodyY + kRowStep, kLabelWidth, kFieldHeight,
                       theme::kValue, theme::kTextBody),
-    dialog_look::Field(View(kPasswordBoxId), kFieldX, kBodyY + kRowStep,
-                       kInnerWidth - kLabelWidth, kFieldHeight),
+    dialog_look::Field(View(kPasswordBoxId), kFieldX, kBodyY + kRowStep, kInnerWidth - kLabelWidth,
+                       kFieldHeight),
     dialog_look::Button(View(kPppoeBackId), kLeftButtonX, kFooterY),
     dialog_look::Button(View(kPppoeOkId), kRightButtonX, kFooterY),
     // The fixed addresses.
@@ -272,8 +272,8 @@ constexpr auto kWizardLayout = dialog_look::Join(
     dialog_look::Frame(View(kOfferImageId), kInset, kTitleY, 0, 0),
     dialog_look::Title(View(kOfferNoteId), kInset, kTitleY, kInnerWidth),
     dialog_look::Prompt(View(kOfferLatestId), kInset, kPromptY, kInnerWidth),
-    dialog_look::Text(View(kOfferNameId), kInset, kBodyY, kInnerWidth, kFieldHeight,
-                      theme::kAccent, theme::kTextTitle),
+    dialog_look::Text(View(kOfferNameId), kInset, kBodyY, kInnerWidth, kFieldHeight, theme::kAccent,
+                      theme::kTextTitle),
     dialog_look::Message(View(kOfferQuestionId), kInset, kBodyY + kRowStep, kInnerWidth,
                          2 * dialog_look::kLineHeight),
     dialog_look::Prompt(View(kOfferWaitId), kInset, kFooterY - dialog_look::kLineHeight,

@@ -132,8 +132,8 @@ struct STORED_VARIABLE {
 
 bool ReadVariable(const CHAR16* name, const EFI_GUID& guid, UINTN least_size,
                   STORED_VARIABLE* variable) {
-  variable->data = static_cast<uint8_t*>(
-      ReadNvramVariable(name, &guid, &variable->attributes, &variable->size));
+  variable->data =
+      static_cast<uint8_t*>(ReadNvramVariable(name, &guid, &variable->attributes, &variable->size));
   return variable->data != nullptr && variable->size >= least_size;
 }
 
@@ -476,9 +476,9 @@ void EFIAPI DownloadProgressTimer(EFI_EVENT, void* context) {
     download->get_progress(download, &total, &received);
     if (total != 0) progress->percent = static_cast<UINTN>(received * 100 / total);
   }
-  progress->post_manager->show_post_progress_box(kProgressUpdate, progress->title,
-                                                 progress->text, nullptr, progress->percent,
-                                                 &progress->box, &progress->key);
+  progress->post_manager->show_post_progress_box(kProgressUpdate, progress->title, progress->text,
+                                                 nullptr, progress->percent, &progress->box,
+                                                 &progress->key);
 }
 
 EFI_STATUS DownloadCheckAndFlash();
@@ -560,9 +560,8 @@ EFI_STATUS InstallNetworkClientProtocols() {
     gPppoeClientProtocol.client_handle = gClientHandle;
   }
   const auto open = [](const EFI_GUID& guid, void** interface) {
-    const EFI_STATUS status =
-        gBootServices->open_protocol(gClientHandle, &guid, interface, gImageHandle,
-                                     gClientHandle, EFI_OPEN_PROTOCOL_BY_DRIVER);
+    const EFI_STATUS status = gBootServices->open_protocol(
+        gClientHandle, &guid, interface, gImageHandle, gClientHandle, EFI_OPEN_PROTOCOL_BY_DRIVER);
     // Already ours from an earlier run.
     if (status == EFI_ALREADY_STARTED) return EFI_SUCCESS;
     return status;
@@ -600,8 +599,8 @@ EFI_STATUS ConnectNetwork() {
   }
   ChooseResolver();
   FreeLinkHandles(&gDnsHandles);
-  status = gNetClients.dns->dns_device_handle(gNetClients.dns, &gDnsHandles.count,
-                                              &gDnsHandles.handles);
+  status =
+      gNetClients.dns->dns_device_handle(gNetClients.dns, &gDnsHandles.count, &gDnsHandles.handles);
   if (EFI_ERROR(status)) {
     AbortNetworkUpdate(kAbortConnection);
     return status;
@@ -628,10 +627,10 @@ EFI_STATUS ConnectNetwork() {
 void CheckLatestBiosVersion() {
   const bool primary = gIndexHost != gNetUpdateSettings.secondary_host;
   char path[kIndexPathCharacters] = {};
-  const char* parts[] = {gNetUpdateSettings.index_root,
-                         primary ? gNetUpdateSettings.primary_index_folder
-                                 : gNetUpdateSettings.secondary_index_folder,
-                         gBuildSettings.board_model, gNetUpdateSettings.index_extension};
+  const char* parts[] = {
+      gNetUpdateSettings.index_root,
+      primary ? gNetUpdateSettings.primary_index_folder : gNetUpdateSettings.secondary_index_folder,
+      gBuildSettings.board_model, gNetUpdateSettings.index_extension};
   UINTN at = 0;
   for (const char* part : parts) {
     for (; part != nullptr && *part != 0 && at + 1 < sizeof(path); ++part) path[at++] = *part;
@@ -713,8 +712,8 @@ EFI_STATUS DownloadCheckAndFlash() {
   ShowDownloadProgress(1, u"Vorn Network", u"Downloading file from the internet...");
   void* image = nullptr;
   UINTN size = 0;
-  const EFI_STATUS status = download->download_file(download, gIndexHost, path, 1, 1, &image,
-                                                    &size);
+  const EFI_STATUS status =
+      download->download_file(download, gIndexHost, path, 1, 1, &image, &size);
   ShowDownloadProgress(0, nullptr, nullptr);
   if (EFI_ERROR(status)) {
     NetDebugPrint(kNetDebugError, u"Download_File Status = %r\n", status);
@@ -737,9 +736,9 @@ EFI_STATUS DownloadCheckAndFlash() {
 
 EFI_STATUS ShowDownloadProgress(uint8_t open, const CHAR16* title, const CHAR16* text) {
   if (gProgress.open && open == 0) {
-    gProgress.post_manager->show_post_progress_box(kProgressClose, gProgress.title,
-                                                   gProgress.text, nullptr, gProgress.percent,
-                                                   &gProgress.box, &gProgress.key);
+    gProgress.post_manager->show_post_progress_box(kProgressClose, gProgress.title, gProgress.text,
+                                                   nullptr, gProgress.percent, &gProgress.box,
+                                                   &gProgress.key);
     gBootServices->close_event(gProgress.timer);
     gProgress.timer = nullptr;
     gProgress.open = false;

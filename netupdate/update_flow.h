@@ -25,11 +25,11 @@ enum ConnectionType : uint8_t {
 
 // How AbortNetworkUpdate reports and whether it takes the link down.
 enum AbortKind : uint8_t {
-  kAbortLink = 0,         // "Connection Failed."; the link stays as it is
-  kAbortConnection = 1,   // "Connection Failed."; the link goes down
-  kAbortIndex = 2,        // "File not found!"; the link goes down
-  kAbortDownload = 3,     // "File not found!"; the link goes down
-  kAbortUpToDate = 4,     // ":)"; the link stays up
+  kAbortLink = 0,        // "Connection Failed."; the link stays as it is
+  kAbortConnection = 1,  // "Connection Failed."; the link goes down
+  kAbortIndex = 2,       // "File not found!"; the link goes down
+  kAbortDownload = 3,    // "File not found!"; the link goes down
+  kAbortUpToDate = 4,    // ":)"; the link stays up
 };
 
 // The archive's path on the server, in characters with the terminator.

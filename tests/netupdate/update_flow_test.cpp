@@ -44,9 +44,8 @@ constexpr EFI_GUID kNetworkStackGuid = {
     0xd1405d16, 0x7afc, 0x4695, {0xbb, 0x12, 0x41, 0x45, 0x9d, 0x36, 0x95, 0xa2}};
 constexpr EFI_GUID kFlashUpdateFlagGuid = {
     0x96569704, 0xfcf8, 0x4d11, {0x99, 0x72, 0x95, 0xc0, 0xe1, 0xff, 0x65, 0xb7}};
-constexpr uint32_t kStoredAttributes = EFI_VARIABLE_NON_VOLATILE |
-                                       EFI_VARIABLE_BOOTSERVICE_ACCESS |
-                                       EFI_VARIABLE_RUNTIME_ACCESS;
+constexpr uint32_t kStoredAttributes =
+    EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
 constexpr size_t kSetupNetworkByte = 429;
 constexpr char kIndexPath[] = "pub/VORN/mb/idx/AM4/private/ZX90M-KESTRL.idx";
 constexpr uint8_t kServer[] = {198, 51, 100, 7};
@@ -225,8 +224,7 @@ TEST_F(OnlineUpdate, DhcpPressedTwiceReadsTheIndexAndFindsTheFirmwareUpToDate) {
   Enter();
 
   ASSERT_EQ(resolver.Sent().size(), 1u);
-  EXPECT_THAT(resolver.Sessions()[0].destination_address.addr,
-              ElementsAre(192, 0, 2, 53));
+  EXPECT_THAT(resolver.Sessions()[0].destination_address.addr, ElementsAre(192, 0, 2, 53));
   const std::vector<std::string> log = peer_.LoggedLines();
   ASSERT_GE(log.size(), 5u);
   EXPECT_EQ(log[0], std::string("#1 GET /") + kIndexPath + " HTTP/1.1");
@@ -351,7 +349,7 @@ TEST_F(OnlineUpdate, AFixedAddressWithASilentResolverAsksThreeTimesThenFails) {
   EXPECT_EQ(gFixedIpFields[0], 223) << "the first octet keeps to a unicast class";
   // The rest as if typed: the boxes show the fields, and OK takes over what they show.
   const uint16_t fields[kFixedIpFieldCount] = {192, 0, 2, 20, 255, 255, 255, 0,
-                                               192, 0, 2, 1,  192, 0, 2, 99};
+                                               192, 0, 2, 1,  192, 0,   2,   99};
   std::copy(std::begin(fields), std::end(fields), gFixedIpFields);
   RefreshNodeValues(gNetworkWizardRoot);
   ApplyNodeUpdates(gNetworkWizardRoot);
