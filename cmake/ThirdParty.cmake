@@ -55,3 +55,23 @@ foyer_import_library(skia "${_deps_out}/lib/libskia.a"
     INCLUDES "${_deps_src}/skia" "${_deps_src}/skia/include/third_party/skcms"
     DEFINITIONS ${FOYER_SKIA_DEFINITIONS}
     LINKS foyer::freetype foyer::png foyer::zlib ${_libc})
+
+# BearSSL, for the board's check of update capsules: RSA signature verification and SHA-256.
+# fetch-deps unpacks its Debian source; these few files of plain C are compiled here with the
+# build's own flags, for the firmware and for the tests alike.
+set(_bearssl "${_deps_src}/bearssl")
+if(NOT EXISTS "${_bearssl}/src/rsa/rsa_i31_pkcs1_vrfy.c")
+  message(FATAL_ERROR "${_bearssl} is missing: run tools/deps/fetch-deps with "
+                      "FOYER_DEPS_DIR=${FOYER_DEPS_DIR}")
+endif()
+file(GLOB _bearssl_sources "${_bearssl}/src/int/i31_*.c" "${_bearssl}/src/codec/dec*.c"
+     "${_bearssl}/src/codec/enc*.c")
+list(APPEND _bearssl_sources "${_bearssl}/src/codec/ccopy.c" "${_bearssl}/src/int/i32_div32.c" "${_bearssl}/src/hash/sha2small.c"
+     "${_bearssl}/src/rsa/rsa_i31_pub.c" "${_bearssl}/src/rsa/rsa_i31_pkcs1_vrfy.c"
+     "${_bearssl}/src/rsa/rsa_pkcs1_sig_unpad.c")
+add_library(foyer_bearssl STATIC ${_bearssl_sources})
+target_include_directories(foyer_bearssl SYSTEM PUBLIC "${_bearssl}/inc")
+target_include_directories(foyer_bearssl PRIVATE "${_bearssl}/src")
+target_compile_options(foyer_bearssl PRIVATE -w)
+target_link_libraries(foyer_bearssl PUBLIC ${_libc})
+add_library(foyer::bearssl ALIAS foyer_bearssl)

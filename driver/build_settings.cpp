@@ -1,5 +1,6 @@
 // The board maker's build settings of this firmware.
 #include "browser/engine/build_settings.h"
+#include "frontend/tools/flash_settings.h"
 #include "netupdate/update_settings.h"
 
 const BUILD_SETTINGS gBuildSettings = {
@@ -9,6 +10,13 @@ const BUILD_SETTINGS gBuildSettings = {
     .version_build = 0x1246,
     .build_year = "2018",
     .board_model = "ZX90M-KESTRL",
+};
+
+const FLASH_SETTINGS gFlashSettings = {
+    .version_major = "38",
+    .version_minor = "03",
+    .date = "01/22/2018",
+    .console_lock_phrase = u"KestrlFlash",
 };
 
 // Names under a reserved test domain and a documentation address: nothing anyone could own.

@@ -27,6 +27,7 @@
 #include "frontend/confirm_dialog.h"
 #include "frontend/front_end_calls_table.h"
 #include "frontend/front_end_state.h"
+#include "frontend/hot_keys.h"
 #include "frontend/list_popup.h"
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
@@ -37,6 +38,7 @@
 #include "frontend/pointer_device_source.h"
 #include "frontend/progress_window.h"
 #include "frontend/service/setup_service.h"
+#include "frontend/theme.h"
 #include "frontend/tools/board_info.h"
 #include "frontend/tools/flash_utility.h"
 #include "frontend/tools/quick_picks.h"
@@ -74,17 +76,14 @@ constexpr uint32_t kVersionBuild = 0x1246;
 constexpr char16_t kBuildYear[] = u"2018";
 constexpr UINTN kVersionRoom = 20;
 
-// The backdrop: a black page behind the boot menu and while the pages are built. Its height is
-// that of the dialog roots, 786.
+// The backdrop: a black page behind the boot menu and while the pages are built.
 constexpr int32_t kBackdropViewId = 4352;
-constexpr uint32_t kBackdropHeight = 786;
-constexpr uint32_t kBackdropColour = 0xFF000000;
 constexpr LAYOUT_ROW kBackdropLayout[] = {
     LayoutRow(kBackdropViewId, kAttrX, 0u),
     LayoutRow(kBackdropViewId, kAttrY, 0u),
     LayoutRow(kBackdropViewId, kAttrWidth, static_cast<uint32_t>(kDesignWidth)),
-    LayoutRow(kBackdropViewId, kAttrHeight, kBackdropHeight),
-    LayoutRow(kBackdropViewId, kAttrBackgroundColor, kBackdropColour),
+    LayoutRow(kBackdropViewId, kAttrHeight, static_cast<uint32_t>(theme::backdrop::kHeight)),
+    LayoutRow(kBackdropViewId, kAttrBackgroundColor, theme::backdrop::kColour),
     LayoutViewEnd(kBackdropViewId),
     LayoutTableEnd(),
 };
@@ -163,6 +162,8 @@ void FillVersionLine() {
   for (char16_t digit : std::u16string_view(kBuildYear)) {
     build_year = build_year * 16 + static_cast<uint32_t>(digit - u'0');
   }
+  // POST loads the list; setup entered by a driver's form request may come first.
+  if (gLanguageCount == 0) LoadPlatformLanguages();
   for (UINTN i = 0; i < gLanguageCount; ++i) {
     const LANGUAGE_ENTRY& language = gLanguageList[i];
     CHAR16* format = GetHiiString(gEngineHiiHandle, kVersionLineToken, language.code);
@@ -302,6 +303,8 @@ void RunFrontEnd() {
   SetUpRootViews();
   CApplication* application = CApplication::GetInstance();
   gSetupEntryStatus = EFI_SUCCESS;
+  // The engine's text-mode key handling reads the same hot keys.
+  gHotKeyRows = HOT_KEY_TABLE;
 
   BuildSharedWindow(BuildFrontPage, &gFrontPageTree);
   BuildSharedWindow(BuildConfirmDialog, &gConfirmDialog);
@@ -542,6 +545,7 @@ EFI_STATUS StartGraphicalFrontEnd(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE* sys
   RunFrontEnd();
 
   ClearScreen();
+  WithdrawCursorPointer();
   FreeSharedWindows();
   FreeFrontEndResources();
   if (gPointerDevice != nullptr) gPointerDevice->stop(gPointerDevice);

@@ -5,17 +5,12 @@
 
 #include <cstdint>
 
+#include "browser/engine/hot_key_rows.h"
 #include "browser/engine/key_code_data.h"
 
-struct HOT_KEY_ROW {
-  uint32_t key;            // UEFI scan code in the low 16 bits, Unicode character in the high
-  uint32_t shift_pattern;  // MatchShiftState pattern
-  void (*handler)();
-  uint64_t flag;  // not consulted by the dispatch
-};
-
-inline constexpr int kHotKeyCount = 11;
-extern const HOT_KEY_ROW kHotKeyTable[kHotKeyCount];
+// The rows are the engine's HOT_KEY_ROW records, so that the text-mode setup reads the same
+// keys; the front end points gHotKeyRows at this table when it starts.
+extern const HOT_KEY_ROW HOT_KEY_TABLE[kHotKeyRowCount];
 
 // Runs the handler of every row that the key matches; always false.
 bool DispatchHotKey(const KEY_CODE_DATA& key);

@@ -9,15 +9,18 @@
 #include "browser/engine/front_end_services.h"
 #include "browser/engine/hii_string.h"
 #include "browser/engine/ifr_accessors.h"
+#include "browser/engine/ifr_opcode.h"
 #include "browser/engine/language_list.h"
 #include "browser/engine/option_list.h"
 #include "browser/engine/registration_state.h"
 #include "browser/engine/setup_data.h"
+#include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
 #include "frontend/confirm_dialog.h"
 #include "frontend/date_time_fields.h"
+#include "frontend/edit_box_window.h"
 #include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
 #include "frontend/hot_keys.h"
@@ -144,6 +147,39 @@ bool ChooseOption(ITEM_RECORD* record, CONTROL_RECORD* control, const int32_t* d
   return written;
 }
 
+// Where a date or time question keeps its value: 0 in the variable like other questions.
+constexpr size_t kDateTimeFlagsAt = 2 + sizeof(EFI_IFR_QUESTION_HEADER);
+constexpr uint8_t kDateTimeStorageMask = 0x30;
+
+// A date or time control's new fields go to the real-time clock; the driver hears of it when
+// its question keeps its value in the usual way.
+void SetClock(ITEM_RECORD* record, CONTROL_RECORD* control, const EFI_TIME* chosen) {
+  if (chosen == nullptr) {
+    RefreshCurrentPage();
+    return;
+  }
+  EFI_TIME now = {};
+  if (gRuntimeServices == nullptr || EFI_ERROR(gRuntimeServices->get_time(&now, nullptr))) {
+    RefreshCurrentPage();
+    return;
+  }
+  if (ControlType(control) == kControlDate) {
+    now.year = chosen->year;
+    now.month = chosen->month;
+    now.day = chosen->day;
+  } else {
+    now.hour = chosen->hour;
+    now.minute = chosen->minute;
+    now.second = chosen->second;
+  }
+  SaveControlOldValue(control);
+  gRuntimeServices->set_time(&now);
+  const uint8_t* op = reinterpret_cast<const uint8_t*>(control->question_opcode);
+  const bool stored_normally = (IfrU8(op, kDateTimeFlagsAt) & kDateTimeStorageMask) == 0;
+  if (IsInteractive(control) && stored_normally) TellDriver(control, record);
+  RefreshCurrentPage();
+}
+
 // A submenu: its dynamic entry, or the page it leads to.
 void FollowSubmenu(ITEM_RECORD* record, CONTROL_RECORD* control) {
   const bool handled = ActivateDynamicSubmenu(control, record);
@@ -169,8 +205,7 @@ void OnSetupActivate(ITEM_RECORD* record, int32_t* data) {
       return;
     case kControlDate:
     case kControlTime:
-      // The clock's own dialog writes the real-time clock; the page only shows it again.
-      RefreshCurrentPage();
+      SetClock(record, control, reinterpret_cast<const EFI_TIME*>(data));
       return;
     case kControlOneOf:
       written = ChooseOption(record, control, data);

@@ -46,6 +46,8 @@ constexpr int32_t kEditValueViewId = 0x10012;
 // The value type of a list value.
 constexpr uint32_t kListValueMarker = 202;
 
+// Byte offset of a statement's prompt token (after the opcode header).
+constexpr UINTN kStatementPromptOffset = 2;
 // Byte offset of a text statement's second text token (header, prompt, help, then it).
 constexpr UINTN kTextTwoOffset = 6;
 // EFI_IFR_NUMERIC's display bits.
@@ -325,8 +327,19 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
       case kCodeControlTitle:
       case kCodeControlLink: {
         const uint8_t* op = Opcode(control);
-        const uint16_t token =
-            ControlType(control) == kControlSubtitle ? GetTitleToken(op) : GetPromptToken(op);
+        uint16_t token = 0;
+        switch (ControlType(control)) {
+          case kControlSubtitle:
+            token = GetTitleToken(op);
+            break;
+          case kControlText:
+            // A text statement's prompt, which the question accessors do not read.
+            if (op != nullptr) std::memcpy(&token, op + kStatementPromptOffset, sizeof(token));
+            break;
+          default:
+            token = GetPromptToken(op);
+            break;
+        }
         return TextValue(GetHiiString(HandleOf(control), token, nullptr), size);
       }
       case kCodeControlHelp: {

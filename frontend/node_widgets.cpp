@@ -16,6 +16,7 @@
 #include "gui/widgets/button.h"
 #include "gui/widgets/check_box.h"
 #include "gui/widgets/cross_fade_image.h"
+#include "gui/widgets/cursor_window.h"
 #include "gui/widgets/drag_list_container.h"
 #include "gui/widgets/edit_box.h"
 #include "gui/widgets/flow_container.h"
@@ -28,6 +29,7 @@
 #include "gui/widgets/line_graph.h"
 #include "gui/widgets/list_box.h"
 #include "gui/widgets/list_item_label.h"
+#include "gui/widgets/mouse_cursor.h"
 #include "gui/widgets/option_selector.h"
 #include "gui/widgets/page_container.h"
 #include "gui/widgets/progress_bar.h"
@@ -63,8 +65,6 @@ bool IsCursorlessWindow(const ITEM_NODE* tree) {
                              tree == gListPopupTree || tree == gFrontPageTree);
 }
 
-CView* CursorView() { return CRedrawManager::GetInstance()->GetCursorView(); }
-
 // The view under which a node's widget is made.
 CView* ParentViewFor(const ITEM_NODE* node) {
   const ITEM_NODE* parent = node->parent;
@@ -72,13 +72,6 @@ CView* ParentViewFor(const ITEM_NODE* node) {
   if (parent->type_code == kWidgetPlainView) return NodeView(parent);
   if (parent->widget == nullptr) return nullptr;
   return parent->widget->GetContainerView();
-}
-
-void ClearWidgetPointers(ITEM_NODE* node) {
-  node->widget = nullptr;
-  for (ITEM_NODE* child = node->first_child; child != nullptr; child = child->next) {
-    ClearWidgetPointers(child);
-  }
 }
 
 // Whether the tree's root widget is already one of the windows under the content root.
@@ -115,24 +108,25 @@ void KeepWindowTimerOn(ITEM_NODE* root) {
   }
 }
 
+// The cursor protocol's window (its pointer-operated input panel) stays off the four windows
+// without a cursor and comes back with any other.
 void ChooseCursorFor(const ITEM_NODE* tree) {
-  CView* cursor = CursorView();
-  if (cursor == nullptr) return;
+  CMouseCursor* cursor = GetMouseCursor();
+  CView* view = cursor != nullptr ? cursor->GetView() : nullptr;
   const bool cursorless = IsCursorlessWindow(tree);
   if (gCursorHiddenByWindow == 1) {
     if (!cursorless) {
-      cursor->SetVisible(true);
-      cursor->BringToFront();
+      ToggleMouseCursor();
       gCursorHiddenByWindow = 0;
     }
     return;
   }
-  if (!cursor->IsVisible()) return;
+  if (view == nullptr || !view->IsVisible()) return;
   if (cursorless) {
-    cursor->SetVisible(false);
+    ToggleMouseCursor();
     gCursorHiddenByWindow = 1;
   } else {
-    cursor->BringToFront();
+    view->BringToFront();
   }
 }
 
@@ -253,6 +247,11 @@ void BindOrRefreshNodeTree(ITEM_NODE* root, int mode) {
 
 void DestroyNodeWidgets(ITEM_NODE* root) {
   if (root == nullptr) return;
+  // A plain view has no parent that would take it down with the rest: each goes by itself,
+  // after the widgets made under it.
+  for (ITEM_NODE* child = root->first_child; child != nullptr; child = child->next) {
+    DestroyNodeWidgets(child);
+  }
   if (CView* view = NodeView(root)) {
     if (CView* parent = view->GetParent()) {
       // The parent's reference is the last one: the view's subtree and its widgets go with it.
@@ -261,7 +260,7 @@ void DestroyNodeWidgets(ITEM_NODE* root) {
       delete view;
     }
   }
-  ClearWidgetPointers(root);
+  root->widget = nullptr;
 }
 
 void ShowNodeTree(ITEM_NODE* root, ITEM_RECORD* focus) {

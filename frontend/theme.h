@@ -69,4 +69,52 @@ inline constexpr int32_t kMonitorRowHeight = 3 * kRhythm;
 inline constexpr uint32_t kTabText = kHint;
 }  // namespace frame
 
+// Buttons: white text and frame at rest; focus and hover fill the box with the translucent
+// accent; a disabled button is grey but readable. The nearly transparent fill (alpha 0, value 1)
+// keeps the box drawn without covering what lies behind it.
+namespace button {
+inline constexpr uint32_t kText = kValue;
+inline constexpr uint32_t kTextFocused = kValue;
+inline constexpr uint32_t kTextHover = kAccent;
+inline constexpr uint32_t kTextHoverFocused = kValue;
+inline constexpr uint32_t kTextDisabled = 0xFF727271;
+inline constexpr uint32_t kFrame = kValue;
+inline constexpr uint32_t kFrameLit = 0xCC1CECFE;  // focused, hovered, or both
+inline constexpr uint32_t kFrameDisabled = kTextDisabled;
+inline constexpr uint32_t kFillClear = 0x00000001;
+inline constexpr uint32_t kFillLit = kFrameLit;
+inline constexpr int32_t kWidth = 130;
+inline constexpr int32_t kHeight = 35;
+inline constexpr uint32_t kTextSize = 14;
+}  // namespace button
+
+// Edit boxes: white digits in a white frame; the accent marks the field being edited.
+namespace edit_box {
+inline constexpr uint32_t kText = kValue;
+inline constexpr uint32_t kTextFocused = kAccent;
+inline constexpr uint32_t kTextDisabled = 0xFF727271;
+inline constexpr uint32_t kFrame = kValue;
+inline constexpr uint32_t kFrameLit = 0xCC1CECFE;
+inline constexpr uint32_t kFrameDisabled = kTextDisabled;
+inline constexpr uint32_t kTextSize = 18;
+inline constexpr int32_t kPaddingX = 5;  // the text's inset from the frame
+inline constexpr int32_t kPaddingY = 10;
+}  // namespace edit_box
+
+// The shared dialog panel and the full-screen roots: the roots reach below the 768-pixel screen,
+// as the backdrop does.
+namespace dialog {
+inline constexpr uint32_t kPanel = 0xFF2B2C2D;
+inline constexpr uint32_t kTitleText = kValue;
+inline constexpr uint32_t kTitleSize = 18;
+inline constexpr uint32_t kHelpSize = 14;
+inline constexpr int32_t kRootHeight = 786;
+}  // namespace dialog
+
+// The black page behind the boot menu and while the setup pages are built.
+namespace backdrop {
+inline constexpr uint32_t kColour = 0xFF000000;
+inline constexpr int32_t kHeight = dialog::kRootHeight;
+}  // namespace backdrop
+
 }  // namespace theme

@@ -18,6 +18,9 @@ inline constexpr EFI_GUID kFirmwareFileSystem3Guid = {
 // The GUID-defined section that wraps LZMA-compressed sections.
 inline constexpr EFI_GUID kLzmaCustomDecompressGuid = {
     0xee4e5898, 0x3914, 0x4259, {0x9d, 0x6e, 0xdc, 0x7b, 0xd7, 0x94, 0x03, 0xcf}};
+// The GUID-defined section that carries a CRC-32 of its data after its header.
+inline constexpr EFI_GUID kCrc32GuidedSectionGuid = {
+    0xfc1bcdb0, 0x7d31, 0x49aa, {0x93, 0x6a, 0xa4, 0x60, 0x0d, 0x9d, 0xd0, 0x83}};
 
 // ---- Volume header ------------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "browser/lib/pool.h"
 #include "browser/text/message_box_control.h"
 #include "browser/text/screen_buffer.h"
+#include "browser/text/text_page_layout.h"
 #include "browser/variables/save_changes.h"
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
@@ -90,6 +91,8 @@ bool RunListAction(const CONTROL_RECORD* control, const VARIABLE_KEYED_RECORD& e
       } else if (!SetupIsEnteredAgain()) {
         ClearConsoleForBoot();
         BootBootListEntry(id);
+        // The boot came back, perhaps in another console mode: lay the text pages out again.
+        SetupScreenGeometry();
       }
       return true;
     case kKeyedExitActions:

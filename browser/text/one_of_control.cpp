@@ -93,7 +93,8 @@ bool OrderNeighbour(ONE_OF_CONTROL* one_of, bool plus, uint16_t* entry) {
   }
   const UINTN position = GetVariableOffset(&control.record) / sizeof(uint16_t);
   UINTN size = 0;
-  const uint8_t* order = GetCachedVariable(slot, &size);
+  const PoolPtr<uint8_t> copy(GetCachedVariable(slot, &size));
+  const uint8_t* order = copy.get();
   const UINTN count = size / sizeof(uint16_t);
   if (order == nullptr || position >= count) return false;
   auto at = [&](UINTN i) {

@@ -15,6 +15,7 @@
 #include "gui/framework/widget.h"
 #include "gui/framework/widget_attribute_keys.h"
 #include "gui/widgets/flow_container.h"
+#include "gui/widgets/text_control_keys.h"
 
 namespace {
 
@@ -130,6 +131,10 @@ constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
       LayoutViewEnd(view)
 
 constexpr int32_t kPagesY = 81;
+// Eight tabs share the strip's 749 pixels.
+constexpr int32_t kTabSpacing = 5;
+// The horizontal list's key: moving the focus along it activates the child.
+constexpr uint32_t kAttrStripActivatesOnFocus = 388;
 constexpr int32_t kPagesHeight = 607;
 constexpr int32_t kPanelX = 844;
 constexpr int32_t kPanelY = 80;
@@ -141,6 +146,10 @@ constexpr int32_t kFrameButtonWidth = 120;
 constexpr int32_t kFrameButtonHeight = 18;
 constexpr int32_t kBottomButtonWidth = 150;
 constexpr int32_t kBottomButtonHeight = 26;
+constexpr int32_t kMonitorHeadingHeight = 3 * kRhythm;
+constexpr int32_t kMonitorLabelWidth = 11 * kRhythm;
+constexpr int32_t kMonitorValueX = 2 * kRhythm + kMonitorLabelWidth;
+constexpr int32_t kMonitorValueWidth = kPanelWidth - kMonitorValueX - 2 * kRhythm;
 
 const LAYOUT_ROW kAdvancedFrameLayout[] = {
     BOX(View(kFrameRoot), 0, 0, 1024, 768),
@@ -164,10 +173,15 @@ const LAYOUT_ROW kAdvancedFrameLayout[] = {
     BOX(View(kFramePages), 0, kPagesY, 1024, kPagesHeight),
     LayoutViewEnd(View(kFramePages)),
     BOX(kViewTabStrip, 44, 0, 749, frame::kTabHeight),
+    R(kViewTabStrip, kAttrLayoutSpacing, kTabSpacing),
+    // Moving along the tabs shows their pages.
+    R(kViewTabStrip, kAttrStripActivatesOnFocus, 1),
     LayoutViewEnd(kViewTabStrip),
     // One tab.
     BOX(kViewTab, 0, 0, frame::kTabWidth, frame::kTabHeight),
     TEXT(kViewTab, kTextBody, frame::kTabText),
+    R(kViewTab, kAttrPaneFitContent, 1),
+    R(kViewTab, kAttrMaximumTextWidth, frame::kTabWidth),
     R(kViewTab, kAttrTextColorFocused, kAccent),
     R(kViewTab, kAttrTextColorHover, kValue),
     R(kViewTab, kAttrTextColorHoverFocused, kAccent),
@@ -228,6 +242,33 @@ const LAYOUT_ROW kAdvancedFrameLayout[] = {
     LayoutViewEnd(View(kMonitorTitle)),
     BOX(kViewMonitorRows, 0, 5 * kRhythm, kPanelWidth, kPanelHeight - 5 * kRhythm),
     LayoutViewEnd(kViewMonitorRows),
+    // The monitor's groups: a heading, then label and value rows.
+    BOX(kViewMonitorHeader, 0, 0, kPanelWidth, kMonitorHeadingHeight),
+    LayoutViewEnd(kViewMonitorHeader),
+    BOX(kViewMonitorHeaderText, 2 * kRhythm, 0, kPanelWidth - 3 * kRhythm, kMonitorHeadingHeight),
+    TEXT(kViewMonitorHeaderText, kTextBody, kAccent),
+    LayoutViewEnd(kViewMonitorHeaderText),
+    BOX(kViewMonitorRow, 0, 0, kPanelWidth, frame::kMonitorRowHeight),
+    LayoutViewEnd(kViewMonitorRow),
+    BOX(kViewMonitorLastRow, 0, 0, kPanelWidth, frame::kMonitorRowHeight),
+    LayoutViewEnd(kViewMonitorLastRow),
+    BOX(kViewMonitorLabel, 2 * kRhythm, 0, kMonitorLabelWidth, frame::kMonitorRowHeight),
+    TEXT(kViewMonitorLabel, kTextSmall, kHint),
+    LayoutViewEnd(kViewMonitorLabel),
+    BOX(kViewMonitorLastLabel, 2 * kRhythm, 0, kMonitorLabelWidth, frame::kMonitorRowHeight),
+    TEXT(kViewMonitorLastLabel, kTextSmall, kHint),
+    LayoutViewEnd(kViewMonitorLastLabel),
+    BOX(kViewMonitorValue, kMonitorValueX, 0, kMonitorValueWidth, frame::kMonitorRowHeight),
+    TEXT(kViewMonitorValue, kTextSmall, kValue),
+    R(kViewMonitorValue, kAttrAlignment, 2),
+    LayoutViewEnd(kViewMonitorValue),
+    BOX(kViewMonitorLastValue, kMonitorValueX, 0, kMonitorValueWidth, frame::kMonitorRowHeight),
+    TEXT(kViewMonitorLastValue, kTextSmall, kValue),
+    R(kViewMonitorLastValue, kAttrAlignment, 2),
+    LayoutViewEnd(kViewMonitorLastValue),
+    BOX(kViewMonitorRule, 2 * kRhythm, kRhythm / 2, kPanelWidth - 4 * kRhythm, 1),
+    R(kViewMonitorRule, kAttrBackgroundColor, kHairline),
+    LayoutViewEnd(kViewMonitorRule),
     LayoutTableEnd(),
 };
 

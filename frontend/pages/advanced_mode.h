@@ -58,6 +58,15 @@ enum AdvancedView : int32_t {
   kViewHelpLine = 30751,
   kViewMonitorPanel = 30752,
   kViewMonitorRows = 30753,
+  kViewMonitorHeader = 30754,
+  kViewMonitorHeaderText = 30757,
+  kViewMonitorRow = 30758,
+  kViewMonitorLastRow = 30759,
+  kViewMonitorLabel = 30760,
+  kViewMonitorLastLabel = 30761,
+  kViewMonitorValue = 30762,
+  kViewMonitorLastValue = 30763,
+  kViewMonitorRule = 30764,
   kViewSeparatorTitle = 30787,
   kViewPageHeaderRow = 65553,
 };
@@ -126,6 +135,9 @@ extern PATH_LIMIT gPathLimit;
 // Builds the frame, the tabs, the FAQ box, the hardware-monitor panel and the nine fixed pages
 // into gMainPagesRoot. EFI_OUT_OF_RESOURCES when the frame cannot be built.
 EFI_STATUS BuildAdvancedMode();
+// Frees what BuildAdvancedMode built (the pages, tabs, panel and frame) with its widgets; the
+// end of a front-end run calls it, and so does the next build.
+void FreeAdvancedMode();
 EFI_STATUS BuildAdvancedFrame();
 void BuildAdvancedTabs();
 // The header row of a sub-page: its title and the back button.

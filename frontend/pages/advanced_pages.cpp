@@ -9,6 +9,7 @@
 #include "browser/engine/hii_string.h"
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/ifr_opcode.h"
+#include "browser/engine/language_list.h"
 #include "browser/engine/registration_state.h"
 #include "browser/engine/setup_data.h"
 #include "browser/lib/pool.h"
@@ -293,7 +294,49 @@ void ShowPageNode(ITEM_NODE* page_node, bool apply_on_page) {
 
 // ---- Building -------------------------------------------------------------------------------
 
+namespace {
+
+// Frees the nodes that the page builder and the panel allocated one by one under a frame node.
+void FreeChildNodes(ITEM_NODE* parent) {
+  if (parent == nullptr) return;
+  ITEM_NODE* child = parent->first_child;
+  while (child != nullptr) {
+    ITEM_NODE* next = child->next;
+    RemoveChildNode(parent, child);
+    FreePageNodeTree(child);
+    child = next;
+  }
+}
+
+}  // namespace
+
+void FreeAdvancedMode() {
+  if (gMainPagesRoot == nullptr) return;
+  DestroyNodeWidgets(gMainPagesRoot);
+  ITEM_NODE* area = PageArea();
+  if (area != nullptr) {
+    ITEM_NODE* page = area->first_child;
+    while (page != nullptr) {
+      ITEM_NODE* next = page->next;
+      RemoveChildNode(area, page);
+      FreePageNodeTree(page);
+      page = next;
+    }
+  }
+  FreeTabNodes(FindNodeByOwnId(gMainPagesRoot, kFrameTabStrip));
+  FreeChildNodes(FindNodeByOwnId(gMainPagesRoot, kFrameMonitorRows));
+  FreeWindowTree(gMainPagesRoot);
+  gMainPagesRoot = nullptr;
+  gPageList = nullptr;
+  gCurrentPageNode = nullptr;
+  gPreviousPageNode = nullptr;
+  gMainPagesFocus = nullptr;
+}
+
 EFI_STATUS BuildAdvancedMode() {
+  FreeAdvancedMode();
+  // The pages write the texts of dynamic entries into every language of the platform.
+  if (gLanguageCount == 0) LoadPlatformLanguages();
   gCurrentPageNode = nullptr;
   gPreviousPageNode = nullptr;
   gPageList = nullptr;
@@ -316,6 +359,8 @@ EFI_STATUS BuildAdvancedMode() {
 }
 
 void BuildSetupPages(UINTN first_page, UINTN end_page) {
+  // Before the Advanced mode is built there is nowhere to hang a page; it builds its own.
+  if (PageArea() == nullptr) return;
   for (UINTN index = first_page; index < end_page; ++index) {
     PAGE_RECORD* page = nullptr;
     if (GetPageRecord(index, &page) != EFI_SUCCESS) break;

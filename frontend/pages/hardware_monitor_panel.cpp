@@ -1,10 +1,13 @@
 #include "frontend/pages/hardware_monitor_panel.h"
 
 #include "browser/engine/hii_string.h"
+#include "browser/lib/pool.h"
 #include "frontend/front_end_state.h"
 #include "frontend/node_refresh.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/hii_format.h"
+#include "frontend/pages/setup_page_builder.h"
+#include "gui/framework/setup_value_text.h"
 
 uint32_t gMonitorRefreshPosition = 0;
 DashboardTextProvider gDashboardTextProvider = nullptr;
@@ -24,10 +27,84 @@ constexpr MONITOR_REFRESH_ROW kRefreshRows[kMonitorRefreshRows] = {
 
 }  // namespace
 
+namespace {
+
+// The panel's groups: a header token and its rows (label and value tokens) in order.
+struct MONITOR_ROW {
+  uint16_t label_token;
+  uint16_t value_token;
+};
+struct MONITOR_GROUP {
+  uint16_t header_token;
+  const MONITOR_ROW* rows;
+  uint32_t row_count;
+};
+constexpr MONITOR_ROW kCpuRows[] = {{201, 202}, {203, 204}, {205, 206}, {209, 210}, {207, 208}};
+constexpr MONITOR_ROW kMemoryRows[] = {{212, 213}, {214, 216}, {218, 219}};
+constexpr MONITOR_ROW kVoltageRows[] = {{221, 222}, {223, 224}, {225, 226}};
+constexpr MONITOR_GROUP kGroups[] = {
+    {200, kCpuRows, 5},
+    {211, kMemoryRows, 3},
+    {220, kVoltageRows, 3},
+};
+
+// A node that shows a token of the driver's own package; null when out of memory.
+ITEM_NODE* NewPanelNode(uint16_t token, int32_t view_id, int32_t type_code) {
+  auto* data = static_cast<WINDOW_ITEM_DATA*>(AllocZeroedBuffer(sizeof(WINDOW_ITEM_DATA)));
+  ITEM_NODE* node = NewSetupNode(token != 0 ? kCodeTokenLabel : 0, data, view_id, type_code);
+  if (node == nullptr) {
+    FreePoolBuffer(data);
+    return nullptr;
+  }
+  data->token = token;
+  node->record->kind = kItemWindow;
+  if (token != 0) {
+    node->value_type = kValueText;
+    node->control_data_kind = 201;
+  }
+  return node;
+}
+
+}  // namespace
+
 void BuildHardwareMonitorPanel() {
-  // The panel's head and its rows container are rows of the frame; the values are tokens that
-  // the refresh rewrites.
   gMonitorRefreshPosition = 0;
+  ITEM_NODE* rows = FindNodeByOwnId(gMainPagesRoot, kFrameMonitorRows);
+  if (rows == nullptr) return;
+  bool first_group = true;
+  for (const MONITOR_GROUP& group : kGroups) {
+    if (!first_group) {
+      if (ITEM_NODE* rule = NewPanelNode(0, kViewMonitorRule, kWidgetImage)) {
+        AppendChildNode(rows, rule);
+      }
+    }
+    first_group = false;
+    ITEM_NODE* header = NewPanelNode(0, kViewMonitorHeader, kWidgetFlow);
+    if (header == nullptr) return;
+    AppendChildNode(rows, header);
+    if (ITEM_NODE* title = NewPanelNode(group.header_token, kViewMonitorHeaderText, kWidgetLabel)) {
+      AppendChildNode(header, title);
+    }
+    for (uint32_t i = 0; i < group.row_count; ++i) {
+      // The last row of a group with an odd number of rows has a look of its own.
+      const bool odd_last = group.row_count % 2 == 1 && i + 1 == group.row_count;
+      ITEM_NODE* row =
+          NewPanelNode(0, odd_last ? kViewMonitorLastRow : kViewMonitorRow, kWidgetFlow);
+      if (row == nullptr) return;
+      AppendChildNode(rows, row);
+      if (ITEM_NODE* label =
+              NewPanelNode(group.rows[i].label_token,
+                           odd_last ? kViewMonitorLastLabel : kViewMonitorLabel, kWidgetLabel)) {
+        AppendChildNode(row, label);
+      }
+      if (ITEM_NODE* value =
+              NewPanelNode(group.rows[i].value_token,
+                           odd_last ? kViewMonitorLastValue : kViewMonitorValue, kWidgetLabel)) {
+        AppendChildNode(row, value);
+      }
+    }
+  }
+  ApplyLayoutTable(rows, AdvancedFrameLayout());
 }
 
 void RefreshHardwareMonitor() {

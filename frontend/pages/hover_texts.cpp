@@ -3,6 +3,7 @@
 #include "browser/engine/hii_string.h"
 #include "browser/lib/pool.h"
 #include "frontend/exit_actions.h"
+#include "frontend/node_widgets.h"
 #include "frontend/pages/language_popup.h"
 #include "gui/framework/redraw_manager.h"
 #include "gui/framework/root_element.h"
@@ -39,7 +40,9 @@ void PointerPosition(int32_t* x, int32_t* y) {
 
 EFI_STATUS LanguageButton(ITEM_RECORD* record, INTN call) {
   if (call == kButtonPressed) {
+    gReturnFocus = record;
     OpenLanguagePopup();
+    PlaceLanguagePopup(record);
     return EFI_SUCCESS;
   }
   if (call == kPointerLeft) {

@@ -25,6 +25,7 @@
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/setup_page_layout.h"
+#include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
 #include "uefi/ifr.h"
 
@@ -53,6 +54,9 @@ constexpr size_t kEqIdValListFirstAt = 6;
 // The question id with which a list asks its driver to refresh it.
 constexpr EFI_QUESTION_ID kRefreshListQuestion = 0xFFFE;
 constexpr CHAR16 kLanguageCodesName[] = u"PlatformLangCodes";
+
+// Marks a control record that the page builder made as a clone: its group node owns it.
+constexpr uint16_t kCloneMark = 0xC10E;
 
 // A driver-page table entry in variable slot 4: the HII handle, prompt and help of one page.
 struct DRIVER_PAGE_ENTRY {
@@ -198,6 +202,8 @@ EFI_STATUS BuildOptionList(ITEM_RECORD* record) {
 
 void FreeSetupItemRecord(ITEM_RECORD* record) {
   if (record == nullptr || record == kNoRecord) return;
+  // A window item of the pages owns its data (a path, a back button, a panel token).
+  if (record->kind == kItemWindow) FreePoolBuffer(record->data);
   if (record->option_list != nullptr) {
     record->option_list->~OPTION_LIST();
     FreePoolBuffer(record->option_list);
@@ -297,6 +303,7 @@ CONTROL_RECORD* CloneTemplate(const CONTROL_RECORD* control) {
   clone->condition_opcode =
       ConditionOp(control) != nullptr ? reinterpret_cast<uint64_t>(opcodes) : 0;
   clone->question_opcode = reinterpret_cast<uint64_t>(opcodes + (question - first));
+  clone->reserved4 = kCloneMark;
   return clone;
 }
 
@@ -423,6 +430,7 @@ void BuildControlItem(ITEM_NODE** cursor, CONTROL_RECORD* template_control,
     }
     CONTROL_RECORD* clone = CloneTemplate(template_control);
     if (clone == nullptr) break;
+    // A clone keeps its template's group key: the page finds its run of clones by it.
     const bool compacted = is_one_of && (slot == kSlotBootList || slot == kSlotDriverList);
     const uint16_t value = static_cast<uint16_t>(compacted ? i - skipped : i);
     SetCloneEntryValue(clone, value);
@@ -454,6 +462,8 @@ void BuildControlItem(ITEM_NODE** cursor, CONTROL_RECORD* template_control,
       }
     } else {
       ITEM_NODE* group = *cursor;
+      auto* old = static_cast<CONTROL_RECORD*>(group->record->data);
+      if (old != nullptr && old->reserved4 == kCloneMark) FreePoolBuffer(old);
       group->record->data = clone;
       for (ITEM_NODE* child = group->first_child; child != nullptr; child = child->next) {
         if (child->record != kNoRecord) child->record->data = clone;
@@ -552,18 +562,25 @@ const CONTROL_RECORD* GroupControl(const ITEM_NODE* node) {
 
 // A clone belongs to its template when it shares the template's position in the form.
 bool IsCloneOf(const CONTROL_RECORD* clone, const CONTROL_RECORD* template_control) {
-  return clone != nullptr && clone != template_control &&
+  return clone != nullptr && clone != template_control && clone->reserved4 == kCloneMark &&
          clone->hii_handle == template_control->hii_handle &&
          clone->page_index == template_control->page_index &&
          clone->question_id == template_control->question_id;
 }
 
+// Nothing may point into the clones' nodes once they go: the focus lists, the pointer's hover
+// and the return focus let go of them first, then the widgets leave the screen.
 void FreeCloneNodes(ITEM_NODE* container, ITEM_NODE* node) {
+  if (node->widget != nullptr) {
+    CApplication::GetInstance()->ClearFocusLists();
+    CApplication::GetInstance()->ResetPointerHover();
+  }
+  if (gReturnFocus != nullptr && FindNodeByItem(gReturnFocus, node) != nullptr) {
+    gReturnFocus = container->record;
+  }
   RemoveChildNode(container, node);
-  auto* clone = static_cast<CONTROL_RECORD*>(node->record->data);
   DestroyNodeWidgets(node);
   FreePageNodeTree(node);
-  FreePoolBuffer(clone);
 }
 
 }  // namespace
@@ -771,7 +788,15 @@ void FreePageNodeTree(ITEM_NODE* node) {
     FreePageNodeTree(child);
     child = next;
   }
+  // A control group of a dynamic list owns its clone.
+  void* clone = nullptr;
+  if (node->record != kNoRecord && node->record != nullptr && node->record->kind == kItemSetup &&
+      node->record->code == kCodeControlGroup && node->record->data != nullptr &&
+      static_cast<CONTROL_RECORD*>(node->record->data)->reserved4 == kCloneMark) {
+    clone = node->record->data;
+  }
   FreeSetupItemRecord(node->record);
   FreeAttributeList(&node->attributes);
   FreePoolBuffer(node);
+  FreePoolBuffer(clone);
 }

@@ -6,6 +6,7 @@
 #include "gui/framework/widget.h"
 #include "gui/framework/widget_attribute_keys.h"
 #include "gui/widgets/flow_container.h"
+#include "gui/widgets/text_control_keys.h"
 
 namespace {
 
@@ -19,39 +20,45 @@ constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
 // The rows of one view, as many as the caller gives; the block ends with its view's end row.
 #define VIEW_BLOCK(view, ...) __VA_ARGS__, LayoutViewEnd(view)
 
-// A row: the flow container that holds a control's title and value, lit while focused.
+// A row: the flow container that holds a control's title and value, lit while focused. Its
+// flow places the title a rhythm in from the edge and the value after a gap.
 #define ROW_BLOCK(view, height)                                                                    \
   VIEW_BLOCK(view, R(view, kAttrWidth, kRowWidth), R(view, kAttrHeight, height),                   \
+             R(view, kAttrLeftMargin, kTitleX), R(view, kAttrTopMargin, kFieldY),                  \
+             R(view, kAttrHorizontalSpacing, kValueX - kTitleX - kTitleWidth),                     \
              R(view, kAttrBackgroundColor, kTransparent),                                          \
              R(view, kAttrBackgroundFocused, kFocusRow), R(view, kAttrBackgroundHover, kHoverRow), \
              R(view, kAttrBackgroundHoverFocused, kFocusRow))
 
 // A title on the left of its row.
-#define TITLE_BLOCK(view, colour)                                                           \
-  VIEW_BLOCK(view, R(view, kAttrX, kTitleX), R(view, kAttrY, kFieldY),                      \
-             R(view, kAttrWidth, kTitleWidth), R(view, kAttrHeight, kFieldHeight),          \
-             R(view, kAttrTextSize, kTextBody), R(view, kAttrForegroundColor, colour),      \
-             R(view, kAttrTextColorFocused, kAccent), R(view, kAttrTextColorHover, kValue), \
-             R(view, kAttrTextColorHoverFocused, kAccent),                                  \
-             R(view, kAttrTextColorDisabled, kDisabledText))
+#define TITLE_BLOCK(view, colour)                                                                \
+  VIEW_BLOCK(view, R(view, kAttrX, kTitleX), R(view, kAttrY, kFieldY),                           \
+             R(view, kAttrWidth, kTitleWidth), R(view, kAttrHeight, kFieldHeight),               \
+             R(view, kAttrTextSize, kTextBody), R(view, kAttrForegroundColor, colour),           \
+             R(view, kAttrTextColorFocused, kAccent), R(view, kAttrTextColorHover, kValue),      \
+             R(view, kAttrTextColorHoverFocused, kAccent),                                       \
+             R(view, kAttrTextColorDisabled, kDisabledText), R(view, kAttrVerticalAlignment, 1), \
+             R(view, kAttrPaneFitContent, 1), R(view, kAttrMaximumTextWidth, kTitleWidth))
 
-// A value on the right of its row, in a hairline box that lights up with the focus.
-#define VALUE_BLOCK(view)                                                                  \
-  VIEW_BLOCK(view, R(view, kAttrX, kValueX), R(view, kAttrY, kFieldY),                     \
-             R(view, kAttrWidth, kValueWidth), R(view, kAttrHeight, kFieldHeight),         \
-             R(view, kAttrTextSize, kTextBody), R(view, kAttrForegroundColor, kValue),     \
-             R(view, kAttrTextColorFocused, kValue), R(view, kAttrTextColorHover, kValue), \
-             R(view, kAttrTextColorHoverFocused, kValue),                                  \
-             R(view, kAttrTextColorDisabled, kDisabledText),                               \
-             R(view, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kHairline),            \
-             R(view, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccent),             \
-             R(view, uint32_t{kAttrBorderColorFirst} + kRoleHover, kAccentDim),            \
-             R(view, uint32_t{kAttrBorderColorFirst} + kRoleHoverFocused, kAccent),        \
-             R(view, uint32_t{kAttrBorderColorFirst} + kRoleDisabled, kHairline),          \
-             R(view, uint32_t{kAttrFillColorFirst} + kRoleNormal, kPanelRaised),           \
-             R(view, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanelRaised),          \
-             R(view, uint32_t{kAttrFillColorFirst} + kRoleHover, kPanelRaised),            \
-             R(view, uint32_t{kAttrFillColorFirst} + kRoleHoverFocused, kPanelRaised),     \
+// A value on the right of its row, in a hairline box that lights up with the focus. A one-of's
+// open list draws its lines in the disabled colour, so its value takes a grey that stays
+// readable there.
+#define VALUE_BLOCK(view, disabled_text)                                                        \
+  VIEW_BLOCK(view, R(view, kAttrX, kValueX), R(view, kAttrY, kFieldY),                          \
+             R(view, kAttrDisplayX, kRhythm), R(view, kAttrWidth, kValueWidth),                 \
+             R(view, kAttrHeight, kFieldHeight), R(view, kAttrTextSize, kTextBody),             \
+             R(view, kAttrForegroundColor, kValue), R(view, kAttrTextColorFocused, kValue),     \
+             R(view, kAttrTextColorHover, kValue), R(view, kAttrTextColorHoverFocused, kValue), \
+             R(view, kAttrTextColorDisabled, disabled_text),                                    \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kHairline),                 \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccent),                  \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleHover, kAccentDim),                 \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleHoverFocused, kAccent),             \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleDisabled, kHairline),               \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleNormal, kPanelRaised),                \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanelRaised),               \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleHover, kPanelRaised),                 \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleHoverFocused, kPanelRaised),          \
              R(view, uint32_t{kAttrFillColorFirst} + kRoleDisabled, kPanel))
 
 // A value that is only read: plain text where the boxed values stand.
@@ -83,24 +90,24 @@ const LAYOUT_ROW kSetupPageLayout[] = {
     VIEW_BLOCK(kViewPageBody, R(kViewPageBody, kAttrX, kRowInset),
                R(kViewPageBody, kAttrY, kBodyTop),
                R(kViewPageBody, kAttrWidth, kRowWidth + kRhythm),
-               R(kViewPageBody, kAttrHeight, kBodyHeight),
-               R(kViewPageBody, kAttrLayoutSpacing, kRowHeight),
+               R(kViewPageBody, kAttrHeight, kBodyHeight), R(kViewPageBody, kAttrLayoutSpacing, 0),
                R(kViewPageBody, kAttrBackgroundColor, kTransparent)),
     // A sub-page's header: its title and the way back.
     ROW_BLOCK(kViewPageHeaderRow, kHeadingHeight),
     HEADING_BLOCK(kViewPageHeaderLabel, kAccent, kTextTitle),
-    VIEW_BLOCK(kViewBackButton, R(kViewBackButton, kAttrX, kRowWidth - kBackButtonWidth - kRhythm),
-               R(kViewBackButton, kAttrY, kFieldY),
-               R(kViewBackButton, kAttrWidth, kBackButtonWidth),
-               R(kViewBackButton, kAttrHeight, kFieldHeight),
-               R(kViewBackButton, kAttrTextSize, kTextSmall),
-               R(kViewBackButton, kAttrForegroundColor, kHint),
-               R(kViewBackButton, kAttrTextColorFocused, kAccent),
-               R(kViewBackButton, kAttrTextColorHover, kValue),
-               R(kViewBackButton, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kHairline),
-               R(kViewBackButton, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccent),
-               R(kViewBackButton, uint32_t{kAttrFillColorFirst} + kRoleNormal, kPanelRaised),
-               R(kViewBackButton, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanelRaised)),
+    VIEW_BLOCK(
+        kViewBackButton, R(kViewBackButton, kAttrX, kRowWidth - kBackButtonWidth - kRhythm),
+        R(kViewBackButton, kAttrY, kFieldY), R(kViewBackButton, kAttrWidth, kBackButtonWidth),
+        R(kViewBackButton, kAttrHeight, kFieldHeight), R(kViewBackButton, kAttrPaneFitContent, 1),
+        R(kViewBackButton, kAttrMaximumTextWidth, kRowWidth - 2 * kRhythm),
+        R(kViewBackButton, kAttrTextSize, kTextSmall),
+        R(kViewBackButton, kAttrForegroundColor, kHint),
+        R(kViewBackButton, kAttrTextColorFocused, kAccent),
+        R(kViewBackButton, kAttrTextColorHover, kValue),
+        R(kViewBackButton, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kHairline),
+        R(kViewBackButton, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccent),
+        R(kViewBackButton, uint32_t{kAttrFillColorFirst} + kRoleNormal, kPanelRaised),
+        R(kViewBackButton, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanelRaised)),
 
     // Rows.
     ROW_BLOCK(kStyleRow, kRowHeight),
@@ -122,12 +129,12 @@ const LAYOUT_ROW kSetupPageLayout[] = {
     TITLE_BLOCK(kStyleWideTextTitle, kLabel),
 
     // Values.
-    VALUE_BLOCK(kStyleOneOfValue),
-    VALUE_BLOCK(kStyleCheckBoxValue),
-    VALUE_BLOCK(kStylePasswordValue),
-    VALUE_BLOCK(kStyleDateValue),
-    VALUE_BLOCK(kStyleTimeValue),
-    VALUE_BLOCK(kStyleEditValue),
+    VALUE_BLOCK(kStyleOneOfValue, kHint),
+    VALUE_BLOCK(kStyleCheckBoxValue, kDisabledText),
+    VALUE_BLOCK(kStylePasswordValue, kDisabledText),
+    VALUE_BLOCK(kStyleDateValue, kDisabledText),
+    VALUE_BLOCK(kStyleTimeValue, kDisabledText),
+    VALUE_BLOCK(kStyleEditValue, kDisabledText),
     READ_ONLY_VALUE_BLOCK(kStyleTextValue),
     READ_ONLY_VALUE_BLOCK(kStyleWideTextValue),
 

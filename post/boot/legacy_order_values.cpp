@@ -89,11 +89,8 @@ EFI_STATUS BuildLegacyDevOrderValue(uint16_t value, UINTN* offset, UINTN* size, 
 
 EFI_STATUS GetAdjacentLegacyDevice(const CONTROL_RECORD* control, bool upwards, uint16_t* device) {
   UINTN size = 0;
-  const uint8_t* cached = GetCachedVariable(kLegacyDevOrderSlot, &size);
-  if (control == nullptr || device == nullptr || cached == nullptr) return EFI_NOT_FOUND;
-  const PoolPtr<uint8_t> copy = AllocatePool<uint8_t>(size);
-  if (copy == nullptr) return EFI_OUT_OF_RESOURCES;
-  std::memcpy(copy.get(), cached, size);
+  const PoolPtr<uint8_t> copy(GetCachedVariable(kLegacyDevOrderSlot, &size));
+  if (control == nullptr || device == nullptr || copy == nullptr) return EFI_NOT_FOUND;
   const ByteSpan bytes(copy.get(), size);
   const UINTN offset = GetVariableOffset(control);
   for (size_t at = 0; at < bytes.size();) {

@@ -24,11 +24,13 @@ constexpr uint16_t kMasterPasswordOffset = 16;
 constexpr uint16_t kUserPasswordType = 0;
 constexpr uint16_t kMasterPasswordType = 1;
 
-// The status record of the drive-security variable in the working cache; null without one.
-const HDD_SECURITY_STATUS_RECORD* CachedStatusRecord(UINTN* size) {
-  const uint8_t* cached = GetCachedVariable(kDriveSecuritySlot, size);
+// A copy of the drive-security variable of the working cache, with its status record read out;
+// null without one.
+PoolPtr<uint8_t> CachedStatusRecord(UINTN* size, HDD_SECURITY_STATUS_RECORD* status) {
+  PoolPtr<uint8_t> cached(GetCachedVariable(kDriveSecuritySlot, size));
   if (cached == nullptr || *size < sizeof(HDD_SECURITY_STATUS_RECORD)) return nullptr;
-  return reinterpret_cast<const HDD_SECURITY_STATUS_RECORD*>(cached);
+  std::memcpy(status, cached.get(), sizeof(*status));
+  return cached;
 }
 
 }  // namespace
@@ -50,11 +52,11 @@ EFI_STATUS SubmitHddPasswordControl(const CONTROL_RECORD* control, const CHAR16*
                                     uint8_t mode) {
   if (control == nullptr) return EFI_INVALID_PARAMETER;
   UINTN size = 0;
-  const HDD_SECURITY_STATUS_RECORD* status = CachedStatusRecord(&size);
-  if (status == nullptr) return EFI_NOT_FOUND;
-  if (status->enabled == 0) return EFI_UNSUPPORTED;
+  HDD_SECURITY_STATUS_RECORD status = {};
+  if (CachedStatusRecord(&size, &status) == nullptr) return EFI_NOT_FOUND;
+  if (status.enabled == 0) return EFI_UNSUPPORTED;
   const bool user = GetVariableOffset(control) == kMasterPasswordOffset;
-  if (!user && status->user_flag == 0) return EFI_UNSUPPORTED;
+  if (!user && status.user_flag == 0) return EFI_UNSUPPORTED;
   if (mode != 1) return EFI_SUCCESS;
   SecretBuffer typed;
   if (password == nullptr || !typed.Allocate(kHddPasswordBytes * sizeof(CHAR16))) {
@@ -67,11 +69,9 @@ EFI_STATUS SubmitHddPasswordControl(const CONTROL_RECORD* control, const CHAR16*
 
 void RefreshHddSecurityStatus() {
   UINTN size = 0;
-  if (CachedStatusRecord(&size) == nullptr) return;
-  const uint8_t* cached = GetCachedVariable(kDriveSecuritySlot, &size);
-  const PoolPtr<uint8_t> copy = AllocatePool<uint8_t>(size);
+  HDD_SECURITY_STATUS_RECORD status = {};
+  const PoolPtr<uint8_t> copy = CachedStatusRecord(&size, &status);
   if (copy == nullptr) return;
-  std::memcpy(copy.get(), cached, size);
   ReadHddSecurityStatus(copy.get(), size, gHddSecurityIndex);
   SetSetupValue(kDriveSecuritySlot, 0, size, copy.get());
 }

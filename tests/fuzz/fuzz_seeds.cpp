@@ -1,9 +1,11 @@
 // Writes the fuzzers' first inputs: forms packages made with the IFR builder (so that the forms
-// fuzzer starts past the whole-package check) and configuration answers.
+// fuzzer starts past the whole-package check), configuration answers, and capsules whose flash
+// driver sits in nested volumes and behind both kinds of compression.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tests/frontend/tools/capsule_fixtures.h"
 #include "uefi/ifr_builder.h"
 
 namespace {
@@ -96,9 +98,23 @@ std::vector<uint8_t> FormMap() {
 
 }  // namespace
 
+bool WriteCapsules(const std::string& folder) {
+  const Bytes lzma = LzmaOfDriverSection();
+  const Bytes inner = DriverVolume({WrappedSection(kLzmaCustomDecompressGuid, lzma, false)});
+  const Bytes nested = FirmwareVolume(
+      {FfsFile(kOtherFileGuid, EFI_FV_FILETYPE_FIRMWARE_VOLUME_IMAGE,
+               {WrappedSection(kCrc32GuidedSectionGuid,
+                               Section(EFI_SECTION_FIRMWARE_VOLUME_IMAGE, inner), true)})});
+  const Bytes compressed = DriverVolume({CompressionSection(2, 20, lzma)});
+  const Bytes standard = DriverVolume(
+      {CompressionSection(1, 28, Concat({{28, 0, 0, 0, 16, 0, 0, 0}, DriverSection()}))});
+  return Write(folder + "/nested", FirmwareCapsule(nested, 4096)) &&
+         Write(folder + "/lzma", compressed) && Write(folder + "/standard", standard);
+}
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s FORMS_DIR CONFIG_DIR\n", argv[0]);
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s FORMS_DIR CONFIG_DIR CAPSULE_DIR\n", argv[0]);
     return 2;
   }
   const std::string forms = argv[1];
@@ -120,5 +136,5 @@ int main(int argc, char** argv) {
     }
     ok = ok && Write(config + "/answer" + std::to_string(index++), bytes);
   }
-  return ok ? 0 : 1;
+  return ok && WriteCapsules(argv[3]) ? 0 : 1;
 }

@@ -21,6 +21,12 @@ SCREEN_HEIGHT = 768
 MEMORY_MIB = 512
 DISK_MIB = 64
 USB_MIB = 32
+# The flash chip: its first sector holds the label and, after an update, the image's length.
+FLASH_TARGET_MIB = 8
+FLASH_TARGET_LABEL = b"FOYER FLASH TARGET\0"
+FLASH_LENGTH_OFFSET = 32
+# The signed capsule that the build makes and that every state's USB stick carries.
+CAPSULE_NAME = "ZX90M-KESTRL-VORN-3804.CAP"
 POINTER_RANGE = 32767
 
 GRUB_CONFIG = """\
@@ -96,8 +102,29 @@ def make_fat_image(path, size_mib, label, files):
                            check=True, capture_output=True)
 
 
-def make_state(state_dir):
-    """Fills a state folder with what is missing: NVRAM, the boot disk, the USB stick."""
+def make_flash_target(path):
+    """The scratch disk that stands for the board's flash chip: a label in its first sector."""
+    with open(path, "wb") as image:
+        image.write(FLASH_TARGET_LABEL + bytes(512 - len(FLASH_TARGET_LABEL)))
+        image.truncate(FLASH_TARGET_MIB * 1024 * 1024)
+
+
+def flashed_image(state_dir):
+    """The bytes the last update wrote to the flash chip, or None when none was written."""
+    data = (Path(state_dir) / "flash.img").read_bytes()
+    length = int.from_bytes(data[FLASH_LENGTH_OFFSET:FLASH_LENGTH_OFFSET + 8], "little")
+    return data[512:512 + length] if length else None
+
+
+def put_on_usb_stick(usb, path):
+    """Copies a host file into the USB stick's root folder, replacing one of the same name."""
+    subprocess.run(["mcopy", "-o", "-i", str(usb), str(path), "::/" + Path(path).name],
+                   check=True, capture_output=True)
+
+
+def make_state(state_dir, capsule=None):
+    """Fills a state folder with what is missing: NVRAM, the boot disk, the USB stick, the flash
+    part; and puts `capsule`, when given, on the USB stick."""
     state = Path(state_dir)
     state.mkdir(parents=True, exist_ok=True)
     vars_file = state / "vars.fd"
@@ -113,6 +140,11 @@ def make_state(state_dir):
     usb = state / "usb.img"
     if not usb.exists():
         make_fat_image(usb, USB_MIB, "FOYERUSB", {"README.TXT": "Foyer's USB stick.\r\n"})
+    if capsule is not None and Path(capsule).exists():
+        put_on_usb_stick(usb, capsule)
+    flash = state / "flash.img"
+    if not flash.exists():
+        make_flash_target(flash)
     return state
 
 
@@ -122,7 +154,7 @@ class Machine:
     def __init__(self, firmware_dir, state_dir, display="none", extra_args=(), rtc_base=None,
                  network=True):
         self.firmware_dir = Path(firmware_dir)
-        self.state = make_state(state_dir)
+        self.state = make_state(state_dir, self.firmware_dir / "reference-board" / CAPSULE_NAME)
         self.display = display
         self.extra_args = list(extra_args)
         self.rtc_base = rtc_base
@@ -158,6 +190,9 @@ class Machine:
             "-drive", f"if=ide,index=0,format=raw,file={self.state / 'disk.img'}",
             "-drive", f"if=none,id=usbstick,format=raw,file={self.state / 'usb.img'}",
             "-device", "usb-storage,drive=usbstick,bus=xhci.0,removable=on",
+            # The board's flash chip: the scratch disk that an update writes.
+            "-drive", f"if=none,id=flashpart,format=raw,file={self.state / 'flash.img'}",
+            "-device", "virtio-blk-pci,drive=flashpart",
             "-kernel", str(self.loader),
             "-debugcon", f"file:{self.debug_log}", "-serial", f"file:{self.serial_log}",
             "-qmp", f"unix:{qmp_path},server=on,wait=off",

@@ -64,7 +64,9 @@ void FormsFixture::SetUp() {
   STRING_PACKAGE strings;
   strings.language = "en-US";
   strings.strings = Strings();
-  const std::vector<uint8_t> list = BuildPackageList(kFormSetGuid, {BuildStringPackage(strings)});
+  std::vector<std::vector<uint8_t>> packages = {BuildStringPackage(strings)};
+  for (const STRING_PACKAGE& more : MoreStrings()) packages.push_back(BuildStringPackage(more));
+  const std::vector<uint8_t> list = BuildPackageList(kFormSetGuid, packages);
   ASSERT_EQ(gHiiDatabase->new_package_list(
                 gHiiDatabase, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list.data()),
                 driver_, &hii_),

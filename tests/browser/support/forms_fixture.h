@@ -39,6 +39,8 @@ class FormsFixture : public FirmwareTest {
 
   // Strings of the form set's package list ("en-US"), registered before the parse.
   virtual std::map<EFI_STRING_ID, std::u16string> Strings() const { return {}; }
+  // Strings of other languages of the same package list.
+  virtual std::vector<STRING_PACKAGE> MoreStrings() const { return {}; }
 
   void Parse(const std::vector<uint8_t>& package);
   CONTROL_RECORD* Control(UINTN page, UINTN index);

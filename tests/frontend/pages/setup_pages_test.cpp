@@ -4,11 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "browser/engine/front_end_services.h"
+#include "browser/engine/hii_string.h"
+#include "browser/engine/language_list.h"
 #include "browser/engine/registration_state.h"
 #include "browser/engine/setup_data.h"
 #include "browser/variables/setup_value.h"
@@ -20,9 +23,13 @@
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
+#include "frontend/pages/hardware_monitor_panel.h"
+#include "frontend/pages/language_popup.h"
 #include "frontend/pages/setup_page_builder.h"
+#include "gui/framework/view.h"
 #include "tests/browser/support/forms_fixture.h"
 #include "tests/gui/gui_stage.h"
+#include "uefi/global_variable.h"
 #include "uefi/ifr_builder.h"
 
 namespace {
@@ -34,6 +41,7 @@ constexpr EFI_FORM_ID kMainForm = 1;
 constexpr EFI_FORM_ID kSubForm = 2;
 
 enum Token : EFI_STRING_ID {
+  kFormSetTitle = 10,  // a driver's top pages carry their form set's title
   kTitle = 20,
   kSubTitle = 21,
   kModePrompt = 30,
@@ -51,12 +59,39 @@ enum Token : EFI_STRING_ID {
 class SetupPages : public FormsFixture {
  protected:
   std::map<EFI_STRING_ID, std::u16string> Strings() const override {
-    return {{kTitle, u"Hardware"},  {kSubTitle, u"Fans"},
-            {kModePrompt, u"Mode"}, {kFanPrompt, u"Fan curve"},
-            {kPumpPrompt, u"Pump"}, {kHeading, u"Cooling"},
-            {kRule, u":--:"},       {kSpeed, u"Speed"},
-            {kSubmenu, u"Fans"},    {kModeHelp, u"How the fans follow the temperature."},
-            {kOff, u"Off"},         {kOn, u"On"}};
+    std::map<EFI_STRING_ID, std::u16string> strings = {
+        {kFormSetTitle, u"Hardware"},
+        {kTitle, u"Fan controller"},
+        {kSubTitle, u"Fans"},
+        {kModePrompt, u"Mode"},
+        {kFanPrompt, u"Fan curve"},
+        {kPumpPrompt, u"Pump"},
+        {kHeading, u"Cooling"},
+        {kRule, u":--:"},
+        {kSpeed, u"Speed"},
+        {kSubmenu, u"Fans"},
+        {kModeHelp, u"How the fans follow the temperature."},
+        {kOff, u"Off"},
+        {kOn, u"On"}};
+    AddMonitorStrings(&strings);
+    return strings;
+  }
+
+  // The monitor panel's strings, served here as the driver's own package.
+  static void AddMonitorStrings(std::map<EFI_STRING_ID, std::u16string>* strings) {
+    for (EFI_STRING_ID value : {202, 204, 206, 208, 210, 213, 216, 219, 222, 224, 226}) {
+      (*strings)[value] = u"N/A";
+    }
+  }
+
+  std::vector<STRING_PACKAGE> MoreStrings() const override {
+    STRING_PACKAGE french;
+    french.language = "fr-FR";
+    french.strings = {{kFormSetTitle, u"Matériel"},
+                      {kModePrompt, u"Mode de régulation"},
+                      {kOff, u"Arrêt"},
+                      {kOn, u"Marche"}};
+    return {french};
   }
 
   void TearDown() override {
@@ -108,6 +143,8 @@ class SetupPages : public FormsFixture {
     ASSERT_TRUE(stage_.Start(&firmware()));
     BuildConfirmDialog();
     ASSERT_EQ(BuildAdvancedFrame(), EFI_SUCCESS);
+    BuildAdvancedTabs();
+    BuildHardwareMonitorPanel();
     main_page_ = FindPage(kMainForm);
     sub_page_ = FindPage(kSubForm);
     ASSERT_NE(main_page_, nullptr);
@@ -265,6 +302,90 @@ TEST_F(SetupPages, ADriversExitRequestLeavesTheSubPageOrAsks) {
   ExitCurrentForm(0);
   EXPECT_EQ(gCurrentTree, gConfirmDialog);
   EXPECT_EQ(ConfirmDialogAction(), kActionLeavePages);
+}
+
+// The board's dashboard: every value has a reading.
+const CHAR16* ReadingOf(uint32_t value_index) {
+  static std::u16string reading;
+  reading = u"reading " + std::u16string(1, static_cast<char16_t>(u'a' + value_index));
+  return reading.c_str();
+}
+
+TEST_F(SetupPages, TheMonitorShowsItsReadingsOnlyOnceAFullCycleWasRead) {
+  ParseForms();
+  gEngineHiiHandle = hii_;  // the monitor's strings live in the driver's own package
+  ShowMainPage();
+  gDashboardTextProvider = ReadingOf;
+  auto readings = [&] {
+    int shown = 0;
+    for (const std::u16string& text : stage_.ShownTexts()) shown += text.starts_with(u"reading");
+    return shown;
+  };
+  auto not_read = [&] {
+    const std::vector<std::u16string> texts = stage_.ShownTexts();
+    return std::count(texts.begin(), texts.end(), u"N/A");
+  };
+  EXPECT_EQ(not_read(), 11);
+  ITEM_NODE* panel = FindNodeByOwnId(gMainPagesRoot, kFrameMonitorPanel);
+  WIDGET_EVENT tick = {kEventTimerTick};
+  for (int i = 0; i < 11; ++i) {
+    HandleItemEvent(reinterpret_cast<uint64_t>(panel->record), &tick, nullptr);
+    stage_.Pass();
+  }
+  EXPECT_EQ(readings(), 0);
+  EXPECT_EQ(not_read(), 11);
+
+  HandleItemEvent(reinterpret_cast<uint64_t>(panel->record), &tick, nullptr);
+  stage_.Pass();
+  EXPECT_EQ(readings(), 11);
+  EXPECT_EQ(not_read(), 0);
+}
+
+TEST_F(SetupPages, AnotherLanguageIsWrittenAtOnceAndThePagesFollowIt) {
+  static char french_ascii[] = "fr-FR";
+  static CHAR16 french[] = u"fr-FR";
+  static CHAR16 french_name[] = u"Français";
+  static char english_ascii[] = "en-US";
+  static CHAR16 english[] = u"en-US";
+  static CHAR16 english_name[] = u"English";
+  static LANGUAGE_ENTRY languages[] = {{english_ascii, english, english_name, 0},
+                                       {french_ascii, french, french_name, 0}};
+  ParseForms();
+  gLanguageList = languages;
+  gLanguageCount = 2;
+  // The language slot is the platform's language variable.
+  VARIABLE_RECORD* language = GetVariableRecord(1);
+  ASSERT_NE(language, nullptr);
+  const std::u16string name = u"PlatformLang";
+  std::copy(name.begin(), name.end(), language->name);
+  language->guid = kGlobalVariableGuid;
+  language->attributes =
+      EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
+  language->flags = kVariablePlainNvram;
+  ShowMainPage();
+  EXPECT_THAT(stage_.ShownTexts(), testing::Contains(std::u16string(u"Mode")));
+
+  OpenLanguagePopup();
+  stage_.Pass();
+  EXPECT_EQ(gCurrentTree, gLanguagePopupTree);
+  EXPECT_THAT(stage_.ShownTexts(),
+              testing::IsSupersetOf({std::u16string(u"English"), std::u16string(u"Français")}));
+  ITEM_NODE* list = gLanguagePopupTree->first_child;
+  ASSERT_NE(list, nullptr);
+  WIDGET_EVENT choose = {kEventActivate};
+  int32_t second = 1;
+  HandleItemEvent(reinterpret_cast<uint64_t>(list->record), &choose, &second);
+  stage_.Pass();
+
+  const auto* stored = firmware().variables().Find(u"PlatformLang", kGlobalVariableGuid);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(std::string(stored->data.begin(), stored->data.end()).c_str(), std::string("fr-FR"));
+  EXPECT_STREQ(gPlatformLanguage, "fr-FR");
+  EXPECT_EQ(gCurrentTree, gMainPagesRoot);
+  EXPECT_THAT(stage_.ShownTexts(), testing::IsSupersetOf({std::u16string(u"Matériel"),
+                                                          std::u16string(u"Mode de régulation")}));
+  gLanguageList = nullptr;
+  gLanguageCount = 0;
 }
 
 TEST(DateTimeFields, NewValuesStayInTheirRangesAndTheDayInItsMonth) {

@@ -1,0 +1,152 @@
+// What a setup page's value items show, from forms written with the IFR builder: a one-of whose
+// stored value is not among its options falls back to its default, else to its smallest option,
+// and writes that back at the question's full width; a password never shows what is stored; a
+// number keeps its full range and step for the edit box.
+#include "frontend/node_refresh.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <map>
+
+#include "browser/engine/ifr_accessors.h"
+#include "browser/engine/setup_data.h"
+#include "browser/lib/pool.h"
+#include "browser/variables/defaults_caches.h"
+#include "browser/variables/setup_value.h"
+#include "browser/variables/variable_cache.h"
+#include "gui/widgets/edit_range.h"
+#include "tests/browser/support/forms_fixture.h"
+#include "uefi/ifr_builder.h"
+
+namespace {
+
+constexpr EFI_VARSTORE_ID kStore = 5;
+constexpr EFI_FORM_ID kForm = 1;
+constexpr uint16_t kWideOneOfOffset = 0;  // 4 bytes
+constexpr uint16_t kPlainOneOfOffset = 4;
+constexpr uint16_t kPasswordOffset = 8;  // 2 characters
+constexpr uint16_t kNumberOffset = 12;   // 2 bytes
+constexpr uint32_t kWideDefault = 0x10030;
+
+enum Token : EFI_STRING_ID { kTitle = 20, kPrompt = 30, kLow = 40, kHigh = 41 };
+
+class NodeValues : public FormsFixture {
+ protected:
+  std::map<EFI_STRING_ID, std::u16string> Strings() const override {
+    return {{kTitle, u"Page"}, {kPrompt, u"Prompt"}, {kLow, u"Low"}, {kHigh, u"High"}};
+  }
+
+  // One form: a 4-byte one-of with a default, a 1-byte one-of without one, a password and a
+  // 2-byte number that steps by 256.
+  void ParseForms() {
+    IfrPackageBuilder b;
+    b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+    b.DefaultStore(kTitle, EFI_HII_DEFAULT_CLASS_STANDARD);
+    b.Form(kForm, kTitle);
+    b.OneOf(
+         {.prompt = kPrompt, .id = 1, .var_store_id = kStore, .var_store_info = kWideOneOfOffset},
+         EFI_IFR_NUMERIC_SIZE_4)
+        .Option(kLow, 0, EFI_IFR_TYPE_NUM_SIZE_32, 0x10020)
+        .Option(kHigh, 0, EFI_IFR_TYPE_NUM_SIZE_32, kWideDefault)
+        .Default(EFI_HII_DEFAULT_CLASS_STANDARD, EFI_IFR_TYPE_NUM_SIZE_32, kWideDefault)
+        .End();
+    b.OneOf(
+         {.prompt = kPrompt, .id = 2, .var_store_id = kStore, .var_store_info = kPlainOneOfOffset},
+         EFI_IFR_NUMERIC_SIZE_1)
+        .Option(kHigh, 0, EFI_IFR_TYPE_NUM_SIZE_8, 9)
+        .Option(kLow, 0, EFI_IFR_TYPE_NUM_SIZE_8, 3)
+        .End();
+    b.Password(
+         {.prompt = kPrompt, .id = 3, .var_store_id = kStore, .var_store_info = kPasswordOffset}, 0,
+         2)
+        .End();
+    b.Numeric({.prompt = kPrompt, .id = 4, .var_store_id = kStore, .var_store_info = kNumberOffset},
+              EFI_IFR_NUMERIC_SIZE_2, {0, 0xF000, 256})
+        .End();
+    b.End();
+    b.End();
+    Parse(b.Build());
+    BuildDefaultsCaches();
+  }
+
+  CONTROL_RECORD* ControlAt(uint16_t offset) {
+    for (UINTN page = 0;; ++page) {
+      PAGE_RECORD* record = nullptr;
+      if (GetPageRecord(page, &record) != EFI_SUCCESS) return nullptr;
+      for (UINTN i = 0; i < record->control_count; ++i) {
+        CONTROL_RECORD* control = Control(page, i);
+        if (control != nullptr && control->hii_handle != 0 &&
+            (control->control_type & kControlTypeMask) != kControlSubtitle &&
+            GetVariableOffset(control) == offset && control->question_opcode != 0) {
+          return control;
+        }
+      }
+    }
+  }
+
+  std::vector<uint8_t> Shown(CONTROL_RECORD* control) {
+    ITEM_RECORD record = {.kind = kItemSetup, .code = kCodeControlValue, .data = control};
+    uint32_t size = 0;
+    auto* value = static_cast<uint8_t*>(ComputeNodeText(&record, &size));
+    std::vector<uint8_t> bytes(value, value + (value != nullptr ? size : 0));
+    FreePoolBuffer(value);
+    return bytes;
+  }
+
+  template <typename T>
+  T Cached(UINTN slot, uint16_t offset) {
+    T value = {};
+    GetSetupValue(slot, offset, sizeof(T), &value, false);
+    return value;
+  }
+
+  static uint64_t AsIndex(const std::vector<uint8_t>& bytes) {
+    uint64_t index = ~uint64_t{0};
+    if (bytes.size() == sizeof(index)) std::memcpy(&index, bytes.data(), sizeof(index));
+    return index;
+  }
+};
+
+TEST_F(NodeValues, AnUnlistedOneOfValueFallsBackAndIsWrittenAtItsFullWidth) {
+  const uint32_t stray = 0xABCD0005;
+  std::memcpy(store_.data() + kWideOneOfOffset, &stray, sizeof(stray));
+  store_[kPlainOneOfOffset] = 7;
+  ParseForms();
+  CONTROL_RECORD* wide = ControlAt(kWideOneOfOffset);
+  CONTROL_RECORD* plain = ControlAt(kPlainOneOfOffset);
+  ASSERT_NE(wide, nullptr);
+  ASSERT_NE(plain, nullptr);
+
+  // The default is listed: it is shown and all four bytes of it reach the cache.
+  EXPECT_EQ(AsIndex(Shown(wide)), 1u);
+  EXPECT_EQ(Cached<uint32_t>(wide->variable_slot, kWideOneOfOffset), kWideDefault);
+  // No default: the smallest option, though it is listed second.
+  EXPECT_EQ(AsIndex(Shown(plain)), 1u);
+  EXPECT_EQ(Cached<uint8_t>(plain->variable_slot, kPlainOneOfOffset), 3);
+  // Once written, the value is found as it stands.
+  EXPECT_EQ(AsIndex(Shown(wide)), 1u);
+}
+
+TEST_F(NodeValues, APasswordShowsZerosAndANumberKeepsItsStep) {
+  store_[kPasswordOffset] = 'a';
+  store_[kPasswordOffset + 2] = 'b';
+  ParseForms();
+  CONTROL_RECORD* password = ControlAt(kPasswordOffset);
+  ASSERT_NE(password, nullptr);
+  const std::vector<uint8_t> shown = Shown(password);
+  EXPECT_THAT(shown, testing::Each(0));
+  EXPECT_FALSE(shown.empty());
+
+  CONTROL_RECORD* number = ControlAt(kNumberOffset);
+  ASSERT_NE(number, nullptr);
+  ITEM_RECORD record = {.kind = kItemSetup, .code = kCodeControlValue, .data = number};
+  ITEM_NODE node = {.record = &record, .control_data_kind = 209};
+  std::unique_ptr<CControlData> data = BuildNumericItem(&node);
+  auto* range = static_cast<CEditRange*>(data.get());
+  ASSERT_NE(range, nullptr);
+  EXPECT_EQ(range->step, 256);
+  EXPECT_EQ(range->maximum, 0xF000);
+}
+
+}  // namespace
