@@ -41,7 +41,6 @@ PPPOE_CONFIG* gPppoeConfig = nullptr;
 uint8_t gDnsRetries = 0;
 CHAR16 gDownloadPath[kDownloadPathCharacters] = {};
 NET_CLIENTS gNetClients = {};
-ONLINE_FLASH_STEPS gOnlineFlashSteps = {};
 
 namespace {
 
@@ -66,6 +65,7 @@ constexpr uint32_t kInternetButtonOwnId = 700430;
 constexpr UINTN kVersionQuestionCharacters = 100;
 constexpr UINTN kFlashErrorCharacters = 256;
 constexpr UINTN kIndexPathCharacters = 128;
+constexpr CHAR16 kNotProperBios[] = u"Selected file is not a proper BIOS!";
 
 // The progress box that follows the download.
 struct DOWNLOAD_PROGRESS {
@@ -404,10 +404,9 @@ void SetInternetButton(uint16_t source_token) {
 // ---- Download and flash
 
 // The resident service's verdict, before any byte of the download reaches a drive.
-EFI_STATUS VerifyDownloadedImage(const void* image, UINTN) {
-  if (gOnlineFlashSteps.verify_image == nullptr) return EFI_UNSUPPORTED;
+EFI_STATUS VerifyDownloadedImage(const void* image, UINTN size) {
   FLASH_IMAGE_INFO info = {};
-  return gOnlineFlashSteps.verify_image(image, &info);
+  return gOnlineFlashSteps.verify_image(ByteSpan(static_cast<const uint8_t*>(image), size), &info);
 }
 
 // "\" becomes "/" and the path is narrowed to ASCII.
@@ -424,16 +423,21 @@ void ShowFlashMessage(uint16_t title, const CHAR16* text) {
   ShowMessageText(title, text, kMessageBoxOk, nullptr);
 }
 
-// Loads the capsule's flash driver and verifies the image; false after telling the user why.
-bool CheckImage(const void* image, UINTN size, FLASH_IMAGE_INFO* info) {
-  if (gOnlineFlashSteps.load_flash_driver == nullptr ||
-      EFI_ERROR(gOnlineFlashSteps.load_flash_driver(image, size))) {
-    ShowMessageTokens(kStrFlashErrorTitle, kStrFlashNotUefiBios, kMessageBoxOk, nullptr);
+// Loads the capsule's flash driver and verifies the image with it; false after telling the user
+// why, with the resident service back in place.
+bool CheckImage(ByteSpan capsule, FLASH_IMAGE_INFO* info) {
+  const EFI_STATUS loaded = gOnlineFlashSteps.load_flash_driver(capsule);
+  if (EFI_ERROR(loaded)) {
+    if (loaded == EFI_NOT_FOUND) {
+      ShowMessageTokens(kStrFlashErrorTitle, kStrFlashNotUefiBios, kMessageBoxOk, nullptr);
+    } else {
+      ShowFlashMessage(kStrFlashErrorTitle, kNotProperBios);
+    }
     return false;
   }
-  if (gOnlineFlashSteps.verify_image == nullptr ||
-      EFI_ERROR(gOnlineFlashSteps.verify_image(image, info))) {
-    ShowFlashMessage(kStrFlashErrorTitle, u"Selected file is not a proper BIOS!");
+  if (EFI_ERROR(gOnlineFlashSteps.verify_image(capsule, info))) {
+    gOnlineFlashSteps.restore_flash_service();
+    ShowFlashMessage(kStrFlashErrorTitle, kNotProperBios);
     return false;
   }
   return true;
@@ -450,17 +454,15 @@ bool ConfirmFlash(const FLASH_IMAGE_INFO& info) {
   return answer == kAnswerYes;
 }
 
-void Flash(const void* image) {
+void Flash(ByteSpan capsule) {
   ShowNodeTree(gReturnTree, nullptr);
   PumpOnePass();
-  CHAR16 error[kFlashErrorCharacters * 2] = {};
-  const EFI_STATUS status = gOnlineFlashSteps.flash_image != nullptr
-                                ? gOnlineFlashSteps.flash_image(image, error)
-                                : EFI_UNSUPPORTED;
-  if (status == EFI_SUCCESS && gOnlineFlashSteps.reset_after_flash != nullptr) {
+  CHAR16 error[kFlashErrorCharacters] = {};
+  if (gOnlineFlashSteps.flash_image(capsule, error, std::size(error)) == EFI_SUCCESS) {
     gOnlineFlashSteps.reset_after_flash();
     return;
   }
+  gOnlineFlashSteps.restore_flash_service();
   CHAR16 text[kFlashErrorCharacters + 32] = {};
   SPrintWide(text, std::size(text), u"BIOS update failed!\n%s", error);
   ShowFlashMessage(kStrFlashErrorTitle, text);
@@ -726,8 +728,15 @@ EFI_STATUS DownloadCheckAndFlash() {
     ShowNodeTree(gReturnTree, nullptr);
     return EFI_SECURITY_VIOLATION;
   }
+  const ByteSpan capsule(static_cast<const uint8_t*>(image), size);
   FLASH_IMAGE_INFO info = {};
-  if (CheckImage(image, size, &info) && ConfirmFlash(info)) Flash(image);
+  if (CheckImage(capsule, &info)) {
+    if (ConfirmFlash(info)) {
+      Flash(capsule);
+    } else {
+      gOnlineFlashSteps.restore_flash_service();
+    }
+  }
   ShowNodeTree(gReturnTree, nullptr);
   return EFI_SUCCESS;
 }

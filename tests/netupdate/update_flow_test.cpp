@@ -85,29 +85,31 @@ struct FLASH_RECORD {
   int verifies = 0;
   int flashes = 0;
   int resets = 0;
+  int restores = 0;
   bool accept = true;
 };
 FLASH_RECORD gFlash;
 
 // The person answers the box that follows the check when it opens.
 FakeKeyCode* gKeys = nullptr;
-EFI_STATUS RecordLoad(const void*, UINTN) {
+EFI_STATUS RecordLoad(ByteSpan) {
   KEY_CODE_RECORD enter = {};
   enter.unicode_char = CHAR_CARRIAGE_RETURN;
   gKeys->Press(enter);
   ++gFlash.loads;
   return EFI_SUCCESS;
 }
-EFI_STATUS RecordVerify(const void*, FLASH_IMAGE_INFO* info) {
+EFI_STATUS RecordVerify(ByteSpan, FLASH_IMAGE_INFO* info) {
   ++gFlash.verifies;
-  *info = {"ZX90M-KESTRL", "38", "04", "05/06/2020"};
+  *info = {"ZX90M-KESTRL", "39", "01", "05/06/2020"};
   return gFlash.accept ? EFI_SUCCESS : EFI_UNSUPPORTED;
 }
-EFI_STATUS RecordFlash(const void*, CHAR16*) {
+EFI_STATUS RecordFlash(ByteSpan, CHAR16*, size_t) {
   ++gFlash.flashes;
   return EFI_SUCCESS;
 }
 void RecordReset() { ++gFlash.resets; }
+void RecordRestore() { ++gFlash.restores; }
 
 // The flash window as far as the update sees it: a root and the Internet button.
 constexpr uint32_t kFlashRootId = 700416;
@@ -138,7 +140,8 @@ class OnlineUpdate : public FirmwareTest {
     StackIs(true);
     gFlash = {};
     gKeys = &stage_.key_code();
-    gOnlineFlashSteps = {RecordLoad, RecordVerify, nullptr, RecordFlash, RecordReset};
+    gOnlineFlashSteps = {RecordVerify, RecordLoad,  RecordRestore,
+                         nullptr,      RecordFlash, RecordReset};
     flash_window_ = BuildWindowTree({kFlashRows, std::size(kFlashRows), kFlashLayout},
                                     {kCodeWindowRoot, true, FlashRowCode});
     ShowNodeTree(flash_window_, nullptr);
@@ -294,7 +297,7 @@ TEST_F(OnlineUpdate, AnIndexWithoutACompleteReleaseIsNotFound) {
   EXPECT_EQ(gNetConnected, 0);
 }
 
-TEST_F(OnlineUpdate, AnArchiveTheFlashServiceRefusesIsNeitherLoadedNorFlashed) {
+TEST_F(OnlineUpdate, AnArchiveTheCapsulesDriverRefusesIsNotFlashedAndTheResidentServiceReturns) {
   FakeIp4Config2 interface(firmware(), kLease, 100);
   FakeUdp4Service resolver(firmware(), Answering);
   FakeTcp4Service tcp(firmware(), peer_.Port());
@@ -308,6 +311,7 @@ TEST_F(OnlineUpdate, AnArchiveTheFlashServiceRefusesIsNeitherLoadedNorFlashed) {
 
   EXPECT_EQ(gFlash.flashes, 0);
   EXPECT_EQ(gFlash.resets, 0);
+  EXPECT_EQ(gFlash.restores, 1) << "the resident service is back";
 }
 
 TEST_F(OnlineUpdate, AnArchiveWhoseMemberIsNamedAsAPathStartsNothing) {
