@@ -700,6 +700,13 @@ EFI_STATUS DownloadAndFlashBios(ITEM_RECORD*, INTN) {
 
 namespace {
 
+void FreeDownload(HTTP_SESSION* session) {
+  FreeAndNull(&session->rom);
+  session->rom_size = 0;
+  FreeAndNull(&session->body);
+  session->zip_rom_size = 0;
+}
+
 EFI_STATUS DownloadCheckAndFlash() {
   SetWizardItemVisible(kWizardDownloadingLabel, true);
   PumpOnePass();
@@ -724,6 +731,7 @@ EFI_STATUS DownloadCheckAndFlash() {
   }
   // A member named as a path or as anything but a capsule is no firmware of ours.
   if (!IsPlainCapsuleName(gStg2BackupFileNames1[0].file_name)) {
+    FreeDownload(download->session);
     ShowMessageTokens(kStrFlashErrorTitle, kStrFlashNotUefiBios, kMessageBoxOk, nullptr);
     ShowNodeTree(gReturnTree, nullptr);
     return EFI_SECURITY_VIOLATION;
@@ -737,6 +745,8 @@ EFI_STATUS DownloadCheckAndFlash() {
       gOnlineFlashSteps.restore_flash_service();
     }
   }
+  // Whatever ended the step, the image and the archive are not kept.
+  FreeDownload(download->session);
   ShowNodeTree(gReturnTree, nullptr);
   return EFI_SUCCESS;
 }

@@ -312,6 +312,7 @@ TEST_F(OnlineUpdate, AnArchiveTheCapsulesDriverRefusesIsNotFlashedAndTheResident
   EXPECT_EQ(gFlash.flashes, 0);
   EXPECT_EQ(gFlash.resets, 0);
   EXPECT_EQ(gFlash.restores, 1) << "the resident service is back";
+  EXPECT_EQ(gNetClients.download->session->rom, nullptr) << "the refused image is not kept";
 }
 
 TEST_F(OnlineUpdate, AnArchiveWhoseMemberIsNamedAsAPathStartsNothing) {
