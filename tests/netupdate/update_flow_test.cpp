@@ -19,6 +19,7 @@
 #include "frontend/network_wizard_fields.h"
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
+#include "netupdate/clients/pppoe_client.h"
 #include "netupdate/flash_steps.h"
 #include "netupdate/network_wizard.h"
 #include "netupdate/update_flow.h"
@@ -333,6 +334,87 @@ TEST_F(OnlineUpdate, AnArchiveWhoseMemberIsNamedAsAPathStartsNothing) {
   EXPECT_EQ(gFlash.loads, 0);
   EXPECT_EQ(gFlash.verifies, 0) << "the image never reaches the check, nor a drive";
   EXPECT_EQ(gFlash.flashes, 0);
+}
+
+// A PPPoE client whose first port finds no server and whose second one opens a session.
+struct PPPOE_RECORD {
+  std::vector<EFI_HANDLE> inits;
+  std::string login;
+  std::string password;
+  int stops = 0;
+};
+PPPOE_RECORD gPppoe;
+EFI_HANDLE const kPort[2] = {reinterpret_cast<EFI_HANDLE>(0x1001),
+                             reinterpret_cast<EFI_HANDLE>(0x1002)};
+PPPOE_SERVICE* const kService = reinterpret_cast<PPPOE_SERVICE*>(0x2002);
+
+EFI_STATUS EFIAPI TwoPorts(PPPOE_CLIENT_PROTOCOL*, UINTN* count, EFI_HANDLE** handles) {
+  gBootServices->allocate_pool(EfiBootServicesData, sizeof(kPort),
+                               reinterpret_cast<void**>(handles));
+  std::copy(std::begin(kPort), std::end(kPort), *handles);
+  *count = 2;
+  return EFI_SUCCESS;
+}
+EFI_STATUS EFIAPI RecordInit(PPPOE_CLIENT_PROTOCOL*, EFI_HANDLE port, PPPOE_SERVICE** service,
+                             PPPOE_CONFIG* config) {
+  gPppoe.inits.push_back(port);
+  gPppoe.login = config->login_name;
+  gPppoe.password = config->password;
+  *service = kService;
+  return EFI_SUCCESS;
+}
+EFI_STATUS EFIAPI SecondPortAnswers(PPPOE_CLIENT_PROTOCOL*, PPPOE_SERVICE*) {
+  return gPppoe.inits.back() == kPort[1] ? EFI_SUCCESS : EFI_TIMEOUT;
+}
+EFI_STATUS EFIAPI OpenSession(PPPOE_CLIENT_PROTOCOL*, PPPOE_SERVICE*, uint8_t* address,
+                              uint8_t* dns) {
+  const uint8_t local[] = {10, 64, 0, 5};
+  const uint8_t resolver[] = {10, 64, 0, 1};
+  std::copy(std::begin(local), std::end(local), address);
+  std::copy(std::begin(resolver), std::end(resolver), dns);
+  return EFI_SUCCESS;
+}
+EFI_STATUS EFIAPI RecordStop(PPPOE_CLIENT_PROTOCOL*, PPPOE_SERVICE*) {
+  ++gPppoe.stops;
+  return EFI_SUCCESS;
+}
+
+TEST_F(OnlineUpdate, PppoeTriesTheSecondPortAndAsksTheLinksResolverThroughIt) {
+  const PPPOE_CLIENT_PROTOCOL real = gPppoeClientProtocol;
+  gPppoeClientProtocol.device_handle = TwoPorts;
+  gPppoeClientProtocol.pppoe_init = RecordInit;
+  gPppoeClientProtocol.discovery = SecondPortAnswers;
+  gPppoeClientProtocol.session = OpenSession;
+  gPppoeClientProtocol.pppoe_stop = RecordStop;
+  gPppoe = {};
+  FakeUdp4Service first_udp(firmware(), Answering);
+  FakeUdp4Service second_udp(firmware(), Answering);
+  FakeTcp4Service first_tcp(firmware(), peer_.Port());
+  FakeTcp4Service second_tcp(firmware(), peer_.Port());
+  peer_.Serve(kIndexPath, Bytes(IndexOf("3803", "/pub/rom/ZX90M-KESTRL-3803.zip")));
+
+  OpenWizard();
+  stage_.Press(SCAN_DOWN);
+  stage_.Pass();
+  Enter();
+  Enter();
+  ASSERT_THAT(Shown(), Contains(u"Please enter your PPPoE account and password"));
+  Type(u"alice");
+  Enter();
+  stage_.Press(SCAN_DOWN);
+  stage_.Pass();
+  Type(u"secret");
+  ApplyConnectionSettings(nullptr, 0);
+
+  EXPECT_THAT(gPppoe.inits, ElementsAre(kPort[0], kPort[1]));
+  EXPECT_EQ(gPppoe.login, "alice");
+  EXPECT_EQ(gPppoe.password, "secret");
+  EXPECT_EQ(gPppoe.stops, 1) << "the first port's service is stopped before the second starts";
+  EXPECT_TRUE(first_udp.Sent().empty());
+  ASSERT_EQ(second_udp.Sent().size(), 1u);
+  EXPECT_THAT(second_udp.Sessions()[0].destination_address.addr, ElementsAre(10, 64, 0, 1));
+  EXPECT_THAT(Shown(), Contains(u"BIOS version is already up to date!"));
+  gPppoeClientProtocol = real;
 }
 
 // The stock firmware has the IPv4 configuration II protocol only: the fixed address uses it.
