@@ -179,7 +179,7 @@ static_assert(kWizardRows.size() == 74);
 // ---- Layout: five 512 x 340 pages in one place on a band across the screen.
 
 constexpr int32_t kPageX = 256;
-constexpr int32_t kPageY = 214;
+constexpr int32_t kPageY = dialog_look::kBandY;
 constexpr int32_t kPageWidth = 512;
 constexpr int32_t kPageHeight = 340;
 constexpr int32_t kInset = theme::kPadding;
@@ -202,12 +202,23 @@ constexpr int32_t kTypeButtonWidth = 18 * theme::kRhythm;
 constexpr int32_t kTypeButtonsY = kBodyY + theme::kRhythm;
 constexpr int32_t kTypeButtonsHeight = 3 * (dialog_look::kButtonHeight + theme::kRhythm);
 
+// A hairline across the page under its prompt.
+constexpr std::array<LAYOUT_ROW, 7> PageRule(uint32_t view) {
+  return {LayoutRow(view, kAttrX, kInset),
+          LayoutRow(view, kAttrY, kRuleY),
+          LayoutRow(view, kAttrWidth, kInnerWidth),
+          LayoutRow(view, kAttrHeight, 1),
+          LayoutRow(view, kAttrForegroundColor, theme::kHairline),
+          LayoutRow(view, kAttrBackgroundColor, theme::kTransparent),
+          LayoutViewEnd(view)};
+}
+
 // The page's title, prompt and rule.
 constexpr auto PageHead(uint32_t page, uint32_t title, uint32_t prompt, uint32_t rule) {
   return dialog_look::Join(dialog_look::Frame(View(page), kPageX, kPageY, kPageWidth, kPageHeight),
                            dialog_look::Title(View(title), kInset, kTitleY, kInnerWidth),
                            dialog_look::Prompt(View(prompt), kInset, kPromptY, kInnerWidth),
-                           dialog_look::Rule(View(rule), kInnerWidth, 1));
+                           PageRule(View(rule)));
 }
 
 constexpr auto AddressRow(uint32_t address) {
@@ -238,7 +249,7 @@ constexpr auto AddressRow(uint32_t address) {
 
 constexpr auto kWizardLayout = dialog_look::Join(
     dialog_look::Root(View(kRootId)), dialog_look::Shade(View(kBackdropId)),
-    dialog_look::Band(View(kBandId), kPageHeight + 2 * (kPageY - dialog_look::kBandY)),
+    dialog_look::Band(View(kBandId), kPageHeight),
     // The connection type.
     PageHead(kTypePageId, kTypeTitleId, kTypePromptId, kTypeRuleId),
     dialog_look::Frame(View(kTypeButtonsId), (kPageWidth - kTypeButtonWidth) / 2, kTypeButtonsY,
