@@ -33,6 +33,8 @@ const NET_UPDATE_SETTINGS gNetUpdateSettings = {
     // The reference board's stack needs 3.7 s for a lease.
     .dhcp_limit_ms = 10000,
     .pppoe_service_name = "BIOS",
+    .release_major = "38",
+    .release_minor = "03",
 };
 
 static_assert((0x5A3D >> 8) != 0, "the password multiplier's high byte must not be 0");

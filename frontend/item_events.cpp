@@ -28,6 +28,7 @@
 #include "frontend/hot_keys.h"
 #include "frontend/list_popup.h"
 #include "frontend/message_box.h"
+#include "frontend/network_wizard_fields.h"
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
@@ -262,6 +263,24 @@ void OnSetupActivate(ITEM_RECORD* record, int32_t* data) {
   }
 }
 
+// The wizard's text fields keep at most their limit of the committed text.
+void StoreWizardText(CHAR16* field, const CHAR16* text) {
+  if (field == nullptr || text == nullptr) return;
+  UINTN length = 0;
+  for (; length < kWizardTextCharacters && text[length] != 0; ++length)
+    field[length] = text[length];
+  field[length] = 0;
+}
+
+// An octet larger than its field allows is stored as the limit.
+void StoreWizardOctet(UINTN index, const int32_t* data) {
+  if (data == nullptr) return;
+  uint16_t value = 0;
+  std::memcpy(&value, data, sizeof(value));
+  const uint16_t limit = FixedIpFieldLimit(index);
+  gFixedIpFields[index] = value > limit ? limit : value;
+}
+
 void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
   switch (record->code) {
     case kCodeThirdCallback:
@@ -291,7 +310,18 @@ void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
     case kCodeHoverButton:
       CallThird(record, 2);
       return;
+    case kCodeWizardText1:
+    case kCodeWizardText2:
+      StoreWizardText(record->code == kCodeWizardText1 ? gAccountText : gPasswordText,
+                      reinterpret_cast<const CHAR16*>(data));
+      CallThird(record, 0);
+      return;
     default:
+      if (record->code >= kCodeWizardAddressFirst &&
+          record->code < kCodeWizardAddressFirst + kFixedIpFieldCount) {
+        StoreWizardOctet(record->code - kCodeWizardAddressFirst, data);
+        return;
+      }
       if (record->code >= kCodeDateYear && record->code <= kCodeDateYear + 5) {
         if (data != nullptr) {
           StoreDateTimeField(&gDateTimeDialogTime, record->code, static_cast<uint16_t>(*data));

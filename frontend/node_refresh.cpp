@@ -17,6 +17,7 @@
 #include "browser/variables/variable_cache.h"
 #include "frontend/front_end_state.h"
 #include "frontend/list_popup.h"
+#include "frontend/network_wizard_fields.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/setup_page_builder.h"
@@ -382,13 +383,17 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
     case kCodeQxSelector:
     case kCodeZFanSelector:
     case kCodeQxSelector2:
-    case kCodeWizardText1:
-    case kCodeWizardText2:
       // Their windows fill these items themselves.
       return nullptr;
+    case kCodeWizardText1:
+      return gAccountText != nullptr ? CopyText(gAccountText, size) : nullptr;
+    case kCodeWizardText2:
+      return gPasswordText != nullptr ? CopyText(gPasswordText, size) : nullptr;
     default:
       if (code >= kCodeDateYear && code <= kCodeDateYear + 5) return nullptr;
-      if (code >= kCodeWizardAddressFirst && code <= kCodeWizardAddressFirst + 15) return nullptr;
+      if (code >= kCodeWizardAddressFirst && code < kCodeWizardAddressFirst + kFixedIpFieldCount) {
+        return NumberValue(gFixedIpFields[code - kCodeWizardAddressFirst], sizeof(uint16_t), size);
+      }
       return OwnString(static_cast<uint16_t>(code & 0xFFFF), size);
   }
 }
@@ -524,6 +529,17 @@ std::unique_ptr<CControlData> BuildNumericItem(ITEM_NODE* node) {
         (record->code == kCodeControlTitle && type == kControlPassword)) {
       return std::make_unique<CEditRange>(static_cast<int64_t>(GetMinimum(op)),
                                           static_cast<int64_t>(GetMaximum(op)), 0, kIntegerDecimal);
+    }
+  }
+  // The network wizard's fields: text lengths, and octets. A first octet above its class limit
+  // is taken and stored as the limit, so every box accepts a whole octet.
+  if (record->kind == kItemWindow) {
+    if (record->code == kCodeWizardText1 || record->code == kCodeWizardText2) {
+      return std::make_unique<CEditRange>(0, kWizardTextCharacters, 0, kIntegerDecimal);
+    }
+    if (record->code >= kCodeWizardAddressFirst &&
+        record->code < kCodeWizardAddressFirst + kFixedIpFieldCount) {
+      return std::make_unique<CEditRange>(0, kOctetLimit, 1, kIntegerDecimal);
     }
   }
   // Lists whose rows their windows supply.

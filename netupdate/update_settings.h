@@ -25,6 +25,10 @@ struct NET_UPDATE_SETTINGS {
   uint32_t dhcp_limit_ms;
   // The PPPoE Service-Name asked for in discovery; an access concentrator offers only for it.
   const char* pppoe_service_name;
+  // The running firmware's release, as two two-digit parts ("38" and "03" read 3803), which the
+  // index's newest release must exceed to be offered.
+  const char* release_major;
+  const char* release_minor;
 };
 
 extern const NET_UPDATE_SETTINGS gNetUpdateSettings;

@@ -1,0 +1,26 @@
+// What the network connection wizard's edit boxes hold: the PPPoE account and password as typed,
+// and the four fixed addresses, one octet a field. The item events store what a box commits, the
+// node refresh shows it back, and the online update reads it when it connects.
+#pragma once
+
+#include <cstdint>
+
+#include "uefi/base.h"
+
+// The account and password buffers: 255 characters and the terminator each; the online update
+// allocates them, and they stay null until it has started.
+inline constexpr UINTN kWizardTextCharacters = 255;
+extern CHAR16* gAccountText;
+extern CHAR16* gPasswordText;
+
+// Address, subnet mask, gateway and primary DNS server, four octets each.
+inline constexpr UINTN kFixedIpFieldCount = 16;
+extern uint16_t gFixedIpFields[kFixedIpFieldCount];
+
+// The first octet of the address, the gateway and the DNS server is a unicast class address.
+inline constexpr uint16_t kFirstOctetLimit = 223;
+inline constexpr uint16_t kOctetLimit = 255;
+// The limit of field `index`, counted from the address's first octet.
+constexpr uint16_t FixedIpFieldLimit(UINTN index) {
+  return (index == 0 || index == 8 || index == 12) ? kFirstOctetLimit : kOctetLimit;
+}

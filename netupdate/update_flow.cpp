@@ -1,0 +1,798 @@
+#include "netupdate/update_flow.h"
+
+#include <cstring>
+
+#include "browser/engine/build_settings.h"
+#include "browser/engine/hii_string.h"
+#include "browser/lib/firmware_services.h"
+#include "browser/lib/pool.h"
+#include "browser/lib/variables.h"
+#include "browser/lib/wide_print.h"
+#include "driver/string_tokens.h"
+#include "frontend/front_end_state.h"
+#include "frontend/message_box.h"
+#include "frontend/network_wizard_fields.h"
+#include "frontend/node_refresh.h"
+#include "frontend/node_widgets.h"
+#include "frontend/pages/hii_format.h"
+#include "frontend/progress_window.h"
+#include "gui/framework/application.h"
+#include "netupdate/clients/net_debug.h"
+#include "netupdate/clients/pppoe_client.h"
+#include "netupdate/flash_steps.h"
+#include "netupdate/network_wizard.h"
+#include "netupdate/update_settings.h"
+#include "uefi/post_manager.h"
+#include "uefi/system_table.h"
+
+uint8_t gConnectionType = kConnectionNone;
+uint8_t gNetConnected = 0;
+uint8_t gConnectedType = kConnectionNone;
+uint8_t gLinkHandleIndex = 0;
+EFI_HANDLE gClientHandle = nullptr;
+const char* gIndexHost = nullptr;
+NET_ADDRESS_INFO gNetAddressInfo = {};
+EFI_IPv4_ADDRESS gHttpStationIp = {};
+EFI_IPv4_ADDRESS gSubnetMask = {};
+EFI_IPv4_ADDRESS gGatewayIp = {};
+EFI_IPv4_ADDRESS gDnsServerFromLink = {};
+EFI_IPv4_ADDRESS gPppoeLocalIp = {};
+PPPOE_CONFIG* gPppoeConfig = nullptr;
+uint8_t gDnsRetries = 0;
+CHAR16 gDownloadPath[kDownloadPathCharacters] = {};
+NET_CLIENTS gNetClients = {};
+
+namespace {
+
+constexpr EFI_GUID kNetworkStackVariableGuid = {
+    0xd1405d16, 0x7afc, 0x4695, {0xbb, 0x12, 0x41, 0x45, 0x9d, 0x36, 0x95, 0xa2}};
+constexpr EFI_GUID kFlashUpdateFlagGuid = {
+    0x96569704, 0xfcf8, 0x4d11, {0x99, 0x72, 0x95, 0xc0, 0xe1, 0xff, 0x65, 0xb7}};
+constexpr EFI_GUID kFactoryServerFlagGuid = {
+    0x4034591c, 0x48ea, 0x4cdc, {0x86, 0x4f, 0xe7, 0xcb, 0x61, 0xcf, 0xd0, 0xf2}};
+
+constexpr UINTN kNetworkStackVariableSize = 8;
+constexpr UINTN kNetworkStackEnableByte = 0;
+constexpr uint8_t kNetworkStackOn = 1;
+// The "Setup" byte that lists the network boot and stack items; 6 switches them all on.
+constexpr UINTN kSetupNetworkByte = 429;
+constexpr uint8_t kSetupNetworkOn = 6;
+constexpr uint8_t kEnterFlashUtility = 1;
+constexpr uint8_t kPrimaryServerFlag = 1;
+
+// Tokens the flow writes: the flash window's Internet button and the wizard's live texts.
+constexpr uint32_t kInternetButtonOwnId = 700430;
+constexpr UINTN kVersionQuestionCharacters = 100;
+constexpr UINTN kFlashErrorCharacters = 256;
+constexpr UINTN kIndexPathCharacters = 128;
+constexpr CHAR16 kNotProperBios[] = u"Selected file is not a proper BIOS!";
+
+// The progress box that follows the download.
+struct DOWNLOAD_PROGRESS {
+  POST_MANAGER_PROTOCOL* post_manager;
+  UINTN percent;
+  void* box;
+  POST_BOX_KEY key;
+  const CHAR16* title;
+  const CHAR16* text;
+  EFI_EVENT timer;
+  bool open;
+};
+DOWNLOAD_PROGRESS gProgress = {};
+constexpr uint64_t kProgressPeriod100ns = 1000000;  // 100 ms
+
+// The client handle's device handle lists, by client; each freed once and cleared.
+struct LINK_HANDLES {
+  UINTN count = 0;
+  EFI_HANDLE* handles = nullptr;
+};
+LINK_HANDLES gCableHandles;
+LINK_HANDLES gPppoeHandles;
+LINK_HANDLES gDnsHandles;
+LINK_HANDLES gHttpHandles;
+
+void FreeLinkHandles(LINK_HANDLES* list) {
+  FreeAndNull(&list->handles);
+  list->count = 0;
+}
+
+void FreeAllLinkHandles() {
+  FreeLinkHandles(&gCableHandles);
+  FreeLinkHandles(&gPppoeHandles);
+  FreeLinkHandles(&gDnsHandles);
+  FreeLinkHandles(&gHttpHandles);
+}
+
+// The handle at gLinkHandleIndex, or null when the list is shorter.
+EFI_HANDLE LinkHandle(const LINK_HANDLES& list) {
+  if (list.handles == nullptr || gLinkHandleIndex >= list.count) return nullptr;
+  return list.handles[gLinkHandleIndex];
+}
+
+PPPOE_SERVICE* gPppoeService = nullptr;
+DNS_SESSION* gDnsSession = nullptr;
+
+// One pass of the modal loop, so that the screen shows what changed; a caller's own one-pass
+// request stands.
+void PumpOnePass() {
+  const uint8_t before = gModalPassOnce;
+  gModalPassOnce = 1;
+  CApplication::GetInstance()->RunModal();
+  gModalPassOnce = before;
+}
+
+// ---- Turning the network stack on
+
+struct STORED_VARIABLE {
+  uint8_t* data = nullptr;
+  UINTN size = 0;
+  uint32_t attributes = 0;
+  ~STORED_VARIABLE() { FreePoolBuffer(data); }
+};
+
+bool ReadVariable(const CHAR16* name, const EFI_GUID& guid, UINTN least_size,
+                  STORED_VARIABLE* variable) {
+  variable->data =
+      static_cast<uint8_t*>(ReadNvramVariable(name, &guid, &variable->attributes, &variable->size));
+  return variable->data != nullptr && variable->size >= least_size;
+}
+
+bool WriteVariable(const CHAR16* name, const EFI_GUID& guid, const STORED_VARIABLE& variable) {
+  return gRuntimeServices->set_variable(const_cast<CHAR16*>(name), &guid, variable.attributes,
+                                        variable.size, variable.data) == EFI_SUCCESS;
+}
+
+// ---- Linking
+
+EFI_STATUS StartCable() {
+  CABLE_CLIENT_PROTOCOL* cable = gNetClients.cable;
+  FreeLinkHandles(&gCableHandles);
+  EFI_STATUS status = cable->device_handle(cable, &gCableHandles.count, &gCableHandles.handles);
+  if (EFI_ERROR(status)) return status;
+  FreeAndNull(&gNetAddressInfo.route_table);
+  gLinkHandleIndex = 0;
+  status = cable->start(cable, LinkHandle(gCableHandles), &gNetAddressInfo);
+  if (EFI_ERROR(status) && gCableHandles.count == 2) {
+    gLinkHandleIndex = 1;
+    status = cable->start(cable, LinkHandle(gCableHandles), &gNetAddressInfo);
+  }
+  return status;
+}
+
+void StopPppoe() {
+  if (gPppoeService == nullptr || gNetClients.pppoe == nullptr) return;
+  gNetClients.pppoe->pppoe_stop(gNetClients.pppoe, gPppoeService);
+  gPppoeService = nullptr;
+}
+
+// The low byte of each character, at most the field's room, terminated.
+void Narrow(const CHAR16* text, char* field) {
+  UINTN length = 0;
+  for (; text != nullptr && length + 1 < kPppoeTextBytes && text[length] != 0; ++length) {
+    field[length] = static_cast<char>(text[length] & 0xFF);
+  }
+  field[length] = '\0';
+}
+
+// Init and discovery on the handle at gLinkHandleIndex; a running service is stopped first.
+EFI_STATUS PppoeDiscover() {
+  PPPOE_CLIENT_PROTOCOL* pppoe = gNetClients.pppoe;
+  StopPppoe();
+  EFI_STATUS status =
+      pppoe->pppoe_init(pppoe, LinkHandle(gPppoeHandles), &gPppoeService, gPppoeConfig);
+  if (EFI_ERROR(status)) return status;
+  return pppoe->discovery(pppoe, gPppoeService);
+}
+
+EFI_STATUS PppoeSession() {
+  uint8_t address[4] = {};
+  uint8_t dns[4] = {};
+  const EFI_STATUS status =
+      gNetClients.pppoe->session(gNetClients.pppoe, gPppoeService, address, dns);
+  if (status == EFI_SUCCESS) {
+    std::memcpy(gPppoeLocalIp.addr, address, sizeof(address));
+    std::memcpy(gDnsServerFromLink.addr, dns, sizeof(dns));
+  }
+  return status;
+}
+
+EFI_STATUS StartPppoe() {
+  PPPOE_CLIENT_PROTOCOL* pppoe = gNetClients.pppoe;
+  if (pppoe == nullptr) return EFI_UNSUPPORTED;
+  FreeLinkHandles(&gPppoeHandles);
+  EFI_STATUS status = pppoe->device_handle(pppoe, &gPppoeHandles.count, &gPppoeHandles.handles);
+  if (EFI_ERROR(status)) return status;
+  FreeAndNull(&gPppoeConfig);
+  gPppoeConfig = static_cast<PPPOE_CONFIG*>(AllocZeroedBuffer(sizeof(PPPOE_CONFIG)));
+  if (gPppoeConfig == nullptr) return EFI_OUT_OF_RESOURCES;
+  Narrow(gAccountText, gPppoeConfig->login_name);
+  Narrow(gPasswordText, gPppoeConfig->password);
+  const bool two_ports = gPppoeHandles.count == 2;
+  gLinkHandleIndex = 0;
+  status = PppoeDiscover();
+  if (EFI_ERROR(status) && two_ports) {
+    gLinkHandleIndex = 1;
+    status = PppoeDiscover();
+  }
+  if (EFI_ERROR(status)) return status;
+  status = PppoeSession();
+  if (EFI_ERROR(status) && two_ports && gLinkHandleIndex == 0) {
+    gLinkHandleIndex = 1;
+    status = PppoeDiscover();
+    if (status == EFI_SUCCESS) status = PppoeSession();
+  }
+  return status;
+}
+
+EFI_IPv4_ADDRESS FixedAddress(UINTN group) {
+  CHAR16 text[16] = {};
+  const uint16_t* octets = &gFixedIpFields[group * 4];
+  SPrintWide(text, std::size(text), u"%d.%d.%d.%d", octets[0], octets[1], octets[2], octets[3]);
+  EFI_IPv4_ADDRESS address = {};
+  gNetClients.http->str_to_ipv4(text, &address);
+  return address;
+}
+
+EFI_STATUS SetFixedAddress() {
+  gHttpStationIp = FixedAddress(0);
+  gSubnetMask = FixedAddress(1);
+  gGatewayIp = FixedAddress(2);
+  gDnsServerFromLink = FixedAddress(3);
+  FreeAndNull(&gNetAddressInfo.route_table);
+  auto* route = static_cast<EFI_IP4_ROUTE_TABLE*>(AllocZeroedBuffer(sizeof(EFI_IP4_ROUTE_TABLE)));
+  if (route == nullptr) return EFI_OUT_OF_RESOURCES;
+  route->gateway_address = gGatewayIp;
+  gNetAddressInfo.station_address = gHttpStationIp;
+  gNetAddressInfo.subnet_mask = gSubnetMask;
+  gNetAddressInfo.route_table_size = 1;
+  gNetAddressInfo.route_table = route;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS BringLinkUp() {
+  switch (gConnectionType) {
+    case kConnectionDhcp:
+      return StartCable();
+    case kConnectionPppoe:
+      return StartPppoe();
+    case kConnectionFixedIp:
+      return SetFixedAddress();
+    default:
+      return EFI_UNSUPPORTED;
+  }
+}
+
+// Which resolver to ask, from where, and with which mask.
+void ChooseResolver() {
+  switch (gConnectionType) {
+    case kConnectionDhcp:
+      gDnsServerIp = gNetUpdateSettings.public_resolver;
+      gStationIp = gNetAddressInfo.station_address;
+      gSubnetMask = gNetAddressInfo.subnet_mask;
+      break;
+    case kConnectionPppoe:
+      gDnsServerIp = gDnsServerFromLink;
+      gStationIp = gPppoeLocalIp;
+      gSubnetMask = {{255, 255, 255, 255}};
+      break;
+    default:
+      gDnsServerIp = gDnsServerFromLink;
+      gStationIp = gHttpStationIp;
+      break;
+  }
+  gDnsRetries = 0;
+}
+
+NET_ADDRESS_INFO* LinkRoutes() {
+  return gConnectionType == kConnectionPppoe ? nullptr : &gNetAddressInfo;
+}
+
+// Resolves gIndexHost into gRemoteIp; a silent resolver gives way to the public one twice.
+EFI_STATUS ResolveIndexHost() {
+  DNS_CLIENT_PROTOCOL* dns = gNetClients.dns;
+  for (;;) {
+    FreeDnsSession(&gDnsSession);
+    EFI_STATUS status = dns->dns_init(dns, &gDnsSession, gSubnetMask);
+    if (EFI_ERROR(status)) return status;
+    status = dns->dns_connect(dns, LinkHandle(gDnsHandles), LinkRoutes(), gDnsSession);
+    if (EFI_ERROR(status)) return status;
+    // An earlier answer must never stand in for this one.
+    gRemoteIp = {};
+    status = dns->get_ip_by_name(dns, gDnsSession, gIndexHost);
+    if (status == EFI_TIMEOUT && gDnsRetries < kDnsRetryLimit) {
+      ++gDnsRetries;
+      gDnsServerIp = gNetUpdateSettings.public_resolver;
+      continue;
+    }
+    // A reply that names no address is a failure like any other.
+    if (status == kDnsReplyUnusable) return EFI_NOT_FOUND;
+    return status;
+  }
+}
+
+EFI_STATUS ConnectHttp() {
+  HTTP_CLIENT_PROTOCOL* http = gNetClients.http;
+  FreeLinkHandles(&gHttpHandles);
+  EFI_STATUS status = http->device_handle(http, &gHttpHandles.count, &gHttpHandles.handles);
+  if (EFI_ERROR(status)) return status;
+  EFI_IPv4_ADDRESS station = gHttpStationIp;
+  EFI_IPv4_ADDRESS mask = gSubnetMask;
+  if (gConnectionType == kConnectionDhcp) {
+    station = gNetAddressInfo.station_address;
+    mask = gNetAddressInfo.subnet_mask;
+  } else if (gConnectionType == kConnectionPppoe) {
+    station = gPppoeLocalIp;
+    http->str_to_ipv4(u"255.255.255.255", &mask);
+  }
+  FreeHttpSession(&http->session);
+  status = http->http_init(http, &http->session, station, mask);
+  if (EFI_ERROR(status)) return status;
+  status = http->http_connect(http, LinkHandle(gHttpHandles), LinkRoutes(), http->session);
+  gNetClients.download->session = http->session;
+  return status;
+}
+
+void TakeLinkDown() {
+  const uint8_t type = gNetConnected != 0 ? gConnectedType : gConnectionType;
+  if (type == kConnectionDhcp && gNetClients.cable != nullptr) {
+    gNetClients.cable->stop(gNetClients.cable);
+  } else if (type == kConnectionPppoe) {
+    StopPppoe();
+  }
+  if (gNetClients.http != nullptr) {
+    FreeHttpSession(&gNetClients.http->session);
+    if (gNetClients.download != nullptr) gNetClients.download->session = nullptr;
+  }
+  FreeDnsSession(&gDnsSession);
+}
+
+// ---- The index
+
+// A path that may stand in the request line: printable, without blanks.
+bool IsRequestPath(const CHAR16* text) {
+  for (; *text != 0; ++text) {
+    if (*text <= u' ' || *text >= 0x7F) return false;
+  }
+  return true;
+}
+
+UINTN Length(const CHAR16* text) {
+  UINTN length = 0;
+  while (text != nullptr && text[length] != 0) ++length;
+  return length;
+}
+
+// gDownloadPath = directory "/" name; false when it would not fit or is no request path.
+bool SetDownloadPath(const IDEX_DATA& entry) {
+  const UINTN directory = Length(entry.rom_path);
+  const UINTN name = Length(entry.name);
+  if (entry.name == nullptr || name == 0 || directory + 1 + name + 1 > kDownloadPathCharacters) {
+    return false;
+  }
+  SPrintWide(gDownloadPath, kDownloadPathCharacters, u"%s/%s",
+             entry.rom_path != nullptr ? entry.rom_path : u"", entry.name);
+  return IsRequestPath(gDownloadPath);
+}
+
+uint64_t RunningVersion() {
+  CHAR16 text[8] = {};
+  SPrintWide(text, std::size(text), u"%a%a", gNetUpdateSettings.release_major,
+             gNetUpdateSettings.release_minor);
+  uint64_t version = 0;
+  for (const CHAR16* c = text; *c >= u'0' && *c <= u'9'; ++c) version = version * 10 + (*c - u'0');
+  return version;
+}
+
+void ShowOffer(const IDEX_DATA& entry) {
+  SetWizardItemText(kStrOfferFileName, entry.name, gNetworkWizardRoot, kWizardOfferFileLabel);
+  ShowWizardOn(kWizardOfferPage, kWizardOfferOkButton);
+  SetWizardItemVisible(kWizardDownloadingLabel, false);
+}
+
+// The flash window's Internet button says whether the link is up.
+void SetInternetButton(uint16_t source_token) {
+  CHAR16* text = GetHiiString(gEngineHiiHandle, source_token, nullptr);
+  StoreHiiStringAllLanguages(gEngineHiiHandle, kStrFlashInternetButton,
+                             text != nullptr ? text : u"");
+  FreePoolBuffer(text);
+  ITEM_NODE* button = FindNodeByOwnId(gReturnTree, kInternetButtonOwnId);
+  if (button == nullptr) return;
+  RaiseUpdateLevel(button, kUpdateValue);
+  ApplyNodeUpdates(button);
+}
+
+// ---- Download and flash
+
+// The resident service's verdict, before any byte of the download reaches a drive.
+EFI_STATUS VerifyDownloadedImage(const void* image, UINTN size) {
+  FLASH_IMAGE_INFO info = {};
+  return gOnlineFlashSteps.verify_image(ByteSpan(static_cast<const uint8_t*>(image), size), &info);
+}
+
+// "\" becomes "/" and the path is narrowed to ASCII.
+void RequestPath(char* path, UINTN capacity) {
+  UINTN at = 0;
+  for (; at + 1 < capacity && gDownloadPath[at] != 0; ++at) {
+    const CHAR16 c = gDownloadPath[at] == u'\\' ? u'/' : gDownloadPath[at];
+    path[at] = static_cast<char>(c & 0x7F);
+  }
+  path[at] = '\0';
+}
+
+void ShowFlashMessage(uint16_t title, const CHAR16* text) {
+  ShowMessageText(title, text, kMessageBoxOk, nullptr);
+}
+
+// Loads the capsule's flash driver and verifies the image with it; false after telling the user
+// why, with the resident service back in place.
+bool CheckImage(ByteSpan capsule, FLASH_IMAGE_INFO* info) {
+  const EFI_STATUS loaded = gOnlineFlashSteps.load_flash_driver(capsule);
+  if (EFI_ERROR(loaded)) {
+    if (loaded == EFI_NOT_FOUND) {
+      ShowMessageTokens(kStrFlashErrorTitle, kStrFlashNotUefiBios, kMessageBoxOk, nullptr);
+    } else {
+      ShowFlashMessage(kStrFlashErrorTitle, kNotProperBios);
+    }
+    return false;
+  }
+  if (EFI_ERROR(gOnlineFlashSteps.verify_image(capsule, info))) {
+    gOnlineFlashSteps.restore_flash_service();
+    ShowFlashMessage(kStrFlashErrorTitle, kNotProperBios);
+    return false;
+  }
+  return true;
+}
+
+bool ConfirmFlash(const FLASH_IMAGE_INFO& info) {
+  if (gOnlineFlashSteps.show_firmware_info != nullptr) gOnlineFlashSteps.show_firmware_info();
+  CHAR16 question[kVersionQuestionCharacters] = {};
+  SPrintWide(question, std::size(question), u"%s\n%s\n  Model: %a\n  Ver. %a%a\n  Date: %a",
+             u"Download successfully!", u"BIOS information:", info.model, info.version_major,
+             info.version_minor, info.date);
+  uint8_t answer = kAnswerNo;
+  ShowMessageText(kStrFlashUpdateTitle, question, kMessageBoxYesNo, &answer);
+  return answer == kAnswerYes;
+}
+
+void Flash(ByteSpan capsule) {
+  ShowNodeTree(gReturnTree, nullptr);
+  PumpOnePass();
+  CHAR16 error[kFlashErrorCharacters] = {};
+  if (gOnlineFlashSteps.flash_image(capsule, error, std::size(error)) == EFI_SUCCESS) {
+    gOnlineFlashSteps.reset_after_flash();
+    return;
+  }
+  gOnlineFlashSteps.restore_flash_service();
+  CHAR16 text[kFlashErrorCharacters + 32] = {};
+  SPrintWide(text, std::size(text), u"BIOS update failed!\n%s", error);
+  ShowFlashMessage(kStrFlashErrorTitle, text);
+  PumpOnePass();
+}
+
+void EFIAPI DownloadProgressTimer(EFI_EVENT, void* context) {
+  auto* progress = static_cast<DOWNLOAD_PROGRESS*>(context);
+  DOWNLOAD_CLIENT_PROTOCOL* download = gNetClients.download;
+  if (download != nullptr && download->get_progress != nullptr) {
+    uint64_t total = 0;
+    uint64_t received = 0;
+    download->get_progress(download, &total, &received);
+    if (total != 0) progress->percent = static_cast<UINTN>(received * 100 / total);
+  }
+  progress->post_manager->show_post_progress_box(kProgressUpdate, progress->title, progress->text,
+                                                 nullptr, progress->percent, &progress->box,
+                                                 &progress->key);
+}
+
+EFI_STATUS DownloadCheckAndFlash();
+
+}  // namespace
+
+bool EnableNetworkStack() {
+  STORED_VARIABLE stack;
+  STORED_VARIABLE setup;
+  if (!ReadVariable(u"NetworkStackVar", kNetworkStackVariableGuid, kNetworkStackVariableSize,
+                    &stack) ||
+      !ReadVariable(u"Setup", kSetupVariableGuid, kSetupNetworkByte + 1, &setup)) {
+    return false;
+  }
+  if (stack.data[kNetworkStackEnableByte] == kNetworkStackOn &&
+      setup.data[kSetupNetworkByte] == kSetupNetworkOn) {
+    return true;
+  }
+  uint8_t answer = kAnswerNo;
+  ShowMessageTokens(kStrNetworkStackTitle, kStrNetworkStackQuestion, kMessageBoxYesNo, &answer);
+  if (answer != kAnswerYes) return false;
+  stack.data[kNetworkStackEnableByte] = kNetworkStackOn;
+  setup.data[kSetupNetworkByte] = kSetupNetworkOn;
+  if (!WriteVariable(u"NetworkStackVar", kNetworkStackVariableGuid, stack) ||
+      !WriteVariable(u"Setup", kSetupVariableGuid, setup)) {
+    return false;
+  }
+  uint8_t flag = kEnterFlashUtility;
+  if (gRuntimeServices->set_variable(const_cast<CHAR16*>(u"DudezIdUzored"), &kFlashUpdateFlagGuid,
+                                     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS,
+                                     sizeof(flag), &flag) != EFI_SUCCESS) {
+    return false;
+  }
+  gRuntimeServices->reset_system(EfiResetCold, EFI_SUCCESS, 0, nullptr);
+  return false;
+}
+
+EFI_STATUS StartInternetUpdate(ITEM_RECORD*, INTN) {
+  if (!EnableNetworkStack()) return EFI_SUCCESS;
+  uint8_t server = kPrimaryServerFlag;
+  UINTN size = sizeof(server);
+  const EFI_STATUS read = gRuntimeServices->get_variable(
+      const_cast<CHAR16*>(u"FTMActiveFlag"), &kFactoryServerFlagGuid, nullptr, &size, &server);
+  const bool primary = EFI_ERROR(read) || server == kPrimaryServerFlag;
+  gIndexHost = primary ? gNetUpdateSettings.primary_host : gNetUpdateSettings.secondary_host;
+
+  constexpr UINTN kTextBytes = (kWizardTextCharacters + 1) * sizeof(CHAR16);
+  if (gAccountText == nullptr) gAccountText = static_cast<CHAR16*>(AllocZeroedBuffer(kTextBytes));
+  if (gPasswordText == nullptr) {
+    gPasswordText = static_cast<CHAR16*>(AllocZeroedBuffer(kTextBytes));
+  }
+  if (gAccountText == nullptr || gPasswordText == nullptr) return EFI_OUT_OF_RESOURCES;
+  // The flash window is the wizard's return.
+  if (gCurrentTree != nullptr && gCurrentTree != gNetworkWizardRoot) gReturnTree = gCurrentTree;
+  BuildNetworkWizard();
+  if (gNetworkWizardRoot == nullptr) return EFI_OUT_OF_RESOURCES;
+  ShowWizardOn(kWizardTypePage, kWizardDhcpButton);
+  if (gNetConnected == 1) CheckLatestBiosVersion();
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS InstallNetworkClientProtocols() {
+  if (gClientHandle == nullptr) {
+    gDnsClientProtocol.image_handle = gImageHandle;
+    gHttpClientProtocol.image_handle = gImageHandle;
+    gPppoeClientProtocol.image_handle = gImageHandle;
+    gCableClientProtocol.image_handle = gImageHandle;
+    const EFI_STATUS status = gBootServices->install_multiple_protocol_interfaces(
+        &gClientHandle, &kDnsClientProtocolGuid, &gDnsClientProtocol, &kHttpClientProtocolGuid,
+        &gHttpClientProtocol, &kPppoeClientProtocolGuid, &gPppoeClientProtocol,
+        &kCableClientProtocolGuid, &gCableClientProtocol, &kDownloadClientProtocolGuid,
+        &gDownloadClientProtocol, nullptr);
+    if (EFI_ERROR(status)) {
+      gClientHandle = nullptr;
+      return status;
+    }
+    gDnsClientProtocol.client_handle = gClientHandle;
+    gHttpClientProtocol.client_handle = gClientHandle;
+    gPppoeClientProtocol.client_handle = gClientHandle;
+  }
+  const auto open = [](const EFI_GUID& guid, void** interface) {
+    const EFI_STATUS status = gBootServices->open_protocol(
+        gClientHandle, &guid, interface, gImageHandle, gClientHandle, EFI_OPEN_PROTOCOL_BY_DRIVER);
+    // Already ours from an earlier run.
+    if (status == EFI_ALREADY_STARTED) return EFI_SUCCESS;
+    return status;
+  };
+  EFI_STATUS status = open(kDnsClientProtocolGuid, reinterpret_cast<void**>(&gNetClients.dns));
+  if (status == EFI_SUCCESS) {
+    status = open(kHttpClientProtocolGuid, reinterpret_cast<void**>(&gNetClients.http));
+  }
+  if (status == EFI_SUCCESS) {
+    status = open(kPppoeClientProtocolGuid, reinterpret_cast<void**>(&gNetClients.pppoe));
+  }
+  if (status == EFI_SUCCESS) {
+    status = open(kCableClientProtocolGuid, reinterpret_cast<void**>(&gNetClients.cable));
+  }
+  if (status == EFI_SUCCESS) {
+    status = open(kDownloadClientProtocolGuid, reinterpret_cast<void**>(&gNetClients.download));
+  }
+  return status;
+}
+
+EFI_STATUS ConnectNetwork() {
+  if (gNetClients.dns == nullptr || gNetClients.http == nullptr || gNetClients.cable == nullptr ||
+      gNetClients.download == nullptr) {
+    AbortNetworkUpdate(kAbortLink);
+    return EFI_NOT_READY;
+  }
+  EFI_STATUS status = BringLinkUp();
+  if (EFI_ERROR(status)) {
+    NetDebugPrint(kNetDebugError, u"Link Status = %r\n", status);
+    // A PPPoE failure past discovery has already reached the server.
+    AbortNetworkUpdate(gConnectionType == kConnectionPppoe && gPppoeService != nullptr
+                           ? kAbortConnection
+                           : kAbortLink);
+    return status;
+  }
+  ChooseResolver();
+  FreeLinkHandles(&gDnsHandles);
+  status =
+      gNetClients.dns->dns_device_handle(gNetClients.dns, &gDnsHandles.count, &gDnsHandles.handles);
+  if (EFI_ERROR(status)) {
+    AbortNetworkUpdate(kAbortConnection);
+    return status;
+  }
+  status = ResolveIndexHost();
+  if (EFI_ERROR(status)) {
+    NetDebugPrint(kNetDebugError, u"GetIPbyName Status = %r\n", status);
+    // The fixed-address page reports its own failure.
+    if (gConnectionType != kConnectionFixedIp) AbortNetworkUpdate(kAbortConnection);
+    return status;
+  }
+  status = ConnectHttp();
+  if (EFI_ERROR(status)) {
+    NetDebugPrint(kNetDebugError, u"HTTPConnect Status = %r\n", status);
+    AbortNetworkUpdate(kAbortConnection);
+    return status;
+  }
+  FreeAllLinkHandles();
+  gNetConnected = 1;
+  gConnectedType = gConnectionType;
+  return EFI_SUCCESS;
+}
+
+void CheckLatestBiosVersion() {
+  const bool primary = gIndexHost != gNetUpdateSettings.secondary_host;
+  char path[kIndexPathCharacters] = {};
+  const char* parts[] = {
+      gNetUpdateSettings.index_root,
+      primary ? gNetUpdateSettings.primary_index_folder : gNetUpdateSettings.secondary_index_folder,
+      gBuildSettings.board_model, gNetUpdateSettings.index_extension};
+  UINTN at = 0;
+  for (const char* part : parts) {
+    for (; part != nullptr && *part != 0 && at + 1 < sizeof(path); ++part) path[at++] = *part;
+  }
+  HTTP_CLIENT_PROTOCOL* http = gNetClients.http;
+  if (http == nullptr || http->session == nullptr ||
+      http->get_idx(http, http->session, gIndexHost, path) != EFI_SUCCESS) {
+    AbortNetworkUpdate(kAbortIndex);
+    return;
+  }
+  SetInternetButton(kStrInternetOnline);
+  HTTP_SESSION* session = http->session;
+  // A page without a complete release (a portal's, say) is no index.
+  if (session->idex_data == nullptr || session->entry_count == 0) {
+    AbortNetworkUpdate(kAbortIndex);
+    return;
+  }
+  const IDEX_DATA& newest = session->idex_data[0];
+  if (RunningVersion() >= newest.version) {
+    AbortNetworkUpdate(kAbortUpToDate);
+    return;
+  }
+  if (!SetDownloadPath(newest)) {
+    NetDebugPrint(kNetDebugError, u"Refused download path\n");
+    AbortNetworkUpdate(kAbortIndex);
+    return;
+  }
+  ShowOffer(newest);
+}
+
+void AbortNetworkUpdate(uint8_t kind) {
+  uint16_t title = kStrConnectionFailed;
+  uint16_t text = kStrConnectionFailedText;
+  if (kind == kAbortIndex || kind == kAbortDownload) {
+    title = kStrFileNotFound;
+    text = kStrServerConnectionFailed;
+  } else if (kind == kAbortUpToDate) {
+    title = kStrUpToDateTitle;
+    text = kStrUpToDateText;
+  }
+  // The handle lists are only read while connecting.
+  FreeAllLinkHandles();
+  UpdateItemTextFromToken(kStrResultTitle, u"%s", gNetworkWizardRoot, kWizardResultTitle, title);
+  UpdateItemTextFromToken(kStrResultText, u"%s", gNetworkWizardRoot, kWizardResultText, text);
+  if (kind == kAbortConnection || kind == kAbortIndex || kind == kAbortDownload) {
+    TakeLinkDown();
+    if (gNetConnected != 0) {
+      SetInternetButton(kStrInternetOffline);
+      gNetConnected = 0;
+    }
+  }
+  ShowWizardOn(kWizardResultPage, kWizardResultOkButton);
+}
+
+EFI_STATUS DownloadAndFlashBios(ITEM_RECORD*, INTN) {
+  // The passes that keep the screen alive also read keys: an OK pressed again meanwhile must not
+  // start a second download.
+  static bool running = false;
+  if (running) return EFI_ALREADY_STARTED;
+  running = true;
+  const EFI_STATUS status = DownloadCheckAndFlash();
+  running = false;
+  return status;
+}
+
+namespace {
+
+void FreeDownload(HTTP_SESSION* session) {
+  FreeAndNull(&session->rom);
+  session->rom_size = 0;
+  FreeAndNull(&session->body);
+  session->zip_rom_size = 0;
+}
+
+EFI_STATUS DownloadCheckAndFlash() {
+  SetWizardItemVisible(kWizardDownloadingLabel, true);
+  PumpOnePass();
+  char path[kDownloadPathCharacters] = {};
+  RequestPath(path, sizeof(path));
+  DOWNLOAD_CLIENT_PROTOCOL* download = gNetClients.download;
+  if (download == nullptr || download->session == nullptr) {
+    AbortNetworkUpdate(kAbortDownload);
+    return EFI_NOT_READY;
+  }
+  download->session->verify_image = VerifyDownloadedImage;
+  ShowDownloadProgress(1, u"Vorn Network", u"Downloading file from the internet...");
+  void* image = nullptr;
+  UINTN size = 0;
+  const EFI_STATUS status =
+      download->download_file(download, gIndexHost, path, 1, 1, &image, &size);
+  ShowDownloadProgress(0, nullptr, nullptr);
+  if (EFI_ERROR(status)) {
+    NetDebugPrint(kNetDebugError, u"Download_File Status = %r\n", status);
+    AbortNetworkUpdate(kAbortDownload);
+    return status;
+  }
+  // A member named as a path or as anything but a capsule is no firmware of ours.
+  if (!IsPlainCapsuleName(gStg2BackupFileNames1[0].file_name)) {
+    FreeDownload(download->session);
+    ShowMessageTokens(kStrFlashErrorTitle, kStrFlashNotUefiBios, kMessageBoxOk, nullptr);
+    ShowNodeTree(gReturnTree, nullptr);
+    return EFI_SECURITY_VIOLATION;
+  }
+  const ByteSpan capsule(static_cast<const uint8_t*>(image), size);
+  FLASH_IMAGE_INFO info = {};
+  if (CheckImage(capsule, &info)) {
+    if (ConfirmFlash(info)) {
+      Flash(capsule);
+    } else {
+      gOnlineFlashSteps.restore_flash_service();
+    }
+  }
+  // Whatever ended the step, the image and the archive are not kept.
+  FreeDownload(download->session);
+  ShowNodeTree(gReturnTree, nullptr);
+  return EFI_SUCCESS;
+}
+
+}  // namespace
+
+EFI_STATUS ShowDownloadProgress(uint8_t open, const CHAR16* title, const CHAR16* text) {
+  if (gProgress.open && open == 0) {
+    gProgress.post_manager->show_post_progress_box(kProgressClose, gProgress.title, gProgress.text,
+                                                   nullptr, gProgress.percent, &gProgress.box,
+                                                   &gProgress.key);
+    gBootServices->close_event(gProgress.timer);
+    gProgress.timer = nullptr;
+    gProgress.open = false;
+    return EFI_SUCCESS;
+  }
+  if (gProgress.open || open != 1) return EFI_INVALID_PARAMETER;
+  EFI_STATUS status = gBootServices->locate_protocol(
+      &kPostManagerProtocolGuid, nullptr, reinterpret_cast<void**>(&gProgress.post_manager));
+  if (EFI_ERROR(status)) return status;
+  gProgress.title = title;
+  gProgress.text = text;
+  gProgress.percent = 0;
+  gProgress.post_manager->show_post_progress_box(kProgressOpen, title, text, nullptr, 0,
+                                                 &gProgress.box, &gProgress.key);
+  status = gBootServices->create_event(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK,
+                                       DownloadProgressTimer, &gProgress, &gProgress.timer);
+  if (EFI_ERROR(status)) {
+    gProgress.post_manager->show_post_progress_box(kProgressClose, title, text, nullptr, 0,
+                                                   &gProgress.box, &gProgress.key);
+    return status;
+  }
+  status = gBootServices->set_timer(gProgress.timer, TimerPeriodic, kProgressPeriod100ns);
+  gProgress.open = true;
+  return status;
+}
+
+void UpdateItemTextFromToken(uint16_t destination_token, const CHAR16* format, ITEM_NODE* root,
+                             int32_t view_id, uint16_t source_token) {
+  CHAR16* source = GetHiiString(gEngineHiiHandle, source_token, nullptr);
+  CHAR16 text[kFormattedTextCharacters + 1] = {};
+  SPrintWide(text, std::size(text), format, source != nullptr ? source : u"");
+  FreePoolBuffer(source);
+  StoreHiiStringAllLanguages(gEngineHiiHandle, destination_token, text);
+  ITEM_NODE* node = FindNodeById(root, view_id);
+  if (node == nullptr) return;
+  RaiseUpdateLevel(node, kUpdateValue);
+  ApplyNodeUpdates(node);
+}

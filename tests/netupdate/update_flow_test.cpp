@@ -1,0 +1,477 @@
+// The online update as a person meets it: the flash window's Internet button opens the wizard,
+// keys choose the connection, and the fake interface, resolver and a real keep-alive HTTP server
+// on the loopback interface answer. What the screen shows, what reached the server and what the
+// flash steps were asked to do are checked.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "browser/engine/hii_string.h"
+#include "browser/lib/firmware_services.h"
+#include "driver/string_tokens.h"
+#include "frontend/confirm_dialog.h"
+#include "frontend/front_end_calls_table.h"
+#include "frontend/front_end_state.h"
+#include "frontend/network_wizard_fields.h"
+#include "frontend/node_refresh.h"
+#include "frontend/node_widgets.h"
+#include "netupdate/clients/pppoe_client.h"
+#include "netupdate/flash_steps.h"
+#include "netupdate/network_wizard.h"
+#include "netupdate/update_flow.h"
+#include "netupdate/update_settings.h"
+#include "tests/fake/fake_ip4_config2.h"
+#include "tests/fake/fake_tcp4.h"
+#include "tests/fake/fake_udp4.h"
+#include "tests/fake/firmware_test.h"
+#include "tests/gui/gui_stage.h"
+#include "tests/netupdate/loopback_http_peer.h"
+#include "tests/netupdate/test_archive.h"
+#include "uefi/global_variable.h"
+#include "uefi/hii_database.h"
+#include "uefi/simple_text.h"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::Not;
+
+constexpr EFI_GUID kNetworkStackGuid = {
+    0xd1405d16, 0x7afc, 0x4695, {0xbb, 0x12, 0x41, 0x45, 0x9d, 0x36, 0x95, 0xa2}};
+constexpr EFI_GUID kFlashUpdateFlagGuid = {
+    0x96569704, 0xfcf8, 0x4d11, {0x99, 0x72, 0x95, 0xc0, 0xe1, 0xff, 0x65, 0xb7}};
+constexpr uint32_t kStoredAttributes =
+    EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
+constexpr size_t kSetupNetworkByte = 429;
+constexpr char kIndexPath[] = "pub/VORN/mb/idx/AM4/private/ZX90M-KESTRL.idx";
+constexpr uint8_t kServer[] = {198, 51, 100, 7};
+
+const FakeIp4Config2::LEASE kLease = {{{192, 0, 2, 10}},
+                                      {{255, 255, 255, 0}},
+                                      {{{{192, 0, 2, 0}}, {{255, 255, 255, 0}}, {{0, 0, 0, 0}}},
+                                       {{{0, 0, 0, 0}}, {{0, 0, 0, 0}}, {{192, 0, 2, 1}}}}};
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::string IndexOf(const std::string& version, const std::string& path) {
+  return "<version>" + version + "\r\n<release-date>05/06/2020\r\n<path>" + path + "\r\n";
+}
+
+// A resolver that answers every A query with kServer.
+std::optional<std::vector<uint8_t>> Answering(const std::vector<uint8_t>& query,
+                                              const EFI_UDP4_SESSION_DATA&) {
+  std::vector<uint8_t> reply(query);
+  reply[2] = 0x81;
+  reply[3] = 0x80;
+  reply[7] = 1;
+  const uint8_t a[] = {0xC0, 0x0C, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4};
+  reply.insert(reply.end(), std::begin(a), std::end(a));
+  reply.insert(reply.end(), std::begin(kServer), std::end(kServer));
+  return reply;
+}
+
+std::optional<std::vector<uint8_t>> Silent(const std::vector<uint8_t>&,
+                                           const EFI_UDP4_SESSION_DATA&) {
+  return std::nullopt;
+}
+
+// The flash utility's steps, recorded.
+struct FLASH_RECORD {
+  int loads = 0;
+  int verifies = 0;
+  int flashes = 0;
+  int resets = 0;
+  int restores = 0;
+  bool accept = true;
+};
+FLASH_RECORD gFlash;
+
+// The person answers the box that follows the check when it opens.
+FakeKeyCode* gKeys = nullptr;
+EFI_STATUS RecordLoad(ByteSpan) {
+  KEY_CODE_RECORD enter = {};
+  enter.unicode_char = CHAR_CARRIAGE_RETURN;
+  gKeys->Press(enter);
+  ++gFlash.loads;
+  return EFI_SUCCESS;
+}
+EFI_STATUS RecordVerify(ByteSpan, FLASH_IMAGE_INFO* info) {
+  ++gFlash.verifies;
+  *info = {"ZX90M-KESTRL", "39", "01", "05/06/2020"};
+  return gFlash.accept ? EFI_SUCCESS : EFI_UNSUPPORTED;
+}
+EFI_STATUS RecordFlash(ByteSpan, CHAR16*, size_t) {
+  ++gFlash.flashes;
+  return EFI_SUCCESS;
+}
+void RecordReset() { ++gFlash.resets; }
+void RecordRestore() { ++gFlash.restores; }
+
+// The flash window as far as the update sees it: a root and the Internet button.
+constexpr uint32_t kFlashRootId = 700416;
+constexpr uint32_t kInternetButtonId = 700430;
+constexpr WINDOW_CONTROL_ROW kFlashRows[] = {
+    {nullptr, 0, 0, kWidgetDialogContainer, 0, kFlashRootId, kFlashRootId + 2048},
+    {StartInternetUpdate, kStrFlashInternetButton, 105, kWidgetButton, kFlashRootId,
+     kInternetButtonId, kInternetButtonId + 2048},
+};
+constexpr LAYOUT_ROW kFlashLayout[] = {LayoutTableEnd()};
+
+uint32_t FlashRowCode(const WINDOW_CONTROL_ROW& row) {
+  return row.token != 0 ? kCodeTokenButton : 0;
+}
+
+class OnlineUpdate : public FirmwareTest {
+ protected:
+  void SetUp() override {
+    FirmwareTest::SetUp();
+    KeepFirmwareServices(firmware().DriverImage(), SystemTable());
+    ASSERT_TRUE(stage_.Start(&firmware()));
+    InstallFrontEndCalls();
+    BuildConfirmDialog();
+    firmware().variables().Put(u"PlatformLang", kGlobalVariableGuid, kStoredAttributes,
+                               {'e', 'n', '-', 'U', 'S', 0});
+    RegisterDriverStrings();
+    ASSERT_TRUE(peer_.Started());
+    StackIs(true);
+    gFlash = {};
+    gKeys = &stage_.key_code();
+    gOnlineFlashSteps = {RecordVerify, RecordLoad,  RecordRestore,
+                         nullptr,      RecordFlash, RecordReset};
+    flash_window_ = BuildWindowTree({kFlashRows, std::size(kFlashRows), kFlashLayout},
+                                    {kCodeWindowRoot, true, FlashRowCode});
+    ShowNodeTree(flash_window_, nullptr);
+    gReturnTree = flash_window_;
+  }
+
+  void TearDown() override {
+    for (ITEM_NODE* tree : {gConfirmDialog, gNetworkWizardRoot, flash_window_}) {
+      if (tree != nullptr) DestroyNodeWidgets(tree);
+    }
+    RemoveFrontEndCalls();
+    FirmwareTest::TearDown();
+  }
+
+  void RegisterDriverStrings() {
+    std::ifstream file(FOYER_DRIVER_STRINGS, std::ios::binary);
+    strings_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(strings_.empty());
+    EFI_HII_DATABASE_PROTOCOL* database = nullptr;
+    ASSERT_EQ(BootServices()->locate_protocol(&kHiiDatabaseProtocolGuid, nullptr,
+                                              reinterpret_cast<void**>(&database)),
+              EFI_SUCCESS);
+    ASSERT_EQ(database->new_package_list(
+                  database, reinterpret_cast<EFI_HII_PACKAGE_LIST_HEADER*>(strings_.data()),
+                  nullptr, &gEngineHiiHandle),
+              EFI_SUCCESS);
+  }
+
+  void StackIs(bool on) {
+    std::vector<uint8_t> stack(8, 0);
+    std::vector<uint8_t> setup(kSetupVariableSize, 0);
+    stack[0] = on ? 1 : 0;
+    setup[kSetupNetworkByte] = on ? 6 : 0;
+    firmware().variables().Put(u"NetworkStackVar", kNetworkStackGuid, kStoredAttributes, stack);
+    firmware().variables().Put(u"Setup", kSetupVariableGuid, kStoredAttributes, setup);
+  }
+
+  void Enter() {
+    stage_.Press(SCAN_NULL, CHAR_CARRIAGE_RETURN);
+    stage_.Pass();
+  }
+  void Type(const std::u16string& text) {
+    for (char16_t c : text) {
+      stage_.Press(SCAN_NULL, c);
+      stage_.Pass();
+    }
+  }
+  // The Internet button has the focus in the flash window.
+  void OpenWizard() {
+    StartInternetUpdate(nullptr, 0);
+    stage_.Pass();
+  }
+  void ChooseDhcp() {
+    OpenWizard();
+    Enter();
+    Enter();
+  }
+  std::vector<std::u16string> Shown() { return stage_.ShownTexts(); }
+  std::u16string InternetButton() {
+    CHAR16* text = GetHiiString(gEngineHiiHandle, kStrFlashInternetButton, nullptr);
+    std::u16string shown = text != nullptr ? text : u"";
+    BootServices()->free_pool(text);
+    return shown;
+  }
+
+  GuiStage stage_;
+  LoopbackHttpPeer peer_;
+  std::vector<uint8_t> strings_;
+  ITEM_NODE* flash_window_ = nullptr;
+};
+
+// The running firmware is 3803: an index naming it again offers nothing.
+TEST_F(OnlineUpdate, DhcpPressedTwiceReadsTheIndexAndFindsTheFirmwareUpToDate) {
+  FakeIp4Config2 interface(firmware(), kLease, 3700);
+  FakeUdp4Service resolver(firmware(), Answering);
+  FakeTcp4Service tcp(firmware(), peer_.Port());
+  peer_.Serve(kIndexPath, Bytes(IndexOf("3803", "/pub/VORN/mb/rom/ZX90M-KESTRL-3803.zip")));
+
+  OpenWizard();
+  EXPECT_THAT(Shown(), Contains(u"Please select the Internet connection type."));
+  Enter();
+  EXPECT_EQ(resolver.Sent().size(), 0u) << "the first press only selects";
+  Enter();
+
+  ASSERT_EQ(resolver.Sent().size(), 1u);
+  EXPECT_THAT(resolver.Sessions()[0].destination_address.addr, ElementsAre(192, 0, 2, 53));
+  const std::vector<std::string> log = peer_.LoggedLines();
+  ASSERT_GE(log.size(), 5u);
+  EXPECT_EQ(log[0], std::string("#1 GET /") + kIndexPath + " HTTP/1.1");
+  EXPECT_THAT(log[1], ::testing::StartsWith("Accept:"));
+  EXPECT_THAT(log[2], ::testing::StartsWith("Accept-Encoding:"));
+  EXPECT_THAT(log[3], ::testing::StartsWith("Host: update.example.test"));
+  EXPECT_THAT(log[4], ::testing::StartsWith("Connection:"));
+  EXPECT_THAT(Shown(), Contains(u":)"));
+  EXPECT_THAT(Shown(), Contains(u"BIOS version is already up to date!"));
+  EXPECT_EQ(gNetConnected, 1) << "the link stays up";
+  EXPECT_EQ(InternetButton(), u"Internet (Online)");
+}
+
+// The newest release wins even when an older one comes last.
+TEST_F(OnlineUpdate, ANewerReleaseIsOfferedFetchedOnTheSameConnectionCheckedAndFlashed) {
+  FakeIp4Config2 interface(firmware(), kLease, 100);
+  FakeUdp4Service resolver(firmware(), Answering);
+  FakeTcp4Service tcp(firmware(), peer_.Port());
+  peer_.Serve(kIndexPath, Bytes(IndexOf("3901", "/pub/rom/ZX90M-KESTRL-3901.zip") +
+                                IndexOf("3705", "/pub/rom/ZX90M-KESTRL-3705.zip")));
+  ZIP_FIELDS capsule;
+  peer_.Serve("pub/rom/ZX90M-KESTRL-3901.zip", Archive(capsule));
+
+  ChooseDhcp();
+  EXPECT_THAT(Shown(), Contains(u"ZX90M-KESTRL-3901.zip"));
+  EXPECT_THAT(Shown(), Not(Contains(u"Downloading, please wait…")));
+
+  Enter();  // OK on the offer, then Yes to the last question
+
+  const std::vector<std::string> log = peer_.LoggedLines();
+  EXPECT_THAT(log, Contains("#1 GET /pub/rom/ZX90M-KESTRL-3901.zip HTTP/1.1"))
+      << "the archive comes over the index's connection";
+  EXPECT_EQ(gFlash.loads, 1);
+  EXPECT_GE(gFlash.verifies, 2) << "once before the copy to USB, once with the capsule's driver";
+  EXPECT_EQ(gFlash.flashes, 1);
+  EXPECT_EQ(gFlash.resets, 1);
+}
+
+TEST_F(OnlineUpdate, AMissingArchiveSaysFileNotFoundAndTakesTheLinkDown) {
+  FakeIp4Config2 interface(firmware(), kLease, 100);
+  FakeUdp4Service resolver(firmware(), Answering);
+  FakeTcp4Service tcp(firmware(), peer_.Port());
+  peer_.Serve(kIndexPath, Bytes(IndexOf("3901", "/pub/rom/GONE.zip")));
+
+  ChooseDhcp();
+  ASSERT_EQ(InternetButton(), u"Internet (Online)");
+  Enter();
+
+  EXPECT_THAT(Shown(), Contains(u"File not found!"));
+  EXPECT_EQ(InternetButton(), u"Internet (Offline)");
+  EXPECT_EQ(gNetConnected, 0);
+  EXPECT_EQ(gFlash.loads, 0);
+  EXPECT_EQ(tcp.LiveChildren(), 0u);
+}
+
+// A portal's page in place of the index names no release: nothing to offer, nothing to fetch.
+TEST_F(OnlineUpdate, AnIndexWithoutACompleteReleaseIsNotFound) {
+  FakeIp4Config2 interface(firmware(), kLease, 100);
+  FakeUdp4Service resolver(firmware(), Answering);
+  FakeTcp4Service tcp(firmware(), peer_.Port());
+  peer_.Serve(kIndexPath, Bytes("<html><body>Please log in</body></html>"));
+
+  ChooseDhcp();
+
+  EXPECT_THAT(Shown(), Contains(u"File not found!"));
+  EXPECT_THAT(Shown(), Not(Contains(u":)")));
+  EXPECT_EQ(gNetConnected, 0);
+}
+
+TEST_F(OnlineUpdate, AnArchiveTheCapsulesDriverRefusesIsNotFlashedAndTheResidentServiceReturns) {
+  FakeIp4Config2 interface(firmware(), kLease, 100);
+  FakeUdp4Service resolver(firmware(), Answering);
+  FakeTcp4Service tcp(firmware(), peer_.Port());
+  peer_.Serve(kIndexPath, Bytes(IndexOf("3901", "/pub/rom/ZX90M-KESTRL-3901.zip")));
+  peer_.Serve("pub/rom/ZX90M-KESTRL-3901.zip", Archive(ZIP_FIELDS{}));
+  gFlash.accept = false;
+
+  ChooseDhcp();
+  Enter();  // OK on the offer, then Ok on the refusal
+  EXPECT_EQ(gFlash.loads, 1);
+
+  EXPECT_EQ(gFlash.flashes, 0);
+  EXPECT_EQ(gFlash.resets, 0);
+  EXPECT_EQ(gFlash.restores, 1) << "the resident service is back";
+  EXPECT_EQ(gNetClients.download->session->rom, nullptr) << "the refused image is not kept";
+}
+
+TEST_F(OnlineUpdate, AnArchiveWhoseMemberIsNamedAsAPathStartsNothing) {
+  FakeIp4Config2 interface(firmware(), kLease, 100);
+  FakeUdp4Service resolver(firmware(), Answering);
+  FakeTcp4Service tcp(firmware(), peer_.Port());
+  peer_.Serve(kIndexPath, Bytes(IndexOf("3901", "/pub/rom/ZX90M-KESTRL-3901.zip")));
+  ZIP_FIELDS boot_loader;
+  boot_loader.name = "EFI/BOOT/BOOTX64.CAP";
+  peer_.Serve("pub/rom/ZX90M-KESTRL-3901.zip", Archive(boot_loader));
+
+  ChooseDhcp();
+  stage_.Press(SCAN_NULL, CHAR_CARRIAGE_RETURN);  // OK on the offer
+  stage_.Press(SCAN_NULL, CHAR_CARRIAGE_RETURN);  // read by the pass that shows the download
+  stage_.Press(SCAN_NULL, CHAR_CARRIAGE_RETURN);  // Ok on the refusal
+  stage_.Pass();
+
+  EXPECT_EQ(gFlash.loads, 0);
+  EXPECT_EQ(gFlash.verifies, 0) << "the image never reaches the check, nor a drive";
+  EXPECT_EQ(gFlash.flashes, 0);
+}
+
+// A PPPoE client whose first port finds no server and whose second one opens a session.
+struct PPPOE_RECORD {
+  std::vector<EFI_HANDLE> inits;
+  std::string login;
+  std::string password;
+  int stops = 0;
+};
+PPPOE_RECORD gPppoe;
+EFI_HANDLE const kPort[2] = {reinterpret_cast<EFI_HANDLE>(0x1001),
+                             reinterpret_cast<EFI_HANDLE>(0x1002)};
+PPPOE_SERVICE* const kService = reinterpret_cast<PPPOE_SERVICE*>(0x2002);
+
+EFI_STATUS EFIAPI TwoPorts(PPPOE_CLIENT_PROTOCOL*, UINTN* count, EFI_HANDLE** handles) {
+  gBootServices->allocate_pool(EfiBootServicesData, sizeof(kPort),
+                               reinterpret_cast<void**>(handles));
+  std::copy(std::begin(kPort), std::end(kPort), *handles);
+  *count = 2;
+  return EFI_SUCCESS;
+}
+EFI_STATUS EFIAPI RecordInit(PPPOE_CLIENT_PROTOCOL*, EFI_HANDLE port, PPPOE_SERVICE** service,
+                             PPPOE_CONFIG* config) {
+  gPppoe.inits.push_back(port);
+  gPppoe.login = config->login_name;
+  gPppoe.password = config->password;
+  *service = kService;
+  return EFI_SUCCESS;
+}
+EFI_STATUS EFIAPI SecondPortAnswers(PPPOE_CLIENT_PROTOCOL*, PPPOE_SERVICE*) {
+  return gPppoe.inits.back() == kPort[1] ? EFI_SUCCESS : EFI_TIMEOUT;
+}
+EFI_STATUS EFIAPI OpenSession(PPPOE_CLIENT_PROTOCOL*, PPPOE_SERVICE*, uint8_t* address,
+                              uint8_t* dns) {
+  const uint8_t local[] = {10, 64, 0, 5};
+  const uint8_t resolver[] = {10, 64, 0, 1};
+  std::copy(std::begin(local), std::end(local), address);
+  std::copy(std::begin(resolver), std::end(resolver), dns);
+  return EFI_SUCCESS;
+}
+EFI_STATUS EFIAPI RecordStop(PPPOE_CLIENT_PROTOCOL*, PPPOE_SERVICE*) {
+  ++gPppoe.stops;
+  return EFI_SUCCESS;
+}
+
+TEST_F(OnlineUpdate, PppoeTriesTheSecondPortAndAsksTheLinksResolverThroughIt) {
+  const PPPOE_CLIENT_PROTOCOL real = gPppoeClientProtocol;
+  gPppoeClientProtocol.device_handle = TwoPorts;
+  gPppoeClientProtocol.pppoe_init = RecordInit;
+  gPppoeClientProtocol.discovery = SecondPortAnswers;
+  gPppoeClientProtocol.session = OpenSession;
+  gPppoeClientProtocol.pppoe_stop = RecordStop;
+  gPppoe = {};
+  FakeUdp4Service first_udp(firmware(), Answering);
+  FakeUdp4Service second_udp(firmware(), Answering);
+  FakeTcp4Service first_tcp(firmware(), peer_.Port());
+  FakeTcp4Service second_tcp(firmware(), peer_.Port());
+  peer_.Serve(kIndexPath, Bytes(IndexOf("3803", "/pub/rom/ZX90M-KESTRL-3803.zip")));
+
+  OpenWizard();
+  stage_.Press(SCAN_DOWN);
+  stage_.Pass();
+  Enter();
+  Enter();
+  ASSERT_THAT(Shown(), Contains(u"Please enter your PPPoE account and password"));
+  Type(u"alice");
+  Enter();
+  stage_.Press(SCAN_DOWN);
+  stage_.Pass();
+  Type(u"secret");
+  ApplyConnectionSettings(nullptr, 0);
+
+  EXPECT_THAT(gPppoe.inits, ElementsAre(kPort[0], kPort[1]));
+  EXPECT_EQ(gPppoe.login, "alice");
+  EXPECT_EQ(gPppoe.password, "secret");
+  EXPECT_EQ(gPppoe.stops, 1) << "the first port's service is stopped before the second starts";
+  EXPECT_TRUE(first_udp.Sent().empty());
+  ASSERT_EQ(second_udp.Sent().size(), 1u);
+  EXPECT_THAT(second_udp.Sessions()[0].destination_address.addr, ElementsAre(10, 64, 0, 1));
+  EXPECT_THAT(Shown(), Contains(u"BIOS version is already up to date!"));
+  gPppoeClientProtocol = real;
+}
+
+// The stock firmware has the IPv4 configuration II protocol only: the fixed address uses it.
+TEST_F(OnlineUpdate, AFixedAddressWithASilentResolverAsksThreeTimesThenFails) {
+  FakeIp4Config2 interface(firmware(), kLease, std::nullopt);
+  FakeUdp4Service resolver(firmware(), Silent);
+  FakeTcp4Service tcp(firmware(), peer_.Port());
+  OpenWizard();
+  stage_.Press(SCAN_DOWN);
+  stage_.Pass();
+  stage_.Press(SCAN_DOWN);
+  stage_.Pass();
+  Enter();
+  Enter();
+  ASSERT_THAT(Shown(), Contains(u"Please enter the following addresses:"));
+
+  Type(u"\b250");
+  Enter();
+  EXPECT_EQ(gFixedIpFields[0], 223) << "the first octet keeps to a unicast class";
+  // The rest as if typed: the boxes show the fields, and OK takes over what they show.
+  const uint16_t fields[kFixedIpFieldCount] = {192, 0, 2, 20, 255, 255, 255, 0,
+                                               192, 0, 2, 1,  192, 0,   2,   99};
+  std::copy(std::begin(fields), std::end(fields), gFixedIpFields);
+  RefreshNodeValues(gNetworkWizardRoot);
+  ApplyNodeUpdates(gNetworkWizardRoot);
+  ApplyConnectionSettings(nullptr, 0);
+
+  ASSERT_EQ(resolver.Sent().size(), 3u);
+  EXPECT_EQ(resolver.Sessions()[0].destination_address.addr[3], 99);
+  EXPECT_EQ(resolver.Sessions()[1].destination_address.addr[3], 53);
+  EXPECT_EQ(resolver.Sessions()[2].destination_address.addr[3], 53);
+  EXPECT_THAT(Shown(), Contains(u"Connection Failed."));
+  EXPECT_EQ(gNetConnected, 0);
+}
+
+TEST_F(OnlineUpdate, WithTheStackOffYesSwitchesItOnAndResetsIntoTheFlashUtility) {
+  StackIs(false);
+  stage_.Press(SCAN_NULL, CHAR_CARRIAGE_RETURN);  // Yes to the question
+  StartInternetUpdate(nullptr, 0);
+
+  ASSERT_TRUE(firmware().WasReset());
+  EXPECT_EQ(firmware().variables().Find(u"NetworkStackVar", kNetworkStackGuid)->data[0], 1);
+  EXPECT_EQ(firmware().variables().Find(u"Setup", kSetupVariableGuid)->data[kSetupNetworkByte], 6);
+  const auto* flag = firmware().variables().Find(u"DudezIdUzored", kFlashUpdateFlagGuid);
+  ASSERT_NE(flag, nullptr);
+  EXPECT_THAT(flag->data, ElementsAre(1));
+}
+
+TEST_F(OnlineUpdate, WithTheStackOffAFailedWriteNeitherResetsNorWritesTheRest) {
+  StackIs(false);
+  firmware().variables().FailNthWrite(1);
+  stage_.Press(SCAN_NULL, CHAR_CARRIAGE_RETURN);
+  StartInternetUpdate(nullptr, 0);
+
+  EXPECT_FALSE(firmware().WasReset());
+  EXPECT_EQ(firmware().variables().Find(u"Setup", kSetupVariableGuid)->data[kSetupNetworkByte], 0);
+  EXPECT_EQ(firmware().variables().Find(u"DudezIdUzored", kFlashUpdateFlagGuid), nullptr);
+}
+
+}  // namespace
