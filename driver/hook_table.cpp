@@ -16,6 +16,7 @@
 #include "post/flow/boot_flow_table.h"
 #include "post/flow/logo_drawing.h"
 #include "post/flow/logo_hooks.h"
+#include "post/flow/post_flow.h"
 #include "post/flow/post_hot_keys.h"
 #include "post/flow/post_manager.h"
 #include "post/security/hdd_security.h"
@@ -55,9 +56,8 @@ constexpr HOOK_HANDLER kGetColors[] = {HookEntry<GetPostColours>};
 constexpr HOOK_HANDLER kAfterDiscardChanges[] = {EmptyHook, HookEntry<RefreshSecureBootState>};
 constexpr HOOK_HANDLER kShowBootMenu[] = {HookEntry<ShowBootMenuPopup>};
 constexpr HOOK_HANDLER kBootMenuSelection[] = {HookEntry<BootChosenEntryHook>};
-// Joining: ForwardFrameKeyHook.
 // The defaults load of the setup pages' F5 and Exit action.
-constexpr HOOK_HANDLER kLoadDefaults[] = {HookEntry<LoadOptimalDefaults>};
+constexpr HOOK_HANDLER kLoadDefaults[] = {HookEntry<ForwardFrameKeyHook>};
 constexpr HOOK_HANDLER kBeforeSystemReset[] = {HookEntry<ClearCmosBootFlag>, EmptyHook, EmptyHook,
                                                EmptyHook,
                                                HookEntry<DisableDriveSettingsPreservation>};

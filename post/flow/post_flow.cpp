@@ -14,6 +14,7 @@
 #include "browser/lib/owned_event.h"
 #include "browser/text/version_strings.h"
 #include "browser/variables/defaults_caches.h"
+#include "browser/variables/save_changes.h"
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
@@ -245,4 +246,8 @@ EFI_STATUS EFIAPI RunPostBootFlow() {
     ApplyBootFlow();
   }
   return SetUpAndBoot();
+}
+
+void ForwardFrameKeyHook(const VARIABLE_CACHE_ENTRY* defaults, const CONFIRMATION* question) {
+  LoadOptimalDefaults(defaults, question);
 }

@@ -38,3 +38,9 @@ EFI_STATUS EFIAPI RunPostBootFlow();
 void EFIAPI OnPostTimeout(EFI_EVENT event, void* context);
 // Clears the boot flow in memory and in "BootFlow", and ends this call of the flow.
 void ResetBootFlow();
+
+struct VARIABLE_CACHE_ENTRY;
+struct CONFIRMATION;
+// The default handler of the defaults load that the text-mode defaults key and the front end's
+// confirm dialog run: passes the defaults cache and the confirmation to the engine's load.
+void ForwardFrameKeyHook(const VARIABLE_CACHE_ENTRY* defaults, const CONFIRMATION* question);

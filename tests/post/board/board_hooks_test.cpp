@@ -98,7 +98,8 @@ TEST_F(BoardHooksTest, TheSaveSetsTheCsmByteFromTheRequestSecureBootAndTheForceF
       service_.Forget(u"SecureBootSetup");
     }
 
-    CallHook(HOOK_SETUP_ENTERED, nullptr);
+    // The board's entry of the setup-entered hook (the front end's service is the test's).
+    ForceCsmWithoutVideo();
     Save();
     Save();  // the fix-up runs once per setup entry
 
@@ -115,7 +116,7 @@ TEST_F(BoardHooksTest, TheSaveSetsTheCsmByteFromTheRequestSecureBootAndTheForceF
 TEST_F(BoardHooksTest, AShortCachedSetupIsLeftAlone) {
   InstallSetupService();
   service_.Variable(u"Setup") = std::vector<uint8_t>(432, 9);
-  CallHook(HOOK_SETUP_ENTERED, nullptr);
+  ForceCsmWithoutVideo();
   Save();
   EXPECT_EQ(service_.Variable(u"Setup"), std::vector<uint8_t>(432, 9));
 }
