@@ -131,6 +131,10 @@ constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
       LayoutViewEnd(view)
 
 constexpr int32_t kPagesY = 81;
+// Eight tabs share the strip's 749 pixels.
+constexpr int32_t kTabSpacing = 5;
+// The horizontal list's key: moving the focus along it activates the child.
+constexpr uint32_t kAttrStripActivatesOnFocus = 388;
 constexpr int32_t kPagesHeight = 607;
 constexpr int32_t kPanelX = 844;
 constexpr int32_t kPanelY = 80;
@@ -169,10 +173,15 @@ const LAYOUT_ROW kAdvancedFrameLayout[] = {
     BOX(View(kFramePages), 0, kPagesY, 1024, kPagesHeight),
     LayoutViewEnd(View(kFramePages)),
     BOX(kViewTabStrip, 44, 0, 749, frame::kTabHeight),
+    R(kViewTabStrip, kAttrLayoutSpacing, kTabSpacing),
+    // Moving along the tabs shows their pages.
+    R(kViewTabStrip, kAttrStripActivatesOnFocus, 1),
     LayoutViewEnd(kViewTabStrip),
     // One tab.
     BOX(kViewTab, 0, 0, frame::kTabWidth, frame::kTabHeight),
     TEXT(kViewTab, kTextBody, frame::kTabText),
+    R(kViewTab, kAttrPaneFitContent, 1),
+    R(kViewTab, kAttrMaximumTextWidth, frame::kTabWidth),
     R(kViewTab, kAttrTextColorFocused, kAccent),
     R(kViewTab, kAttrTextColorHover, kValue),
     R(kViewTab, kAttrTextColorHoverFocused, kAccent),

@@ -9,6 +9,7 @@
 #include "browser/engine/hii_string.h"
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/ifr_opcode.h"
+#include "browser/engine/language_list.h"
 #include "browser/engine/registration_state.h"
 #include "browser/engine/setup_data.h"
 #include "browser/lib/pool.h"
@@ -334,6 +335,8 @@ void FreeAdvancedMode() {
 
 EFI_STATUS BuildAdvancedMode() {
   FreeAdvancedMode();
+  // The pages write the texts of dynamic entries into every language of the platform.
+  if (gLanguageCount == 0) LoadPlatformLanguages();
   gCurrentPageNode = nullptr;
   gPreviousPageNode = nullptr;
   gPageList = nullptr;

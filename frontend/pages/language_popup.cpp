@@ -65,8 +65,21 @@ void FillRows(ITEM_RECORD* list) {
   std::vector<std::u16string> rows;
   rows.reserve(gLanguageCount);
   for (UINTN i = 0; i < gLanguageCount; ++i) {
-    const CHAR16* name = gLanguageList[i].display_name;
-    rows.emplace_back(name != nullptr ? name : gLanguageList[i].code);
+    const LANGUAGE_ENTRY& language = gLanguageList[i];
+    // The language's own name: kept in the list, else the token that holds it, else its code.
+    if (language.display_name != nullptr) {
+      rows.emplace_back(language.display_name);
+      continue;
+    }
+    CHAR16* name = language.name_token != 0
+                       ? GetHiiString(kEngineOwnPackage, language.name_token, nullptr)
+                       : nullptr;
+    if (name != nullptr) {
+      rows.emplace_back(name);
+      FreePoolBuffer(name);
+    } else {
+      rows.emplace_back(language.code != nullptr ? language.code : u"");
+    }
   }
   SetWindowListRows(list, std::move(rows));
 }
@@ -117,6 +130,8 @@ EFI_STATUS BuildLanguagePopup() {
 }
 
 void OpenLanguagePopup() {
+  // The languages are read once, the first time anyone asks for them.
+  if (gLanguageCount == 0) LoadPlatformLanguages();
   if (EFI_ERROR(BuildLanguagePopup())) return;
   ShowNodeTree(gLanguagePopupTree, nullptr);
 }

@@ -40,14 +40,16 @@ constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
              R(view, kAttrTextColorDisabled, kDisabledText), R(view, kAttrVerticalAlignment, 1), \
              R(view, kAttrPaneFitContent, 1), R(view, kAttrMaximumTextWidth, kTitleWidth))
 
-// A value on the right of its row, in a hairline box that lights up with the focus.
-#define VALUE_BLOCK(view)                                                                       \
+// A value on the right of its row, in a hairline box that lights up with the focus. A one-of's
+// open list draws its lines in the disabled colour, so its value takes a grey that stays
+// readable there.
+#define VALUE_BLOCK(view, disabled_text)                                                        \
   VIEW_BLOCK(view, R(view, kAttrX, kValueX), R(view, kAttrY, kFieldY),                          \
              R(view, kAttrDisplayX, kRhythm), R(view, kAttrWidth, kValueWidth),                 \
              R(view, kAttrHeight, kFieldHeight), R(view, kAttrTextSize, kTextBody),             \
              R(view, kAttrForegroundColor, kValue), R(view, kAttrTextColorFocused, kValue),     \
              R(view, kAttrTextColorHover, kValue), R(view, kAttrTextColorHoverFocused, kValue), \
-             R(view, kAttrTextColorDisabled, kDisabledText),                                    \
+             R(view, kAttrTextColorDisabled, disabled_text),                                    \
              R(view, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kHairline),                 \
              R(view, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccent),                  \
              R(view, uint32_t{kAttrBorderColorFirst} + kRoleHover, kAccentDim),                 \
@@ -98,7 +100,7 @@ const LAYOUT_ROW kSetupPageLayout[] = {
         R(kViewBackButton, kAttrY, kFieldY), R(kViewBackButton, kAttrWidth, kBackButtonWidth),
         R(kViewBackButton, kAttrHeight, kFieldHeight), R(kViewBackButton, kAttrPaneFitContent, 1),
         R(kViewBackButton, kAttrMaximumTextWidth, kRowWidth - 2 * kRhythm),
-        R(kViewBackButton, kAttrTextSize, kTextSmall),
+        R(kViewBackButton, kAttrTextSize, kTextBody), R(kViewBackButton, kAttrVerticalAlignment, 1),
         R(kViewBackButton, kAttrForegroundColor, kHint),
         R(kViewBackButton, kAttrTextColorFocused, kAccent),
         R(kViewBackButton, kAttrTextColorHover, kValue),
@@ -127,12 +129,12 @@ const LAYOUT_ROW kSetupPageLayout[] = {
     TITLE_BLOCK(kStyleWideTextTitle, kLabel),
 
     // Values.
-    VALUE_BLOCK(kStyleOneOfValue),
-    VALUE_BLOCK(kStyleCheckBoxValue),
-    VALUE_BLOCK(kStylePasswordValue),
-    VALUE_BLOCK(kStyleDateValue),
-    VALUE_BLOCK(kStyleTimeValue),
-    VALUE_BLOCK(kStyleEditValue),
+    VALUE_BLOCK(kStyleOneOfValue, kHint),
+    VALUE_BLOCK(kStyleCheckBoxValue, kDisabledText),
+    VALUE_BLOCK(kStylePasswordValue, kDisabledText),
+    VALUE_BLOCK(kStyleDateValue, kDisabledText),
+    VALUE_BLOCK(kStyleTimeValue, kDisabledText),
+    VALUE_BLOCK(kStyleEditValue, kDisabledText),
     READ_ONLY_VALUE_BLOCK(kStyleTextValue),
     READ_ONLY_VALUE_BLOCK(kStyleWideTextValue),
 
