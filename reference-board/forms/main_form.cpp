@@ -23,8 +23,7 @@ void AddSystemInformation(IfrPackageBuilder& forms) {
   forms.SuppressIf().EqIdVal(kSystemAccessQuestion, kUserAccess);
   forms.Text(kBsAccessLevel, kBsAccessLevelHelp, kBsAccessAdministrator);
   forms.End();
-  forms.SuppressIf().Op(EFI_IFR_NOT_OP);
-  forms.EqIdVal(kSystemAccessQuestion, kUserAccess);
+  forms.SuppressIf().EqIdVal(kSystemAccessQuestion, kUserAccess).Op(EFI_IFR_NOT_OP);
   forms.Text(kBsAccessLevel, kBsAccessLevelHelp, kBsAccessUser);
   forms.End();
 }
