@@ -26,11 +26,14 @@
 #include "frontend/pages/hardware_monitor_panel.h"
 #include "frontend/pages/language_popup.h"
 #include "frontend/pages/setup_page_builder.h"
+#include "gui/framework/focus_manager.h"
+#include "gui/framework/pointer_dispatcher.h"
 #include "gui/framework/view.h"
 #include "tests/browser/support/forms_fixture.h"
 #include "tests/gui/gui_stage.h"
 #include "uefi/global_variable.h"
 #include "uefi/ifr_builder.h"
+#include "uefi/simple_text.h"
 
 namespace {
 
@@ -268,6 +271,25 @@ TEST_F(SetupPages, TheFocusedRowsHelpIsInTheHelpLine) {
   EXPECT_THAT(
       stage_.ShownTexts(),
       testing::Not(testing::Contains(std::u16string(u"How the fans follow the temperature."))));
+}
+
+TEST_F(SetupPages, AQuestionLeftWithEscapeGivesTheFocusBackToTheRow) {
+  ParseForms();
+  ShowMainPage();
+  stage_.Press(SCAN_DOWN);
+  stage_.Pass();
+  CFocusManager* focus = CPointerDispatcher::GetInstance()->GetFocusManager();
+  CView* row = focus->GetFocusedView();
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(NodeView(FindPageNode(main_page_->page_id))->Contains(row));
+
+  ConfirmLoadPreviousValues();
+  stage_.Pass();
+  ASSERT_EQ(gCurrentTree, gConfirmDialog);
+  stage_.Press(SCAN_ESC);
+  stage_.Pass();
+  EXPECT_EQ(gCurrentTree, gMainPagesRoot);
+  EXPECT_EQ(focus->GetFocusedView(), row);
 }
 
 TEST_F(SetupPages, EscapeWalksUpFromASubPageAndAsksAtTheTop) {
