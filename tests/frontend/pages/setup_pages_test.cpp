@@ -292,6 +292,47 @@ TEST_F(SetupPages, AQuestionLeftWithEscapeGivesTheFocusBackToTheRow) {
   EXPECT_EQ(focus->GetFocusedView(), row);
 }
 
+TEST_F(SetupPages, APageOf500RowsScrollsToKeepTheFocusedRowInView) {
+  constexpr int kRows = 500;
+  constexpr int kStoreBytes = 16;
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, kStoreBytes, "Cfg");
+  b.Form(kRootForm, kTitle);
+  b.End();
+  b.Form(kMainForm, kTitle);
+  for (int i = 0; i < kRows; ++i) {
+    b.Checkbox({.prompt = kFanPrompt,
+                .id = static_cast<EFI_QUESTION_ID>(100 + i),
+                .var_store_id = kStore,
+                .var_store_info = static_cast<uint16_t>(i % kStoreBytes)})
+        .End();
+  }
+  b.End();
+  b.End();
+  Parse(b.Build());
+  ShowMainPage();
+  const CView* area = NodeView(FindNodeByOwnId(gMainPagesRoot, kFramePageArea));
+  ASSERT_NE(area, nullptr);
+  CFocusManager* focus = CPointerDispatcher::GetInstance()->GetFocusManager();
+  const CView* first = focus->GetFocusedView();
+  ASSERT_NE(first, nullptr);
+
+  int pressed = 0;
+  for (const int stop : {kRows / 2, kRows - 1}) {
+    for (; pressed < stop; ++pressed) {
+      stage_.Press(SCAN_DOWN);
+      stage_.Pass();
+    }
+    stage_.Wait(1000);  // a scroll that animates ends
+    const CView* row = focus->GetFocusedView();
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(row, first) << "after " << stop << " presses";
+    EXPECT_GE(row->GetScreenY(), area->GetScreenY()) << "after " << stop << " presses";
+    EXPECT_LE(row->GetScreenY() + row->GetHeight(), area->GetScreenY() + area->GetHeight())
+        << "after " << stop << " presses";
+  }
+}
+
 TEST_F(SetupPages, EscapeWalksUpFromASubPageAndAsksAtTheTop) {
   ParseForms();
   ShowMainPage();
