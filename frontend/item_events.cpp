@@ -481,9 +481,14 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
         CallActivate(record, extra != nullptr ? *extra : 0);
       }
       return;
-    case kEventFocusItem:
-      gReturnFocus = reinterpret_cast<ITEM_RECORD*>(extra);
+    case kEventFocusItem: {
+      // The setup page container hands over the focused widget's 64-bit context by address.
+      if (extra == nullptr) return;
+      uint64_t context = 0;
+      std::memcpy(&context, extra, sizeof(context));
+      gReturnFocus = reinterpret_cast<ITEM_RECORD*>(context);
       return;
+    }
     case kEventDateTimeKey:
       if (!none && record->code >= kCodeDateYear && record->code <= kCodeDateYear + 5) {
         CallThird(record, reinterpret_cast<INTN>(extra));

@@ -1,6 +1,7 @@
 // The board's forms registered in the HII database and parsed by the product's engine, as setup
 // does at entry: the pages, the tabs, the conditions and the rows that stand for setup's lists
 // and actions.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -31,6 +32,8 @@
 #include "uefi/ifr_builder.h"
 
 namespace {
+
+using testing::ElementsAre;
 
 constexpr EFI_GUID kSystemAccessGuid = {
     0xE770BB69, 0xBCB4, 0x4D04, {0x9E, 0x97, 0x23, 0xFF, 0x94, 0x56, 0xFE, 0xAC}};
@@ -114,6 +117,23 @@ class BoardForms : public EngineTest {
                                                            page->ControlOffsets()[index]));
     }
     return controls;
+  }
+  // The values of the Access Level texts that the Main page shows.
+  std::vector<EFI_STRING_ID> ShownAccessLevels() {
+    constexpr size_t kTextValueOffset = offsetof(EFI_IFR_TEXT, text_two);
+    std::vector<EFI_STRING_ID> shown;
+    for (const CONTROL_RECORD* control : Controls(kMainForm)) {
+      if (control->prompt_token != kBsAccessLevel ||
+          !IsVisible(EvaluateControlConditions(control)) || control->question_opcode == 0) {
+        continue;
+      }
+      EFI_STRING_ID value = 0;
+      std::memcpy(&value,
+                  reinterpret_cast<const uint8_t*>(control->question_opcode) + kTextValueOffset,
+                  sizeof(value));
+      shown.push_back(value);
+    }
+    return shown;
   }
   CONTROL_RECORD* ControlWithPrompt(EFI_FORM_ID form, EFI_STRING_ID prompt) {
     for (CONTROL_RECORD* control : Controls(form)) {
@@ -263,6 +283,7 @@ TEST_F(BoardForms, AUserSessionSeesAdministratorSettingsGrayedOut) {
   EXPECT_EQ(EvaluateControlConditions(ControlWithPrompt(kTuningForm, kBsCpuCoreVoltage)),
             kConditionGrayedOut);
   EXPECT_TRUE(IsVisible(EvaluateControlConditions(ControlWithPrompt(kMainForm, kBsUserPassword))));
+  EXPECT_THAT(ShownAccessLevels(), ElementsAre(kBsAccessUser));
 }
 
 TEST_F(BoardForms, AnAdministratorMayChangeEverything) {
@@ -271,6 +292,7 @@ TEST_F(BoardForms, AnAdministratorMayChangeEverything) {
             kConditionShown);
   EXPECT_EQ(EvaluateControlConditions(ControlWithPrompt(kTuningForm, kBsCpuCoreVoltage)),
             kConditionShown);
+  EXPECT_THAT(ShownAccessLevels(), ElementsAre(kBsAccessAdministrator));
 }
 
 // POST looks pages up in the setup data before any form is parsed (the boot-flow page); the page

@@ -23,6 +23,9 @@ struct TABLET_INPUT {
   uint16_t x = kTabletAxisMaximum / 2;
   uint16_t y = kTabletAxisMaximum / 2;
   uint8_t buttons = 0;
+  // Buttons pressed since the last Refresh: a click that ends before the product reads again
+  // still shows as one pass with the button down.
+  uint8_t pressed = 0;
   int32_t wheel_steps = 0;
 };
 
@@ -54,6 +57,7 @@ void OnTabletReport(const TABLET_REPORT& report) {
   TABLET_INPUT& input = gPointer.input;
   input.x = report.x;
   input.y = report.y;
+  input.pressed |= report.buttons & ~input.buttons;
   input.buttons = report.buttons;
   input.wheel_steps =
       std::clamp(input.wheel_steps + report.wheel, -kMaxPendingWheelSteps, kMaxPendingWheelSteps);
@@ -80,9 +84,11 @@ uint32_t TakeEvent(TABLET_INPUT& input) {
     --gPointer.wheel_position;
     return kPointerEventWheelDown;
   }
-  if (input.buttons & kTabletLeftButton) return kPointerEventLeftButton;
-  if (input.buttons & kTabletRightButton) return kPointerEventRightButton;
-  if (input.buttons & kTabletMiddleButton) return kPointerEventThirdButton;
+  const uint8_t down = input.buttons | input.pressed;
+  input.pressed = 0;
+  if (down & kTabletLeftButton) return kPointerEventLeftButton;
+  if (down & kTabletRightButton) return kPointerEventRightButton;
+  if (down & kTabletMiddleButton) return kPointerEventThirdButton;
   return kNoEvent;
 }
 
@@ -97,6 +103,7 @@ EFI_STATUS EFIAPI Refresh(POINTER_DEVICE_PROTOCOL* self) {
   } else {
     // Whatever happened while switched off is not delivered later.
     input.wheel_steps = 0;
+    input.pressed = 0;
     gPointer.event_code = kNoEvent;
   }
   return EFI_SUCCESS;
@@ -141,6 +148,7 @@ EFI_STATUS EFIAPI Stop(POINTER_DEVICE_PROTOCOL* self) {
   StopTablet();
   RaisedTpl reports_held(gPointerBootServices, TPL_NOTIFY);
   gPointer.input.buttons = 0;
+  gPointer.input.pressed = 0;
   gPointer.input.wheel_steps = 0;
   return EFI_SUCCESS;
 }

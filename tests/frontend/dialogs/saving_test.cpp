@@ -21,6 +21,9 @@
 #include "frontend/save_summary.h"
 #include "frontend/window_list.h"
 #include "gui/framework/application.h"
+#include "gui/framework/focus_manager.h"
+#include "gui/framework/pointer_dispatcher.h"
+#include "gui/framework/view.h"
 #include "tests/browser/support/forms_fixture.h"
 #include "tests/gui/gui_stage.h"
 #include "uefi/ifr_builder.h"
@@ -263,6 +266,20 @@ TEST_F(Saving, LoadOptimizedDefaultsChangesOnlyTheCache) {
   EXPECT_EQ(cached, 0);
   EXPECT_EQ(store_[0], 0);
   EXPECT_FALSE(Quitting());
+}
+
+// A person with a pointer only: the summary's Ok answers a click as it answers Enter.
+TEST_F(Saving, AClickOnTheSummarysOkStoresAndResets) {
+  ParseForms();
+  Set(0, 1, 1);
+  SummaryRows();
+  CView* ok = NodeView(FindNodeById(gSaveSummaryTree, kSaveSummaryOkView));
+  ASSERT_NE(ok, nullptr);
+  ASSERT_EQ(CPointerDispatcher::GetInstance()->GetFocusManager()->GetFocusedView(), ok)
+      << "the summary opens with Ok focused";
+  stage_.Click(ok->GetScreenX() + ok->GetWidth() / 2, ok->GetScreenY() + ok->GetHeight() / 2);
+  EXPECT_EQ(store_[0], 1);
+  EXPECT_TRUE(Quitting());
 }
 
 }  // namespace

@@ -26,11 +26,14 @@
 #include "frontend/pages/hardware_monitor_panel.h"
 #include "frontend/pages/language_popup.h"
 #include "frontend/pages/setup_page_builder.h"
+#include "gui/framework/focus_manager.h"
+#include "gui/framework/pointer_dispatcher.h"
 #include "gui/framework/view.h"
 #include "tests/browser/support/forms_fixture.h"
 #include "tests/gui/gui_stage.h"
 #include "uefi/global_variable.h"
 #include "uefi/ifr_builder.h"
+#include "uefi/simple_text.h"
 
 namespace {
 
@@ -268,6 +271,66 @@ TEST_F(SetupPages, TheFocusedRowsHelpIsInTheHelpLine) {
   EXPECT_THAT(
       stage_.ShownTexts(),
       testing::Not(testing::Contains(std::u16string(u"How the fans follow the temperature."))));
+}
+
+TEST_F(SetupPages, AQuestionLeftWithEscapeGivesTheFocusBackToTheRow) {
+  ParseForms();
+  ShowMainPage();
+  stage_.Press(SCAN_DOWN);
+  stage_.Pass();
+  CFocusManager* focus = CPointerDispatcher::GetInstance()->GetFocusManager();
+  CView* row = focus->GetFocusedView();
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(NodeView(FindPageNode(main_page_->page_id))->Contains(row));
+
+  ConfirmLoadPreviousValues();
+  stage_.Pass();
+  ASSERT_EQ(gCurrentTree, gConfirmDialog);
+  stage_.Press(SCAN_ESC);
+  stage_.Pass();
+  EXPECT_EQ(gCurrentTree, gMainPagesRoot);
+  EXPECT_EQ(focus->GetFocusedView(), row);
+}
+
+TEST_F(SetupPages, APageOf500RowsScrollsToKeepTheFocusedRowInView) {
+  constexpr int kRows = 500;
+  constexpr int kStoreBytes = 16;
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, kStoreBytes, "Cfg");
+  b.Form(kRootForm, kTitle);
+  b.End();
+  b.Form(kMainForm, kTitle);
+  for (int i = 0; i < kRows; ++i) {
+    b.Checkbox({.prompt = kFanPrompt,
+                .id = static_cast<EFI_QUESTION_ID>(100 + i),
+                .var_store_id = kStore,
+                .var_store_info = static_cast<uint16_t>(i % kStoreBytes)})
+        .End();
+  }
+  b.End();
+  b.End();
+  Parse(b.Build());
+  ShowMainPage();
+  const CView* area = NodeView(FindNodeByOwnId(gMainPagesRoot, kFramePageArea));
+  ASSERT_NE(area, nullptr);
+  CFocusManager* focus = CPointerDispatcher::GetInstance()->GetFocusManager();
+  const CView* first = focus->GetFocusedView();
+  ASSERT_NE(first, nullptr);
+
+  int pressed = 0;
+  for (const int stop : {kRows / 2, kRows - 1}) {
+    for (; pressed < stop; ++pressed) {
+      stage_.Press(SCAN_DOWN);
+      stage_.Pass();
+    }
+    stage_.Wait(1000);  // a scroll that animates ends
+    const CView* row = focus->GetFocusedView();
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(row, first) << "after " << stop << " presses";
+    EXPECT_GE(row->GetScreenY(), area->GetScreenY()) << "after " << stop << " presses";
+    EXPECT_LE(row->GetScreenY() + row->GetHeight(), area->GetScreenY() + area->GetHeight())
+        << "after " << stop << " presses";
+  }
 }
 
 TEST_F(SetupPages, EscapeWalksUpFromASubPageAndAsksAtTheTop) {
