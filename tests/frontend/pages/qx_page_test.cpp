@@ -473,12 +473,15 @@ TEST_F(QxFans, FullSpeedWritesFiveRegistersAndReachesNvramOnlyWhenSaved) {
 }
 
 TEST_F(QxFans, TheTwoSlopeStandardCurveProgramsBothSlopesThenCommits) {
+  uint8_t control = 0, profile = 0;
   RunSetup([&] {
     ASSERT_EQ(LoadFanTables(), EFI_SUCCESS);
     FAN_CURVE& standard = gFanTables[kFanTableCpuA].curves[kFanSlotStandard];
     standard = {{30, 50, 70, 80, 90}, {77, 128, 200, 230, 255}};
     SelectFanTable(kFanIdCpu, 0, 0);
     ApplyFanProfile(kFanIdCpu, kFanModeStandard, nullptr, kFanUseTableATwoSlopes, 0);
+    control = CachedFanByte(0);
+    profile = CachedFanByte(1);
   });
   EXPECT_EQ(Register(0, 0x61), 30);
   EXPECT_EQ(Register(0, 0x62), 70);
@@ -492,11 +495,15 @@ TEST_F(QxFans, TheTwoSlopeStandardCurveProgramsBothSlopesThenCommits) {
   EXPECT_EQ(*(last - 3), (FAN_WRITE{0, 0x15, 0x80}));
   EXPECT_EQ(*(last - 2), (FAN_WRITE{0, 0x0A, 0x80}));
   EXPECT_EQ(*(last - 1), (FAN_WRITE{0, 0x0A, 0x00}));
-  EXPECT_EQ(CachedFanByte(0), 3);
-  EXPECT_EQ(CachedFanByte(1), kFanModeStandard);
+  EXPECT_EQ(control, 3);
+  EXPECT_EQ(profile, kFanModeStandard);
 }
 
 TEST_F(QxFans, ChassisTableBManualWithFanOffStopsTheFanBelowPointOne) {
+  constexpr uintptr_t kHeaderMode = 0xFEC30000;
+  constexpr uint8_t kHeaderModeBit = 1 << 3;
+  firmware().hardware().MapMmio(kHeaderMode, 16);
+  firmware().hardware().MmioByte(kHeaderMode + 8) = kHeaderModeBit;
   uint8_t cached_fan_off = 0;
   RunSetup([&] {
     ASSERT_EQ(LoadFanTables(), EFI_SUCCESS);
@@ -511,6 +518,9 @@ TEST_F(QxFans, ChassisTableBManualWithFanOffStopsTheFanBelowPointOne) {
   EXPECT_EQ(Register(0, 0x69), 35);
   EXPECT_EQ(Register(0, 0x6A), 65);
   EXPECT_EQ(cached_fan_off, 1);
+  // The header is driven the table-B way.
+  EXPECT_EQ(firmware().hardware().MmioByte(kHeaderMode) & kHeaderModeBit, kHeaderModeBit);
+  EXPECT_EQ(firmware().hardware().MmioByte(kHeaderMode + 8) & kHeaderModeBit, 0);
   EXPECT_EQ(StoredByte(u"ZFan", kBoardSetupGuid, 33), 1);
   EXPECT_EQ(StoredByte(u"ZFan", kBoardSetupGuid, 18), 2);
 }
