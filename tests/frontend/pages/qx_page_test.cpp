@@ -23,6 +23,7 @@
 #include "frontend/save_summary.h"
 #include "frontend/service/setup_service.h"
 #include "frontend/tools/board_info.h"
+#include "frontend/tools/fan_tables.h"
 #include "gui/framework/application.h"
 #include "gui/framework/root_element.h"
 #include "gui/framework/text_element.h"
@@ -40,9 +41,11 @@
 #include "tests/fake/variables.h"
 #include "uefi/board_info.h"
 #include "uefi/device_path.h"
+#include "uefi/fan_table.h"
 #include "uefi/global_variable.h"
 #include "uefi/hii_config_access.h"
 #include "uefi/key_code.h"
+#include "uefi/smart_fan.h"
 #include "uefi/unicode_collation.h"
 
 namespace {
@@ -396,3 +399,161 @@ TEST_F(QxBootPriority, LeavingWithF7WithoutADragLeavesTheOrderAlone) {
 }
 
 }  // namespace
+
+// The fan controller records every register write, in order, and keeps the values.
+struct FAN_WRITE {
+  uint8_t bank;
+  uint8_t reg;
+  uint8_t value;
+  bool operator==(const FAN_WRITE&) const = default;
+};
+struct RECORDING_FAN_CONTROLLER {
+  SMART_FAN_PROTOCOL protocol;
+  std::vector<FAN_WRITE> writes;
+  uint8_t banks[3][256];
+};
+RECORDING_FAN_CONTROLLER* gFanController = nullptr;
+
+EFI_STATUS EFIAPI ReadFanRegister(SMART_FAN_PROTOCOL*, uint8_t bank, uint8_t reg, uint8_t* value) {
+  *value = gFanController->banks[bank][reg];
+  return EFI_SUCCESS;
+}
+EFI_STATUS EFIAPI WriteFanRegister(SMART_FAN_PROTOCOL*, uint8_t bank, uint8_t reg, uint8_t value) {
+  gFanController->writes.push_back({bank, reg, value});
+  gFanController->banks[bank][reg] = value;
+  return EFI_SUCCESS;
+}
+
+class QxFans : public QxPage {
+ protected:
+  void SetUp() override {
+    QxPage::SetUp();
+    controller_.protocol.read = ReadFanRegister;
+    controller_.protocol.write = WriteFanRegister;
+    gFanController = &controller_;
+    if (HasFanController()) {
+      firmware().protocols().InstallPlatformProtocol(nullptr, kSmartFanProtocolGuid,
+                                                     &controller_.protocol);
+    }
+  }
+  virtual bool HasFanController() const { return true; }
+  uint8_t CachedFanByte(UINTN offset) {
+    void* zfan = nullptr;
+    UINTN size = 0;
+    if (FindVariableByName(u"ZFan", &kBoardSetupGuid, &zfan, &size) != EFI_SUCCESS ||
+        offset >= size) {
+      return 0xEE;
+    }
+    return static_cast<uint8_t*>(zfan)[offset];
+  }
+  uint8_t Register(uint8_t bank, uint8_t reg) const { return controller_.banks[bank][reg]; }
+
+  RECORDING_FAN_CONTROLLER controller_{};
+};
+
+TEST_F(QxFans, FullSpeedWritesFiveRegistersAndReachesNvramOnlyWhenSaved) {
+  std::vector<FAN_WRITE> writes;
+  uint8_t stored_before_save = 0;
+  uint8_t cached = 0;
+  RunSetup([&] {
+    ASSERT_EQ(LoadFanTables(), EFI_SUCCESS);
+    ApplyFanProfile(kFanIdCpu, kFanModeFullSpeed, nullptr, kFanUseTableA, 0);
+    writes = controller_.writes;
+    cached = CachedFanByte(0);
+    stored_before_save = StoredByte(u"ZFan", kBoardSetupGuid, 0);
+    OnSaveExitKey();
+    PressSummaryOk();
+  });
+  EXPECT_EQ(writes,
+            (std::vector<FAN_WRITE>{
+                {0, 0x60, 0x80}, {0, 0x63, 0xFF}, {2, 0x11, 0}, {2, 0x15, 0}, {2, 0x19, 0}}));
+  EXPECT_EQ(cached, 0);
+  EXPECT_NE(stored_before_save, 0);
+  EXPECT_EQ(StoredByte(u"ZFan", kBoardSetupGuid, 0), 0);
+}
+
+TEST_F(QxFans, TheTwoSlopeStandardCurveProgramsBothSlopesThenCommits) {
+  uint8_t control = 0, profile = 0;
+  RunSetup([&] {
+    ASSERT_EQ(LoadFanTables(), EFI_SUCCESS);
+    FAN_CURVE& standard = gFanTables[kFanTableCpuA].curves[kFanSlotStandard];
+    standard = {{30, 50, 70, 80, 90}, {77, 128, 200, 230, 255}};
+    SelectFanTable(kFanIdCpu, 0, 0);
+    ApplyFanProfile(kFanIdCpu, kFanModeStandard, nullptr, kFanUseTableATwoSlopes, 0);
+    control = CachedFanByte(0);
+    profile = CachedFanByte(1);
+  });
+  EXPECT_EQ(Register(0, 0x61), 30);
+  EXPECT_EQ(Register(0, 0x62), 70);
+  EXPECT_EQ(Register(0, 0x63), 77);
+  EXPECT_EQ(Register(0, 0x64), 20);
+  EXPECT_EQ(Register(2, 0x10), 50);
+  EXPECT_EQ(Register(2, 0x11), 0x9E);
+  // The commit: channel 1 enabled, then the commit bit set and cleared.
+  ASSERT_GE(controller_.writes.size(), 3u);
+  const auto last = controller_.writes.end();
+  EXPECT_EQ(*(last - 3), (FAN_WRITE{0, 0x15, 0x80}));
+  EXPECT_EQ(*(last - 2), (FAN_WRITE{0, 0x0A, 0x80}));
+  EXPECT_EQ(*(last - 1), (FAN_WRITE{0, 0x0A, 0x00}));
+  EXPECT_EQ(control, 3);
+  EXPECT_EQ(profile, kFanModeStandard);
+}
+
+TEST_F(QxFans, ChassisTableBManualWithFanOffStopsTheFanBelowPointOne) {
+  constexpr uintptr_t kHeaderMode = 0xFEC30000;
+  constexpr uint8_t kHeaderModeBit = 1 << 3;
+  firmware().hardware().MapMmio(kHeaderMode, 16);
+  firmware().hardware().MmioByte(kHeaderMode + 8) = kHeaderModeBit;
+  uint8_t cached_fan_off = 0;
+  RunSetup([&] {
+    ASSERT_EQ(LoadFanTables(), EFI_SUCCESS);
+    SelectFanTable(kFanIdChassis, 1, 0);
+    const FAN_CURVE manual = {{0, 35, 50, 65, 75}, {153, 160, 190, 220, 255}};
+    ApplyFanProfile(kFanIdChassis, kFanModeManual, &manual, kFanUseTableB, 1);
+    cached_fan_off = CachedFanByte(33);
+    OnSaveExitKey();
+    PressSummaryOk();
+  });
+  EXPECT_EQ(Register(0, 0x68), 35);
+  EXPECT_EQ(Register(0, 0x69), 35);
+  EXPECT_EQ(Register(0, 0x6A), 65);
+  EXPECT_EQ(cached_fan_off, 1);
+  // The header is driven the table-B way.
+  EXPECT_EQ(firmware().hardware().MmioByte(kHeaderMode) & kHeaderModeBit, kHeaderModeBit);
+  EXPECT_EQ(firmware().hardware().MmioByte(kHeaderMode + 8) & kHeaderModeBit, 0);
+  EXPECT_EQ(StoredByte(u"ZFan", kBoardSetupGuid, 33), 1);
+  EXPECT_EQ(StoredByte(u"ZFan", kBoardSetupGuid, 18), 2);
+}
+
+class QxFansWithoutController : public QxFans {
+ protected:
+  bool HasFanController() const override { return false; }
+};
+
+TEST_F(QxFansWithoutController, NothingIsStoredOrProgrammed) {
+  uint8_t cached = 0;
+  RunSetup([&] {
+    ASSERT_EQ(LoadFanTables(), EFI_SUCCESS);
+    const uint8_t before = CachedFanByte(0);
+    ApplyFanProfile(kFanIdCpu, kFanModeFullSpeed, nullptr, kFanUseTableA, 0);
+    cached = CachedFanByte(0) == before;
+  });
+  EXPECT_TRUE(cached);
+  EXPECT_TRUE(controller_.writes.empty());
+}
+
+// The slope register, the manual writer's rules and the clamping of the manual curve's points.
+TEST(FanCurves, SlopesSaturateAndManualPointsStayApart) {
+  struct SLOPE_CASE {
+    int32_t dy, dx;
+    uint8_t slope;
+  };
+  for (const SLOPE_CASE& c : std::vector<SLOPE_CASE>{
+           {51, 20, 20}, {127, 20, 50}, {163, 1, 127}, {100, 0, 127}, {-20, 10, 0}}) {
+    EXPECT_EQ(FanSlope(c.dy, c.dx), c.slope) << c.dy << "/" << c.dx;
+  }
+  FAN_CURVE curve = {{0, 10, 30, 90, 90}, {1, 2, 3, 4, 5}};
+  ClampFanCurvePoints(&curve, kFanManualTopTemperature, 20);
+  EXPECT_THAT(curve.temperature, ElementsAre(20, 20, 30, 75, 75));
+  EXPECT_THAT(curve.duty, ElementsAre(1, 2, 3, 4, 5));
+}
