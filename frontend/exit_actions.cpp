@@ -6,6 +6,7 @@
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/save_summary.h"
+#include "frontend/tools/flash_utility.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ enum ExitActionCode : uint8_t {
   kCodeRestoreUserDefaults = 7,
   kCodeSaveAndReset = 9,
   kCodeResetWithoutSaving = 10,
+  kCodeFlashUtility = 39,
 };
 
 constexpr size_t kSetupTreeSlots = 4;
@@ -44,6 +46,7 @@ const EXIT_ACTION_TABLE gExitActionTable = {
     {kCodeLoadDefaults, Run<ConfirmLoadOptimizedDefaults>},
     {kCodeSaveUserDefaults, Run<ConfirmSaveUserDefaults>},
     {kCodeRestoreUserDefaults, Run<ConfirmRestoreUserDefaults>},
+    {kCodeFlashUtility, Run<OpenFlashUtility>},
     {kExitActionTableEnd, nullptr},
 };
 
