@@ -80,8 +80,7 @@ constexpr WINDOW_CONTROL_ROW kOcRows[kOcRowCount] = {
     Label(kOcHelpBoxId, kOcHelpHeadingId, kStrProfileHelpHeading),
     Label(kOcHelpBoxId, kOcHelpTextId, kStrProfileKeyHelp),
     Box(kOcRootId, kOcExitBoxId),
-    Row(OnOcProfileExitButton, kStrProfileExit, kValueText, kWidgetButton, kOcExitBoxId,
-        kOcExitId),
+    Row(OnOcProfileExitButton, kStrProfileExit, kValueText, kWidgetButton, kOcExitBoxId, kOcExitId),
 };
 
 constexpr uint32_t kTextSize = 14;
@@ -458,8 +457,8 @@ EFI_STATUS SaveOcProfile(ITEM_RECORD*, INTN) {
     return EFI_SUCCESS;
   }
   if (key.scan_code != SCAN_F2) return EFI_SUCCESS;
-  const bool control = (key.shift_state & EFI_SHIFT_STATE_VALID) != 0 &&
-                       (key.shift_state & kControlKeys) != 0;
+  const bool control =
+      (key.shift_state & EFI_SHIFT_STATE_VALID) != 0 && (key.shift_state & kControlKeys) != 0;
   if (control) {
     SaveReport();
   } else {

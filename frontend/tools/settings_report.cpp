@@ -49,8 +49,8 @@ EFI_STATUS BuildSettingsReport() {
     for (UINTN n = 0; n < count; ++n) {
       CONTROL_RECORD* control = nullptr;
       std::u16string value;
-      if (EFI_ERROR(GetPageControl(page_index, n, &control)) ||
-          !IsReportedValueControl(*control) || !CurrentValueText(*control, &value)) {
+      if (EFI_ERROR(GetPageControl(page_index, n, &control)) || !IsReportedValueControl(*control) ||
+          !CurrentValueText(*control, &value)) {
         continue;
       }
       gReportLines.push_back(ReportLine(ControlPromptText(*control), value));
