@@ -482,8 +482,7 @@ EFI_STATUS FlashCapsuleFile(const CHAR16* name) {
   if (EFI_ERROR(loaded)) {
     RestorePlatformFlashService();
     if (loaded == EFI_SECURITY_VIOLATION) {
-      ShowMessageText(kStrFlashErrorTitle, OwnText(kStrFlashNotProperBios).c_str(), kMessageBoxOk,
-                      nullptr);
+      Message(kStrFlashNotProperBios);
     } else {
       Message(kStrFlashNotUefiBios);
     }
@@ -493,8 +492,7 @@ EFI_STATUS FlashCapsuleFile(const CHAR16* name) {
   PLATFORM_FLASH_PROTOCOL* flash = LocatePlatformFlash();
   if (EFI_ERROR(VerifyFlashImage(capsule, EFI_SUCCESS, flash))) {
     RestorePlatformFlashService();
-    ShowMessageText(kStrFlashErrorTitle, OwnText(kStrFlashNotProperBios).c_str(), kMessageBoxOk,
-                    nullptr);
+    Message(kStrFlashNotProperBios);
     ShowFlashWindow();
     return EFI_SUCCESS;
   }
@@ -528,11 +526,20 @@ EFI_STATUS FlashCapsuleFile(const CHAR16* name) {
   return EFI_SUCCESS;
 }
 
+// The request is written back as 0 with the attributes it was stored with, since a write with
+// other attributes would be refused.
 void ConsumeFlashRequest() {
+  uint8_t pending = 0;
+  UINTN size = sizeof(pending);
+  uint32_t attributes = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
+  if (EFI_ERROR(gRuntimeServices->get_variable(const_cast<CHAR16*>(kFlashUpdateRequestVariable),
+                                               const_cast<EFI_GUID*>(&kFlashUpdateRequestGuid),
+                                               &attributes, &size, &pending))) {
+    attributes = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
+  }
   uint8_t consumed = 0;
   gRuntimeServices->set_variable(const_cast<CHAR16*>(kFlashUpdateRequestVariable),
-                                 const_cast<EFI_GUID*>(&kFlashUpdateRequestGuid),
-                                 EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS,
+                                 const_cast<EFI_GUID*>(&kFlashUpdateRequestGuid), attributes,
                                  sizeof(consumed), &consumed);
 }
 

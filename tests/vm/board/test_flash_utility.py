@@ -65,6 +65,9 @@ class FlashUtility(unittest.TestCase):
                 self.step(vm, "down", "ret")
                 self.shot(vm, state, "folder")
                 # The folder list has the focus; its one capsule file.
+                # The board keeps its disks encrypted: the notice first, then the two questions.
+                self.step(vm, "ret")
+                self.shot(vm, state, "notice")
                 self.step(vm, "ret")
                 self.shot(vm, state, "read-question")
                 self.step(vm, "ret")
