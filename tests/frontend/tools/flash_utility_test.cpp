@@ -104,9 +104,7 @@ class FlashUtilityTest : public FirmwareTest {
   static inline KEY_CODE_READ_KEY gReadKey = nullptr;
   static inline FakeKeyCode* gKeyCode = nullptr;
 
-  ITEM_RECORD* FolderList() {
-    return FindNodeByOwnId(gFlashRoot, kFlashFolderListId)->record;
-  }
+  ITEM_RECORD* FolderList() { return FindNodeByOwnId(gFlashRoot, kFlashFolderListId)->record; }
   std::vector<std::u16string> FolderRows() { return *WindowListRows(FolderList()); }
   // The row that names `name`.
   INTN Row(const std::u16string& name) {
@@ -118,11 +116,6 @@ class FlashUtilityTest : public FirmwareTest {
     return -1;
   }
   void Choose(const std::u16string& name) { OnFlashFileChosen(FolderList(), Row(name)); }
-  // The text token of the box shown last.
-  uint16_t LastBoxText() {
-    ITEM_NODE* question = FindNodeByOwnId(gConfirmDialog, kConfirmQuestionId);
-    return WindowItemData(question->record)->token;
-  }
 
   GuiStage stage_;
   FakeFlashService resident_{"ZX90M-KESTRL", "38", "03", "01/22/2018"};
@@ -162,8 +155,11 @@ TEST_F(FlashUtilityTest, ARowIsTheFileShownEvenWhenTheFolderChangedSince) {
   stick_->AddFile(u"0.cap", good_);
   Answer({SCAN_NULL, SCAN_NULL});  // read it; Ok
   OnFlashFileChosen(FolderList(), row);
-  EXPECT_EQ(LastBoxText(), kStrFlashNotUefiBios) << "the random x.cap, not the new good file";
+  // The random x.cap holds no flash driver, so nothing reached the platform's service; a good
+  // file in its place would have.
+  EXPECT_TRUE(resident_.verified.empty());
   EXPECT_EQ(capsule_driver_.updates, 0);
+  EXPECT_EQ(gCurrentTree, gFlashRoot);
 }
 
 TEST_F(FlashUtilityTest, RefusedDeclinedAndFailedCapsulesPutTheResidentServiceBack) {
@@ -177,7 +173,7 @@ TEST_F(FlashUtilityTest, RefusedDeclinedAndFailedCapsulesPutTheResidentServiceBa
 
   Answer({SCAN_NULL, SCAN_NULL});
   Choose(u"forged.cap");
-  EXPECT_EQ(LastBoxText(), kStrFlashNotProperBios);
+  EXPECT_EQ(resident_.verified.size(), 1u) << "the platform's service judged it";
   EXPECT_TRUE(firmware().images().Loads().empty()) << "nothing of a refused capsule runs";
   EXPECT_EQ(LocatePlatformFlash(), resident_.Protocol());
 
@@ -186,8 +182,14 @@ TEST_F(FlashUtilityTest, RefusedDeclinedAndFailedCapsulesPutTheResidentServiceBa
   Choose(u"ok.cap");
   EXPECT_EQ(capsule_driver_.updates, 0);
   EXPECT_EQ(LocatePlatformFlash(), resident_.Protocol()) << "a No puts the service back";
+  EXPECT_EQ(gCurrentTree, gFlashRoot);
+}
 
-  // Yes, and the write fails: the service's text, no reset, the window stays.
+TEST_F(FlashUtilityTest, AFailedWriteSaysSoAndKeepsTheWindowWithoutAReset) {
+  ScriptCapsuleDriver();
+  stick_->AddFile(u"ok.cap", good_);
+  RunFlashUtility();
+  OnFlashDriveChosen(FindNodeByOwnId(gFlashRoot, kFlashDriveListId)->record, 0);
   capsule_driver_.error = "chip busy";
   Answer({SCAN_NULL, SCAN_NULL, SCAN_NULL});
   Choose(u"ok.cap");
