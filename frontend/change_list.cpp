@@ -186,6 +186,18 @@ bool ValueTexts(const CONTROL_RECORD& control, std::u16string* before, std::u16s
 
 }  // namespace
 
+bool IsReportedValueControl(const CONTROL_RECORD& control) { return IsListedControl(control); }
+
+bool CurrentValueText(const CONTROL_RECORD& control, std::u16string* text) {
+  std::u16string at_entry;
+  return ValueTexts(control, &at_entry, text);
+}
+
+std::u16string ControlPromptText(const CONTROL_RECORD& control) {
+  const auto handle = reinterpret_cast<EFI_HII_HANDLE>(control.hii_handle);
+  return HiiText(handle, GetPromptToken(QuestionOpcode(&control)));
+}
+
 std::u16string FormatChangeLine(std::u16string_view prompt, std::u16string_view before,
                                 std::u16string_view after) {
   std::u16string line(Trim(prompt));

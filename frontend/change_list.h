@@ -25,6 +25,15 @@ std::u16string FormatNumericValue(bool hexadecimal, uint64_t value);
 // "[yyyy/mm/dd hh:mm:ss]"
 std::u16string FormatLogTimeStamp(const EFI_TIME& time);
 
+struct CONTROL_RECORD;
+// A one-of, checkbox, numeric or string control that is shown or grayed out and stands behind no
+// equal-to-value condition: the controls whose values the lists of settings show.
+bool IsReportedValueControl(const CONTROL_RECORD& control);
+// The control's value now as those lists show it, without colour escapes.
+bool CurrentValueText(const CONTROL_RECORD& control, std::u16string* text);
+// The control's prompt as its package gives it.
+std::u16string ControlPromptText(const CONTROL_RECORD& control);
+
 // The changed settings now, in page-list and page order, each line once.
 std::vector<std::u16string> BuildChangeList();
 

@@ -55,7 +55,7 @@ const EXIT_ACTION_TABLE gExitActionTable = {
     {kCodeLoadDefaults, Run<ConfirmLoadOptimizedDefaults>},
     {kCodeSaveUserDefaults, Run<ConfirmSaveUserDefaults>},
     {kCodeRestoreUserDefaults, Run<ConfirmRestoreUserDefaults>},
-    {kCodeFlashUtility, Run<RunFlashUtility>},
+    {kCodeFlashUtility, Run<OpenFlashUtility>},
     {kExitActionTableEnd, nullptr},
 };
 

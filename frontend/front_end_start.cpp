@@ -340,7 +340,7 @@ void RunFrontEnd() {
     RunFlashUtility();
   }
   // Without pages or a tool there is nothing to leave by: the run ends at once.
-  if (pages_shown) application->Run();
+  if (pages_shown || gFlashRoot != nullptr) application->Run();
 
   if (post != nullptr) GiveBackPostOperations(post, saved);
   RemoveFrontEndCalls();

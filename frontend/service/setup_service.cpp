@@ -13,6 +13,7 @@
 #include "browser/variables/variable_store.h"
 #include "frontend/edit_box_window.h"
 #include "frontend/front_end_state.h"
+#include "frontend/tools/oc_profile_window.h"
 #include "gui/widgets/edit_box.h"
 #include "uefi/platform_type.h"
 #include "uefi/post_manager.h"
@@ -48,11 +49,6 @@ EFI_STATUS EFIAPI ShowTextInput(uint16_t title_token, uint16_t prompt_token, CHA
   if (gSetupPagesEntered == 0) return EFI_NOT_READY;
   ShowEditBox(gEngineHiiHandle, title_token, prompt_token, buffer, max_length);
   return EFI_SUCCESS;
-}
-
-EFI_STATUS EFIAPI LaunchOcProfile(SETUP_PROFILE_CALLBACK) {
-  // The overclocking-profile window is not built yet.
-  return EFI_LOAD_ERROR;
 }
 
 EFI_STATUS EFIAPI LoadSetupDefaults() {

@@ -122,6 +122,48 @@ def put_on_usb_stick(usb, path):
                    check=True, capture_output=True)
 
 
+# The NVRAM store in vars.fd: after the volume's header (its length a u16 at 48) comes the store's
+# 28-byte header, then the records, each 4-aligned: "AA 55", the state (0x3F live), the
+# attributes, then the name size at 36, the data size at 40, the vendor GUID at 44 and the
+# UTF-16 name at 60, followed by the data.
+VARIABLE_HEADER_LENGTH_OFFSET = 48
+VARIABLE_STORE_HEADER_SIZE = 28
+VARIABLE_RECORD_HEADER_SIZE = 60
+VARIABLE_START = b"\xaa\x55"
+VARIABLE_LIVE = 0x3F
+VARIABLE_NON_VOLATILE_BOOT_SERVICE = 0x3
+
+
+def _align4(value):
+    return (value + 3) & ~3
+
+
+def put_variable(state_dir, name, guid, data, attributes=VARIABLE_NON_VOLATILE_BOOT_SERVICE):
+    """Appends a live non-volatile variable to the state's NVRAM, as the firmware would store it,
+    before the machine starts. `guid` is a uuid.UUID; `data` bytes."""
+    path = Path(state_dir) / "vars.fd"
+    store = bytearray(path.read_bytes())
+    at = _align4(int.from_bytes(store[VARIABLE_HEADER_LENGTH_OFFSET:VARIABLE_HEADER_LENGTH_OFFSET
+                                      + 2], "little") + VARIABLE_STORE_HEADER_SIZE)
+    while store[at:at + 2] == VARIABLE_START:
+        name_size = int.from_bytes(store[at + 36:at + 40], "little")
+        data_size = int.from_bytes(store[at + 40:at + 44], "little")
+        at = _align4(at + VARIABLE_RECORD_HEADER_SIZE + name_size + data_size)
+    encoded = (name + "\0").encode("utf-16-le")
+    record = bytearray(VARIABLE_RECORD_HEADER_SIZE)
+    record[0:2] = VARIABLE_START
+    record[2] = VARIABLE_LIVE
+    record[4:8] = attributes.to_bytes(4, "little")
+    record[36:40] = len(encoded).to_bytes(4, "little")
+    record[40:44] = len(data).to_bytes(4, "little")
+    record[44:60] = guid.bytes_le
+    record += encoded + bytes(data)
+    if any(byte != 0xFF for byte in store[at:at + len(record)]):
+        raise MachineError("no free space in the NVRAM store")
+    store[at:at + len(record)] = record
+    path.write_bytes(bytes(store))
+
+
 def make_state(state_dir, capsule=None):
     """Fills a state folder with what is missing: NVRAM, the boot disk, the USB stick, the flash
     part; and puts `capsule`, when given, on the USB stick."""

@@ -1,0 +1,110 @@
+#!/usr/bin/python3
+"""The flash utility and the screenshot on the reference board, as a person uses them: with a
+pending flash request the utility opens over setup; "via Storage Devices(s)" twice, the stick,
+the signed capsule on it, Yes and Yes; the progress runs, the machine resets and the flash chip
+holds the capsule's image. After that start, F12 in setup saves the screen as a BMP on the
+stick."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import uuid
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[3]
+sys.path.insert(0, str(ROOT / "tools" / "machine"))
+import machine  # noqa: E402
+
+FIRMWARE_DIR = Path(os.environ.get("FOYER_FIRMWARE_DIR", ROOT / "build" / "firmware"))
+SHOTS = Path(os.environ.get("FOYER_SHOTS_DIR", "")) if os.environ.get("FOYER_SHOTS_DIR") else None
+BOOT_SECONDS = 90
+STEP_SECONDS = 3
+FLASH_SECONDS = 60
+HANDOVER = "board: handing over to POST"
+FLASH_REQUEST_GUID = uuid.UUID("96569704-FCF8-4D11-9972-95C0E1FF65B7")
+CAPSULE_IMAGE_OFFSET = 28  # the u16 where a capsule's firmware volumes begin
+SCREEN_BYTES = 54 + 4 * 1024 * 768
+
+
+def usb_files(state):
+    listing = subprocess.run(["mdir", "-b", "-i", str(Path(state) / "usb.img"), "::"],
+                             check=True, capture_output=True, text=True).stdout
+    return [line.strip() for line in listing.splitlines() if line.strip()]
+
+
+class FlashUtility(unittest.TestCase):
+    def shot(self, vm, state, name):
+        path = Path(state) / f"{name}.png"
+        vm.screenshot(path)
+        if SHOTS is not None:
+            SHOTS.mkdir(parents=True, exist_ok=True)
+            (SHOTS / path.name).write_bytes(path.read_bytes())
+        return path
+
+    def step(self, vm, *keys):
+        for key in keys:
+            vm.press(key)
+            time.sleep(STEP_SECONDS)
+
+    def test_a_signed_capsule_from_the_stick_is_flashed_and_f12_saves_the_screen(self):
+        with tempfile.TemporaryDirectory() as state:
+            machine.make_state(state)
+            machine.put_variable(state, "DudezIdUzored", FLASH_REQUEST_GUID, b"\x01")
+            capsule = (FIRMWARE_DIR / "reference-board" / machine.CAPSULE_NAME).read_bytes()
+            with machine.Machine(FIRMWARE_DIR, state) as vm:
+                vm.wait_for_log(HANDOVER, timeout=BOOT_SECONDS)
+                time.sleep(4 * STEP_SECONDS)
+                self.shot(vm, state, "chooser")
+                # The first press chooses the method, the second acts on it.
+                self.step(vm, "ret", "ret")
+                self.shot(vm, state, "window")
+                # The drive list: the stick follows the boot disk.
+                self.step(vm, "down", "ret")
+                self.shot(vm, state, "folder")
+                # The folder list has the focus; its one capsule file.
+                # The board keeps its disks encrypted: the notice first, then the two questions.
+                self.step(vm, "ret")
+                self.shot(vm, state, "notice")
+                self.step(vm, "ret")
+                self.shot(vm, state, "read-question")
+                self.step(vm, "ret")
+                self.shot(vm, state, "update-question")
+                vm.press("ret")
+                deadline = time.monotonic() + FLASH_SECONDS
+                while vm.log_text().count(HANDOVER) < 2:
+                    self.assertLess(time.monotonic(), deadline,
+                                    "no reset after the update:\n" + vm.log_text()[-2000:])
+                    time.sleep(0.5)
+
+                # The request was consumed: this start is an ordinary one. F2, then F12.
+                deadline = time.monotonic() + BOOT_SECONDS
+                while True:
+                    vm.press("f2")
+                    time.sleep(STEP_SECONDS)
+                    if "BMP" in "".join(usb_files(state)):
+                        break
+                    self.shot(vm, state, "setup")
+                    self.step(vm, "f12")
+                    self.shot(vm, state, "popup")
+                    self.step(vm, "ret")
+                    self.shot(vm, state, "saved")
+                    self.step(vm, "ret")
+                    self.assertLess(time.monotonic(), deadline, "no screenshot was saved")
+                    break
+            image_offset = int.from_bytes(capsule[CAPSULE_IMAGE_OFFSET:CAPSULE_IMAGE_OFFSET + 2],
+                                          "little")
+            self.assertEqual(machine.flashed_image(state), capsule[image_offset:])
+            shots = [line for line in usb_files(state) if line.upper().endswith(".BMP")]
+            self.assertEqual(len(shots), 1, usb_files(state))
+            picture = Path(state) / "shot.bmp"
+            subprocess.run(["mcopy", "-i", str(Path(state) / "usb.img"),
+                            "::/" + shots[0].split("/")[-1], str(picture)], check=True)
+            self.assertEqual(picture.stat().st_size, SCREEN_BYTES)
+            self.assertEqual(picture.read_bytes()[:2], b"BM")
+
+
+if __name__ == "__main__":
+    unittest.main()
