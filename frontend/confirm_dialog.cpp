@@ -12,6 +12,7 @@
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/password_dialog.h"
+#include "frontend/tools/quick_picks.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
@@ -107,6 +108,7 @@ void SaveAndLeave(bool reset) {
     return;
   }
   SaveBootAndDriverOrder();
+  SaveQuickPicks();
   gSavedSinceEntry = true;
   if (reset) gResetRequired = true;
   CApplication::GetInstance()->Quit();
@@ -189,6 +191,7 @@ EFI_STATUS OnConfirmOk(ITEM_RECORD* record, INTN) {
       WriteBootPriority();
       if (!CheckNoSubmitConditions()) {
         SaveBootAndDriverOrder();
+        SaveQuickPicks();
         gSavedSinceEntry = true;
       }
       ShowReturnTree();

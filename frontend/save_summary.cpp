@@ -12,6 +12,7 @@
 #include "frontend/change_list.h"
 #include "frontend/dialog_look.h"
 #include "frontend/node_widgets.h"
+#include "frontend/tools/quick_picks.h"
 #include "frontend/window_list.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
@@ -201,6 +202,7 @@ EFI_STATUS OnSaveSummaryOk(ITEM_RECORD* record, INTN) {
     gPendingHasChanges = false;
   }
   SaveBootAndDriverOrder();
+  SaveQuickPicks();
   gSavedSinceEntry = true;
   gResetRequired = true;
   CApplication::GetInstance()->Quit();

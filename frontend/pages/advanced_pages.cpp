@@ -25,6 +25,7 @@
 #include "frontend/pages/qx_page.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/pages/setup_page_layout.h"
+#include "frontend/tools/quick_picks.h"
 #include "gui/framework/application.h"
 #include "gui/framework/deferred_update_list.h"
 #include "gui/framework/loop_phase_handler.h"
@@ -229,6 +230,15 @@ ITEM_NODE* BuildPageNode(PAGE_RECORD* page) {
       BuildControlItem(&cursor, control, list, kDynamicBuild);
     } else {
       AddControlRow(body, page, control);
+    }
+  }
+  // The favourites tab lists each favourite as the row its own page gives it.
+  if (page->form_id == kFormFavourites) {
+    gQuickPicksChanged = false;
+    for (const QPICK_ENTRY& entry : gQuickPicks) {
+      PAGE_RECORD* owner = nullptr;
+      CONTROL_RECORD* control = nullptr;
+      if (FindQuickPickControl(entry, &owner, &control)) AddControlRow(body, owner, control);
     }
   }
   ApplyLayoutTable(page_node, kSetupPageLayout);
@@ -556,10 +566,26 @@ void GoToPage(UINTN page_index) {
   FocusPage(page_node);
 }
 
+namespace {
+// Frees a built page so that its next showing builds it anew.
+void DropPageNode(UINTN page_index) {
+  ITEM_NODE* page_node = FindPageNode(page_index);
+  ITEM_NODE* area = PageArea();
+  if (page_node == nullptr || area == nullptr) return;
+  DestroyNodeWidgets(page_node);
+  RemoveChildNode(area, page_node);
+  gPageList = area->first_child;
+  if (gCurrentPageNode == page_node) gCurrentPageNode = nullptr;
+  if (gPreviousPageNode == page_node) gPreviousPageNode = nullptr;
+  FreePageNodeTree(page_node);
+}
+}  // namespace
+
 void OnTabActivated(ITEM_RECORD* tab) {
   if (tab == nullptr || tab == kNoRecord) return;
   auto* data = static_cast<TAB_DATA*>(tab->data);
   StopPageSlides();
+  if (data->form_id == kFormFavourites && gQuickPicksChanged) DropPageNode(data->own_page);
   ITEM_NODE* page_node = FindPageNode(data->shown_page);
   if (page_node == nullptr) {
     BuildSetupPages(data->shown_page, data->shown_page + 1);

@@ -15,15 +15,19 @@
 #include "browser/engine/front_end_services.h"
 #include "browser/engine/hii_protocols.h"
 #include "browser/engine/post_services.h"
+#include "browser/engine/setup_data.h"
 #include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
 #include "frontend/item_events.h"
 #include "frontend/node_widgets.h"
+#include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/qx_page.h"
+#include "frontend/pages/setup_page_builder.h"
 #include "frontend/save_summary.h"
 #include "frontend/service/setup_service.h"
 #include "frontend/tools/board_info.h"
 #include "frontend/tools/fan_tables.h"
+#include "frontend/tools/quick_picks.h"
 #include "gui/framework/application.h"
 #include "gui/framework/root_element.h"
 #include "gui/framework/text_element.h"
@@ -396,6 +400,112 @@ TEST_F(QxBootPriority, LeavingWithF7WithoutADragLeavesTheOrderAlone) {
     cached = CachedBootOrder();
   });
   EXPECT_EQ(cached, (std::vector<uint8_t>{1, 0, 2, 0, 3, 0}));
+}
+
+// The favourites, in the Advanced mode: the defaults, the stored list and the favourites tab.
+class Favourites : public QxPage {
+ protected:
+  void SetUp() override {
+    QxPage::SetUp();
+    SetStoredSetupByte(kSetupByteQxMode, 0);
+  }
+  void ShowFavouritesTab() {
+    ITEM_NODE* strip = FindNodeByOwnId(gMainPagesRoot, kFrameTabStrip);
+    ASSERT_NE(strip, nullptr);
+    for (ITEM_NODE* tab = strip->first_child; tab != nullptr; tab = tab->next) {
+      if (static_cast<TAB_DATA*>(tab->record->data)->form_id == kFormFavourites) {
+        OnTabActivated(tab->record);
+        return;
+      }
+    }
+    FAIL() << "no favourites tab";
+  }
+  std::vector<QPICK_ENTRY> Stored() {
+    const FakeVariableStore::VARIABLE* list =
+        firmware().variables().Find(kQuickPicksVariable, kQuickPicksVariableGuid);
+    std::vector<QPICK_ENTRY> entries;
+    if (list == nullptr) return entries;
+    entries.resize(list->data.size() / sizeof(QPICK_ENTRY));
+    std::memcpy(entries.data(), list->data.data(), entries.size() * sizeof(QPICK_ENTRY));
+    return entries;
+  }
+};
+
+TEST_F(Favourites, WithoutAStoredListTheTabListsTheDefaults) {
+  std::vector<std::u16string> shown;
+  RunSetup([&] {
+    ShowFavouritesTab();
+    shown = ShownTexts();
+  });
+  EXPECT_THAT(shown, Contains(u"Tuning Profile"));
+  EXPECT_THAT(shown, Contains(u"Memory Frequency"));
+  ASSERT_FALSE(gQuickPicks.empty());
+  EXPECT_EQ(gQuickPicks.front().form_id, 10009);
+}
+
+TEST_F(Favourites, AfterDeleteAllNoDefaultsAreAddedAndTheStoredListIsRead) {
+  firmware().variables().Put(kQuickPicksClearedVariable, kQuickPicksVariableGuid, 3, {1});
+  firmware().variables().Put(kQuickPicksVariable, kQuickPicksVariableGuid, 7,
+                             {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 9});
+  RunSetup([] {});
+  ASSERT_EQ(gQuickPicks.size(), 2u) << "a partial entry at the end is cut";
+  EXPECT_EQ(gQuickPicks[1].form_id, 6);
+}
+
+TEST_F(Favourites, AControlAddedTwiceIsStoredOnceWhenSavedAndCanBeChangedOnTheTab) {
+  std::vector<QPICK_ENTRY> before;
+  std::vector<std::u16string> shown;
+  RunSetup([&] {
+    before = gQuickPicks;
+    const QPICK_ENTRY first = before.front();
+    EXPECT_FALSE(AddQuickPickEntry(first)) << "already a favourite";
+    // The first one-of of any page that is not yet a favourite.
+    PAGE_RECORD* owner = nullptr;
+    CONTROL_RECORD* control = nullptr;
+    PAGE_RECORD* page = nullptr;
+    bool added = false;
+    for (UINTN index = 0; !added && GetPageRecord(index, &page) == EFI_SUCCESS; ++index) {
+      for (UINTN i = 0; !added && i < page->control_count; ++i) {
+        auto* candidate = reinterpret_cast<CONTROL_RECORD*>(gSetupTables.control_area +
+                                                            page->ControlOffsets()[i]);
+        if ((candidate->control_type & kControlTypeMask) != kControlOneOf) continue;
+        const QPICK_ENTRY entry = QuickPickOf(*page, *candidate);
+        if (!FindQuickPickControl(entry, &owner, &control) || control != candidate) continue;
+        added = AddQuickPickEntry(entry);
+      }
+    }
+    ASSERT_EQ(gQuickPicks.size(), before.size() + 1);
+    EXPECT_FALSE(AddQuickPickEntry(gQuickPicks.back()));
+    EXPECT_EQ(StoredByte(kQuickPicksClearedVariable, kQuickPicksVariableGuid, 0), 0);
+    ShowFavouritesTab();
+    bool found = false;
+    for (ITEM_NODE* row = FindNodeById(gCurrentPageNode, kStyleRow); row != nullptr;
+         row = row->next) {
+      if (row->record->data == control) found = true;
+    }
+    EXPECT_TRUE(found) << "the new favourite has its row on the tab";
+    OnSaveExitKey();
+    PressSummaryOk();
+  });
+  EXPECT_EQ(Stored().size(), before.size() + 1);
+}
+
+TEST_F(Favourites, DeleteAllIsWrittenAtOnceAndRecoverDefaultBringsTheDefaultsBack) {
+  std::vector<uint8_t> cleared;
+  UINTN emptied = 99;
+  std::vector<QPICK_ENTRY> defaults;
+  RunSetup([&] {
+    defaults = gQuickPicks;
+    DeleteAllQuickPickEntries();
+    emptied = gQuickPicks.size();
+    cleared.push_back(StoredByte(kQuickPicksClearedVariable, kQuickPicksVariableGuid, 0));
+    RecoverDefaultQuickPickEntries();
+    cleared.push_back(StoredByte(kQuickPicksClearedVariable, kQuickPicksVariableGuid, 0));
+  });
+  EXPECT_EQ(emptied, 0u);
+  EXPECT_THAT(cleared, ElementsAre(1, 0));
+  ASSERT_EQ(gQuickPicks.size(), defaults.size());
+  EXPECT_EQ(std::memcmp(gQuickPicks.data(), defaults.data(), defaults.size() * 6), 0);
 }
 
 }  // namespace
