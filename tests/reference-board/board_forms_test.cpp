@@ -143,18 +143,6 @@ class BoardForms : public EngineTest {
     return nullptr;
   }
   uint64_t Handle() const { return reinterpret_cast<uint64_t>(hii_); }
-  // The values of the Main tab's visible "Access Level" rows.
-  std::vector<EFI_STRING_ID> ShownAccessLevels() {
-    std::vector<EFI_STRING_ID> shown;
-    for (const CONTROL_RECORD* control : Controls(kMainForm)) {
-      if (control->prompt_token != kBsAccessLevel) continue;
-      if (!IsVisible(EvaluateControlConditions(control))) continue;
-      EFI_IFR_TEXT text = {};
-      std::memcpy(&text, reinterpret_cast<const void*>(control->question_opcode), sizeof(text));
-      shown.push_back(text.text_two);
-    }
-    return shown;
-  }
 
  private:
   EFI_HII_CONFIG_ACCESS_PROTOCOL access_{};
