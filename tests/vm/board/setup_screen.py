@@ -37,6 +37,9 @@ SUMMARY_OK = (562, 611)
 CHANGE_SUMMARY_ROW = (80, 418)
 # Where the pointer rests while the screen is compared: on the empty top bar.
 POINTER_REST = (1010, 10)
+# The version line at the foot of the Advanced mode's frame.
+VERSION_LINE_BOX = (360, 740, 664, 756)
+VERSION_LINE_MINIMUM = 100
 # Parts of the screen "look the same" when fewer pixels than this share differ.
 SAME_SHARE = 0.01
 
@@ -52,6 +55,10 @@ def panel_pixels(image):
 
 def bright_pixels(image, box):
     return sum(1 for pixel in image.crop(box).getdata() if min(pixel[:3]) >= 0xC0)
+
+
+def text_pixels(image, box):
+    return sum(1 for pixel in image.crop(box).getdata() if max(pixel[:3]) >= 0x60)
 
 
 def differing_share(first, second):
@@ -129,6 +136,19 @@ class Screen:
         if self.dialog_shown(image):
             self.vm.press("esc")
             image = self.wait_for(lambda shown: not self.dialog_shown(shown), "setup's pages")
+        return self.leave_qx_page(image)
+
+    def leave_qx_page(self, image):
+        """The board opens setup on the QX page; F7 leaves it for the Advanced mode, whose frame
+        ends in the version line that the QX page has not."""
+        deadline = time.monotonic() + SETUP_SECONDS
+        while text_pixels(image, VERSION_LINE_BOX) <= VERSION_LINE_MINIMUM:
+            if time.monotonic() > deadline:
+                raise AssertionError("the Advanced mode did not show:\n" +
+                                     self.vm.log_text()[-1500:])
+            self.vm.press("f7")
+            time.sleep(KEY_REPEAT_SECONDS)
+            image = self.settle()
         return image
 
     def starts(self):

@@ -27,7 +27,7 @@ SCREENSHOT_DIR = os.environ.get("FOYER_SCREENSHOT_DIR")
 BOOT_SECONDS = 120
 SETUP_SECONDS = 60
 KEY_REPEAT_SECONDS = 8
-TAB_SETTLE_SECONDS = 3
+TAB_SETTLE_SECONDS = 5
 LANGUAGES = ("en-US", "fr-FR", "zh-cht", "chs", "ja-JP", "de-DE", "es-ES", "ru-RU", "ko-KR")
 TAB_COUNT = 8
 # Machines at once: each runs on emulated processors.
