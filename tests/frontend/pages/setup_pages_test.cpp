@@ -52,6 +52,7 @@ enum Token : EFI_STRING_ID {
   kSpeed = 35,
   kSubmenu = 36,
   kModeHelp = 37,
+  kBoostPrompt = 38,
   kOff = 40,
   kOn = 41,
 };
@@ -71,6 +72,7 @@ class SetupPages : public FormsFixture {
         {kSpeed, u"Speed"},
         {kSubmenu, u"Fans"},
         {kModeHelp, u"How the fans follow the temperature."},
+        {kBoostPrompt, u"Fan boost"},
         {kOff, u"Off"},
         {kOn, u"On"}};
     AddMonitorStrings(&strings);
@@ -99,9 +101,9 @@ class SetupPages : public FormsFixture {
     FormsFixture::TearDown();
   }
 
-  // Form 1 (after an empty first form): a heading, a rule, Mode, then Fan curve that a suppress-if
-  // hides while Mode is 1, Pump that a gray-out-if greys while Mode is 1, a numeric and a link to
-  // form 2, which holds one checkbox.
+  // Form 1 (after an empty first form): a heading, a rule, Mode, then Fan curve and Fan boost that
+  // one suppress-if hides while Mode is 1, Pump that a gray-out-if greys while Mode is 1, a numeric
+  // and a link to form 2, which holds one checkbox.
   void ParseForms() {
     IfrPackageBuilder b;
     b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
@@ -122,6 +124,8 @@ class SetupPages : public FormsFixture {
         .End();
     b.SuppressIf().EqIdVal(kMode, 1);
     b.Checkbox({.prompt = kFanPrompt, .id = 2, .var_store_id = kStore, .var_store_info = 1}).End();
+    b.Checkbox({.prompt = kBoostPrompt, .id = 7, .var_store_id = kStore, .var_store_info = 6})
+        .End();
     b.End();
     b.GrayOutIf().EqIdVal(kMode, 1);
     b.Checkbox({.prompt = kPumpPrompt, .id = 3, .var_store_id = kStore, .var_store_info = 2}).End();
@@ -217,6 +221,7 @@ TEST_F(SetupPages, EveryControlKindBecomesItsRow) {
       {kStyleRow, kStyleOneOfTitle, kWidgetLabel, kWidgetOptionSelector},
       {kStyleRow, kStyleCheckBoxTitle, kWidgetLabel, kWidgetCheckBox},
       {kStyleRow, kStyleCheckBoxTitle, kWidgetLabel, kWidgetCheckBox},
+      {kStyleRow, kStyleCheckBoxTitle, kWidgetLabel, kWidgetCheckBox},
       {kStyleRow, kStylePlainTitle, kWidgetLabel, kWidgetEditBox},
       {kStyleSubmenuRow, kStyleButtonTitle, kWidgetButton, 0},
   };
@@ -253,6 +258,48 @@ TEST_F(SetupPages, AChoiceHidesAndGreysDependentRowsAndStaysInTheCache) {
   EXPECT_EQ(ValueOf(RowOf(kFanPrompt))->widget->GetState(), kWidgetHidden);
   EXPECT_EQ(ValueOf(RowOf(kPumpPrompt))->widget->GetState(), kWidgetDisabled);
   EXPECT_THAT(stage_.ShownTexts(), testing::Not(testing::Contains(std::u16string(u"Fan curve"))));
+}
+
+// Each shown row of the page starts where the shown row before it ends.
+testing::AssertionResult RowsFollowEachOther(ITEM_NODE* page_node) {
+  ITEM_NODE* body = FindControlContainer(page_node);
+  const CView* previous = nullptr;
+  for (ITEM_NODE* row = body->first_child; row != nullptr; row = row->next) {
+    const CView* view = NodeView(row);
+    if (view == nullptr || !view->IsVisible()) continue;
+    if (previous != nullptr &&
+        view->GetScreenY() != previous->GetScreenY() + previous->GetHeight()) {
+      return testing::AssertionFailure()
+             << "a gap of " << view->GetScreenY() - previous->GetScreenY() - previous->GetHeight()
+             << " above the row at y " << view->GetScreenY();
+    }
+    previous = view;
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST_F(SetupPages, AHiddenRowLeavesNoGap) {
+  ParseForms();
+  ShowMainPage();
+  ITEM_NODE* page = FindPageNode(main_page_->page_id);
+  const int32_t fan_y = NodeView(RowOf(kFanPrompt))->GetScreenY();
+  EXPECT_TRUE(RowsFollowEachOther(page));
+
+  Choose(kModePrompt, 1);
+  EXPECT_FALSE(NodeView(RowOf(kBoostPrompt))->IsVisible());
+  EXPECT_EQ(NodeView(RowOf(kPumpPrompt))->GetScreenY(), fan_y);
+  EXPECT_TRUE(RowsFollowEachOther(page));
+  Choose(kModePrompt, 0);
+  EXPECT_TRUE(RowsFollowEachOther(page));
+}
+
+TEST_F(SetupPages, ARowHiddenWhenThePageOpensLeavesNoGap) {
+  store_[0] = 1;  // Mode is On: the fan curve is hidden from the start
+  ParseForms();
+  ShowMainPage();
+  EXPECT_FALSE(NodeView(RowOf(kFanPrompt))->IsVisible());
+  EXPECT_FALSE(NodeView(RowOf(kBoostPrompt))->IsVisible());
+  EXPECT_TRUE(RowsFollowEachOther(FindPageNode(main_page_->page_id)));
 }
 
 TEST_F(SetupPages, TheFocusedRowsHelpIsInTheHelpLine) {
@@ -326,17 +373,13 @@ TEST_F(SetupPages, TheMonitorShowsItsReadingsOnlyOnceAFullCycleWasRead) {
     return std::count(texts.begin(), texts.end(), u"N/A");
   };
   EXPECT_EQ(not_read(), 11);
-  ITEM_NODE* panel = FindNodeByOwnId(gMainPagesRoot, kFrameMonitorPanel);
-  WIDGET_EVENT tick = {kEventTimerTick};
-  for (int i = 0; i < 11; ++i) {
-    HandleItemEvent(reinterpret_cast<uint64_t>(panel->record), &tick, nullptr);
-    stage_.Pass();
-  }
+  // The window timer ticks once a second.
+  for (int i = 0; i < 11; ++i) stage_.Wait(1000);
   EXPECT_EQ(readings(), 0);
   EXPECT_EQ(not_read(), 11);
 
-  HandleItemEvent(reinterpret_cast<uint64_t>(panel->record), &tick, nullptr);
-  stage_.Pass();
+  stage_.Wait(1000);
+  stage_.Wait(1000);
   EXPECT_EQ(readings(), 11);
   EXPECT_EQ(not_read(), 0);
 }
