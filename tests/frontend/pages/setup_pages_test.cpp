@@ -351,6 +351,64 @@ TEST_F(SetupPages, ADriversExitRequestLeavesTheSubPageOrAsks) {
   EXPECT_EQ(ConfirmDialogAction(), kActionLeavePages);
 }
 
+// A page that lists the drivers' form sets: a carrier question of the list's store, and a link
+// that a suppress-if marks as the list's template.
+TEST_F(SetupPages, TheListOfDriverPagesShowsEachFormSetUnderItsOwnTitle) {
+  constexpr EFI_GUID kDriverPagesGuid = {
+      0x303DC81D, 0x7EF2, 0x4CDE, {0x9A, 0x44, 0x4D, 0x00, 0xE6, 0xE3, 0x99, 0x32}};
+  constexpr EFI_VARSTORE_ID kListStore = 6;
+  constexpr EFI_QUESTION_ID kCarrier = 8;
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11)
+      .VarStore(kStoreGuid, kStore, 16, "Cfg")
+      .VarStore(kDriverPagesGuid, kListStore, 2, "DriverPages");
+  b.Form(kRootForm, kHeading);
+  b.End();
+  b.Form(kMainForm, kTitle);
+  b.SuppressIf().Op(EFI_IFR_TRUE_OP);
+  b.Numeric({.prompt = kSpeed, .id = kCarrier, .var_store_id = kListStore}, EFI_IFR_NUMERIC_SIZE_2,
+            {0, 0xFFFF, 1})
+      .End();
+  b.End();
+  b.SuppressIf().EqIdVal(kCarrier, kDynamicTemplateValue);
+  b.Ref({.prompt = kSubmenu, .id = 9}, kSubForm);
+  b.End();
+  b.End();
+  b.Form(kSubForm, kSubTitle);
+  b.End();
+  b.End();
+  Parse(b.Build());
+  // The setup data's record that makes the store a list of driver pages.
+  struct KEYED_LIST {
+    OFFSET_LIST list;
+    uint32_t offset;
+    VARIABLE_KEYED_RECORD record;
+  } keyed = {{1}, sizeof(OFFSET_LIST) + sizeof(uint32_t), {}};
+  keyed.record.guid = kDriverPagesGuid;
+  keyed.record.code = kKeyedDriverPages;
+  gSetupTables.variable_keyed_list = &keyed.list;
+
+  ShowMainPage();
+  // The parsed form set is one driver's: one entry, titled by its first page, which now hangs
+  // under the list's page, as newly announced form sets will.
+  std::vector<ITEM_NODE*> links;
+  for (ITEM_NODE* row : Rows(FindPageNode(main_page_->page_id))) {
+    if (row->first_child != nullptr && row->first_child->type_code == kWidgetButton) {
+      links.push_back(row);
+    }
+  }
+  ASSERT_EQ(links.size(), 1u);
+  const auto* clone = static_cast<const CONTROL_RECORD*>(links[0]->record->data);
+  PAGE_RECORD* root = FindPage(kRootForm);
+  EXPECT_EQ(clone->target_page_index, root->page_id);
+  EXPECT_EQ(root->parent_page, main_page_->page_id);
+  EXPECT_EQ(gDriverFormsPageIndex, main_page_->page_id);
+  for (auto& t : stage_.ShownTexts()) fprintf(stderr, "TEXT %s\n", std::string(t.begin(), t.end()).c_str());
+  EXPECT_THAT(stage_.ShownTexts(), testing::Contains(std::u16string(u"Cooling")));
+  EXPECT_THAT(stage_.ShownTexts(), testing::Not(testing::Contains(std::u16string(u"Fans"))));
+  gSetupTables.variable_keyed_list = nullptr;
+}
+
 // The board's dashboard: every value has a reading.
 const CHAR16* ReadingOf(uint32_t value_index) {
   static std::u16string reading;
