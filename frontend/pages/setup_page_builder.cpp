@@ -455,6 +455,11 @@ void BuildControlItem(ITEM_NODE** cursor, CONTROL_RECORD* template_control,
   const UINTN slot = ConditionSlot(template_control);
   if (slot == kSlotDriverPageTable) RefreshCacheEntry(slot);
   const uint16_t count = ListEntryCount(slot, list);
+  // A clone is suppressed when its entry equals the list's first value, the count that a driver
+  // keeps there; for the lists counted here the cache takes the count, so no clone hides.
+  if (list->code == kKeyedDriverPages || list->code == kKeyedLanguages) {
+    SetSetupValueQuiet(slot, 0, sizeof(count), &count);
+  }
   // The page that lists the driver pages is where a newly announced form set goes.
   if (list->code == kKeyedDriverPages && mode == kDynamicBuild && (*cursor)->record != kNoRecord &&
       (*cursor)->record->page_number != 0) {

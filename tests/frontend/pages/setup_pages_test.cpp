@@ -14,6 +14,7 @@
 #include "browser/engine/language_list.h"
 #include "browser/engine/registration_state.h"
 #include "browser/engine/setup_data.h"
+#include "browser/lib/pool.h"
 #include "browser/variables/setup_value.h"
 #include "frontend/confirm_dialog.h"
 #include "frontend/date_time_fields.h"
@@ -362,7 +363,7 @@ TEST_F(SetupPages, TheListOfDriverPagesShowsEachFormSetUnderItsOwnTitle) {
   b.FormSet(kFormSetGuid, 10, 11)
       .VarStore(kStoreGuid, kStore, 16, "Cfg")
       .VarStore(kDriverPagesGuid, kListStore, 2, "DriverPages");
-  b.Form(kRootForm, kHeading);
+  b.Form(kRootForm, kTitle);
   b.End();
   b.Form(kMainForm, kTitle);
   b.SuppressIf().Op(EFI_IFR_TRUE_OP);
@@ -390,7 +391,7 @@ TEST_F(SetupPages, TheListOfDriverPagesShowsEachFormSetUnderItsOwnTitle) {
 
   ShowMainPage();
   // The parsed form set is one driver's: one entry, titled by its first page, which now hangs
-  // under the list's page, as newly announced form sets will.
+  // under the list's page, as newly announced form sets will; the template stays out of sight.
   std::vector<ITEM_NODE*> links;
   for (ITEM_NODE* row : Rows(FindPageNode(main_page_->page_id))) {
     if (row->first_child != nullptr && row->first_child->type_code == kWidgetButton) {
@@ -403,8 +404,11 @@ TEST_F(SetupPages, TheListOfDriverPagesShowsEachFormSetUnderItsOwnTitle) {
   EXPECT_EQ(clone->target_page_index, root->page_id);
   EXPECT_EQ(root->parent_page, main_page_->page_id);
   EXPECT_EQ(gDriverFormsPageIndex, main_page_->page_id);
-  for (auto& t : stage_.ShownTexts()) fprintf(stderr, "TEXT %s\n", std::string(t.begin(), t.end()).c_str());
-  EXPECT_THAT(stage_.ShownTexts(), testing::Contains(std::u16string(u"Cooling")));
+  CHAR16* prompt = GetHiiString(hii_, clone->prompt_token, nullptr);
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_EQ(std::u16string(prompt), u"Hardware");  // the form set's title
+  FreePoolBuffer(prompt);
+  EXPECT_TRUE(NodeView(links[0])->IsVisible());
   EXPECT_THAT(stage_.ShownTexts(), testing::Not(testing::Contains(std::u16string(u"Fans"))));
   gSetupTables.variable_keyed_list = nullptr;
 }
