@@ -605,10 +605,10 @@ const CONTROL_RECORD* GroupControl(const ITEM_NODE* node) {
   return static_cast<const CONTROL_RECORD*>(node->record->data);
 }
 
-// A clone belongs to its template when it shares the template's position in the form.
+// A clone belongs to its template when it shares the template's position in the form. Its HII
+// handle may differ: a language or driver entry takes the handle that holds its texts.
 bool IsCloneOf(const CONTROL_RECORD* clone, const CONTROL_RECORD* template_control) {
   return clone != nullptr && clone != template_control && clone->reserved4 == kCloneMark &&
-         clone->hii_handle == template_control->hii_handle &&
          clone->page_index == template_control->page_index &&
          clone->question_id == template_control->question_id;
 }

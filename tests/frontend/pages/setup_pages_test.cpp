@@ -413,6 +413,60 @@ TEST_F(SetupPages, TheListOfDriverPagesShowsEachFormSetUnderItsOwnTitle) {
   gSetupTables.variable_keyed_list = nullptr;
 }
 
+TEST_F(SetupPages, TheLanguageRowIsBuiltOnceWhenItsPageIsBuiltAgain) {
+  constexpr EFI_GUID kLanguagesGuid = {
+      0x2EF33934, 0x724F, 0x404C, {0x98, 0xBE, 0xF8, 0xAB, 0xDB, 0x70, 0x5B, 0x46}};
+  constexpr EFI_VARSTORE_ID kListStore = 6;
+  constexpr EFI_QUESTION_ID kCarrier = 8;
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11)
+      .VarStore(kStoreGuid, kStore, 16, "Cfg")
+      .VarStore(kLanguagesGuid, kListStore, 2, "PlatformLangCodes");
+  b.Form(kRootForm, kTitle);
+  b.End();
+  b.Form(kMainForm, kTitle);
+  b.SuppressIf().Op(EFI_IFR_TRUE_OP);
+  b.Numeric({.prompt = kSpeed, .id = kCarrier, .var_store_id = kListStore}, EFI_IFR_NUMERIC_SIZE_2,
+            {0, 0xFFFF, 1})
+      .End();
+  b.End();
+  b.SuppressIf().EqIdVal(kCarrier, kDynamicTemplateValue);
+  b.OneOf({.prompt = kModePrompt, .id = kMode, .var_store_id = kStore, .var_store_info = 0},
+          EFI_IFR_NUMERIC_SIZE_2)
+      .Option(kOff, EFI_IFR_OPTION_DEFAULT, EFI_IFR_TYPE_NUM_SIZE_16, 0)
+      .End();
+  b.End();
+  b.Checkbox({.prompt = kPumpPrompt, .id = 3, .var_store_id = kStore, .var_store_info = 2}).End();
+  b.End();
+  b.End();
+  Parse(b.Build());
+  struct KEYED_LIST {
+    OFFSET_LIST list;
+    uint32_t offset;
+    VARIABLE_KEYED_RECORD record;
+  } keyed = {{1}, sizeof(OFFSET_LIST) + sizeof(uint32_t), {}};
+  keyed.record.guid = kLanguagesGuid;
+  keyed.record.code = kKeyedLanguages;
+  gSetupTables.variable_keyed_list = &keyed.list;
+
+  ShowMainPage();
+  ITEM_NODE* page = FindPageNode(main_page_->page_id);
+  auto language_rows = [&] {
+    int rows = 0;
+    for (ITEM_NODE* row : Rows(page)) {
+      const auto* control = static_cast<const CONTROL_RECORD*>(row->record->data);
+      rows += control != nullptr && control->question_id == kMode;
+    }
+    return rows;
+  };
+  EXPECT_EQ(language_rows(), 1);
+  EXPECT_TRUE(NodeView(RowOf(kPumpPrompt))->IsVisible());
+  RebuildPageOnVisibility(page, main_page_);
+  stage_.Pass();
+  EXPECT_EQ(language_rows(), 1);
+  gSetupTables.variable_keyed_list = nullptr;
+}
+
 // The board's dashboard: every value has a reading.
 const CHAR16* ReadingOf(uint32_t value_index) {
   static std::u16string reading;
