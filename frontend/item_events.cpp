@@ -403,6 +403,9 @@ void OnTimerTick(ITEM_RECORD* record, const int32_t* data) {
   }
   if (gCurrentTree != gMainPagesRoot || gMainPagesRoot == nullptr) return;
   if (record->code == kCodePageArea) {
+    // The window timer reaches the frame's root only: the monitor panel beside the pages
+    // takes its tick from there.
+    RefreshHardwareMonitor();
     if (gReturnTree == nullptr || gRefreshTimedControls == 0) return;
     bool changed = false;
     RefreshTimedControls(gCurrentPageNode, &changed);

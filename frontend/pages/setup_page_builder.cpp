@@ -14,6 +14,7 @@
 #include "browser/engine/ifr_opcode.h"
 #include "browser/engine/language_list.h"
 #include "browser/engine/option_list.h"
+#include "browser/engine/registration_state.h"
 #include "browser/engine/run_time_options.h"
 #include "browser/engine/setup_data.h"
 #include "browser/engine/value_refresh.h"
@@ -275,8 +276,43 @@ namespace {
 // The variable slot of the question that the template's condition compares.
 UINTN ConditionSlot(const CONTROL_RECORD* control) { return FindConditionQuestion(control); }
 
-// The number of entries of the list whose variable is in `slot`.
-uint16_t ListEntryCount(UINTN slot) {
+// Other drivers' form sets, as the list of driver pages shows them: the first page of each
+// handle that the engine parsed outside setup's own form set.
+bool IsDriverTopPage(UINTN index, const PAGE_RECORD* page) {
+  if (page->hii_handle == kFormSetAbsent || page->hii_handle == kFormSetWithdrawn ||
+      (page->flags & kPageDynamic) == 0) {
+    return false;
+  }
+  for (UINTN earlier = 0; earlier < index; ++earlier) {
+    PAGE_RECORD* other = nullptr;
+    if (GetPageRecord(earlier, &other) != EFI_SUCCESS) break;
+    if (other->hii_handle == page->hii_handle) return false;
+  }
+  return true;
+}
+
+// The entry-th driver page, or null; *count takes how many there are.
+PAGE_RECORD* DriverTopPage(UINTN entry, UINTN* count) {
+  PAGE_RECORD* found = nullptr;
+  UINTN seen = 0;
+  for (UINTN index = 0;; ++index) {
+    PAGE_RECORD* page = nullptr;
+    if (GetPageRecord(index, &page) != EFI_SUCCESS) break;
+    if (!IsDriverTopPage(index, page)) continue;
+    if (seen++ == entry) found = page;
+  }
+  if (count != nullptr) *count = seen;
+  return found;
+}
+
+// The number of entries of the list whose variable is in `slot`. No driver keeps the count of
+// the driver pages: they are counted here.
+uint16_t ListEntryCount(UINTN slot, const VARIABLE_KEYED_RECORD* list) {
+  if (list->code == kKeyedDriverPages) {
+    UINTN pages = 0;
+    DriverTopPage(0, &pages);
+    return static_cast<uint16_t>(std::min<UINTN>(pages, UINT16_MAX));
+  }
   const VARIABLE_RECORD* variable = GetVariableRecord(slot);
   if (variable == nullptr) return 0;
   if (std::memcmp(variable->name, kLanguageCodesName, sizeof(kLanguageCodesName)) == 0) return 1;
@@ -418,7 +454,17 @@ void BuildControlItem(ITEM_NODE** cursor, CONTROL_RECORD* template_control,
   }
   const UINTN slot = ConditionSlot(template_control);
   if (slot == kSlotDriverPageTable) RefreshCacheEntry(slot);
-  const uint16_t count = ListEntryCount(slot);
+  const uint16_t count = ListEntryCount(slot, list);
+  // A clone is suppressed when its entry equals the list's first value, the count that a driver
+  // keeps there; for the lists counted here the cache takes the count, so no clone hides.
+  if (list->code == kKeyedDriverPages || list->code == kKeyedLanguages) {
+    SetSetupValueQuiet(slot, 0, sizeof(count), &count);
+  }
+  // The page that lists the driver pages is where a newly announced form set goes.
+  if (list->code == kKeyedDriverPages && mode == kDynamicBuild && (*cursor)->record != kNoRecord &&
+      (*cursor)->record->page_number != 0) {
+    gDriverFormsPageIndex = static_cast<uint16_t>((*cursor)->record->page_number);
+  }
   if (QuestionOp(template_control) == nullptr) return;
 
   const uint32_t own_slot = template_control->variable_slot;
@@ -519,25 +565,19 @@ void SetDynamicControlPrompt(ITEM_NODE* node, CONTROL_RECORD* clone, int mode) {
       break;
     }
     case kKeyedDriverPages: {
-      // The entry-th page of a driver's own form set, hung under the page of driver forms.
-      UINTN seen = 0;
-      for (UINTN index = 0;; ++index) {
-        PAGE_RECORD* page = nullptr;
-        if (GetPageRecord(index, &page) != EFI_SUCCESS) break;
-        if (page->hii_handle == kFormSetAbsent || (page->flags & kPageDynamic) == 0) continue;
-        if (seen++ != entry) continue;
-        CHAR16* title = GetHiiString(reinterpret_cast<EFI_HII_HANDLE>(page->hii_handle),
-                                     page->title_token, nullptr);
-        set_prompt(title);
-        if (title != nullptr) FreePoolBuffer(title);
-        clone->target_page_index = page->page_id;
-        if (mode == kDynamicBuild && node != nullptr && node->record != kNoRecord &&
-            node->record->page_number != 0) {
-          gDriverPagesParent = node->record->page_number;
-        }
-        if (gDriverPagesParent != 0) page->parent_page = gDriverPagesParent;
-        break;
+      // The entry-th driver's form set, hung under the page of driver forms.
+      PAGE_RECORD* page = DriverTopPage(entry, nullptr);
+      if (page == nullptr) break;
+      CHAR16* title = GetHiiString(reinterpret_cast<EFI_HII_HANDLE>(page->hii_handle),
+                                   page->title_token, nullptr);
+      set_prompt(title);
+      if (title != nullptr) FreePoolBuffer(title);
+      clone->target_page_index = page->page_id;
+      if (mode == kDynamicBuild && node != nullptr && node->record != kNoRecord &&
+          node->record->page_number != 0) {
+        gDriverPagesParent = node->record->page_number;
       }
+      if (gDriverPagesParent != 0) page->parent_page = gDriverPagesParent;
       break;
     }
     default:
@@ -565,10 +605,10 @@ const CONTROL_RECORD* GroupControl(const ITEM_NODE* node) {
   return static_cast<const CONTROL_RECORD*>(node->record->data);
 }
 
-// A clone belongs to its template when it shares the template's position in the form.
+// A clone belongs to its template when it shares the template's position in the form. Its HII
+// handle may differ: a language or driver entry takes the handle that holds its texts.
 bool IsCloneOf(const CONTROL_RECORD* clone, const CONTROL_RECORD* template_control) {
   return clone != nullptr && clone != template_control && clone->reserved4 == kCloneMark &&
-         clone->hii_handle == template_control->hii_handle &&
          clone->page_index == template_control->page_index &&
          clone->question_id == template_control->question_id;
 }

@@ -5,6 +5,7 @@
 #include "platform/runtime.h"
 #include "reference-board/common/board_log.h"
 #include "reference-board/loader/board_data_report.h"
+#include "reference-board/loader/board_languages.h"
 #include "reference-board/loader/board_volume.h"
 #include "reference-board/loader/connect_controllers.h"
 #include "reference-board/loader/device_boot_options.h"
@@ -22,6 +23,7 @@ extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system
   RemoveStockMenu(system_table->runtime_services);
   AddDeviceBootOptions(system_table);
   ShadowPlatformVariables(system_table);
+  PublishBoardLanguages(system_table->runtime_services);
 
   EFI_STATUS status = DispatchBoardVolume(system_table);
   if (!EFI_ERROR(status)) ReportBoardData(system_table->boot_services);

@@ -14,6 +14,7 @@
 #include "browser/engine/language_list.h"
 #include "browser/engine/registration_state.h"
 #include "browser/engine/setup_data.h"
+#include "browser/lib/pool.h"
 #include "browser/variables/setup_value.h"
 #include "frontend/confirm_dialog.h"
 #include "frontend/date_time_fields.h"
@@ -55,6 +56,7 @@ enum Token : EFI_STRING_ID {
   kSpeed = 35,
   kSubmenu = 36,
   kModeHelp = 37,
+  kBoostPrompt = 38,
   kOff = 40,
   kOn = 41,
 };
@@ -74,6 +76,7 @@ class SetupPages : public FormsFixture {
         {kSpeed, u"Speed"},
         {kSubmenu, u"Fans"},
         {kModeHelp, u"How the fans follow the temperature."},
+        {kBoostPrompt, u"Fan boost"},
         {kOff, u"Off"},
         {kOn, u"On"}};
     AddMonitorStrings(&strings);
@@ -102,9 +105,9 @@ class SetupPages : public FormsFixture {
     FormsFixture::TearDown();
   }
 
-  // Form 1 (after an empty first form): a heading, a rule, Mode, then Fan curve that a suppress-if
-  // hides while Mode is 1, Pump that a gray-out-if greys while Mode is 1, a numeric and a link to
-  // form 2, which holds one checkbox.
+  // Form 1 (after an empty first form): a heading, a rule, Mode, then Fan curve and Fan boost that
+  // one suppress-if hides while Mode is 1, Pump that a gray-out-if greys while Mode is 1, a numeric
+  // and a link to form 2, which holds one checkbox.
   void ParseForms() {
     IfrPackageBuilder b;
     b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
@@ -125,6 +128,8 @@ class SetupPages : public FormsFixture {
         .End();
     b.SuppressIf().EqIdVal(kMode, 1);
     b.Checkbox({.prompt = kFanPrompt, .id = 2, .var_store_id = kStore, .var_store_info = 1}).End();
+    b.Checkbox({.prompt = kBoostPrompt, .id = 7, .var_store_id = kStore, .var_store_info = 6})
+        .End();
     b.End();
     b.GrayOutIf().EqIdVal(kMode, 1);
     b.Checkbox({.prompt = kPumpPrompt, .id = 3, .var_store_id = kStore, .var_store_info = 2}).End();
@@ -220,6 +225,7 @@ TEST_F(SetupPages, EveryControlKindBecomesItsRow) {
       {kStyleRow, kStyleOneOfTitle, kWidgetLabel, kWidgetOptionSelector},
       {kStyleRow, kStyleCheckBoxTitle, kWidgetLabel, kWidgetCheckBox},
       {kStyleRow, kStyleCheckBoxTitle, kWidgetLabel, kWidgetCheckBox},
+      {kStyleRow, kStyleCheckBoxTitle, kWidgetLabel, kWidgetCheckBox},
       {kStyleRow, kStylePlainTitle, kWidgetLabel, kWidgetEditBox},
       {kStyleSubmenuRow, kStyleButtonTitle, kWidgetButton, 0},
   };
@@ -256,6 +262,48 @@ TEST_F(SetupPages, AChoiceHidesAndGreysDependentRowsAndStaysInTheCache) {
   EXPECT_EQ(ValueOf(RowOf(kFanPrompt))->widget->GetState(), kWidgetHidden);
   EXPECT_EQ(ValueOf(RowOf(kPumpPrompt))->widget->GetState(), kWidgetDisabled);
   EXPECT_THAT(stage_.ShownTexts(), testing::Not(testing::Contains(std::u16string(u"Fan curve"))));
+}
+
+// Each shown row of the page starts where the shown row before it ends.
+testing::AssertionResult RowsFollowEachOther(ITEM_NODE* page_node) {
+  ITEM_NODE* body = FindControlContainer(page_node);
+  const CView* previous = nullptr;
+  for (ITEM_NODE* row = body->first_child; row != nullptr; row = row->next) {
+    const CView* view = NodeView(row);
+    if (view == nullptr || !view->IsVisible()) continue;
+    if (previous != nullptr &&
+        view->GetScreenY() != previous->GetScreenY() + previous->GetHeight()) {
+      return testing::AssertionFailure()
+             << "a gap of " << view->GetScreenY() - previous->GetScreenY() - previous->GetHeight()
+             << " above the row at y " << view->GetScreenY();
+    }
+    previous = view;
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST_F(SetupPages, AHiddenRowLeavesNoGap) {
+  ParseForms();
+  ShowMainPage();
+  ITEM_NODE* page = FindPageNode(main_page_->page_id);
+  const int32_t fan_y = NodeView(RowOf(kFanPrompt))->GetScreenY();
+  EXPECT_TRUE(RowsFollowEachOther(page));
+
+  Choose(kModePrompt, 1);
+  EXPECT_FALSE(NodeView(RowOf(kBoostPrompt))->IsVisible());
+  EXPECT_EQ(NodeView(RowOf(kPumpPrompt))->GetScreenY(), fan_y);
+  EXPECT_TRUE(RowsFollowEachOther(page));
+  Choose(kModePrompt, 0);
+  EXPECT_TRUE(RowsFollowEachOther(page));
+}
+
+TEST_F(SetupPages, ARowHiddenWhenThePageOpensLeavesNoGap) {
+  store_[0] = 1;  // Mode is On: the fan curve is hidden from the start
+  ParseForms();
+  ShowMainPage();
+  EXPECT_FALSE(NodeView(RowOf(kFanPrompt))->IsVisible());
+  EXPECT_FALSE(NodeView(RowOf(kBoostPrompt))->IsVisible());
+  EXPECT_TRUE(RowsFollowEachOther(FindPageNode(main_page_->page_id)));
 }
 
 TEST_F(SetupPages, TheFocusedRowsHelpIsInTheHelpLine) {
@@ -367,6 +415,121 @@ TEST_F(SetupPages, ADriversExitRequestLeavesTheSubPageOrAsks) {
   EXPECT_EQ(ConfirmDialogAction(), kActionLeavePages);
 }
 
+// A page that lists the drivers' form sets: a carrier question of the list's store, and a link
+// that a suppress-if marks as the list's template.
+TEST_F(SetupPages, TheListOfDriverPagesShowsEachFormSetUnderItsOwnTitle) {
+  constexpr EFI_GUID kDriverPagesGuid = {
+      0x303DC81D, 0x7EF2, 0x4CDE, {0x9A, 0x44, 0x4D, 0x00, 0xE6, 0xE3, 0x99, 0x32}};
+  constexpr EFI_VARSTORE_ID kListStore = 6;
+  constexpr EFI_QUESTION_ID kCarrier = 8;
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11)
+      .VarStore(kStoreGuid, kStore, 16, "Cfg")
+      .VarStore(kDriverPagesGuid, kListStore, 2, "DriverPages");
+  b.Form(kRootForm, kTitle);
+  b.End();
+  b.Form(kMainForm, kTitle);
+  b.SuppressIf().Op(EFI_IFR_TRUE_OP);
+  b.Numeric({.prompt = kSpeed, .id = kCarrier, .var_store_id = kListStore}, EFI_IFR_NUMERIC_SIZE_2,
+            {0, 0xFFFF, 1})
+      .End();
+  b.End();
+  b.SuppressIf().EqIdVal(kCarrier, kDynamicTemplateValue);
+  b.Ref({.prompt = kSubmenu, .id = 9}, kSubForm);
+  b.End();
+  b.End();
+  b.Form(kSubForm, kSubTitle);
+  b.End();
+  b.End();
+  Parse(b.Build());
+  // The setup data's record that makes the store a list of driver pages.
+  struct KEYED_LIST {
+    OFFSET_LIST list;
+    uint32_t offset;
+    VARIABLE_KEYED_RECORD record;
+  } keyed = {{1}, sizeof(OFFSET_LIST) + sizeof(uint32_t), {}};
+  keyed.record.guid = kDriverPagesGuid;
+  keyed.record.code = kKeyedDriverPages;
+  gSetupTables.variable_keyed_list = &keyed.list;
+
+  ShowMainPage();
+  // The parsed form set is one driver's: one entry, titled by its first page, which now hangs
+  // under the list's page, as newly announced form sets will; the template stays out of sight.
+  std::vector<ITEM_NODE*> links;
+  for (ITEM_NODE* row : Rows(FindPageNode(main_page_->page_id))) {
+    if (row->first_child != nullptr && row->first_child->type_code == kWidgetButton) {
+      links.push_back(row);
+    }
+  }
+  ASSERT_EQ(links.size(), 1u);
+  const auto* clone = static_cast<const CONTROL_RECORD*>(links[0]->record->data);
+  PAGE_RECORD* root = FindPage(kRootForm);
+  EXPECT_EQ(clone->target_page_index, root->page_id);
+  EXPECT_EQ(root->parent_page, main_page_->page_id);
+  EXPECT_EQ(gDriverFormsPageIndex, main_page_->page_id);
+  CHAR16* prompt = GetHiiString(hii_, clone->prompt_token, nullptr);
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_EQ(std::u16string(prompt), u"Hardware");  // the form set's title
+  FreePoolBuffer(prompt);
+  EXPECT_TRUE(NodeView(links[0])->IsVisible());
+  EXPECT_THAT(stage_.ShownTexts(), testing::Not(testing::Contains(std::u16string(u"Fans"))));
+  gSetupTables.variable_keyed_list = nullptr;
+}
+
+TEST_F(SetupPages, TheLanguageRowIsBuiltOnceWhenItsPageIsBuiltAgain) {
+  constexpr EFI_GUID kLanguagesGuid = {
+      0x2EF33934, 0x724F, 0x404C, {0x98, 0xBE, 0xF8, 0xAB, 0xDB, 0x70, 0x5B, 0x46}};
+  constexpr EFI_VARSTORE_ID kListStore = 6;
+  constexpr EFI_QUESTION_ID kCarrier = 8;
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11)
+      .VarStore(kStoreGuid, kStore, 16, "Cfg")
+      .VarStore(kLanguagesGuid, kListStore, 2, "PlatformLangCodes");
+  b.Form(kRootForm, kTitle);
+  b.End();
+  b.Form(kMainForm, kTitle);
+  b.SuppressIf().Op(EFI_IFR_TRUE_OP);
+  b.Numeric({.prompt = kSpeed, .id = kCarrier, .var_store_id = kListStore}, EFI_IFR_NUMERIC_SIZE_2,
+            {0, 0xFFFF, 1})
+      .End();
+  b.End();
+  b.SuppressIf().EqIdVal(kCarrier, kDynamicTemplateValue);
+  b.OneOf({.prompt = kModePrompt, .id = kMode, .var_store_id = kStore, .var_store_info = 0},
+          EFI_IFR_NUMERIC_SIZE_2)
+      .Option(kOff, EFI_IFR_OPTION_DEFAULT, EFI_IFR_TYPE_NUM_SIZE_16, 0)
+      .End();
+  b.End();
+  b.Checkbox({.prompt = kPumpPrompt, .id = 3, .var_store_id = kStore, .var_store_info = 2}).End();
+  b.End();
+  b.End();
+  Parse(b.Build());
+  struct KEYED_LIST {
+    OFFSET_LIST list;
+    uint32_t offset;
+    VARIABLE_KEYED_RECORD record;
+  } keyed = {{1}, sizeof(OFFSET_LIST) + sizeof(uint32_t), {}};
+  keyed.record.guid = kLanguagesGuid;
+  keyed.record.code = kKeyedLanguages;
+  gSetupTables.variable_keyed_list = &keyed.list;
+
+  ShowMainPage();
+  ITEM_NODE* page = FindPageNode(main_page_->page_id);
+  auto language_rows = [&] {
+    int rows = 0;
+    for (ITEM_NODE* row : Rows(page)) {
+      const auto* control = static_cast<const CONTROL_RECORD*>(row->record->data);
+      rows += control != nullptr && control->question_id == kMode;
+    }
+    return rows;
+  };
+  EXPECT_EQ(language_rows(), 1);
+  EXPECT_TRUE(NodeView(RowOf(kPumpPrompt))->IsVisible());
+  RebuildPageOnVisibility(page, main_page_);
+  stage_.Pass();
+  EXPECT_EQ(language_rows(), 1);
+  gSetupTables.variable_keyed_list = nullptr;
+}
+
 // The board's dashboard: every value has a reading.
 const CHAR16* ReadingOf(uint32_t value_index) {
   static std::u16string reading;
@@ -389,17 +552,13 @@ TEST_F(SetupPages, TheMonitorShowsItsReadingsOnlyOnceAFullCycleWasRead) {
     return std::count(texts.begin(), texts.end(), u"N/A");
   };
   EXPECT_EQ(not_read(), 11);
-  ITEM_NODE* panel = FindNodeByOwnId(gMainPagesRoot, kFrameMonitorPanel);
-  WIDGET_EVENT tick = {kEventTimerTick};
-  for (int i = 0; i < 11; ++i) {
-    HandleItemEvent(reinterpret_cast<uint64_t>(panel->record), &tick, nullptr);
-    stage_.Pass();
-  }
+  // The window timer ticks once a second.
+  for (int i = 0; i < 11; ++i) stage_.Wait(1000);
   EXPECT_EQ(readings(), 0);
   EXPECT_EQ(not_read(), 11);
 
-  HandleItemEvent(reinterpret_cast<uint64_t>(panel->record), &tick, nullptr);
-  stage_.Pass();
+  stage_.Wait(1000);
+  stage_.Wait(1000);
   EXPECT_EQ(readings(), 11);
   EXPECT_EQ(not_read(), 0);
 }
