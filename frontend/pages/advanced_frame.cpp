@@ -34,7 +34,7 @@ enum FrameToken : uint16_t {
   kTokenSearchFaq = 522,
 };
 
-// The frame's rows without a view of their own in the specification's numbering take 4096 +
+// The frame's rows that have no view of their own in the frame's table take 4096 +
 // their place after the root.
 constexpr uint32_t View(uint32_t own) { return 4096 + own - kFrameRoot; }
 
