@@ -150,7 +150,12 @@ def walk_tabs(language):
                 image = open_tab(vm, x, shot)
                 title = page_title(image)
                 if pages and pages[-1][0] == title:
-                    continue  # the second word of the same title
+                    # The second word of the same title, or a click that a busy machine lost:
+                    # one more click tells them apart.
+                    image = open_tab(vm, x, shot)
+                    title = page_title(image)
+                if pages and pages[-1][0] == title:
+                    continue
                 if SCREENSHOT_DIR:
                     image.save(Path(SCREENSHOT_DIR) / f"{language}-{len(pages) + 1}.png")
                 pages.append((title, title.count(1), count_pixels(image, PAGE_BODY_BOX, is_text)))
