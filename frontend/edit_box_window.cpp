@@ -3,6 +3,7 @@
 #include <string>
 
 #include "browser/engine/hii_string.h"
+#include "frontend/hii_format.h"
 #include "browser/engine/string_cells.h"
 #include "browser/lib/pool.h"
 #include "frontend/dialog_look.h"
@@ -64,7 +65,7 @@ UINTN gLimit = 0;
 
 void CopyCallerText(EFI_HII_HANDLE handle, uint16_t from, uint16_t into) {
   CHAR16* text = GetHiiString(handle, from, nullptr);
-  SetStringAllLanguages(gEngineHiiHandle, into, text != nullptr ? text : u"");
+  FormatHiiString(gEngineHiiHandle, into, u"%s", text != nullptr ? text : u"");
   FreePoolBuffer(text);
 }
 

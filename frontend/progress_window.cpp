@@ -8,6 +8,7 @@
 #include "browser/lib/pool.h"
 #include "driver/string_tokens.h"
 #include "frontend/dialog_look.h"
+#include "frontend/hii_format.h"
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
 #include "frontend/window_tree_reuse.h"
@@ -86,8 +87,8 @@ void SetProgressTexts(uint16_t line_token) {
 }
 
 void WriteTexts(const CHAR16* title, const CHAR16* text) {
-  SetStringAllLanguages(gEngineHiiHandle, kTokenProgressTitle, title != nullptr ? title : u"");
-  SetStringAllLanguages(gEngineHiiHandle, kTokenProgressText, text != nullptr ? text : u"");
+  FormatHiiString(gEngineHiiHandle, kTokenProgressTitle, u"%s", title != nullptr ? title : u"");
+  FormatHiiString(gEngineHiiHandle, kTokenProgressText, u"%s", text != nullptr ? text : u"");
 }
 
 void WriteProgressLine() {

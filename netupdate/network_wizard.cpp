@@ -10,7 +10,7 @@
 #include "frontend/network_wizard_fields.h"
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
-#include "frontend/pages/hii_format.h"
+#include "frontend/hii_format.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
@@ -432,7 +432,7 @@ void ShowWizardOn(int32_t page, int32_t focus) {
 }
 
 void SetWizardItemText(uint16_t token, const CHAR16* text, ITEM_NODE* root, int32_t view) {
-  StoreHiiStringAllLanguages(gEngineHiiHandle, token, text);
+  FormatHiiString(gEngineHiiHandle, token, u"%s", text);
   ITEM_NODE* node = FindNodeById(root, view);
   if (node == nullptr) return;
   RaiseUpdateLevel(node, kUpdateValue);

@@ -10,11 +10,11 @@
 #include "browser/lib/wide_print.h"
 #include "driver/string_tokens.h"
 #include "frontend/front_end_state.h"
+#include "frontend/hii_format.h"
 #include "frontend/message_box.h"
 #include "frontend/network_wizard_fields.h"
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
-#include "frontend/pages/hii_format.h"
 #include "frontend/progress_window.h"
 #include "gui/framework/application.h"
 #include "netupdate/clients/net_debug.h"
@@ -392,8 +392,7 @@ void ShowOffer(const IDEX_DATA& entry) {
 // The flash window's Internet button says whether the link is up.
 void SetInternetButton(uint16_t source_token) {
   CHAR16* text = GetHiiString(gEngineHiiHandle, source_token, nullptr);
-  StoreHiiStringAllLanguages(gEngineHiiHandle, kStrFlashInternetButton,
-                             text != nullptr ? text : u"");
+  FormatHiiString(gEngineHiiHandle, kStrFlashInternetButton, u"%s", text != nullptr ? text : u"");
   FreePoolBuffer(text);
   ITEM_NODE* button = FindNodeByOwnId(gReturnTree, kInternetButtonOwnId);
   if (button == nullptr) return;
@@ -787,10 +786,8 @@ EFI_STATUS ShowDownloadProgress(uint8_t open, const CHAR16* title, const CHAR16*
 void UpdateItemTextFromToken(uint16_t destination_token, const CHAR16* format, ITEM_NODE* root,
                              int32_t view_id, uint16_t source_token) {
   CHAR16* source = GetHiiString(gEngineHiiHandle, source_token, nullptr);
-  CHAR16 text[kFormattedTextCharacters + 1] = {};
-  SPrintWide(text, std::size(text), format, source != nullptr ? source : u"");
+  FormatHiiString(gEngineHiiHandle, destination_token, format, source != nullptr ? source : u"");
   FreePoolBuffer(source);
-  StoreHiiStringAllLanguages(gEngineHiiHandle, destination_token, text);
   ITEM_NODE* node = FindNodeById(root, view_id);
   if (node == nullptr) return;
   RaiseUpdateLevel(node, kUpdateValue);

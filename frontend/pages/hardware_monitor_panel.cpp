@@ -5,7 +5,7 @@
 #include "frontend/front_end_state.h"
 #include "frontend/node_refresh.h"
 #include "frontend/pages/advanced_mode.h"
-#include "frontend/pages/hii_format.h"
+#include "frontend/hii_format.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "gui/framework/setup_value_text.h"
 
@@ -120,7 +120,7 @@ void RefreshHardwareMonitor() {
   const MONITOR_REFRESH_ROW& row = kRefreshRows[gMonitorRefreshPosition];
   if (gDashboardTextProvider != nullptr) {
     if (const CHAR16* text = gDashboardTextProvider(row.value_index)) {
-      StoreHiiStringAllLanguages(gEngineHiiHandle, row.value_token, text);
+      FormatHiiString(gEngineHiiHandle, row.value_token, u"%s", text);
     }
   }
   ++gMonitorRefreshPosition;

@@ -13,7 +13,7 @@
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/boot_priority_list.h"
 #include "frontend/pages/faq_box.h"
-#include "frontend/pages/hii_format.h"
+#include "frontend/hii_format.h"
 #include "frontend/pages/hover_texts.h"
 #include "frontend/theme.h"
 #include "frontend/tools/board_info.h"
@@ -513,7 +513,7 @@ constexpr UINTN kQxFans = 2;
 uint64_t gFanSpeeds[kQxFans] = {};
 
 void StoreText(uint16_t token, const CHAR16* text) {
-  if (text != nullptr) StoreHiiStringAllLanguages(gEngineHiiHandle, token, text);
+  if (text != nullptr) FormatHiiString(gEngineHiiHandle, token, u"%s", text);
 }
 
 // The dashboard text of `index` into `token`, after the package's own string `prefix` if any.

@@ -1,6 +1,7 @@
 #include "frontend/tools/token_texts.h"
 
 #include "browser/engine/hii_string.h"
+#include "frontend/hii_format.h"
 #include "browser/engine/string_cells.h"
 #include "browser/lib/pool.h"
 
@@ -13,7 +14,7 @@ std::u16string OwnText(uint16_t token) {
 }
 
 void SetOwnText(uint16_t token, const std::u16string& text) {
-  SetStringAllLanguages(gEngineHiiHandle, token, text.c_str());
+  FormatHiiString(gEngineHiiHandle, token, u"%s", text.c_str());
 }
 
 void RefreshOwnIdText(ITEM_NODE* root, uint32_t own_id) {

@@ -1,4 +1,4 @@
-#include "frontend/pages/hii_format.h"
+#include "frontend/hii_format.h"
 
 #include "browser/engine/hii_protocols.h"
 #include "browser/lib/pool.h"

@@ -2,6 +2,7 @@
 // version line, prompts of dynamic entries) is formatted and stored in all languages of a package.
 #pragma once
 
+#include "browser/lib/wide_print.h"
 #include "uefi/base.h"
 #include "uefi/hii_package.h"
 
@@ -12,3 +13,13 @@ inline constexpr UINTN kFormattedTextCharacters = 1023;
 // string protocol (a failed write is reported, never taken for success), else EFI_SUCCESS.
 EFI_STATUS StoreHiiStringAllLanguages(EFI_HII_HANDLE handle, EFI_STRING_ID token,
                                       const CHAR16* text);
+
+// Formats the arguments with the front end's wide print (at most kFormattedTextCharacters
+// characters) and writes the text into `token` of every language of the package.
+template <typename... Arguments>
+EFI_STATUS FormatHiiString(EFI_HII_HANDLE handle, EFI_STRING_ID token, const CHAR16* format,
+                           const Arguments&... arguments) {
+  CHAR16 text[kFormattedTextCharacters + 1] = {};
+  SPrintWide(text, kFormattedTextCharacters + 1, format, arguments...);
+  return StoreHiiStringAllLanguages(handle, token, text);
+}
