@@ -7,6 +7,7 @@
 #include "reference-board/loader/board_data_report.h"
 #include "reference-board/loader/board_languages.h"
 #include "reference-board/loader/board_volume.h"
+#include "reference-board/loader/boot_start_report.h"
 #include "reference-board/loader/connect_controllers.h"
 #include "reference-board/loader/device_boot_options.h"
 #include "reference-board/loader/input_probe.h"
@@ -31,6 +32,7 @@ extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system
   POST_MANAGER_PROTOCOL* post_manager =
       EFI_ERROR(status) ? nullptr : ReportProduct(system_table->boot_services);
   if (post_manager != nullptr) {
+    ReportBootImageStarts(system_table->boot_services);
     BoardLog("handing over to POST");
     status = post_manager->run_post_boot_flow();
     BoardLog("POST returned 0x%llx", static_cast<unsigned long long>(status));

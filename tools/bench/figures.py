@@ -181,14 +181,20 @@ def DeepestStack(firmware_dir):
            f"frame at run time; chain {top}", target)
 
 
-def VmFigures():
-    why = ("no timed run of the machine (serial log and screen polling without KVM) is "
-           "scripted for the figures")
-    NotMeasured("VM without KVM: Down on a setup page until the screen changes, beside GRUB's "
-                "graphical menu in the same run", "no slower than GRUB (about 16 ms)", why)
-    NotMeasured("VM without KVM: Delete at POST until the first complete page", "at most 1 s", why)
-    NotMeasured("VM without KVM: the product's own share of a boot with no key and time-out 0",
-                "at most 0.3 s", why)
+def VmFigures(firmware_dir):
+    """Runs the machine's figures (tools/bench/vm_figures.py), which print their own lines."""
+    loader = Path(firmware_dir) / "reference-board" / "loader.efi"
+    if not loader.exists():
+        for name, target in (
+                ("VM without KVM: Down on a setup page until the screen changes, beside GRUB's "
+                 "graphical menu in the same run", "no slower than GRUB (about 16 ms)"),
+                ("VM without KVM: Delete at POST until the first complete page", "at most 1 s"),
+                ("VM without KVM: the product's own share of a boot with no key and time-out 0",
+                 "at most 0.3 s")):
+            NotMeasured(name, target, f"{loader} was not built")
+        return
+    subprocess.run(["/usr/bin/python3", str(Path(__file__).with_name("vm_figures.py")),
+                    "--firmware", str(firmware_dir)], check=False)
 
 
 def main():
@@ -200,7 +206,7 @@ def main():
     HostFigures(LoadRuns(args.results))
     DriverSize(args.firmware)
     DeepestStack(args.firmware)
-    VmFigures()
+    VmFigures(args.firmware)
 
 
 if __name__ == "__main__":

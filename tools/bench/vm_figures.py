@@ -1,0 +1,243 @@
+#!/usr/bin/python3
+"""The figures of ./bench that only a running machine gives, measured without KVM: how long Delete
+at POST takes to show the first complete page, how long Down on a setup page takes to change the
+screen beside Down in GRUB's menu, and the product's own share of a boot that nothing stops.
+
+Times are taken on the host's clock around QMP key presses, screen dumps and the board's debug
+log; a screen dump itself takes some milliseconds, which bounds the resolution. Prints one line
+per figure; a figure that could not be had says why."""
+
+import argparse
+import os
+import statistics
+import struct
+import sys
+import tempfile
+import time
+import uuid
+from pathlib import Path
+
+from PIL import Image, ImageChops
+
+ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tools" / "machine"))
+import machine  # noqa: E402
+from boot_variables import add_variables, disk_path, load_option  # noqa: E402
+
+BOOT_SECONDS = 180
+PAGE_SECONDS = 30
+SETTLE_SECONDS = 4
+CHANGE_SECONDS = 5
+DOWN_PRESSES = 5
+GRUB_SECONDS = 120
+# The product's own time-out variable, in seconds.
+SETUP_STATE_GUID = uuid.UUID("6E9A738A-0E1F-4173-8753-F854FF808BBE")
+# A page counts as complete when at most this share of its pixels still differs from the settled
+# screen (the clock and the animations keep changing a few).
+COMPLETE_SHARE = 0.005
+# Pixels that change on their own (clock, animations) are learnt over this long before a key.
+LIVE_SECONDS = 2.5
+HANDED_OVER = "board: handing over to POST"
+IMAGE_STARTING = "board: starting a boot image"
+GRUB_BANNER = "GNU GRUB"
+LOG_POLL_SECONDS = 0.005
+
+
+def Figure(name, value, target):
+    print(f"figure: {name}: {value} (target: {target})", flush=True)
+
+
+class Screen:
+    """Screen dumps of one machine into a scratch folder, as images with the host time taken."""
+
+    def __init__(self, vm, folder):
+        self.vm = vm
+        self.folder = Path(folder)
+        self.count = 0
+
+    def grab(self):
+        self.count += 1
+        path = self.folder / f"shot{self.count % 4}.png"
+        self.vm.screenshot(path)
+        taken = time.monotonic()
+        with Image.open(path) as image:
+            return taken, image.convert("RGB")
+
+
+def ChangedPixels(a, b, mask=None):
+    difference = ImageChops.difference(a, b).convert("L").point(lambda v: 255 if v > 8 else 0)
+    if mask is not None:
+        difference = ImageChops.subtract(difference, mask)
+    return sum(1 for value in difference.getdata() if value)
+
+
+def LiveMask(screen, seconds):
+    """The pixels that change without a key over `seconds`, widened a little."""
+    _, first = screen.grab()
+    mask = Image.new("L", first.size, 0)
+    deadline = time.monotonic() + seconds
+    previous = first
+    while time.monotonic() < deadline:
+        _, image = screen.grab()
+        changed = ImageChops.difference(previous, image).convert("L").point(
+            lambda v: 255 if v > 8 else 0)
+        mask = ImageChops.lighter(mask, changed)
+        previous = image
+    return mask.resize((mask.width // 8, mask.height // 8), Image.Resampling.BOX).point(
+        lambda v: 255 if v else 0).resize(mask.size, Image.Resampling.NEAREST), previous
+
+
+def TimeToChange(vm, screen, key):
+    """Seconds from sending `key` until the first screen dump that differs outside the pixels
+    that change on their own, or None."""
+    mask, before = LiveMask(screen, LIVE_SECONDS)
+    pressed = time.monotonic()
+    vm.press(key, hold_ms=30)
+    while time.monotonic() - pressed < CHANGE_SECONDS:
+        taken, image = screen.grab()
+        if ChangedPixels(before, image, mask) > 0:
+            return taken - pressed
+    return None
+
+
+def WaitForLine(vm, text, seconds):
+    """The host time at which `text` was first seen in the debug log, polled finely, or None."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if text in vm.log_text():
+            return time.monotonic()
+        if vm.process.poll() is not None:
+            return None
+        time.sleep(LOG_POLL_SECONDS)
+    return None
+
+
+def Median(values):
+    values = [value for value in values if value is not None]
+    return statistics.median(values) if values else None
+
+
+def SetupRun(firmware_dir, scratch):
+    """Delete at POST until the first complete page; then Down on an Advanced page, five times."""
+    state = Path(scratch) / "setup"
+    machine.make_state(state)
+    results = {}
+    with machine.Machine(firmware_dir, state) as vm:
+        screen = Screen(vm, scratch)
+        vm.wait_for_log(HANDED_OVER, timeout=BOOT_SECONDS)
+        time.sleep(1)
+        _, post_screen = screen.grab()
+        pressed = time.monotonic()
+        vm.press("delete", hold_ms=30)
+        shots = []
+        left_post = None
+        while time.monotonic() - pressed < PAGE_SECONDS:
+            shot = screen.grab()
+            shots.append(shot)
+            limit = shot[1].width * shot[1].height * COMPLETE_SHARE
+            if left_post is None:
+                if ChangedPixels(post_screen, shot[1]) > limit:
+                    left_post = shot[0]
+            elif shot[0] - left_post > SETTLE_SECONDS and ChangedPixels(shots[-2][1],
+                                                                         shot[1]) <= limit:
+                break
+        if left_post is not None:
+            final = shots[-1][1]
+            limit = final.width * final.height * COMPLETE_SHARE
+            for taken, image in shots:
+                if ChangedPixels(image, final) <= limit:
+                    results["page"] = taken - pressed
+                    break
+        # F7 leaves the QX page for the Advanced mode's pages, where Down walks the rows.
+        vm.press("f7", hold_ms=30)
+        time.sleep(SETTLE_SECONDS)
+        results["down"] = Median(TimeToChange(vm, screen, "down") for _ in range(DOWN_PRESSES))
+    return results
+
+
+def BootRun(firmware_dir, scratch):
+    """A boot with no key and time-out 0: the product's share from the hand-over to the start of
+    the boot image; then Down in GRUB's menu, five times."""
+    state = Path(scratch) / "boot"
+    machine.make_state(state)
+    add_variables(state / "vars.fd", [
+        ("Boot0001", load_option("Boot disk", disk_path())),
+        ("BootOrder", struct.pack("<H", 1)),
+        ("SetupTimeout", struct.pack("<H", 0), SETUP_STATE_GUID.bytes_le),
+    ])
+    results = {}
+    with machine.Machine(firmware_dir, state) as vm:
+        screen = Screen(vm, scratch)
+        handed_over = WaitForLine(vm, HANDED_OVER, BOOT_SECONDS)
+        started = WaitForLine(vm, IMAGE_STARTING, GRUB_SECONDS) if handed_over else None
+        if started is not None:
+            results["share"] = started - handed_over
+        deadline = time.monotonic() + GRUB_SECONDS
+        while time.monotonic() < deadline:
+            try:
+                if GRUB_BANNER in vm.serial_log.read_text(errors="replace"):
+                    break
+            except FileNotFoundError:
+                pass
+            time.sleep(0.2)
+        else:
+            return results
+        # Up first, so that GRUB stops its count-down and the menu waits.
+        vm.press("up", hold_ms=30)
+        time.sleep(1)
+        downs = []
+        for _ in range(DOWN_PRESSES):
+            downs.append(TimeToChange(vm, screen, "down"))
+            vm.press("up", hold_ms=30)
+            time.sleep(0.5)
+        results["grub_down"] = Median(downs)
+    return results
+
+
+def Milliseconds(seconds):
+    return f"{seconds * 1e3:.0f} ms"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--firmware", required=True, help="the firmware build's folder")
+    args = parser.parse_args()
+    os.environ["FOYER_ACCEL"] = "tcg"
+    with tempfile.TemporaryDirectory() as scratch:
+        setup = SetupRun(args.firmware, scratch)
+        boot = BootRun(args.firmware, scratch)
+
+    name = ("VM without KVM: Down on a setup page until the screen changes, beside GRUB's "
+            "graphical menu in the same run")
+    target = "no slower than GRUB (about 16 ms, the limit of a screen dump)"
+    down, grub = setup.get("down"), boot.get("grub_down")
+    if down is None or grub is None:
+        Figure(name, "not measured, the screen did not change after Down "
+               f"(setup {down}, GRUB {grub})", target)
+    else:
+        verdict = "meets" if down <= grub else "MISSES"
+        Figure(name, f"{Milliseconds(down)} against GRUB's {Milliseconds(grub)}, medians of "
+               f"{DOWN_PRESSES} presses timed by screen dumps ({verdict})", target)
+
+    name = "VM without KVM: Delete at POST until the first complete page"
+    page = setup.get("page")
+    if page is None:
+        Figure(name, "not measured, setup did not show within "
+               f"{PAGE_SECONDS} s of Delete", "at most 1 s")
+    else:
+        verdict = "meets" if page <= 1 else "MISSES"
+        Figure(name, f"{Milliseconds(page)}, from the key to the first screen dump within "
+               f"{COMPLETE_SHARE:.1%} of the settled QX page ({verdict})", "at most 1 s")
+
+    name = "VM without KVM: the product's own share of a boot with no key and time-out 0"
+    share = boot.get("share")
+    if share is None:
+        Figure(name, "not measured, no boot image was started", "at most 0.3 s")
+    else:
+        verdict = "meets" if share <= 0.3 else "MISSES"
+        Figure(name, f"{Milliseconds(share)}, from the board's hand-over to POST until POST "
+               f"announces the boot image, on the board's debug log ({verdict})", "at most 0.3 s")
+
+
+if __name__ == "__main__":
+    main()
