@@ -143,7 +143,7 @@ void ApplyNvarDefault(UINTN slot, const NVAR_STORE_VIEW& view, VARIABLE_CACHE_EN
     FreePoolBuffer(entry->buffer);
     entry->buffer = value.release();
     entry->size = size;
-  } else {
+  } else if (size != 0) {
     std::memcpy(entry->buffer, value.get(), size);
   }
 }

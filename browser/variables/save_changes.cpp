@@ -132,7 +132,7 @@ EFI_STATUS SaveOrder(const ORDER_KIND& kind, const VARIABLE_CACHE_ENTRY& entry) 
 bool AppendBytes(PoolPtr<uint8_t>* buffer, UINTN* size, const void* bytes, UINTN count) {
   void* grown = ReallocPool(buffer->get(), *size, *size + count);
   if (grown == nullptr) return false;
-  buffer->release();
+  static_cast<void>(buffer->release());  // ReallocPool freed it
   buffer->reset(static_cast<uint8_t*>(grown));
   std::memcpy(buffer->get() + *size, bytes, count);
   *size += count;

@@ -159,9 +159,11 @@ void CApplication::RemovePointerListener(CPointerListener* listener) {
 }
 
 // Each broadcast reads a slot again before calling it, so a listener may leave while it runs.
-#define FOR_EACH_KEY_LISTENER(call)                          \
-  for (int slot = 0; slot < kListenerSlots; ++slot) {        \
-    if (CKeyListener* listener = key_listeners_[slot]) call; \
+// `call` is a statement, so it takes no parentheses.
+#define FOR_EACH_KEY_LISTENER(call)                    \
+  for (int slot = 0; slot < kListenerSlots; ++slot) {  \
+    if (CKeyListener* listener = key_listeners_[slot]) \
+      call; /* NOLINT(bugprone-macro-parentheses) */   \
   }
 
 void CApplication::RegisterFocusable(CView* view, bool focusable) {

@@ -245,6 +245,7 @@ void CFocusManager::ReorderFocusables(CView* const* views, uint32_t count) {
       if (entries[i] == e) run_start = e;
     }
   }
+  if (run_start == nullptr) return;
   FocusEntry* run_end = run_start;
   for (uint32_t seen = 1; seen < count; ++seen) {
     run_end = run_end->next_;

@@ -278,9 +278,9 @@ std::optional<uint64_t> ParseHexText(const CHAR16* text) {
     if (*text >= u'0' && *text <= u'9') {
       digit = static_cast<uint64_t>(*text - u'0');
     } else if (*text >= u'A' && *text <= u'F') {
-      digit = static_cast<uint64_t>(*text - u'A' + kDecimalBase);
+      digit = static_cast<uint64_t>(*text - u'A') + kDecimalBase;
     } else if (*text >= u'a' && *text <= u'f') {
-      digit = static_cast<uint64_t>(*text - u'a' + kDecimalBase);
+      digit = static_cast<uint64_t>(*text - u'a') + kDecimalBase;
     } else {
       return std::nullopt;
     }

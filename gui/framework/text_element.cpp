@@ -371,8 +371,8 @@ void CTextElement::SetTextSize(float size) {
 
 #define TEXT_SETTER(Name, Type, field)                 \
   void CTextElement::Name(Type value) {                \
-    if (field == value) return;                        \
-    field = value;                                     \
+    if ((field) == value) return;                      \
+    (field) = value;                                   \
     if (GetView() != nullptr) GetView()->Invalidate(); \
   }
 TEXT_SETTER(SetColor, uint32_t, colour_)

@@ -12,7 +12,7 @@ class CViewRef {
   explicit CViewRef(CView* view) { Reset(view); }
   CViewRef(const CViewRef& other) { Reset(other.view_); }
   CViewRef& operator=(const CViewRef& other) {
-    Reset(other.view_);
+    if (this != &other) Reset(other.view_);
     return *this;
   }
   CViewRef& operator=(CView* view) {

@@ -46,11 +46,6 @@ void CListItemLabel::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   if (CView* parent = GetView()->GetParent()) text->SetWidth(parent->GetWidth());
 }
 
-void CListItemLabel::SetState(uint32_t state) {
-  CWidget::SetState(state);
-  if (state != kWidgetHidden) UpdateAppearance();
-}
-
 bool CListItemLabel::HandleKey(uint32_t action) {
   if (kind_ == Kind::kStandalone) {
     if (action == kActionNext) return false;
@@ -66,8 +61,8 @@ bool CListItemLabel::HandleKey(uint32_t action) {
 void CListItemLabel::OnFocusIn() {
   if (kind_ == Kind::kListLine) {
     SetFocusedFlag(true);
+    UpdateAppearance();
   } else {
-    CWidget::OnFocusIn();
+    CLabel::OnFocusIn();
   }
-  UpdateAppearance();
 }

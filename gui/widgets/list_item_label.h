@@ -32,7 +32,6 @@ class CListItemLabel final : public CLabel {
 
   void Activate() override;
   void ApplyAttributes(const ATTRIBUTE_NODE* list) override;
-  void SetState(uint32_t state) override;
   bool HandleKey(uint32_t action) override;
   void OnClick(const POINTER_EVENT& event) override { Activate(); }
   void OnFocusIn() override;

@@ -330,8 +330,8 @@ void CTreeNodeContainer::DrawImage(SkCanvas* canvas, uint16_t id, float x,
   const SkBitmap* image = GetImageById(GetDefaultImage(), GetImage(kRoleNormal).file, id);
   if (image == nullptr || image->drawsNothing()) return;
   const float left = centred_right ? x - static_cast<float>(image->width()) : x;
-  const float top = static_cast<float>(kHeaderMiddle - image->height() / 2);
-  canvas->drawImage(image->asImage(), left, top);
+  const int top = kHeaderMiddle - image->height() / 2;
+  canvas->drawImage(image->asImage(), left, static_cast<float>(top));
 }
 
 void CTreeNodeContainer::Draw(SkCanvas* canvas) {

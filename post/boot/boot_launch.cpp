@@ -328,13 +328,15 @@ EFI_STATUS BootOptionByNumber(uint16_t number, const uint16_t* rest, UINTN count
 
 EFI_STATUS BootBootListEntry(UINTN entry) {
   CallHook(HOOK_BEFORE_BOOT_OPTION, nullptr);
-  if (gBootOptionCount == 0) return EFI_NOT_FOUND;
+  const BOOT_OPTION* const options = gBootOptions;
+  const UINTN option_count = gBootOptionCount;
+  if (option_count == 0 || options == nullptr) return EFI_NOT_FOUND;
   UINTN first = 0;
   const BOOT_OPTION* option = nullptr;
-  for (UINTN i = 0; i < gBootOptionCount && option == nullptr; ++i) {
-    const UINTN entries = IsLegacyBootOption(gBootOptions[i]) ? gBootOptions[i].device_count : 1;
+  for (UINTN i = 0; i < option_count && option == nullptr; ++i) {
+    const UINTN entries = IsLegacyBootOption(options[i]) ? options[i].device_count : 1;
     if (entry < first + entries) {
-      option = &gBootOptions[i];
+      option = &options[i];
     } else {
       first += entries;
     }

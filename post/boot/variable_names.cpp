@@ -41,7 +41,7 @@ EFI_STATUS ListVariableNames(void (*visit)(void* context, const CHAR16* name), v
     if (status == EFI_BUFFER_TOO_SMALL) {
       PoolPtr<CHAR16> grown(static_cast<CHAR16*>(ReallocPool(name.get(), capacity, size)));
       if (grown == nullptr) return EFI_OUT_OF_RESOURCES;
-      name.release();
+      static_cast<void>(name.release());  // ReallocPool freed it
       name = std::move(grown);
       capacity = size;
       status = gRuntimeServices->get_next_variable_name(&size, name.get(), &guid);

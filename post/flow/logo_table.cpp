@@ -146,7 +146,7 @@ void InstallBgrtTable(uint8_t* image, uint32_t offset_x, uint32_t offset_y) {
     FreePoolBuffer(reinterpret_cast<void*>(gBootLogoTable->image_address));
     FreePoolBuffer(gBootLogoTable);
   }
-  owned_image.release();
+  static_cast<void>(owned_image.release());  // the table's image address owns it now
   gBootLogoTable = table.release();
   gBootLogoTableKey = key;
 }
