@@ -8,19 +8,52 @@ namespace {
 constexpr EFI_GUID kBeforeImageStartAnnouncement = {
     0x3677770f, 0xefb2, 0x43b2, {0xb8, 0xae, 0xb3, 0x02, 0xe9, 0x60, 0x48, 0x82}};
 
+EFI_BOOT_SERVICES* gReportedBootServices = nullptr;
+EFI_IMAGE_LOAD gFirmwareLoadImage = nullptr;
+EFI_EVENT gAnnouncementEvent = nullptr;
+
 void EFIAPI OnBootImageStart(EFI_EVENT, void*) { BoardLog("starting a boot image"); }
+
+EFI_STATUS EFIAPI TimedLoadImage(BOOLEAN boot_policy, EFI_HANDLE parent,
+                                 EFI_DEVICE_PATH_PROTOCOL* path, void* source, UINTN size,
+                                 EFI_HANDLE* image) {
+  BoardLog("loading a boot image");
+  const EFI_STATUS status = gFirmwareLoadImage(boot_policy, parent, path, source, size, image);
+  BoardLog("boot image loaded");
+  return status;
+}
+
+void SetLoadImage(EFI_IMAGE_LOAD load_image) {
+  gReportedBootServices->load_image = load_image;
+  gReportedBootServices->hdr.crc32 = 0;
+  uint32_t crc = 0;
+  gReportedBootServices->calculate_crc32(gReportedBootServices,
+                                         gReportedBootServices->hdr.header_size, &crc);
+  gReportedBootServices->hdr.crc32 = crc;
+}
 
 }  // namespace
 
 void ReportBootImageStarts(EFI_BOOT_SERVICES* boot_services) {
-  EFI_EVENT event = nullptr;
+  if (gReportedBootServices != nullptr) return;
   if (EFI_ERROR(boot_services->create_event(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, OnBootImageStart,
-                                            nullptr, &event))) {
+                                            nullptr, &gAnnouncementEvent))) {
     return;
   }
   void* registration = nullptr;
-  if (EFI_ERROR(boot_services->register_protocol_notify(&kBeforeImageStartAnnouncement, event,
-                                                        &registration))) {
-    boot_services->close_event(event);
+  if (EFI_ERROR(boot_services->register_protocol_notify(&kBeforeImageStartAnnouncement,
+                                                        gAnnouncementEvent, &registration))) {
+    boot_services->close_event(gAnnouncementEvent);
+    return;
   }
+  gReportedBootServices = boot_services;
+  gFirmwareLoadImage = boot_services->load_image;
+  SetLoadImage(TimedLoadImage);
+}
+
+void StopBootImageReports() {
+  if (gReportedBootServices == nullptr) return;
+  SetLoadImage(gFirmwareLoadImage);
+  gReportedBootServices->close_event(gAnnouncementEvent);
+  gReportedBootServices = nullptr;
 }

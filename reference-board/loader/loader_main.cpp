@@ -40,6 +40,7 @@ extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system
     status = EFI_NOT_FOUND;
   }
   // POST returns only when it booted nothing; the stock boot phase then goes on without us.
+  StopBootImageReports();
   RestorePlatformVariables();
   return status;
 }

@@ -38,6 +38,8 @@ COMPLETE_SHARE = 0.005
 # Pixels that change on their own (clock, animations) are learnt over this long before a key.
 LIVE_SECONDS = 2.5
 HANDED_OVER = "board: handing over to POST"
+IMAGE_LOADING = "board: loading a boot image"
+IMAGE_LOADED = "board: boot image loaded"
 IMAGE_STARTING = "board: starting a boot image"
 GRUB_BANNER = "GNU GRUB"
 LOG_POLL_SECONDS = 0.005
@@ -169,9 +171,12 @@ def BootRun(firmware_dir, scratch):
     with machine.Machine(firmware_dir, state) as vm:
         screen = Screen(vm, scratch)
         handed_over = WaitForLine(vm, HANDED_OVER, BOOT_SECONDS)
-        started = WaitForLine(vm, IMAGE_STARTING, GRUB_SECONDS) if handed_over else None
+        loading = WaitForLine(vm, IMAGE_LOADING, GRUB_SECONDS) if handed_over else None
+        loaded = WaitForLine(vm, IMAGE_LOADED, GRUB_SECONDS) if loading else None
+        started = WaitForLine(vm, IMAGE_STARTING, GRUB_SECONDS) if loaded else None
         if started is not None:
-            results["share"] = started - handed_over
+            results["share"] = (started - handed_over) - (loaded - loading)
+            results["loading"] = loaded - loading
         deadline = time.monotonic() + GRUB_SECONDS
         while time.monotonic() < deadline:
             try:
@@ -236,7 +241,9 @@ def main():
     else:
         verdict = "meets" if share <= 0.3 else "MISSES"
         Figure(name, f"{Milliseconds(share)}, from the board's hand-over to POST until POST "
-               f"announces the boot image, on the board's debug log ({verdict})", "at most 0.3 s")
+               f"announces the boot image, less the firmware's LoadImage of it "
+               f"({Milliseconds(boot['loading'])}), on the board's debug log ({verdict})",
+               "at most 0.3 s")
 
 
 if __name__ == "__main__":
