@@ -412,6 +412,7 @@ void CView::ReleaseLayers() {
 
 uint32_t* CView::LockLayerPixels() {
   has_drawing_ = true;
+  layer_blank_ = false;  // the caller writes pixels that the view does not see
   if (layer_ == nullptr) layer_ = CLayer::Create(width_, height_, opaque_);
   return layer_ != nullptr ? layer_->GetPixels() : nullptr;
 }
@@ -445,6 +446,9 @@ void CView::RenderLayer() {
     }
     if (delegate_ != nullptr) delegate_->Draw(canvas);
     canvas->restore();
+    // Containers often draw nothing at all; composing their layers would blend whole rectangles
+    // of transparent pixels into every repaint beneath them.
+    layer_blank_ = !opaque_ && layer_->IsBlank();
   }
   // A view of no area has no layer and nothing to show; it is clean all the same.
   Repaint();
@@ -477,6 +481,11 @@ void CView::DrawLayerPart(SkCanvas* canvas, const SkBitmap& bitmap, const SkRect
                         SkCanvas::kStrict_SrcRectConstraint);
 }
 
+bool CView::ShowsLayer() const {
+  // A colour matrix may give colour to transparent pixels, so its layer is always drawn.
+  return layer_ != nullptr && (!layer_blank_ || color_matrix_enabled_);
+}
+
 bool CView::BuildCache() {
   cache_bitmap_.reset();
   if (width_ <= 0 || height_ <= 0 || !cache_bitmap_.tryAllocN32Pixels(width_, height_)) {
@@ -486,7 +495,7 @@ bool CView::BuildCache() {
   cache_bitmap_.eraseColor(SK_ColorTRANSPARENT);
   SkCanvas cache_canvas(cache_bitmap_);
   const SkRect bounds = GetBounds();
-  if (layer_ != nullptr) {
+  if (ShowsLayer()) {
     if (sk_sp<SkImage> image = ShareAsImage(layer_->GetBitmap())) {
       cache_canvas.drawImage(image, 0, 0);
     }
@@ -526,7 +535,7 @@ void CView::Compose(SkCanvas* canvas, const SkRect& area, int32_t dx, int32_t dy
   if (cache_subtree_ && (cache_valid_ || BuildCache())) {
     DrawLayerPart(canvas, cache_bitmap_, bounds, clip, dx, dy);
   } else {
-    if (layer_ != nullptr) DrawLayerPart(canvas, layer_->GetBitmap(), bounds, clip, dx, dy);
+    if (ShowsLayer()) DrawLayerPart(canvas, layer_->GetBitmap(), bounds, clip, dx, dy);
     for (CView* child = first_child_; child != nullptr; child = child->next_sibling_) {
       child->Compose(canvas, clip, dx, dy);
     }

@@ -293,6 +293,8 @@ class CView final {
   void AfterResize(bool changed, uint64_t event, bool width);
   void RenderLayer();
   bool BuildCache();
+  // Whether Compose draws the view's own layer: it has one and it shows something.
+  bool ShowsLayer() const;
   void DrawLayerPart(SkCanvas* canvas, const SkBitmap& bitmap, const SkRect& bounds,
                      const SkRect& area, int32_t dx, int32_t dy) const;
   CView* ScreenView() const;
@@ -358,6 +360,7 @@ class CView final {
   bool blur_behind_ = false;
   bool draw_image_ = false;
   bool has_drawing_ = false;
+  bool layer_blank_ = false;  // the last render left every pixel of the layer transparent
   bool opaque_ = false;
   bool layout_ignored_ = false;
   bool fit_content_ = false;

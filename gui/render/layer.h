@@ -24,6 +24,8 @@ class CLayer {
   SkCanvas* GetCanvas() { return canvas_.get(); }
   const SkBitmap& GetBitmap() const { return bitmap_; }
   uint32_t* GetPixels() { return pixels_; }
+  // True when no pixel shows anything: every alpha is 0.
+  bool IsBlank() const;
   int32_t GetWidth() const { return width_; }
   int32_t GetHeight() const { return height_; }
 

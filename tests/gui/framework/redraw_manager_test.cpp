@@ -112,6 +112,29 @@ TEST_F(DirtyList, ABlurBehindADialogMatchesAFullRepaint) {
   EXPECT_TRUE(ScreenEqualsFullRepaint());
 }
 
+// A layer that drew nothing is left out of the composition, unless a colour matrix can make its
+// transparent pixels show.
+TEST_F(DirtyList, ABlankLayerShowsNothingUnlessAColourMatrixGivesItColour) {
+  Block(200, 200, 100, 100);
+  CView* blank = new CView(ContentRoot());  // held by its parent
+  blank->SetPosition(210, 210);
+  blank->SetWidth(50);
+  blank->SetHeight(50);
+  blank->SetHasDrawing(true);
+  Pass();
+  EXPECT_EQ(Pixel(230, 230), 0x00FF00u);
+  EXPECT_TRUE(ScreenEqualsFullRepaint());
+
+  // Red and full alpha from nothing: only the offsets of red and alpha are set.
+  float red[kColorMatrixSize] = {};
+  red[4] = 1;
+  red[19] = 1;
+  blank->SetColorMatrix(red);
+  blank->SetColorMatrixEnabled(true);
+  Pass();
+  EXPECT_EQ(Pixel(230, 230), 0xFF0000u);
+}
+
 TEST_F(DirtyList, TheScreenCanBeSavedAndRestored) {
   CView* block = Block(10, 10, 100, 100);
   CScreenSurface::GetInstance()->SaveScreen();
