@@ -15,37 +15,17 @@ sys.path.insert(0, str(ROOT / "tools" / "machine"))
 sys.path.insert(0, str(ROOT / "tests" / "vm" / "board"))
 import machine  # noqa: E402
 from boot_variables import add_variables  # noqa: E402
-from setup_screen import SETUP_SECONDS, Screen, accent_pixels, panel_pixels  # noqa: E402
+from setup_screen import Screen  # noqa: E402
 
 # The board keeps "PlatformLang" under a GUID of its own (its loader shadows the global variable).
 BOARD_SHADOW_GUID = uuid.UUID("5C4F2B8E-31D7-4A6B-9E05-7AC138D264F9")
-KEY_REPEAT_SECONDS = 4
 # The pointer waits in the corner, where only a pixel of the arrow shows.
 POINTER_AWAY = (1023, 767)
-BOOT_SECONDS = 180
 
 
 def OpenSetup(screen):
     """Delete at POST until setup shows; the board opens it on the QX page."""
-    deadline = time.monotonic() + BOOT_SECONDS
-    while screen.starts() < 1:
-        if time.monotonic() > deadline:
-            raise SystemExit("POST did not start:\n" + screen.vm.log_text()[-1500:])
-        time.sleep(0.2)
-    deadline = time.monotonic() + SETUP_SECONDS
-    next_press = 0
-    while True:
-        if time.monotonic() >= next_press:
-            screen.vm.press("delete")
-            next_press = time.monotonic() + KEY_REPEAT_SECONDS
-        image = screen.shot()
-        if accent_pixels(image) > 0 and panel_pixels(image) > image.width * image.height // 3:
-            break
-        if time.monotonic() > deadline:
-            raise SystemExit("setup did not show:\n" + screen.vm.log_text()[-1500:])
-        time.sleep(0.5)
-    screen.vm.point(*POINTER_AWAY)
-    return screen.settle()
+    return screen.open_setup("delete", pointer=POINTER_AWAY)
 
 
 def QxPage(screen):

@@ -111,9 +111,9 @@ class Screen:
     def dialog_shown(self, image):
         return accent_pixels(image, DIALOG_TITLE_BOX) > ENOUGH_ACCENT
 
-    def enter_setup(self, start=1):
-        """F2 at the machine's start number `start` (1 the first) until the Advanced mode shows;
-        a question that a late F2 opened in setup itself is put away."""
+    def open_setup(self, key="f2", start=1, pointer=POINTER_REST):
+        """`key` at the machine's start number `start` (1 the first), again every few seconds,
+        until setup shows; the pointer is then put at `pointer` and the screen left to settle."""
         deadline = time.monotonic() + BOOT_SECONDS
         while self.starts() < start:
             if time.monotonic() > deadline:
@@ -123,7 +123,7 @@ class Screen:
         next_press = 0
         while True:
             if time.monotonic() >= next_press:
-                self.vm.press("f2")
+                self.vm.press(key)
                 next_press = time.monotonic() + KEY_REPEAT_SECONDS
             image = self.shot()
             if accent_pixels(image) > 0 and panel_pixels(image) > image.width * image.height // 3:
@@ -131,8 +131,13 @@ class Screen:
             if time.monotonic() > deadline:
                 raise AssertionError("setup did not show:\n" + self.vm.log_text()[-1500:])
             time.sleep(0.5)
-        self.vm.point(*POINTER_REST)
-        image = self.settle()
+        self.vm.point(*pointer)
+        return self.settle()
+
+    def enter_setup(self, start=1):
+        """F2 at the machine's start number `start` (1 the first) until the Advanced mode shows;
+        a question that a late F2 opened in setup itself is put away."""
+        image = self.open_setup("f2", start)
         if self.dialog_shown(image):
             self.vm.press("esc")
             image = self.wait_for(lambda shown: not self.dialog_shown(shown), "setup's pages")
