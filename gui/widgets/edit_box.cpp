@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "browser/engine/browser_action.h"
+#include "browser/lib/wide_string.h"
 #include "gui/framework/front_end_calls.h"
 #include "gui/framework/ref_ptr.h"
 #include "gui/framework/screen_scale.h"
@@ -24,14 +25,6 @@ constexpr uint32_t kPanelDigits = 1;
 constexpr uint32_t kPanelHexDigits = 2;
 constexpr uint32_t kPanelFull = 3;
 
-UINTN TextLength(const CHAR16* text) {
-  UINTN length = 0;
-  if (text != nullptr) {
-    while (text[length] != 0) ++length;
-  }
-  return length;
-}
-
 bool IsNavigation(uint32_t action) {
   return action == kActionLeft || action == kActionRight || action == kActionUp ||
          action == kActionDown || action == kActionNext;
@@ -47,10 +40,7 @@ CHAR16 IntegerCharacter(CHAR16 character, uint32_t mode) {
 
 }  // namespace
 
-CEditBox::CEditBox(CView* parent) : CWidget(parent) {
-  CRef<CTextElement> text = CRef<CTextElement>::Adopt(new CTextElement(GetContentView()));
-  text_ = text.get();
-  text_->SetTextSize(static_cast<float>(static_cast<int32_t>(kTextSize * gScreenScaleY)));
+CEditBox::CEditBox(CView* parent) : CTextEntry(parent) {
   text_->SetHorizontalAlignment(0);
   SetBoxFrameColor(GetBorderColor(kRoleNormal));
   SetBoxFillColor(kFillColor);
@@ -61,15 +51,6 @@ CEditBox::CEditBox(CView* parent) : CWidget(parent) {
 }
 
 CView* CEditBox::GetContainerView() const { return text_->GetView(); }
-
-const CEditRange* CEditBox::Range() const {
-  return static_cast<const CEditRange*>(GetControlData());
-}
-
-uint32_t CEditBox::IntegerMode() const {
-  const CEditRange* range = Range();
-  return range != nullptr ? range->mode : kIntegerDecimal;
-}
 
 bool CEditBox::IsPassword() const { return GetValueType() == kValueEntryText; }
 bool CEditBox::IsString() const { return GetValueType() == kValueText; }
@@ -95,50 +76,21 @@ void CEditBox::ApplyAttributes(const ATTRIBUTE_NODE* list) {
         break;
     }
   }
-  text_->SetTypeface(GetTypeface());
-  if (GetTextSize() != 0) text_->SetTextSize(static_cast<float>(GetTextSize()));
-  if (const uint32_t color = GetTextColor(kRoleNormal); color != 0) {
-    text_->GetView()->SetForegroundColor(color);
-    text_->SetColor(color);
-  }
-  normal_background_ = FindAttribute(list, kAttrBackgroundColor) != nullptr
-                           ? GetBackgroundColor(kRoleNormal)
-                           : GetView()->GetBackgroundColor();
-}
-
-void CEditBox::SetValueType(uint32_t type) {
-  CWidget::SetValueType(type);
-  const CEditRange* range = Range();
-  if (range == nullptr) return;
-  if (const std::optional<EDIT_LIMITS> limits = EditLimitsFor(*range, type)) {
-    minimum_ = limits->least;
-    maximum_ = limits->capacity;
-  }
+  ApplyTextLook(list);
 }
 
 void CEditBox::SetValue(const void* value, UINTN size) {
-  CWidget::SetValue(value, size);
-  edit_.reset();
   mask_.reset();
-  length_ = 0;
-  if (GetValue().IsEmpty()) return;
-  shown_ = SetupValueToText(GetValue().Data(), GetValue().Size(), GetValueType(), IntegerMode());
+  if (!TakeValueText(value, size)) return;
   if (maximum_ != 0) {
-    const UINTN bytes = (static_cast<UINTN>(maximum_) + 1) * sizeof(CHAR16);
-    edit_ = AllocateZeroedPool<CHAR16>(bytes);
+    edit_ = AllocateEditBuffer();
     if (IsPassword()) {
-      mask_ = AllocateZeroedPool<CHAR16>(bytes);
+      mask_ = AllocateEditBuffer();
       if (!mask_) edit_.reset();
     }
   }
   if (shown_) RestoreShownText();
-  CView* text_view = text_->GetView();
-  if (text_view->GetFitHeight()) {
-    GetView()->SetHeight(text_view->GetHeight() + 2 * GetContentOffsetY());
-  }
-  if (text_view->GetFitWidth()) {
-    GetView()->SetWidth(text_view->GetWidth() + 2 * GetContentOffsetX());
-  }
+  FitToText();
 }
 
 void CEditBox::RestoreShownText() {
@@ -146,7 +98,7 @@ void CEditBox::RestoreShownText() {
     text_->SetText(IsPassword() ? nullptr : shown_.get());
     return;
   }
-  const UINTN length = std::min<UINTN>(TextLength(shown_.get()), maximum_);
+  const UINTN length = std::min<UINTN>(WideLength(shown_.get()), maximum_);
   std::memcpy(edit_.get(), shown_.get(), length * sizeof(CHAR16));
   length_ = static_cast<uint16_t>(length);
   if (mask_) std::fill_n(mask_.get(), length_, kMaskCharacter);
@@ -418,7 +370,7 @@ void CEditBox::CommitNumber(int64_t value) {
   }
   if (!edit_) return;
   shown_.reset();
-  const UINTN bytes = (TextLength(edit_.get()) + 1) * sizeof(CHAR16);
+  const UINTN bytes = (WideLength(edit_.get()) + 1) * sizeof(CHAR16);
   shown_ = AllocatePool<CHAR16>(bytes);
   if (shown_) std::memcpy(shown_.get(), edit_.get(), bytes);
 }
@@ -478,7 +430,7 @@ std::optional<int64_t> CEditBox::StepValue(int64_t value, bool up) const {
 void CEditBox::ShowNumber(int64_t value) {
   PoolPtr<CHAR16> text = SetupValueToText(&value, sizeof(value), GetValueType(), IntegerMode());
   if (!text || !edit_) return;
-  const UINTN length = TextLength(text.get());
+  const UINTN length = WideLength(text.get());
   if (length > maximum_) return;
   std::memcpy(edit_.get(), text.get(), (length + 1) * sizeof(CHAR16));
   length_ = static_cast<uint16_t>(length);

@@ -10,6 +10,7 @@
 #include "browser/lib/pool.h"
 #include "gui/framework/text_element.h"
 #include "gui/framework/widget.h"
+#include "gui/widgets/text_entry.h"
 
 // Bit 0: a plus key, bit 1: a minus key, committed a string; a driver callback run by that
 // commit reads them through the setup service.
@@ -29,16 +30,14 @@ inline constexpr CHAR16 kRefusedCharacterAlt = 0x2000;
 // The item code of the network wizard's password field, whose Enter commits.
 inline constexpr uint32_t kWizardPasswordItemCode = 0x1003A;
 
-class CEditBox final : public CWidget {
+class CEditBox final : public CTextEntry {
  public:
-  static constexpr uint32_t kTextSize = 20;
   static constexpr uint32_t kFillColor = 0x33FFFFFF;
   static constexpr CHAR16 kMaskCharacter = u'*';
 
   explicit CEditBox(CView* parent);
 
   void ApplyAttributes(const ATTRIBUTE_NODE* list) override;
-  void SetValueType(uint32_t type) override;
   void SetValue(const void* value, UINTN size) override;
   // The state, then its look.
   void SetState(uint32_t state) override;
@@ -58,10 +57,6 @@ class CEditBox final : public CWidget {
   // What the box holds: the committed text and the text being edited.
   const char16_t* GetShownText() const { return shown_.get(); }
   const char16_t* GetEditText() const { return edit_.get(); }
-  uint16_t GetLength() const { return length_; }
-  // Characters the buffers hold, and the least an integer must have.
-  uint16_t GetCapacity() const { return maximum_; }
-  uint16_t GetLeastLength() const { return minimum_; }
   bool IsCommitOnLeave() const { return commit_on_leave_; }
 
  private:
@@ -70,8 +65,6 @@ class CEditBox final : public CWidget {
   bool IsPassword() const;
   bool IsString() const;
   bool IsInteger() const;
-  const class CEditRange* Range() const;
-  uint32_t IntegerMode() const;
 
   bool Enter();
   void EnterInteger();
@@ -99,14 +92,7 @@ class CEditBox final : public CWidget {
   std::optional<int64_t> StepValue(int64_t value, bool up) const;
   std::optional<int64_t> ParseEdit() const;
 
-  PoolPtr<CHAR16> shown_;
-  PoolPtr<CHAR16> edit_;
   PoolPtr<CHAR16> mask_;
-  CTextElement* text_ = nullptr;  // held by its view under the content view
-  uint32_t normal_background_ = 0;
-  uint16_t length_ = 0;
-  uint16_t minimum_ = 0;
-  uint16_t maximum_ = 0;
   bool commit_on_leave_ = false;
   bool edited_ = false;
 };

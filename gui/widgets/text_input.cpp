@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "browser/engine/browser_action.h"
+#include "browser/lib/wide_string.h"
 #include "gui/framework/front_end_calls.h"
 #include "gui/framework/ref_ptr.h"
 #include "gui/framework/screen_scale.h"
@@ -23,31 +24,15 @@ constexpr CHAR16 kLineFeed = 10;
 constexpr int32_t kClickLineSlack = 5;
 constexpr int32_t kClickCharacterInset = 15;
 
-UINTN TextLength(const CHAR16* text) {
-  UINTN length = 0;
-  if (text != nullptr) {
-    while (text[length] != 0) ++length;
-  }
-  return length;
-}
-
 }  // namespace
 
-CTextInput::CTextInput(CView* parent) : CWidget(parent) {
-  CRef<CTextElement> text = CRef<CTextElement>::Adopt(new CTextElement(GetContentView()));
-  text_ = text.get();
-  text_->SetTextSize(static_cast<float>(static_cast<int32_t>(kTextSize * gScreenScaleY)));
+CTextInput::CTextInput(CView* parent) : CTextEntry(parent) {
   text_->SetHorizontalAlignment(kTextAlignStart);
   // Lines fill the area from the top, as they are written.
   text_->SetVerticalAlignment(kTextAlignStart);
   text_->SetCaret(true, 0);
   text_->SetLineSpacing(CTextElement::kDefaultSpacingMultiplier, kLineSpacingExtra);
   SetBoxFrameColor(0);
-}
-
-uint32_t CTextInput::IntegerMode() const {
-  const CEditRange* range = static_cast<const CEditRange*>(GetControlData());
-  return range != nullptr ? range->mode : kIntegerDecimal;
 }
 
 // Binding.
@@ -74,54 +59,25 @@ void CTextInput::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   }
   // The width that the insets take is lost for breaking lines; the text is not moved by it.
   text_->SetRightPadding(padding);
-  text_->SetTypeface(GetTypeface());
-  if (GetTextSize() != 0) text_->SetTextSize(static_cast<float>(GetTextSize()));
-  if (const uint32_t color = GetTextColor(kRoleNormal); color != 0) {
-    text_->GetView()->SetForegroundColor(color);
-    text_->SetColor(color);
-  }
-  normal_background_ = FindAttribute(list, kAttrBackgroundColor) != nullptr
-                           ? GetBackgroundColor(kRoleNormal)
-                           : GetView()->GetBackgroundColor();
-}
-
-void CTextInput::SetValueType(uint32_t type) {
-  CWidget::SetValueType(type);
-  const CEditRange* range = static_cast<const CEditRange*>(GetControlData());
-  if (range == nullptr) return;
-  if (const std::optional<EDIT_LIMITS> limits = EditLimitsFor(*range, type)) {
-    minimum_ = limits->least;
-    maximum_ = limits->capacity;
-  }
+  ApplyTextLook(list);
 }
 
 void CTextInput::SetValue(const void* value, UINTN size) {
-  CWidget::SetValue(value, size);
-  edit_.reset();
   undo_.reset();
-  length_ = 0;
   caret_ = 0;
-  if (GetValue().IsEmpty()) return;
-  shown_ = SetupValueToText(GetValue().Data(), GetValue().Size(), GetValueType(), IntegerMode());
+  if (!TakeValueText(value, size)) return;
   if (maximum_ != 0) {
-    const UINTN bytes = (static_cast<UINTN>(maximum_) + 1) * sizeof(CHAR16);
-    edit_ = AllocateZeroedPool<CHAR16>(bytes);
-    undo_ = AllocateZeroedPool<CHAR16>(bytes);
+    edit_ = AllocateEditBuffer();
+    undo_ = AllocateEditBuffer();
     if (!undo_) edit_.reset();
   }
   if (edit_ && shown_) {
-    length_ = static_cast<uint16_t>(std::min<UINTN>(TextLength(shown_.get()), maximum_));
+    length_ = static_cast<uint16_t>(std::min<UINTN>(WideLength(shown_.get()), maximum_));
     std::memcpy(edit_.get(), shown_.get(), length_ * sizeof(CHAR16));
     edit_.get()[length_] = 0;
   }
   text_->SetText(shown_.get());
-  CView* text_view = text_->GetView();
-  if (text_view->GetFitHeight()) {
-    GetView()->SetHeight(text_view->GetHeight() + 2 * GetContentOffsetY());
-  }
-  if (text_view->GetFitWidth()) {
-    GetView()->SetWidth(text_view->GetWidth() + 2 * GetContentOffsetX());
-  }
+  FitToText();
 }
 
 // Look.

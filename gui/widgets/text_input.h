@@ -10,17 +10,16 @@
 #include "browser/lib/pool.h"
 #include "gui/framework/text_element.h"
 #include "gui/framework/widget.h"
+#include "gui/widgets/text_entry.h"
 
-class CTextInput final : public CWidget {
+class CTextInput final : public CTextEntry {
  public:
-  static constexpr uint32_t kTextSize = 20;
   static constexpr float kLineSpacingExtra = 26.0f;
   static constexpr uint32_t kMaxLines = 9;
 
   explicit CTextInput(CView* parent);
 
   void ApplyAttributes(const ATTRIBUTE_NODE* list) override;
-  void SetValueType(uint32_t type) override;
   // Shows the value's text. The value a front end reads back after the focus left holds the
   // edited text in capacity + 1 characters.
   void SetValue(const void* value, UINTN size) override;
@@ -43,15 +42,12 @@ class CTextInput final : public CWidget {
   static uint16_t MoveCaretToAdjacentLine(CTextElement* text, uint32_t action, uint16_t caret);
 
   const char16_t* GetEditText() const { return edit_.get(); }
-  uint16_t GetLength() const { return length_; }
   uint16_t GetCaret() const { return caret_; }
-  uint16_t GetCapacity() const { return maximum_; }
   CTextElement* GetTextElement() const { return text_; }
 
  private:
   ~CTextInput() override = default;
 
-  uint32_t IntegerMode() const;
   // Puts the character in at the caret; false when there is no room or no buffer.
   bool Insert(CHAR16 character);
   void Backspace();
@@ -59,13 +55,6 @@ class CTextInput final : public CWidget {
   uint32_t ShowEdit();
   void RefuseLastInsertion();
 
-  PoolPtr<CHAR16> shown_;
-  PoolPtr<CHAR16> edit_;
   PoolPtr<CHAR16> undo_;
-  CTextElement* text_ = nullptr;  // held by its view under the content view
-  uint32_t normal_background_ = 0;
-  uint16_t length_ = 0;
-  uint16_t minimum_ = 0;
-  uint16_t maximum_ = 0;
   uint16_t caret_ = 0;
 };
