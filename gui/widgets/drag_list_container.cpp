@@ -220,19 +220,9 @@ bool CDragListContainer::FocusEnd(bool last) {
 }
 
 bool CDragListContainer::HandleKey(uint32_t action) {
-  switch (LineStepOf(action)) {
-    case LINE_STEP::kBack:
-      return MoveFocus(false);
-    case LINE_STEP::kForward:
-      return MoveFocus(true);
-    case LINE_STEP::kFirst:
-      return FocusEnd(false);
-    case LINE_STEP::kLast:
-      return FocusEnd(true);
-    case LINE_STEP::kNone:
-      return false;
-  }
-  return false;
+  return StepLineFocus(
+      action, [this](bool forward) { return MoveFocus(forward); },
+      [this](bool last) { return FocusEnd(last); });
 }
 
 void CDragListContainer::OnNotify(uint32_t code) {
