@@ -1,7 +1,6 @@
 #include "frontend/tools/oc_profile_window.h"
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "browser/engine/build_settings.h"
@@ -17,6 +16,7 @@
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
 #include "frontend/tools/flash_settings.h"
+#include "frontend/tools/folder_browser.h"
 #include "frontend/tools/oc_profile_files.h"
 #include "frontend/tools/settings_report.h"
 #include "frontend/tools/token_texts.h"
@@ -34,13 +34,10 @@ namespace {
 
 constexpr uint32_t View(uint32_t own_id) { return own_id + kOcProfileViewOffset; }
 
-constexpr const CHAR16* kProfileLower = u".cmo";
-constexpr const CHAR16* kProfileUpper = u".CMO";
 constexpr const CHAR16* kProfileSuffix = u".CMO";
 constexpr const CHAR16* kReportSuffix = u"_setting.txt";
-constexpr const CHAR16* kParentFolder = u"..";
 constexpr uint32_t kControlKeys = EFI_LEFT_CONTROL_PRESSED | EFI_RIGHT_CONTROL_PRESSED;
-constexpr size_t kListingRowCharacters = kProfilePathCharacters;
+static_assert(kProfilePathCharacters == kFolderPathCharacters);
 
 constexpr WINDOW_CONTROL_ROW Row(ItemCallback callback, uint16_t token, uint32_t value_type,
                                  uint32_t type, uint32_t parent, uint32_t own_id) {
@@ -144,23 +141,15 @@ uint32_t OcRowCode(const WINDOW_CONTROL_ROW& row) {
 struct OC_PROFILE_STATE {
   SETUP_PROFILE_CALLBACK callback = nullptr;
   CHAR16* path = nullptr;  // kProfilePathCharacters
-  // The listing the folder list shows: a chosen row is looked up in it.
-  DIRECTORY_LISTING* listing = nullptr;
   bool closing = false;
 };
 OC_PROFILE_STATE gOc;
+// The folders and profiles the folder list shows.
+FolderBrowser gOcFolder(u".cmo", u".CMO");
 
 ITEM_NODE* OcNode(uint32_t own_id) {
   return gOcProfileRoot != nullptr ? FindNodeByOwnId(gOcProfileRoot, static_cast<int32_t>(own_id))
                                    : nullptr;
-}
-
-std::u16string Ascii(const char* text) {
-  std::u16string wide;
-  for (const char* c = text; c != nullptr && *c != '\0'; ++c) {
-    wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
-  }
-  return wide;
 }
 
 void WritePathLine() {
@@ -184,38 +173,6 @@ void TellNotCreated() {
                      kMessageBoxOk, nullptr);
   gOc.closing = true;
   CApplication::GetInstance()->EndModal();
-}
-
-void FreeListing() {
-  FreeDirectoryListing(gOc.listing);
-  gOc.listing = nullptr;
-}
-
-std::u16string ListingRow(const DIRECTORY_LISTING& listing, UINTN index) {
-  const EFI_TIME& time = listing.times[index];
-  CHAR16 stamp[32];
-  SPrintWide(stamp, std::size(stamp), u"%02d/%02d/%d %02d:%02d", time.month, time.day, time.year,
-             time.hour, time.minute);
-  CHAR16 row[kListingRowCharacters];
-  if (listing.folder_flags[index] != 0) {
-    SPrintWide(row, std::size(row), u"%s          %s        %s", stamp, u"<DIR>",
-               listing.names[index]);
-  } else {
-    SPrintWide(row, std::size(row), u"%s     %10d        %s", stamp, listing.sizes[index],
-               listing.names[index]);
-  }
-  return row;
-}
-
-void LeaveFolder(CHAR16* path) {
-  const size_t length = WideLength(path);
-  if (length < 2) return;
-  for (size_t at = length - 1; at > 0; --at) {
-    if (path[at - 1] == u'\\') {
-      path[at] = 0;
-      return;
-    }
-  }
 }
 
 // Asks for a file name; false when none was typed.
@@ -299,7 +256,7 @@ void LoadProfileNamed(const CHAR16* full) {
 }
 
 void CloseWindow() {
-  FreeListing();
+  gOcFolder.Clear();
   if (gOcProfileRoot != nullptr) {
     DestroyNodeWidgets(gOcProfileRoot);
     FreeWindowLists(gOcProfileRoot);
@@ -354,11 +311,11 @@ void OpenOcProfile() {
   BuildOcProfileWindow();
   if (gOcProfileRoot == nullptr) return;
   SetOwnText(kStrProfileModelLine,
-             OwnText(kStrProfileModelPrefix) + u" " + Ascii(gBuildSettings.board_model));
+             OwnText(kStrProfileModelPrefix) + u" " + AsciiText(gBuildSettings.board_model));
   SetOwnText(kStrProfileVersionLine, OwnText(kStrProfileVersionPrefix) + u" " +
-                                         Ascii(gFlashSettings.version_major) +
-                                         Ascii(gFlashSettings.version_minor));
-  SetOwnText(kStrProfileDateLine, OwnText(kStrProfileDatePrefix) + Ascii(gFlashSettings.date));
+                                         AsciiText(gFlashSettings.version_major) +
+                                         AsciiText(gFlashSettings.version_minor));
+  SetOwnText(kStrProfileDateLine, OwnText(kStrProfileDatePrefix) + AsciiText(gFlashSettings.date));
   ListOcProfileFolder();
 }
 
@@ -391,14 +348,8 @@ void BuildOcProfileWindow() {
 void ListOcProfileFolder() {
   ITEM_NODE* folder = FindNodeById(gOcProfileRoot, static_cast<int32_t>(View(kOcFolderListId)));
   if (folder == nullptr) return;
-  DIRECTORY_LISTING* listing = ListDirectory(&gVolumeList, gOc.path, kProfileLower, kProfileUpper);
-  if (listing == nullptr) return;
-  FreeListing();
-  gOc.listing = listing;
-  std::vector<std::u16string> rows;
-  rows.reserve(listing->entry_count);
-  for (UINTN i = 0; i < listing->entry_count; ++i) rows.push_back(ListingRow(*listing, i));
-  SetWindowListRows(folder->record, std::move(rows));
+  if (!gOcFolder.List(&gVolumeList, gOc.path)) return;
+  SetWindowListRows(folder->record, gOcFolder.Rows());
   RaiseUpdateLevel(folder, kUpdateLayout);
   if (folder->widget != nullptr) {
     WritePathLine();
@@ -429,23 +380,16 @@ EFI_STATUS LoadOcProfile(ITEM_RECORD*, INTN event) {
     ConfirmCloseOcProfile();
     return EFI_SUCCESS;
   }
-  if (gOc.listing == nullptr || event < 0 ||
-      static_cast<UINTN>(event) >= gOc.listing->entry_count) {
-    return EFI_SUCCESS;
-  }
-  const CHAR16* name = gOc.listing->names[event];
-  CHAR16 full[kProfilePathCharacters];
-  if (std::u16string_view(name) == kParentFolder) {
-    LeaveFolder(gOc.path);
-    ListOcProfileFolder();
-  } else if (gOc.listing->folder_flags[event] != 0) {
-    // A folder whose path would not fit is not entered.
-    if (JoinProfilePath(full, std::size(full), gOc.path, name, u"\\")) {
-      SPrintWide(gOc.path, kProfilePathCharacters, u"%s", full);
+  CHAR16 full[kFolderPathCharacters];
+  switch (gOcFolder.Choose(event, gOc.path, full)) {
+    case FOLDER_PICK::kMoved:
       ListOcProfileFolder();
-    }
-  } else if (JoinProfilePath(full, std::size(full), gOc.path, name, u"")) {
-    LoadProfileNamed(full);
+      break;
+    case FOLDER_PICK::kFile:
+      LoadProfileNamed(full);
+      break;
+    case FOLDER_PICK::kNothing:
+      break;
   }
   return EFI_SUCCESS;
 }
