@@ -1,0 +1,281 @@
+// The tools that leave files on a USB stick, as a person meets them: F12 saves the screen as it
+// was before the popup, F2 in the profile tool saves exactly the calling driver's bytes and Enter
+// loads them back, and a stick that is full, read-only or pulled out in mid-write answers with
+// the tool's own failure message, never with a success and never with a hang.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browser/engine/hii_string.h"
+#include "browser/engine/language_list.h"
+#include "browser/lib/firmware_services.h"
+#include "browser/lib/pool.h"
+#include "browser/lib/wide_print.h"
+#include "frontend/confirm_dialog.h"
+#include "frontend/front_end_calls_table.h"
+#include "frontend/front_end_state.h"
+#include "frontend/node_widgets.h"
+#include "frontend/tools/oc_profile_window.h"
+#include "frontend/tools/screenshot_popup.h"
+#include "frontend/tools/volume_list.h"
+#include "tests/fake/device_path_bytes.h"
+#include "tests/fake/file_system.h"
+#include "tests/fake/firmware_test.h"
+#include "tests/gui/gui_stage.h"
+#include "uefi/global_variable.h"
+#include "uefi/hii_database.h"
+#include "uefi/simple_text.h"
+
+namespace {
+
+constexpr uint8_t kMessaging = 3;
+constexpr uint8_t kMedia = 4;
+constexpr uint8_t kUsbNode = 5;
+constexpr uint8_t kHardDriveNode = 1;
+constexpr size_t kBmpHeaderSize = 54;
+constexpr size_t kScreenBmpSize = kBmpHeaderSize + 4 * 1024 * 768;
+// Passes without a key before the script calls the tool stuck.
+constexpr int kIdlePassesAllowed = 2000;
+
+std::vector<uint8_t> UsbStick() {
+  return DevicePathBuilder()
+      .Pci(0x14, 0)
+      .Node(kMessaging, kUsbNode, {1, 0})
+      .Node(kMedia, kHardDriveNode, std::vector<uint8_t>(38))
+      .Build();
+}
+
+struct KEY {
+  uint16_t scan;
+  char16_t character;
+};
+constexpr KEY kEnter = {SCAN_NULL, CHAR_CARRIAGE_RETURN};
+constexpr KEY kEscape = {SCAN_ESC, 0};
+constexpr KEY kF2 = {SCAN_F2, 0};
+constexpr KEY Letter(char16_t c) { return {SCAN_NULL, c}; }
+
+const std::vector<uint8_t> kProfile = {'C', 'M', 'O', 0, 1, 2, 3, 4, 5};
+std::vector<uint8_t> gApplied;
+
+EFI_STATUS EFIAPI ProfileCallback(uint64_t mode, uint64_t* size, void** buffer) {
+  if (mode == kProfileMake) {
+    *buffer = AllocatePoolBuffer(kProfile.size());
+    std::memcpy(*buffer, kProfile.data(), kProfile.size());
+    *size = kProfile.size();
+    return EFI_SUCCESS;
+  }
+  const auto* bytes = static_cast<const uint8_t*>(*buffer);
+  gApplied.assign(bytes, bytes + *size);
+  return EFI_SUCCESS;
+}
+
+class UsbToolsTest : public FirmwareTest {
+ protected:
+  void SetUp() override {
+    FirmwareTest::SetUp();
+    KeepFirmwareServices(firmware().DriverImage(), SystemTable());
+    ASSERT_TRUE(stage_.Start(&firmware()));
+    firmware().variables().Put(u"PlatformLang", kGlobalVariableGuid,
+                               EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS,
+                               {'e', 'n', '-', 'U', 'S', 0});
+    RegisterDriverStrings();
+    LoadPlatformLanguages();
+    InstallFrontEndCalls();
+    BuildConfirmDialog();
+    gApplied.clear();
+    gSeen.clear();
+    gStuck = false;
+    gStage = &stage_;
+  }
+  void TearDown() override {
+    for (ITEM_NODE* tree : {gConfirmDialog, gVolumePopupRoot}) {
+      if (tree != nullptr) DestroyNodeWidgets(tree);
+    }
+    FreeVolumeList();
+    FreePlatformLanguages();
+    RemoveFrontEndCalls();
+    stick_.reset();
+    FirmwareTest::TearDown();
+  }
+
+  // The boxes word their texts from the driver's own package.
+  void RegisterDriverStrings() {
+    std::ifstream file(FOYER_DRIVER_STRINGS, std::ios::binary);
+    strings_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(strings_.empty());
+    EFI_HII_DATABASE_PROTOCOL* database = nullptr;
+    ASSERT_EQ(BootServices()->locate_protocol(&kHiiDatabaseProtocolGuid, nullptr,
+                                              reinterpret_cast<void**>(&database)),
+              EFI_SUCCESS);
+    ASSERT_EQ(database->new_package_list(
+                  database, reinterpret_cast<EFI_HII_PACKAGE_LIST_HEADER*>(strings_.data()),
+                  nullptr, &gEngineHiiHandle),
+              EFI_SUCCESS);
+  }
+
+  FakeFileSystem& PlugInStick() {
+    stick_ = std::make_unique<FakeFileSystem>(BootServices(), u"STICK");
+    stick_->SetDevicePath(UsbStick());
+    return *stick_;
+  }
+
+  // The keys a person presses, one whenever a pass finds none pending; what the screen showed
+  // as each was pressed is kept. A tool still waiting long after the last key is stuck: Esc and
+  // Enter then take it down, so that the test ends and says so.
+  void Script(std::vector<KEY> keys) {
+    gKeys = std::move(keys);
+    KEY_CODE_PROTOCOL* protocol = stage_.key_code().Protocol();
+    if (protocol->read_key == &ReadScriptedKey) return;
+    gReadKey = protocol->read_key;
+    protocol->read_key = &ReadScriptedKey;
+  }
+  static EFI_STATUS EFIAPI ReadScriptedKey(KEY_CODE_PROTOCOL* self, KEY_CODE_RECORD* key) {
+    const EFI_STATUS status = gReadKey(self, key);
+    if (status != EFI_NOT_READY) return status;
+    KEY_CODE_RECORD next = {};
+    if (!gKeys.empty()) {
+      gIdle = 0;
+      next.scan_code = gKeys.front().scan;
+      next.unicode_char = gKeys.front().character;
+      gKeys.erase(gKeys.begin());
+      gSeen.push_back(gStage->ShownTexts());
+    } else if (++gIdle > kIdlePassesAllowed) {
+      gStuck = true;
+      next.scan_code = gIdle % 2 == 0 ? SCAN_ESC : SCAN_NULL;
+      next.unicode_char = gIdle % 2 == 0 ? 0 : CHAR_CARRIAGE_RETURN;
+    } else {
+      return status;
+    }
+    gStage->key_code().Press(next);
+    return status;
+  }
+
+  // Whether any screen a key was pressed on showed `text`.
+  static bool Saw(const std::u16string& text) {
+    for (const std::vector<std::u16string>& screen : gSeen) {
+      for (const std::u16string& shown : screen) {
+        if (shown.find(text) != std::u16string::npos) return true;
+      }
+    }
+    return false;
+  }
+
+  static inline std::vector<KEY> gKeys;
+  static inline std::vector<std::vector<std::u16string>> gSeen;
+  static inline KEY_CODE_READ_KEY gReadKey = nullptr;
+  static inline GuiStage* gStage = nullptr;
+  static inline int gIdle = 0;
+  static inline bool gStuck = false;
+
+  // Saves a screenshot on the first USB volume, as F12 and Enter on the popup's list do.
+  void SaveScreenshotOnStick(std::vector<KEY> answers) {
+    CaptureScreen();
+    ASSERT_NE(gVolumePopupRoot, nullptr);
+    ASSERT_EQ(gCurrentTree, gVolumePopupRoot);
+    Script(std::move(answers));
+    SaveScreenshot(FindNodeByOwnId(gVolumePopupRoot, kVolumePopupListId)->record, 0);
+  }
+
+  GuiStage stage_;
+  std::vector<uint8_t> strings_;
+  std::unique_ptr<FakeFileSystem> stick_;
+};
+
+TEST_F(UsbToolsTest, F12SavesTheScreenAsItWasBeforeThePopup) {
+  Script({kEnter});
+  CaptureScreen();
+  EXPECT_TRUE(Saw(u"Screen Capture Failed")) << "no stick";
+  EXPECT_EQ(gVolumePopupRoot, nullptr);
+
+  PlugInStick();
+  stage_.Pass();
+  std::vector<uint32_t> before;
+  for (int32_t y = 0; y < 768; ++y) {
+    for (int32_t x = 0; x < 1024; ++x) before.push_back(stage_.Pixel(x, y));
+  }
+  SaveScreenshotOnStick({kEnter});
+  EXPECT_TRUE(Saw(u"Screen Capture Successfully"));
+  EXPECT_FALSE(gStuck);
+
+  const EFI_TIME now = firmware().Now();
+  CHAR16 name[32];
+  SPrintWide(name, 32, u"%02d%02d%02d%02d%02d%02d.BMP", now.year % 100, now.month, now.day,
+             now.hour, now.minute, now.second);
+  const std::optional<std::vector<uint8_t>> file = stick_->File(name);
+  ASSERT_TRUE(file.has_value()) << "named from the clock";
+  ASSERT_EQ(file->size(), kScreenBmpSize);
+  size_t unlike = 0;
+  for (int32_t y = 0; y < 768; ++y) {
+    for (int32_t x = 0; x < 1024; ++x) {
+      const uint8_t* pixel = file->data() + kBmpHeaderSize + ((767 - y) * 1024 + x) * 4;
+      const uint32_t colour = pixel[0] | (pixel[1] << 8) | (pixel[2] << 16);
+      if (colour != (before[y * 1024 + x] & 0xFFFFFF)) ++unlike;
+    }
+  }
+  EXPECT_EQ(unlike, 0u) << "the popup is not in the picture";
+}
+
+TEST_F(UsbToolsTest, F2SavesTheCallbacksBytesOverALongerFileAndEnterLoadsThemBack) {
+  PlugInStick().AddFile(u"a.CMO", std::vector<uint8_t>(64, 0xEE));
+  Script({kF2, Letter(u'a'), kEnter,  // save as "a"
+          kEnter,                     // saved: Ok
+          kEnter, kEnter, kEnter,     // the folder's one file: load it? Yes; loaded: Ok
+          kEscape, kEnter});          // leave? Yes
+  EXPECT_EQ(LaunchOcProfile(ProfileCallback), EFI_SUCCESS);
+  EXPECT_FALSE(gStuck);
+  EXPECT_EQ(stick_->File(u"a.CMO"), kProfile);
+  EXPECT_TRUE(Saw(u"BIOS settings saved: fs0:\\a.CMO"));
+  EXPECT_TRUE(Saw(u"BIOS settings loaded successfully!"));
+  EXPECT_EQ(gApplied, kProfile);
+  EXPECT_EQ(stick_->OpenFiles(), 0u);
+}
+
+TEST_F(UsbToolsTest, WithoutAUsbStickTheProfileToolCannotLaunch) {
+  Script({kEnter});
+  EXPECT_EQ(LaunchOcProfile(ProfileCallback), EFI_LOAD_ERROR);
+  EXPECT_TRUE(Saw(u"Unable to launch V.A. Zadediz"));
+  EXPECT_EQ(gOcProfileRoot, nullptr);
+}
+
+TEST_F(UsbToolsTest, AStickThatCannotTakeTheFileGetsTheToolsFailureMessage) {
+  const std::u16string kNtfs = u"USB flash drive with NTFS format is not supported.";
+  const struct {
+    const char* stick;
+    void (*prepare)(FakeFileSystem&);
+    std::u16string screenshot_says;
+    std::u16string profile_says;
+  } cases[] = {
+      {"full", [](FakeFileSystem& v) { v.SetCapacity(4); }, u"USB flash drive is out of resources.",
+       u"V.A. Zadediz failed to save the profile."},
+      {"read-only", [](FakeFileSystem& v) { v.SetReadOnly(true); }, kNtfs, kNtfs},
+      {"pulled out in mid-write", [](FakeFileSystem& v) { v.PullOutAfter(4); },
+       u"USB flash drive is out of resources.", u"V.A. Zadediz failed to save the profile."},
+  };
+  for (const auto& test : cases) {
+    gSeen.clear();
+    test.prepare(PlugInStick());
+    SaveScreenshotOnStick({kEnter});
+    EXPECT_TRUE(Saw(test.screenshot_says)) << test.stick;
+    EXPECT_FALSE(Saw(u"Screen Capture Successfully")) << test.stick;
+
+    // A file that cannot be made closes the tool; one that cannot be written keeps it.
+    gSeen.clear();
+    test.prepare(PlugInStick());
+    Script({kF2, Letter(u'p'), kEnter, kEnter, kEscape, kEnter});
+    LaunchOcProfile(ProfileCallback);
+    EXPECT_TRUE(Saw(test.profile_says)) << test.stick;
+    EXPECT_FALSE(Saw(u"BIOS settings saved")) << test.stick;
+    EXPECT_FALSE(gStuck) << test.stick;
+    EXPECT_EQ(stick_->OpenFiles(), 0u) << test.stick;
+    gStuck = false;
+  }
+}
+
+}  // namespace
