@@ -6,20 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "browser/engine/hii_string.h"
-#include "browser/engine/language_list.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/wide_print.h"
-#include "frontend/confirm_dialog.h"
-#include "frontend/front_end_calls_table.h"
 #include "frontend/front_end_state.h"
 #include "frontend/node_widgets.h"
 #include "frontend/tools/oc_profile_window.h"
@@ -28,9 +22,7 @@
 #include "tests/fake/device_path_bytes.h"
 #include "tests/fake/file_system.h"
 #include "tests/fake/firmware_test.h"
-#include "tests/gui/gui_stage.h"
-#include "uefi/global_variable.h"
-#include "uefi/hii_database.h"
+#include "tests/frontend/tools/tool_screen.h"
 #include "uefi/simple_text.h"
 
 namespace {
@@ -41,8 +33,6 @@ constexpr uint8_t kUsbNode = 5;
 constexpr uint8_t kHardDriveNode = 1;
 constexpr size_t kBmpHeaderSize = 54;
 constexpr size_t kScreenBmpSize = kBmpHeaderSize + 4 * 1024 * 768;
-// Passes without a key before the script calls the tool stuck.
-constexpr int kIdlePassesAllowed = 2000;
 
 std::vector<uint8_t> UsbStick() {
   return DevicePathBuilder()
@@ -52,14 +42,10 @@ std::vector<uint8_t> UsbStick() {
       .Build();
 }
 
-struct KEY {
-  uint16_t scan;
-  char16_t character;
-};
-constexpr KEY kEnter = {SCAN_NULL, CHAR_CARRIAGE_RETURN};
-constexpr KEY kEscape = {SCAN_ESC, 0};
-constexpr KEY kF2 = {SCAN_F2, 0};
-constexpr KEY Letter(char16_t c) { return {SCAN_NULL, c}; }
+constexpr TOOL_KEY kEnter = kToolEnter;
+constexpr TOOL_KEY kEscape = kToolEscape;
+constexpr TOOL_KEY kF2 = kToolF2;
+constexpr TOOL_KEY Letter(char16_t c) { return ToolLetter(c); }
 
 const std::vector<uint8_t> kProfile = {'C', 'M', 'O', 0, 1, 2, 3, 4, 5};
 std::vector<uint8_t> gApplied;
@@ -81,43 +67,15 @@ class UsbToolsTest : public FirmwareTest {
   void SetUp() override {
     FirmwareTest::SetUp();
     KeepFirmwareServices(firmware().DriverImage(), SystemTable());
-    ASSERT_TRUE(stage_.Start(&firmware()));
-    firmware().variables().Put(u"PlatformLang", kGlobalVariableGuid,
-                               EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS,
-                               {'e', 'n', '-', 'U', 'S', 0});
-    RegisterDriverStrings();
-    LoadPlatformLanguages();
-    InstallFrontEndCalls();
-    BuildConfirmDialog();
+    ASSERT_TRUE(screen_.Start(&firmware()));
     gApplied.clear();
-    gSeen.clear();
-    gStuck = false;
-    gStage = &stage_;
   }
   void TearDown() override {
-    for (ITEM_NODE* tree : {gConfirmDialog, gVolumePopupRoot}) {
-      if (tree != nullptr) DestroyNodeWidgets(tree);
-    }
+    if (gVolumePopupRoot != nullptr) DestroyNodeWidgets(gVolumePopupRoot);
     FreeVolumeList();
-    FreePlatformLanguages();
-    RemoveFrontEndCalls();
+    screen_.Stop();
     stick_.reset();
     FirmwareTest::TearDown();
-  }
-
-  // The boxes word their texts from the driver's own package.
-  void RegisterDriverStrings() {
-    std::ifstream file(FOYER_DRIVER_STRINGS, std::ios::binary);
-    strings_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(strings_.empty());
-    EFI_HII_DATABASE_PROTOCOL* database = nullptr;
-    ASSERT_EQ(BootServices()->locate_protocol(&kHiiDatabaseProtocolGuid, nullptr,
-                                              reinterpret_cast<void**>(&database)),
-              EFI_SUCCESS);
-    ASSERT_EQ(database->new_package_list(
-                  database, reinterpret_cast<EFI_HII_PACKAGE_LIST_HEADER*>(strings_.data()),
-                  nullptr, &gEngineHiiHandle),
-              EFI_SUCCESS);
   }
 
   FakeFileSystem& PlugInStick() {
@@ -125,57 +83,11 @@ class UsbToolsTest : public FirmwareTest {
     stick_->SetDevicePath(UsbStick());
     return *stick_;
   }
-
-  // The keys a person presses, one whenever a pass finds none pending; what the screen showed
-  // as each was pressed is kept. A tool still waiting long after the last key is stuck: Esc and
-  // Enter then take it down, so that the test ends and says so.
-  void Script(std::vector<KEY> keys) {
-    gKeys = std::move(keys);
-    KEY_CODE_PROTOCOL* protocol = stage_.key_code().Protocol();
-    if (protocol->read_key == &ReadScriptedKey) return;
-    gReadKey = protocol->read_key;
-    protocol->read_key = &ReadScriptedKey;
-  }
-  static EFI_STATUS EFIAPI ReadScriptedKey(KEY_CODE_PROTOCOL* self, KEY_CODE_RECORD* key) {
-    const EFI_STATUS status = gReadKey(self, key);
-    if (status != EFI_NOT_READY) return status;
-    KEY_CODE_RECORD next = {};
-    if (!gKeys.empty()) {
-      gIdle = 0;
-      next.scan_code = gKeys.front().scan;
-      next.unicode_char = gKeys.front().character;
-      gKeys.erase(gKeys.begin());
-      gSeen.push_back(gStage->ShownTexts());
-    } else if (++gIdle > kIdlePassesAllowed) {
-      gStuck = true;
-      next.scan_code = gIdle % 2 == 0 ? SCAN_ESC : SCAN_NULL;
-      next.unicode_char = gIdle % 2 == 0 ? 0 : CHAR_CARRIAGE_RETURN;
-    } else {
-      return status;
-    }
-    gStage->key_code().Press(next);
-    return status;
-  }
-
-  // Whether any screen a key was pressed on showed `text`.
-  static bool Saw(const std::u16string& text) {
-    for (const std::vector<std::u16string>& screen : gSeen) {
-      for (const std::u16string& shown : screen) {
-        if (shown.find(text) != std::u16string::npos) return true;
-      }
-    }
-    return false;
-  }
-
-  static inline std::vector<KEY> gKeys;
-  static inline std::vector<std::vector<std::u16string>> gSeen;
-  static inline KEY_CODE_READ_KEY gReadKey = nullptr;
-  static inline GuiStage* gStage = nullptr;
-  static inline int gIdle = 0;
-  static inline bool gStuck = false;
+  void Script(std::vector<TOOL_KEY> keys) { screen_.Script(std::move(keys)); }
+  bool Saw(const std::u16string& text) const { return screen_.Saw(text); }
 
   // Saves a screenshot on the first USB volume, as F12 and Enter on the popup's list do.
-  void SaveScreenshotOnStick(std::vector<KEY> answers) {
+  void SaveScreenshotOnStick(std::vector<TOOL_KEY> answers) {
     CaptureScreen();
     ASSERT_NE(gVolumePopupRoot, nullptr);
     ASSERT_EQ(gCurrentTree, gVolumePopupRoot);
@@ -183,8 +95,7 @@ class UsbToolsTest : public FirmwareTest {
     SaveScreenshot(FindNodeByOwnId(gVolumePopupRoot, kVolumePopupListId)->record, 0);
   }
 
-  GuiStage stage_;
-  std::vector<uint8_t> strings_;
+  ToolScreen screen_;
   std::unique_ptr<FakeFileSystem> stick_;
 };
 
@@ -195,14 +106,14 @@ TEST_F(UsbToolsTest, F12SavesTheScreenAsItWasBeforeThePopup) {
   EXPECT_EQ(gVolumePopupRoot, nullptr);
 
   PlugInStick();
-  stage_.Pass();
+  screen_.stage().Pass();
   std::vector<uint32_t> before;
   for (int32_t y = 0; y < 768; ++y) {
-    for (int32_t x = 0; x < 1024; ++x) before.push_back(stage_.Pixel(x, y));
+    for (int32_t x = 0; x < 1024; ++x) before.push_back(screen_.stage().Pixel(x, y));
   }
   SaveScreenshotOnStick({kEnter});
   EXPECT_TRUE(Saw(u"Screen Capture Successfully"));
-  EXPECT_FALSE(gStuck);
+  EXPECT_FALSE(screen_.Stuck());
 
   const EFI_TIME now = firmware().Now();
   CHAR16 name[32];
@@ -229,7 +140,7 @@ TEST_F(UsbToolsTest, F2SavesTheCallbacksBytesOverALongerFileAndEnterLoadsThemBac
           kEnter, kEnter, kEnter,     // the folder's one file: load it? Yes; loaded: Ok
           kEscape, kEnter});          // leave? Yes
   EXPECT_EQ(LaunchOcProfile(ProfileCallback), EFI_SUCCESS);
-  EXPECT_FALSE(gStuck);
+  EXPECT_FALSE(screen_.Stuck());
   EXPECT_EQ(stick_->File(u"a.CMO"), kProfile);
   EXPECT_TRUE(Saw(u"BIOS settings saved: fs0:\\a.CMO"));
   EXPECT_TRUE(Saw(u"BIOS settings loaded successfully!"));
@@ -259,22 +170,21 @@ TEST_F(UsbToolsTest, AStickThatCannotTakeTheFileGetsTheToolsFailureMessage) {
        u"USB flash drive is out of resources.", u"V.A. Zadediz failed to save the profile."},
   };
   for (const auto& test : cases) {
-    gSeen.clear();
+    screen_.Forget();
     test.prepare(PlugInStick());
     SaveScreenshotOnStick({kEnter});
     EXPECT_TRUE(Saw(test.screenshot_says)) << test.stick;
     EXPECT_FALSE(Saw(u"Screen Capture Successfully")) << test.stick;
 
     // A file that cannot be made closes the tool; one that cannot be written keeps it.
-    gSeen.clear();
+    screen_.Forget();
     test.prepare(PlugInStick());
     Script({kF2, Letter(u'p'), kEnter, kEnter, kEscape, kEnter});
     LaunchOcProfile(ProfileCallback);
     EXPECT_TRUE(Saw(test.profile_says)) << test.stick;
     EXPECT_FALSE(Saw(u"BIOS settings saved")) << test.stick;
-    EXPECT_FALSE(gStuck) << test.stick;
+    EXPECT_FALSE(screen_.Stuck()) << test.stick;
     EXPECT_EQ(stick_->OpenFiles(), 0u) << test.stick;
-    gStuck = false;
   }
 }
 
