@@ -83,16 +83,25 @@ constexpr WINDOW_CONTROL_ROW kOcRows[kOcRowCount] = {
 constexpr uint32_t kTextSize = 14;
 constexpr int32_t kTextHeight = 3 * theme::kRhythm;
 
-constexpr std::array<LAYOUT_ROW, 7> Fill(uint32_t view, int32_t x, int32_t y, int32_t width,
-                                         int32_t height, uint32_t colour, uint32_t edge) {
+// A picture of the front end's image set.
+enum OcProfileImage : uint32_t {
+  kImageBrand = 4,
+  kImageTitle = 5,
+  kImageHelp = 6,
+  kImageBackground = 2050,
+  kImageFlash = 2051,
+};
+constexpr std::array<LAYOUT_ROW, 6> Picture(uint32_t view, int32_t x, int32_t y, int32_t width,
+                                            int32_t height, OcProfileImage image) {
   return {LayoutRow(view, kAttrX, static_cast<uint32_t>(x)),
           LayoutRow(view, kAttrY, static_cast<uint32_t>(y)),
           LayoutRow(view, kAttrWidth, static_cast<uint32_t>(width)),
           LayoutRow(view, kAttrHeight, static_cast<uint32_t>(height)),
-          LayoutRow(view, kAttrBackgroundColor, colour),
-          LayoutRow(view, kAttrBorderColorFirst, edge),
+          LayoutRow(view, kAttrImageIdNormal, image),
           LayoutViewEnd(view)};
 }
+constexpr int32_t kHelpIconSize = 3 * theme::kRhythm;
+
 constexpr std::array<LAYOUT_ROW, 8> Line(uint32_t view, int32_t x, int32_t y, int32_t width,
                                          uint32_t colour = theme::kValue) {
   return dialog_look::Text(view, x, y, width, kTextHeight, colour, kTextSize);
@@ -100,12 +109,11 @@ constexpr std::array<LAYOUT_ROW, 8> Line(uint32_t view, int32_t x, int32_t y, in
 
 constexpr auto kOcLayout = dialog_look::Join(
     dialog_look::Frame(View(kOcRootId), 0, 0, dialog_look::kScreenWidth, 768),
-    Fill(View(kOcBackgroundId), 0, 0, dialog_look::kScreenWidth, 768, theme::kBackdrop,
-         theme::kBackdrop),
-    Fill(View(kOcBrandId), 19, 15, 67, 14, theme::kAccent, theme::kAccent),
-    Fill(View(kOcTitleImageId), 105, 14, 360, 19, theme::kPanelRaised, theme::kHairline),
+    Picture(View(kOcBackgroundId), 0, 0, dialog_look::kScreenWidth, 768, kImageBackground),
+    Picture(View(kOcBrandId), 19, 15, 67, 14, kImageBrand),
+    Picture(View(kOcTitleImageId), 105, 14, 360, 19, kImageTitle),
     Line(View(kOcDescriptionId), 47, 70, 930, theme::kLabel),
-    Fill(View(kOcIconId), 47, 108, 17, 17, theme::kAccentDim, theme::kAccent),
+    Picture(View(kOcIconId), 47, 108, 17, 17, kImageFlash),
     dialog_look::Text(View(kOcHeadingId), 69, 106, 300, kTextHeight, theme::kAccent,
                       theme::kTextTitle),
     Line(View(kOcModelId), 105, 135, 250), Line(View(kOcVersionId), 365, 135, 250),
@@ -117,8 +125,8 @@ constexpr auto kOcLayout = dialog_look::Join(
     dialog_look::BrowserList(View(kOcDriveListId), 0, 0, 180, 300),
     dialog_look::BrowserList(View(kOcFolderListId), 0, 0, 660, 300),
     dialog_look::Frame(View(kOcHelpBoxId), 40, 585, 940, 105),
-    Fill(View(kOcHelpIconId), theme::kPadding, theme::kRhythm + 4, theme::kRhythm, theme::kRhythm,
-         theme::kAccent, theme::kAccent),
+    Picture(View(kOcHelpIconId), theme::kPadding, theme::kRhythm, kHelpIconSize, kHelpIconSize,
+            kImageHelp),
     Line(View(kOcHelpHeadingId), 4 * theme::kRhythm, theme::kRhythm, 200, theme::kAccent),
     dialog_look::Text(View(kOcHelpTextId), 4 * theme::kRhythm, 4 * theme::kRhythm, 880,
                       8 * theme::kRhythm, theme::kHint, theme::kTextSmall),
