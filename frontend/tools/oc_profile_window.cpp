@@ -101,6 +101,8 @@ constexpr std::array<LAYOUT_ROW, 6> Picture(uint32_t view, int32_t x, int32_t y,
           LayoutViewEnd(view)};
 }
 constexpr int32_t kHelpIconSize = 3 * theme::kRhythm;
+// The help texts start clear of the icon.
+constexpr int32_t kHelpTextX = theme::kPadding + kHelpIconSize + theme::kRhythm;
 
 constexpr std::array<LAYOUT_ROW, 8> Line(uint32_t view, int32_t x, int32_t y, int32_t width,
                                          uint32_t colour = theme::kValue) {
@@ -127,9 +129,9 @@ constexpr auto kOcLayout = dialog_look::Join(
     dialog_look::Frame(View(kOcHelpBoxId), 40, 585, 940, 105),
     Picture(View(kOcHelpIconId), theme::kPadding, theme::kRhythm, kHelpIconSize, kHelpIconSize,
             kImageHelp),
-    Line(View(kOcHelpHeadingId), 4 * theme::kRhythm, theme::kRhythm, 200, theme::kAccent),
-    dialog_look::Text(View(kOcHelpTextId), 4 * theme::kRhythm, 4 * theme::kRhythm, 880,
-                      8 * theme::kRhythm, theme::kHint, theme::kTextSmall),
+    Line(View(kOcHelpHeadingId), kHelpTextX, theme::kRhythm, 200, theme::kAccent),
+    dialog_look::Text(View(kOcHelpTextId), kHelpTextX, 4 * theme::kRhythm, 880, 8 * theme::kRhythm,
+                      theme::kHint, theme::kTextSmall),
     dialog_look::Frame(View(kOcExitBoxId), 860, 30, 120, 35),
     dialog_look::Button(View(kOcExitId), 0, 0, 120, 35), dialog_look::End());
 

@@ -42,11 +42,6 @@ std::vector<uint8_t> UsbStick() {
       .Build();
 }
 
-constexpr TOOL_KEY kEnter = kToolEnter;
-constexpr TOOL_KEY kEscape = kToolEscape;
-constexpr TOOL_KEY kF2 = kToolF2;
-constexpr TOOL_KEY Letter(char16_t c) { return ToolLetter(c); }
-
 const std::vector<uint8_t> kProfile = {'C', 'M', 'O', 0, 1, 2, 3, 4, 5};
 std::vector<uint8_t> gApplied;
 
@@ -100,7 +95,7 @@ class UsbToolsTest : public FirmwareTest {
 };
 
 TEST_F(UsbToolsTest, F12SavesTheScreenAsItWasBeforeThePopup) {
-  Script({kEnter});
+  Script({kToolEnter});
   CaptureScreen();
   EXPECT_TRUE(Saw(u"Screen Capture Failed")) << "no stick";
   EXPECT_EQ(gVolumePopupRoot, nullptr);
@@ -111,7 +106,7 @@ TEST_F(UsbToolsTest, F12SavesTheScreenAsItWasBeforeThePopup) {
   for (int32_t y = 0; y < 768; ++y) {
     for (int32_t x = 0; x < 1024; ++x) before.push_back(screen_.stage().Pixel(x, y));
   }
-  SaveScreenshotOnStick({kEnter});
+  SaveScreenshotOnStick({kToolEnter});
   EXPECT_TRUE(Saw(u"Screen Capture Successfully"));
   EXPECT_FALSE(screen_.Stuck());
 
@@ -135,10 +130,10 @@ TEST_F(UsbToolsTest, F12SavesTheScreenAsItWasBeforeThePopup) {
 
 TEST_F(UsbToolsTest, F2SavesTheCallbacksBytesOverALongerFileAndEnterLoadsThemBack) {
   PlugInStick().AddFile(u"a.CMO", std::vector<uint8_t>(64, 0xEE));
-  Script({kF2, Letter(u'a'), kEnter,  // save as "a"
-          kEnter,                     // saved: Ok
-          kEnter, kEnter, kEnter,     // the folder's one file: load it? Yes; loaded: Ok
-          kEscape, kEnter});          // leave? Yes
+  Script({kToolF2, ToolLetter(u'a'), kToolEnter,  // save as "a"
+          kToolEnter,                             // saved: Ok
+          kToolEnter, kToolEnter, kToolEnter,     // the folder's one file: load it? Yes; loaded: Ok
+          kToolEscape, kToolEnter});              // leave? Yes
   EXPECT_EQ(LaunchOcProfile(ProfileCallback), EFI_SUCCESS);
   EXPECT_FALSE(screen_.Stuck());
   EXPECT_EQ(stick_->File(u"a.CMO"), kProfile);
@@ -149,7 +144,7 @@ TEST_F(UsbToolsTest, F2SavesTheCallbacksBytesOverALongerFileAndEnterLoadsThemBac
 }
 
 TEST_F(UsbToolsTest, WithoutAUsbStickTheProfileToolCannotLaunch) {
-  Script({kEnter});
+  Script({kToolEnter});
   EXPECT_EQ(LaunchOcProfile(ProfileCallback), EFI_LOAD_ERROR);
   EXPECT_TRUE(Saw(u"Unable to launch V.A. Zadediz"));
   EXPECT_EQ(gOcProfileRoot, nullptr);
@@ -172,14 +167,14 @@ TEST_F(UsbToolsTest, AStickThatCannotTakeTheFileGetsTheToolsFailureMessage) {
   for (const auto& test : cases) {
     screen_.Forget();
     test.prepare(PlugInStick());
-    SaveScreenshotOnStick({kEnter});
+    SaveScreenshotOnStick({kToolEnter});
     EXPECT_TRUE(Saw(test.screenshot_says)) << test.stick;
     EXPECT_FALSE(Saw(u"Screen Capture Successfully")) << test.stick;
 
     // A file that cannot be made closes the tool; one that cannot be written keeps it.
     screen_.Forget();
     test.prepare(PlugInStick());
-    Script({kF2, Letter(u'p'), kEnter, kEnter, kEscape, kEnter});
+    Script({kToolF2, ToolLetter(u'p'), kToolEnter, kToolEnter, kToolEscape, kToolEnter});
     LaunchOcProfile(ProfileCallback);
     EXPECT_TRUE(Saw(test.profile_says)) << test.stick;
     EXPECT_FALSE(Saw(u"BIOS settings saved")) << test.stick;
