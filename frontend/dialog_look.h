@@ -12,6 +12,7 @@
 #include "gui/framework/attribute_list.h"
 #include "gui/framework/widget.h"
 #include "gui/framework/widget_attribute_keys.h"
+#include "gui/widgets/list_box.h"
 #include "gui/widgets/text_control_keys.h"
 
 namespace dialog_look {
@@ -146,6 +147,20 @@ constexpr std::array<LAYOUT_ROW, 12> List(uint32_t view, int32_t x, int32_t y, i
           LayoutRow(view, kAttrDrawFrame, 1),
           LayoutRow(view, kAttrLayoutSpacing, static_cast<uint32_t>(theme::kGap)),
           LayoutViewEnd(view)};
+}
+
+// A list that keeps the height it is given however few its lines, as a file browser's does.
+constexpr std::array<LAYOUT_ROW, 15> BrowserList(uint32_t view, int32_t x, int32_t y, int32_t width,
+                                                 int32_t height) {
+  const std::array<LAYOUT_ROW, 12> list = List(view, x, y, width, height);
+  std::array<LAYOUT_ROW, 15> rows{};
+  for (size_t at = 0; at + 1 < list.size(); ++at) rows[at] = list[at];
+  // Below its last line the box shows the panel, not the list's own black.
+  rows[11] = LayoutRow(view, kAttrListFitHeight, 0);
+  rows[12] = LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleNormal), theme::kPanel);
+  rows[13] = LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleFocused), theme::kPanel);
+  rows[14] = LayoutViewEnd(view);
+  return rows;
 }
 
 // A text entry field.

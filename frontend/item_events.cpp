@@ -310,6 +310,11 @@ void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
     case kCodeHoverButton:
       CallThird(record, 2);
       return;
+    case kCodeWindowText:
+      // The edit box window's field: its text is the caller's answer, then the window closes.
+      CommitEditBoxText(reinterpret_cast<const CHAR16*>(data));
+      CallThird(record, 0);
+      return;
     case kCodeWizardText1:
     case kCodeWizardText2:
       StoreWizardText(record->code == kCodeWizardText1 ? gAccountText : gPasswordText,

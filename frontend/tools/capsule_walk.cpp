@@ -117,7 +117,7 @@ MutableByteSpan CapsuleWalk::NewBuffer(size_t size) {
   return bytes;
 }
 
-EFI_STATUS CapsuleWalk::FindFile(ByteSpan image, const EFI_GUID& name, ByteSpan* file) {
+EFI_STATUS CapsuleWalk::FindFfsFileInCapsule(ByteSpan image, const EFI_GUID& name, ByteSpan* file) {
   const ExpansionDepth depth(this);
   if (depth.TooDeep()) return EFI_NOT_FOUND;
   size_t at = 0;
@@ -160,7 +160,7 @@ EFI_STATUS CapsuleWalk::FindFileInVolume(ByteSpan volume, const EFI_GUID& name, 
       ByteSpan image_section;
       if (FindInSectionStream(candidate.subspan(header_size), EFI_SECTION_FIRMWARE_VOLUME_IMAGE,
                               &image_section) == EFI_SUCCESS &&
-          FindFile(SectionBody(image_section), name, file) == EFI_SUCCESS) {
+          FindFfsFileInCapsule(SectionBody(image_section), name, file) == EFI_SUCCESS) {
         return EFI_SUCCESS;
       }
     }
@@ -169,11 +169,11 @@ EFI_STATUS CapsuleWalk::FindFileInVolume(ByteSpan volume, const EFI_GUID& name, 
   return EFI_NOT_FOUND;
 }
 
-EFI_STATUS CapsuleWalk::FindSection(ByteSpan data, const EFI_GUID* file_name, EFI_SECTION_TYPE type,
-                                    ByteSpan* section) {
+EFI_STATUS CapsuleWalk::FindSectionOfType(ByteSpan data, const EFI_GUID* file_name,
+                                          EFI_SECTION_TYPE type, ByteSpan* section) {
   if (file_name == nullptr) return FindInSectionStream(data, type, section);
   ByteSpan file;
-  if (FindFile(data, *file_name, &file) != EFI_SUCCESS) return EFI_NOT_FOUND;
+  if (FindFfsFileInCapsule(data, *file_name, &file) != EFI_SUCCESS) return EFI_NOT_FOUND;
   const uint8_t file_type = file[kFileTypeOffset];
   if (file_type == EFI_FV_FILETYPE_RAW || file_type == EFI_FV_FILETYPE_FFS_PAD) {
     return EFI_NOT_FOUND;
@@ -207,7 +207,7 @@ EFI_STATUS CapsuleWalk::FindInSectionStream(ByteSpan stream, EFI_SECTION_TYPE ty
       return EFI_SUCCESS;
     }
     if (section_type == EFI_SECTION_COMPRESSION &&
-        SearchCompressed(candidate, type, section) == EFI_SUCCESS) {
+        DecompressSection(candidate, type, section) == EFI_SUCCESS) {
       return EFI_SUCCESS;
     }
     if (section_type == EFI_SECTION_GUID_DEFINED &&
@@ -220,7 +220,8 @@ EFI_STATUS CapsuleWalk::FindInSectionStream(ByteSpan stream, EFI_SECTION_TYPE ty
   return EFI_NOT_FOUND;
 }
 
-EFI_STATUS CapsuleWalk::SearchCompressed(ByteSpan section, EFI_SECTION_TYPE type, ByteSpan* found) {
+EFI_STATUS CapsuleWalk::DecompressSection(ByteSpan section, EFI_SECTION_TYPE type,
+                                          ByteSpan* found) {
   if (decompress_ == nullptr) return EFI_NOT_FOUND;
   ByteReader reader(SectionBody(section));
   reader.Skip(sizeof(uint32_t));  // the stated unpacked length; the decoders state their own

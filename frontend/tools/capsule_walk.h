@@ -25,18 +25,18 @@ class CapsuleWalk {
   CapsuleWalk& operator=(const CapsuleWalk&) = delete;
 
   // The FFS file `name` (header included) in the volumes of `image`.
-  EFI_STATUS FindFile(ByteSpan image, const EFI_GUID& name, ByteSpan* file);
+  EFI_STATUS FindFfsFileInCapsule(ByteSpan image, const EFI_GUID& name, ByteSpan* file);
   // The first section of `type` (header included). With a file name, among that file's
   // sections; without, `data` is itself a stream of sections.
-  EFI_STATUS FindSection(ByteSpan data, const EFI_GUID* file_name, EFI_SECTION_TYPE type,
-                         ByteSpan* section);
+  EFI_STATUS FindSectionOfType(ByteSpan data, const EFI_GUID* file_name, EFI_SECTION_TYPE type,
+                               ByteSpan* section);
 
  private:
   friend class ExpansionDepth;
 
   EFI_STATUS FindFileInVolume(ByteSpan volume, const EFI_GUID& name, ByteSpan* file);
   EFI_STATUS FindInSectionStream(ByteSpan stream, EFI_SECTION_TYPE type, ByteSpan* section);
-  EFI_STATUS SearchCompressed(ByteSpan section, EFI_SECTION_TYPE type, ByteSpan* found);
+  EFI_STATUS DecompressSection(ByteSpan section, EFI_SECTION_TYPE type, ByteSpan* found);
   EFI_STATUS SearchGuidDefined(ByteSpan section, EFI_SECTION_TYPE type, ByteSpan* found);
   // A new buffer of `size` that the walk keeps; empty when the cap or the pool says no.
   MutableByteSpan NewBuffer(size_t size);

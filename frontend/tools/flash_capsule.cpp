@@ -223,7 +223,8 @@ EFI_STATUS LoadFlashDriverFromCapsule(ByteSpan capsule) {
   }
   CapsuleWalk walk(decompress);
   ByteSpan section;
-  if (walk.FindSection(image, &kFlashDriverFileGuid, EFI_SECTION_PE32, &section) != EFI_SUCCESS) {
+  if (walk.FindSectionOfType(image, &kFlashDriverFileGuid, EFI_SECTION_PE32, &section) !=
+      EFI_SUCCESS) {
     return EFI_NOT_FOUND;
   }
   const ByteSpan driver = SectionBody(section);

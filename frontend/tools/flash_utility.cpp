@@ -19,6 +19,7 @@
 #include "frontend/service/setup_service.h"
 #include "frontend/tools/flash_capsule.h"
 #include "frontend/tools/flash_settings.h"
+#include "frontend/tools/folder_browser.h"
 #include "frontend/tools/internet_update.h"
 #include "frontend/tools/screen_redraw.h"
 #include "frontend/tools/token_texts.h"
@@ -50,9 +51,6 @@ constexpr int32_t kEditKindProgress = 212;
 constexpr size_t kFlashErrorTextCharacters = 512;
 constexpr size_t kQuestionCharacters = 100;
 constexpr size_t kDriveNameCharacters = 100;
-constexpr const CHAR16* kCapsuleLower = u".cap";
-constexpr const CHAR16* kCapsuleUpper = u".CAP";
-constexpr const CHAR16* kParentFolder = u"..";
 constexpr const CHAR16* kFirstVolume = u"fs0:\\";
 // "Setup": the stored byte that says the disks are encrypted, and the cached byte that says the
 // user has been told already.
@@ -194,11 +192,12 @@ constexpr auto kFlashLayout = dialog_look::Join(
                       kLineHeight, theme::kHint, theme::kTextBody),
     dialog_look::Frame(View(kFlashDriveBoxId), kMargin + theme::kRhythm, kListY,
                        kDriveListWidth - theme::kRhythm, kListHeight),
-    dialog_look::List(View(kFlashDriveListId), 0, 0, kDriveListWidth - theme::kRhythm, kListHeight),
+    dialog_look::BrowserList(View(kFlashDriveListId), 0, 0, kDriveListWidth - theme::kRhythm,
+                             kListHeight),
     dialog_look::Frame(View(kFlashFolderBoxId), kFolderListX, kListY,
                        kFolderListWidth - theme::kRhythm, kListHeight),
-    dialog_look::List(View(kFlashFolderListId), 0, 0, kFolderListWidth - theme::kRhythm,
-                      kListHeight),
+    dialog_look::BrowserList(View(kFlashFolderListId), 0, 0, kFolderListWidth - theme::kRhythm,
+                             kListHeight),
     dialog_look::Frame(View(kFlashFileBoxId), kMargin, kFileY, kContentWidth, kBoxHeight),
     Fill(View(kFlashFilePanelId), 0, 0, kContentWidth, kBoxHeight, theme::kPanel, true),
     dialog_look::Text(View(kFlashFileHeadingId), 2 * theme::kRhythm, theme::kRhythm / 2,
@@ -303,9 +302,8 @@ uint32_t MethodRowCode(const WINDOW_CONTROL_ROW& row) {
   return row.token != 0 ? kCodeTokenLabel : 0;
 }
 
-// The folder listing the folder list shows; a chosen row is looked up in it, never in a fresh
-// listing that may have changed since.
-DIRECTORY_LISTING* gFlashListing = nullptr;
+// The folders and capsule files the folder list shows.
+FolderBrowser gFlashFolder(u".cap", u".CAP");
 // The flash service's start value of its progress word while an update runs.
 uint32_t gProgressMaximum = 0;
 
@@ -324,14 +322,6 @@ void SetNodeVisible(uint32_t own_id, bool visible) {
     view->SetVisible(visible);
     view->Invalidate();
   }
-}
-
-std::u16string Ascii(const char* text) {
-  std::u16string wide;
-  for (const char* c = text; c != nullptr && *c != '\0'; ++c) {
-    wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
-  }
-  return wide;
 }
 
 void WritePathLine() {
@@ -390,46 +380,6 @@ void ShowUpdateFailed() {
 
 constexpr FLASH_DISPLAY kFlashDisplay = {ShowFlashProcessing, DrawFlashProgress, ShowResetNotice,
                                          ShowUpdateFailed};
-
-void FreeFlashListing() {
-  FreeDirectoryListing(gFlashListing);
-  gFlashListing = nullptr;
-}
-
-std::u16string ListingRow(const DIRECTORY_LISTING& listing, UINTN index) {
-  const EFI_TIME& time = listing.times[index];
-  CHAR16 stamp[32];
-  SPrintWide(stamp, std::size(stamp), u"%02d/%02d/%d %02d:%02d", time.month, time.day, time.year,
-             time.hour, time.minute);
-  CHAR16 row[kFlashPathCharacters];
-  if (listing.folder_flags[index] != 0) {
-    SPrintWide(row, std::size(row), u"%s          %s        %s", stamp, u"<DIR>",
-               listing.names[index]);
-  } else {
-    SPrintWide(row, std::size(row), u"%s     %10d        %s", stamp,
-               static_cast<uint32_t>(listing.sizes[index]), listing.names[index]);
-  }
-  return row;
-}
-
-// The path without its last folder: fs0:\a\b\ becomes fs0:\a\; a volume's root stays.
-void LeaveFolder(CHAR16* path) {
-  const size_t length = WideLength(path);
-  if (length < 2) return;
-  for (size_t at = length - 1; at > 0; --at) {
-    if (path[at - 1] == u'\\') {
-      path[at] = 0;
-      return;
-    }
-  }
-}
-
-bool EnterFolder(CHAR16* path, const CHAR16* name) {
-  const size_t length = WideLength(path) + WideLength(name) + 1;
-  if (length + 1 > kFlashPathCharacters) return false;
-  SPrintWide(path + WideLength(path), kFlashPathCharacters - WideLength(path), u"%s\\", name);
-  return true;
-}
 
 bool BitlockerNoticeDue() {
   void* cached = nullptr;
@@ -628,22 +578,22 @@ void ShowCurrentFirmwareInfo() {
   PLATFORM_FLASH_PROTOCOL* flash = LocatePlatformFlash();
   if (flash == nullptr) return;
   const FLASH_IMAGE_INFO info = ReadFlashImageInfo(flash);
-  SetOwnText(kStrFlashModelLine, OwnText(kStrFlashModelPrefix) + u" " + Ascii(info.model));
+  SetOwnText(kStrFlashModelLine, OwnText(kStrFlashModelPrefix) + u" " + AsciiText(info.model));
   SetOwnText(kStrFlashVersionLine, OwnText(kStrFlashVersionPrefix) + u" " +
-                                       Ascii(gFlashSettings.version_major) +
-                                       Ascii(gFlashSettings.version_minor));
-  SetOwnText(kStrFlashDateLine, OwnText(kStrFlashDatePrefix) + Ascii(gFlashSettings.date));
+                                       AsciiText(gFlashSettings.version_major) +
+                                       AsciiText(gFlashSettings.version_minor));
+  SetOwnText(kStrFlashDateLine, OwnText(kStrFlashDatePrefix) + AsciiText(gFlashSettings.date));
   for (uint32_t own_id : {kFlashModelId, kFlashVersionId, kFlashDateId}) {
     RefreshOwnIdText(gFlashRoot, own_id);
   }
 }
 
 void ShowFirmwareInfo() {
-  SetOwnText(kStrFlashFileModelLine, OwnText(kStrFlashModelPrefix) + Ascii(gChosenImage.model));
+  SetOwnText(kStrFlashFileModelLine, OwnText(kStrFlashModelPrefix) + AsciiText(gChosenImage.model));
   SetOwnText(kStrFlashFileVersionLine, OwnText(kStrFlashVersionPrefix) +
-                                           Ascii(gChosenImage.version_major) +
-                                           Ascii(gChosenImage.version_minor));
-  SetOwnText(kStrFlashFileDateLine, OwnText(kStrFlashDatePrefix) + Ascii(gChosenImage.date));
+                                           AsciiText(gChosenImage.version_major) +
+                                           AsciiText(gChosenImage.version_minor));
+  SetOwnText(kStrFlashFileDateLine, OwnText(kStrFlashDatePrefix) + AsciiText(gChosenImage.date));
   for (uint32_t own_id : {kFlashFileModelId, kFlashFileVersionId, kFlashFileDateId}) {
     RefreshOwnIdText(gFlashRoot, own_id);
   }
@@ -651,17 +601,10 @@ void ShowFirmwareInfo() {
 }
 
 void ListFlashFolder() {
-  DIRECTORY_LISTING* listing =
-      ListDirectory(&gVolumeList, gFlashPath, kCapsuleLower, kCapsuleUpper);
-  if (listing == nullptr) return;
-  FreeFlashListing();
-  gFlashListing = listing;
-  std::vector<std::u16string> rows;
-  rows.reserve(listing->entry_count);
-  for (UINTN i = 0; i < listing->entry_count; ++i) rows.push_back(ListingRow(*listing, i));
+  if (!gFlashFolder.List(&gVolumeList, gFlashPath)) return;
   ITEM_NODE* folder = FlashNode(kFlashFolderListId);
   if (folder == nullptr) return;
-  SetWindowListRows(folder->record, std::move(rows));
+  SetWindowListRows(folder->record, gFlashFolder.Rows());
   RaiseUpdateLevel(folder, kUpdateLayout);
   if (folder->widget != nullptr) {
     WritePathLine();
@@ -693,25 +636,10 @@ EFI_STATUS OnFlashFileChosen(ITEM_RECORD*, INTN value) {
     LeaveFlashUtility();
     return EFI_SUCCESS;
   }
-  if (gFlashListing == nullptr || value < 0 ||
-      static_cast<UINTN>(value) >= gFlashListing->entry_count) {
-    return EFI_SUCCESS;
-  }
-  const CHAR16* name = gFlashListing->names[value];
-  if (std::u16string_view(name) == kParentFolder) {
-    LeaveFolder(gFlashPath);
-    ListFlashFolder();
-    return EFI_SUCCESS;
-  }
-  if (gFlashListing->folder_flags[value] != 0) {
-    // A folder whose path would not fit is not entered.
-    if (EnterFolder(gFlashPath, name)) ListFlashFolder();
-    return EFI_SUCCESS;
-  }
-  CHAR16 full[kFlashPathCharacters];
-  if (WideLength(gFlashPath) + WideLength(name) + 1 > kFlashPathCharacters) return EFI_SUCCESS;
-  SPrintWide(full, std::size(full), u"%s%s", gFlashPath, name);
-  return FlashCapsuleFile(full);
+  CHAR16 full[kFolderPathCharacters];
+  const FOLDER_PICK pick = gFlashFolder.Choose(value, gFlashPath, full);
+  if (pick == FOLDER_PICK::kMoved) ListFlashFolder();
+  return pick == FOLDER_PICK::kFile ? FlashCapsuleFile(full) : EFI_SUCCESS;
 }
 
 void ShowFlashProcessing() {
@@ -750,7 +678,7 @@ void LeaveFlashUtility() {
     return;
   }
   gUpdateMethodChoice = kMethodNone;
-  FreeFlashListing();
+  gFlashFolder.Clear();
   if (gReturnTree != nullptr) {
     ShowNodeTree(gReturnTree, gReturnFocus);
   } else {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "frontend/item_tree.h"
+#include "frontend/tools/folder_browser.h"
 
 // Own ids of the flash window's rows; view ids are own id + kFlashViewOffset.
 enum FlashWindowRow : uint32_t {
@@ -71,7 +72,7 @@ enum UpdateMethod : uint8_t {
 };
 
 // The current folder: "fsN:\" and folder names each ended by a backslash.
-inline constexpr size_t kFlashPathCharacters = 350;
+inline constexpr size_t kFlashPathCharacters = kFolderPathCharacters;
 
 extern ITEM_NODE* gFlashRoot;
 extern ITEM_NODE* gUpdateMethodRoot;

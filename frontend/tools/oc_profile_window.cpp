@@ -1,7 +1,6 @@
 #include "frontend/tools/oc_profile_window.h"
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "browser/engine/build_settings.h"
@@ -17,6 +16,7 @@
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
 #include "frontend/tools/flash_settings.h"
+#include "frontend/tools/folder_browser.h"
 #include "frontend/tools/oc_profile_files.h"
 #include "frontend/tools/settings_report.h"
 #include "frontend/tools/token_texts.h"
@@ -34,13 +34,10 @@ namespace {
 
 constexpr uint32_t View(uint32_t own_id) { return own_id + kOcProfileViewOffset; }
 
-constexpr const CHAR16* kProfileLower = u".cmo";
-constexpr const CHAR16* kProfileUpper = u".CMO";
 constexpr const CHAR16* kProfileSuffix = u".CMO";
 constexpr const CHAR16* kReportSuffix = u"_setting.txt";
-constexpr const CHAR16* kParentFolder = u"..";
 constexpr uint32_t kControlKeys = EFI_LEFT_CONTROL_PRESSED | EFI_RIGHT_CONTROL_PRESSED;
-constexpr size_t kListingRowCharacters = kProfilePathCharacters;
+static_assert(kProfilePathCharacters == kFolderPathCharacters);
 
 constexpr WINDOW_CONTROL_ROW Row(ItemCallback callback, uint16_t token, uint32_t value_type,
                                  uint32_t type, uint32_t parent, uint32_t own_id) {
@@ -86,16 +83,27 @@ constexpr WINDOW_CONTROL_ROW kOcRows[kOcRowCount] = {
 constexpr uint32_t kTextSize = 14;
 constexpr int32_t kTextHeight = 3 * theme::kRhythm;
 
-constexpr std::array<LAYOUT_ROW, 7> Fill(uint32_t view, int32_t x, int32_t y, int32_t width,
-                                         int32_t height, uint32_t colour, uint32_t edge) {
+// A picture of the front end's image set.
+enum OcProfileImage : uint32_t {
+  kImageBrand = 4,
+  kImageTitle = 5,
+  kImageHelp = 6,
+  kImageBackground = 2050,
+  kImageFlash = 2051,
+};
+constexpr std::array<LAYOUT_ROW, 6> Picture(uint32_t view, int32_t x, int32_t y, int32_t width,
+                                            int32_t height, OcProfileImage image) {
   return {LayoutRow(view, kAttrX, static_cast<uint32_t>(x)),
           LayoutRow(view, kAttrY, static_cast<uint32_t>(y)),
           LayoutRow(view, kAttrWidth, static_cast<uint32_t>(width)),
           LayoutRow(view, kAttrHeight, static_cast<uint32_t>(height)),
-          LayoutRow(view, kAttrBackgroundColor, colour),
-          LayoutRow(view, kAttrBorderColorFirst, edge),
+          LayoutRow(view, kAttrImageIdNormal, image),
           LayoutViewEnd(view)};
 }
+constexpr int32_t kHelpIconSize = 3 * theme::kRhythm;
+// The help texts start clear of the icon.
+constexpr int32_t kHelpTextX = theme::kPadding + kHelpIconSize + theme::kRhythm;
+
 constexpr std::array<LAYOUT_ROW, 8> Line(uint32_t view, int32_t x, int32_t y, int32_t width,
                                          uint32_t colour = theme::kValue) {
   return dialog_look::Text(view, x, y, width, kTextHeight, colour, kTextSize);
@@ -103,12 +111,11 @@ constexpr std::array<LAYOUT_ROW, 8> Line(uint32_t view, int32_t x, int32_t y, in
 
 constexpr auto kOcLayout = dialog_look::Join(
     dialog_look::Frame(View(kOcRootId), 0, 0, dialog_look::kScreenWidth, 768),
-    Fill(View(kOcBackgroundId), 0, 0, dialog_look::kScreenWidth, 768, theme::kBackdrop,
-         theme::kBackdrop),
-    Fill(View(kOcBrandId), 19, 15, 67, 14, theme::kAccent, theme::kAccent),
-    Fill(View(kOcTitleImageId), 105, 14, 360, 19, theme::kPanelRaised, theme::kHairline),
+    Picture(View(kOcBackgroundId), 0, 0, dialog_look::kScreenWidth, 768, kImageBackground),
+    Picture(View(kOcBrandId), 19, 15, 67, 14, kImageBrand),
+    Picture(View(kOcTitleImageId), 105, 14, 360, 19, kImageTitle),
     Line(View(kOcDescriptionId), 47, 70, 930, theme::kLabel),
-    Fill(View(kOcIconId), 47, 108, 17, 17, theme::kAccentDim, theme::kAccent),
+    Picture(View(kOcIconId), 47, 108, 17, 17, kImageFlash),
     dialog_look::Text(View(kOcHeadingId), 69, 106, 300, kTextHeight, theme::kAccent,
                       theme::kTextTitle),
     Line(View(kOcModelId), 105, 135, 250), Line(View(kOcVersionId), 365, 135, 250),
@@ -117,14 +124,14 @@ constexpr auto kOcLayout = dialog_look::Join(
     Line(View(kOcFolderHeadingId), 315, 206, 200, theme::kHint),
     dialog_look::Frame(View(kOcDriveBoxId), 90, 230, 180, 300),
     dialog_look::Frame(View(kOcFolderBoxId), 320, 230, 660, 300),
-    dialog_look::List(View(kOcDriveListId), 0, 0, 180, 300),
-    dialog_look::List(View(kOcFolderListId), 0, 0, 660, 300),
+    dialog_look::BrowserList(View(kOcDriveListId), 0, 0, 180, 300),
+    dialog_look::BrowserList(View(kOcFolderListId), 0, 0, 660, 300),
     dialog_look::Frame(View(kOcHelpBoxId), 40, 585, 940, 105),
-    Fill(View(kOcHelpIconId), theme::kPadding, theme::kRhythm + 4, theme::kRhythm, theme::kRhythm,
-         theme::kAccent, theme::kAccent),
-    Line(View(kOcHelpHeadingId), 4 * theme::kRhythm, theme::kRhythm, 200, theme::kAccent),
-    dialog_look::Text(View(kOcHelpTextId), 4 * theme::kRhythm, 4 * theme::kRhythm, 880,
-                      8 * theme::kRhythm, theme::kHint, theme::kTextSmall),
+    Picture(View(kOcHelpIconId), theme::kPadding, theme::kRhythm, kHelpIconSize, kHelpIconSize,
+            kImageHelp),
+    Line(View(kOcHelpHeadingId), kHelpTextX, theme::kRhythm, 200, theme::kAccent),
+    dialog_look::Text(View(kOcHelpTextId), kHelpTextX, 4 * theme::kRhythm, 880, 8 * theme::kRhythm,
+                      theme::kHint, theme::kTextSmall),
     dialog_look::Frame(View(kOcExitBoxId), 860, 30, 120, 35),
     dialog_look::Button(View(kOcExitId), 0, 0, 120, 35), dialog_look::End());
 
@@ -144,23 +151,15 @@ uint32_t OcRowCode(const WINDOW_CONTROL_ROW& row) {
 struct OC_PROFILE_STATE {
   SETUP_PROFILE_CALLBACK callback = nullptr;
   CHAR16* path = nullptr;  // kProfilePathCharacters
-  // The listing the folder list shows: a chosen row is looked up in it.
-  DIRECTORY_LISTING* listing = nullptr;
   bool closing = false;
 };
 OC_PROFILE_STATE gOc;
+// The folders and profiles the folder list shows.
+FolderBrowser gOcFolder(u".cmo", u".CMO");
 
 ITEM_NODE* OcNode(uint32_t own_id) {
   return gOcProfileRoot != nullptr ? FindNodeByOwnId(gOcProfileRoot, static_cast<int32_t>(own_id))
                                    : nullptr;
-}
-
-std::u16string Ascii(const char* text) {
-  std::u16string wide;
-  for (const char* c = text; c != nullptr && *c != '\0'; ++c) {
-    wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
-  }
-  return wide;
 }
 
 void WritePathLine() {
@@ -184,38 +183,6 @@ void TellNotCreated() {
                      kMessageBoxOk, nullptr);
   gOc.closing = true;
   CApplication::GetInstance()->EndModal();
-}
-
-void FreeListing() {
-  FreeDirectoryListing(gOc.listing);
-  gOc.listing = nullptr;
-}
-
-std::u16string ListingRow(const DIRECTORY_LISTING& listing, UINTN index) {
-  const EFI_TIME& time = listing.times[index];
-  CHAR16 stamp[32];
-  SPrintWide(stamp, std::size(stamp), u"%02d/%02d/%d %02d:%02d", time.month, time.day, time.year,
-             time.hour, time.minute);
-  CHAR16 row[kListingRowCharacters];
-  if (listing.folder_flags[index] != 0) {
-    SPrintWide(row, std::size(row), u"%s          %s        %s", stamp, u"<DIR>",
-               listing.names[index]);
-  } else {
-    SPrintWide(row, std::size(row), u"%s     %10d        %s", stamp, listing.sizes[index],
-               listing.names[index]);
-  }
-  return row;
-}
-
-void LeaveFolder(CHAR16* path) {
-  const size_t length = WideLength(path);
-  if (length < 2) return;
-  for (size_t at = length - 1; at > 0; --at) {
-    if (path[at - 1] == u'\\') {
-      path[at] = 0;
-      return;
-    }
-  }
 }
 
 // Asks for a file name; false when none was typed.
@@ -299,7 +266,7 @@ void LoadProfileNamed(const CHAR16* full) {
 }
 
 void CloseWindow() {
-  FreeListing();
+  gOcFolder.Clear();
   if (gOcProfileRoot != nullptr) {
     DestroyNodeWidgets(gOcProfileRoot);
     FreeWindowLists(gOcProfileRoot);
@@ -354,11 +321,11 @@ void OpenOcProfile() {
   BuildOcProfileWindow();
   if (gOcProfileRoot == nullptr) return;
   SetOwnText(kStrProfileModelLine,
-             OwnText(kStrProfileModelPrefix) + u" " + Ascii(gBuildSettings.board_model));
+             OwnText(kStrProfileModelPrefix) + u" " + AsciiText(gBuildSettings.board_model));
   SetOwnText(kStrProfileVersionLine, OwnText(kStrProfileVersionPrefix) + u" " +
-                                         Ascii(gFlashSettings.version_major) +
-                                         Ascii(gFlashSettings.version_minor));
-  SetOwnText(kStrProfileDateLine, OwnText(kStrProfileDatePrefix) + Ascii(gFlashSettings.date));
+                                         AsciiText(gFlashSettings.version_major) +
+                                         AsciiText(gFlashSettings.version_minor));
+  SetOwnText(kStrProfileDateLine, OwnText(kStrProfileDatePrefix) + AsciiText(gFlashSettings.date));
   ListOcProfileFolder();
 }
 
@@ -391,14 +358,8 @@ void BuildOcProfileWindow() {
 void ListOcProfileFolder() {
   ITEM_NODE* folder = FindNodeById(gOcProfileRoot, static_cast<int32_t>(View(kOcFolderListId)));
   if (folder == nullptr) return;
-  DIRECTORY_LISTING* listing = ListDirectory(&gVolumeList, gOc.path, kProfileLower, kProfileUpper);
-  if (listing == nullptr) return;
-  FreeListing();
-  gOc.listing = listing;
-  std::vector<std::u16string> rows;
-  rows.reserve(listing->entry_count);
-  for (UINTN i = 0; i < listing->entry_count; ++i) rows.push_back(ListingRow(*listing, i));
-  SetWindowListRows(folder->record, std::move(rows));
+  if (!gOcFolder.List(&gVolumeList, gOc.path)) return;
+  SetWindowListRows(folder->record, gOcFolder.Rows());
   RaiseUpdateLevel(folder, kUpdateLayout);
   if (folder->widget != nullptr) {
     WritePathLine();
@@ -429,23 +390,16 @@ EFI_STATUS LoadOcProfile(ITEM_RECORD*, INTN event) {
     ConfirmCloseOcProfile();
     return EFI_SUCCESS;
   }
-  if (gOc.listing == nullptr || event < 0 ||
-      static_cast<UINTN>(event) >= gOc.listing->entry_count) {
-    return EFI_SUCCESS;
-  }
-  const CHAR16* name = gOc.listing->names[event];
-  CHAR16 full[kProfilePathCharacters];
-  if (std::u16string_view(name) == kParentFolder) {
-    LeaveFolder(gOc.path);
-    ListOcProfileFolder();
-  } else if (gOc.listing->folder_flags[event] != 0) {
-    // A folder whose path would not fit is not entered.
-    if (JoinProfilePath(full, std::size(full), gOc.path, name, u"\\")) {
-      SPrintWide(gOc.path, kProfilePathCharacters, u"%s", full);
+  CHAR16 full[kFolderPathCharacters];
+  switch (gOcFolder.Choose(event, gOc.path, full)) {
+    case FOLDER_PICK::kMoved:
       ListOcProfileFolder();
-    }
-  } else if (JoinProfilePath(full, std::size(full), gOc.path, name, u"")) {
-    LoadProfileNamed(full);
+      break;
+    case FOLDER_PICK::kFile:
+      LoadProfileNamed(full);
+      break;
+    case FOLDER_PICK::kNothing:
+      break;
   }
   return EFI_SUCCESS;
 }

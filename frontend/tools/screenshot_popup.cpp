@@ -136,6 +136,9 @@ void WriteCapture(UINTN index) {
   const EFI_STATUS status = WriteBmpFile(file, gCaptureBuffer, gCaptureSize / kBytesPerPixel,
                                          gCaptureWidth, gCaptureHeight);
   CloseVolumeFile(file);
+  // The outcome is told over the window the picture was taken of.
+  HideVolumePopup();
+  ShowCaptureReturn();
   if (EFI_ERROR(status)) {
     CaptureMessage(kStrCaptureNoSpace);
     return;

@@ -1,9 +1,9 @@
 #include "frontend/tools/token_texts.h"
 
 #include "browser/engine/hii_string.h"
-#include "frontend/hii_format.h"
 #include "browser/engine/string_cells.h"
 #include "browser/lib/pool.h"
+#include "frontend/hii_format.h"
 
 std::u16string OwnText(uint16_t token) {
   CHAR16* text = GetHiiString(gEngineHiiHandle, token, nullptr);
@@ -15,6 +15,14 @@ std::u16string OwnText(uint16_t token) {
 
 void SetOwnText(uint16_t token, const std::u16string& text) {
   FormatHiiString(gEngineHiiHandle, token, u"%s", text.c_str());
+}
+
+std::u16string AsciiText(const char* text) {
+  std::u16string wide;
+  for (const char* c = text; c != nullptr && *c != '\0'; ++c) {
+    wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
+  }
+  return wide;
 }
 
 void RefreshOwnIdText(ITEM_NODE* root, uint32_t own_id) {

@@ -11,5 +11,7 @@
 std::u16string OwnText(uint16_t token);
 // Writes `text` into the token in every language.
 void SetOwnText(uint16_t token, const std::u16string& text);
+// An ASCII text of a flash service or a build setting, widened; empty for null.
+std::u16string AsciiText(const char* text);
 // Marks the node of `own_id` under `root` to read its text again.
 void RefreshOwnIdText(ITEM_NODE* root, uint32_t own_id);

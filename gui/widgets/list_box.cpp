@@ -82,6 +82,8 @@ bool CListBox::HidesMarker(const COptionList& options) {
 void CListBox::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   CWidget::ApplyAttributes(list);
   ApplyListKeys(list);
+  // A fill given by role replaces the list's own black from the start.
+  UpdateAppearance();
 }
 
 void CListBox::ApplyListKeys(const ATTRIBUTE_NODE* list) {

@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UseFuzzFirmware();
   CapsuleWalk walk(&gStandIn);
   ByteSpan section;
-  if (walk.FindSection(ByteSpan(data, size), &kFlashDriverFileGuid, EFI_SECTION_PE32, &section) !=
-      EFI_SUCCESS) {
+  if (walk.FindSectionOfType(ByteSpan(data, size), &kFlashDriverFileGuid, EFI_SECTION_PE32,
+                             &section) != EFI_SUCCESS) {
     return 0;
   }
   volatile uint8_t sink = 0;

@@ -175,7 +175,9 @@ namespace {
 void CollectShownTexts(const CView* view, std::vector<std::u16string>* texts) {
   if (!view->IsVisible()) return;
   const CElement* delegate = view->GetDelegate();
-  if (delegate != nullptr && delegate->IsKindOf(CTextElement::kClassInfo)) {
+  // A text view with no room shows nothing, whatever text its element holds.
+  const bool has_room = view->GetWidth() > 0 && view->GetHeight() > 0;
+  if (has_room && delegate != nullptr && delegate->IsKindOf(CTextElement::kClassInfo)) {
     const auto* text = static_cast<const CTextElement*>(delegate);
     if (!text->GetShownText().empty()) texts->push_back(text->GetShownText());
   }

@@ -84,7 +84,7 @@ class GuiStage {
   int64_t FirstPixelUnlikeFullRepaint();
   bool WriteScreenPng(const std::string& path) const;
   // The texts that text elements show now, as shown (colour escapes removed), in drawing order:
-  // those of visible views whose ancestors are visible too.
+  // those of visible views with room for them whose ancestors are visible too.
   std::vector<std::u16string> ShownTexts() const;
 
   CView* ContentRoot() const;

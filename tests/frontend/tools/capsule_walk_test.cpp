@@ -40,7 +40,8 @@ class CapsuleWalkTest : public FirmwareTest {
   std::string FindDriver(const Bytes& image, EFI_DECOMPRESS_PROTOCOL* decompress = &gDecompress) {
     CapsuleWalk walk(decompress);
     ByteSpan section;
-    if (walk.FindSection(image, &kFlashDriverFileGuid, EFI_SECTION_PE32, &section) != EFI_SUCCESS) {
+    if (walk.FindSectionOfType(image, &kFlashDriverFileGuid, EFI_SECTION_PE32, &section) !=
+        EFI_SUCCESS) {
       return "";
     }
     const ByteSpan body = SectionBody(section);

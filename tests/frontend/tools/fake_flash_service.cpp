@@ -27,6 +27,8 @@ FakeFlashService::~FakeFlashService() {
 }
 
 void FakeFlashService::Install(EFI_BOOT_SERVICES* boot_services) {
+  // A driver started again makes a new handle: its old one went with its service.
+  handle_ = nullptr;
   boot_services->install_protocol_interface(&handle_, &kPlatformFlashProtocolGuid,
                                             EFI_NATIVE_INTERFACE, &protocol_.protocol);
   progress_word_ = progress_steps;

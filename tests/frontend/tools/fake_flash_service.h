@@ -19,7 +19,7 @@ class FakeFlashService {
   FakeFlashService(const FakeFlashService&) = delete;
   FakeFlashService& operator=(const FakeFlashService&) = delete;
 
-  // Installs the service on a handle of its own (a new one the first time).
+  // Installs the service on a new handle of its own.
   void Install(EFI_BOOT_SERVICES* boot_services);
   PLATFORM_FLASH_PROTOCOL* Protocol() { return &protocol_.protocol; }
 

@@ -24,9 +24,13 @@
 #include "post/flow/post_flow.h"
 #include "tests/fake/file_system.h"
 #include "tests/fake/firmware_test.h"
+#include "tests/fake/hand_off_list.h"
 #include "tests/frontend/tools/capsule_fixtures.h"
 #include "tests/frontend/tools/fake_flash_service.h"
+#include "tests/frontend/tools/tool_screen.h"
 #include "tests/gui/gui_stage.h"
+#include "uefi/configuration_table.h"
+#include "uefi/hob.h"
 #include "uefi/simple_text.h"
 
 namespace {
@@ -48,9 +52,7 @@ class FlashUtilityTest : public FirmwareTest {
   void SetUp() override {
     FirmwareTest::SetUp();
     KeepFirmwareServices(firmware().DriverImage(), SystemTable());
-    ASSERT_TRUE(stage_.Start(&firmware()));
-    InstallFrontEndCalls();
-    BuildConfirmDialog();
+    ASSERT_TRUE(screen_.Start(&firmware()));
     resident_.accepts = [](const uint8_t* image) { return image[kSealOffset] == kSeal; };
     resident_.Install(BootServices());
     stick_ = std::make_unique<FakeFileSystem>(BootServices(), u"STICK");
@@ -62,11 +64,11 @@ class FlashUtilityTest : public FirmwareTest {
   }
   void TearDown() override {
     RestorePlatformFlashService();
-    for (ITEM_NODE* tree : {gConfirmDialog, gUpdateMethodRoot, gFlashRoot}) {
+    for (ITEM_NODE* tree : {gUpdateMethodRoot, gFlashRoot}) {
       if (tree != nullptr) DestroyNodeWidgets(tree);
     }
     FreeVolumeList();
-    RemoveFrontEndCalls();
+    screen_.Stop();
     stick_.reset();
     FirmwareTest::TearDown();
   }
@@ -83,26 +85,15 @@ class FlashUtilityTest : public FirmwareTest {
   // Answers for the boxes the next choice opens, one whenever a pass finds no key pending:
   // Enter is Yes (or Ok), Esc is No.
   void Answer(std::initializer_list<uint16_t> keys) {
-    gAnswers.assign(keys.begin(), keys.end());
-    KEY_CODE_PROTOCOL* protocol = stage_.key_code().Protocol();
-    if (protocol->read_key == &ReadScriptedKey) return;
-    gReadKey = protocol->read_key;
-    gKeyCode = &stage_.key_code();
-    protocol->read_key = &ReadScriptedKey;
+    std::vector<TOOL_KEY> script;
+    for (uint16_t scan : keys) script.push_back(scan == SCAN_ESC ? kToolEscape : kToolEnter);
+    screen_.Script(std::move(script));
   }
-  static EFI_STATUS EFIAPI ReadScriptedKey(KEY_CODE_PROTOCOL* self, KEY_CODE_RECORD* key) {
-    const EFI_STATUS status = gReadKey(self, key);
-    if (status != EFI_NOT_READY || gAnswers.empty()) return status;
-    KEY_CODE_RECORD next = {};
-    next.scan_code = gAnswers.front();
-    next.unicode_char = next.scan_code == SCAN_NULL ? CHAR_CARRIAGE_RETURN : 0;
-    gAnswers.erase(gAnswers.begin());
-    gKeyCode->Press(next);
-    return status;
+  bool Saw(const std::u16string& text) const { return screen_.Saw(text); }
+  // A question with its two buttons named.
+  bool Asked(const std::u16string& question) const {
+    return screen_.SawTogether({question, u"Yes", u"No"});
   }
-  static inline std::vector<uint16_t> gAnswers;
-  static inline KEY_CODE_READ_KEY gReadKey = nullptr;
-  static inline FakeKeyCode* gKeyCode = nullptr;
 
   ITEM_RECORD* FolderList() { return FindNodeByOwnId(gFlashRoot, kFlashFolderListId)->record; }
   std::vector<std::u16string> FolderRows() { return *WindowListRows(FolderList()); }
@@ -117,7 +108,7 @@ class FlashUtilityTest : public FirmwareTest {
   }
   void Choose(const std::u16string& name) { OnFlashFileChosen(FolderList(), Row(name)); }
 
-  GuiStage stage_;
+  ToolScreen screen_;
   FakeFlashService resident_{"ZX90M-KESTRL", "38", "03", "01/22/2018"};
   FakeFlashService capsule_driver_{"ZX90M-KESTRL", "38", "04", "03/14/2018"};
   const Bytes good_ = SealedCapsule(DriverVolume({DriverSection()}));
@@ -159,6 +150,7 @@ TEST_F(FlashUtilityTest, ARowIsTheFileShownEvenWhenTheFolderChangedSince) {
   // file in its place would have.
   EXPECT_TRUE(resident_.verified.empty());
   EXPECT_EQ(capsule_driver_.updates, 0);
+  EXPECT_TRUE(Saw(u"Selected file is not a UEFI BIOS!"));
   EXPECT_EQ(gCurrentTree, gFlashRoot);
 }
 
@@ -176,6 +168,7 @@ TEST_F(FlashUtilityTest, RefusedDeclinedAndFailedCapsulesPutTheResidentServiceBa
   EXPECT_EQ(resident_.verified.size(), 1u) << "the platform's service judged it";
   EXPECT_TRUE(firmware().images().Loads().empty()) << "nothing of a refused capsule runs";
   EXPECT_EQ(LocatePlatformFlash(), resident_.Protocol());
+  EXPECT_TRUE(Saw(u"Selected file is not a proper BIOS!"));
 
   // Read it, then No to the update.
   Answer({SCAN_NULL, SCAN_ESC});
@@ -183,6 +176,13 @@ TEST_F(FlashUtilityTest, RefusedDeclinedAndFailedCapsulesPutTheResidentServiceBa
   EXPECT_EQ(capsule_driver_.updates, 0);
   EXPECT_EQ(LocatePlatformFlash(), resident_.Protocol()) << "a No puts the service back";
   EXPECT_EQ(gCurrentTree, gFlashRoot);
+
+  // A good capsule still goes through after a refusal and a No.
+  screen_.Forget();
+  Answer({SCAN_NULL, SCAN_NULL, SCAN_NULL});
+  Choose(u"ok.cap");
+  EXPECT_EQ(capsule_driver_.updates, 1);
+  EXPECT_TRUE(Saw(u"Update successfully! System will be reset!"));
 }
 
 TEST_F(FlashUtilityTest, AFailedWriteSaysSoAndKeepsTheWindowWithoutAReset) {
@@ -194,6 +194,8 @@ TEST_F(FlashUtilityTest, AFailedWriteSaysSoAndKeepsTheWindowWithoutAReset) {
   Answer({SCAN_NULL, SCAN_NULL, SCAN_NULL});
   Choose(u"ok.cap");
   EXPECT_EQ(capsule_driver_.updates, 1);
+  EXPECT_TRUE(screen_.SawTogether({u"BIOS update failed!", u"chip busy"}));
+  EXPECT_FALSE(Saw(u"Update successfully!"));
   EXPECT_FALSE(firmware().WasReset());
   EXPECT_EQ(LocatePlatformFlash(), resident_.Protocol());
   EXPECT_EQ(gCurrentTree, gFlashRoot);
@@ -206,9 +208,52 @@ TEST_F(FlashUtilityTest, AGoodCapsuleIsWrittenAfterTwoYesesAndTheMachineResets) 
   OnFlashDriveChosen(FindNodeByOwnId(gFlashRoot, kFlashDriveListId)->record, 0);
   Answer({SCAN_NULL, SCAN_NULL, SCAN_NULL});
   Choose(u"ok.cap");
+  EXPECT_TRUE(Asked(u"Do you want to read this file?"));
+  EXPECT_TRUE(Asked(u"Do you really want to update BIOS?"));
+  EXPECT_TRUE(screen_.SawTogether({u"Model: ZX90M-KESTRL", u"Ver. 3804", u"Date: 03/14/2018"}))
+      << "the image's own model, version and date";
+  EXPECT_TRUE(Saw(u"ZX90M-KESTRL-VORN-3804.CAP")) << "the path line names the image";
   EXPECT_EQ(capsule_driver_.updates, 1);
+  EXPECT_TRUE(Saw(u"Update successfully! System will be reset!"));
   EXPECT_TRUE(firmware().WasReset());
   EXPECT_EQ(firmware().LastReset()->type, EfiResetCold);
+}
+
+TEST_F(FlashUtilityTest, EscAsksBeforeLeavingAndYesInTheRecoveryBootResets) {
+  RunFlashUtility();
+  Answer({SCAN_ESC});  // leave? No
+  LeaveFlashUtility();
+  EXPECT_TRUE(Asked(u"Do you want to leave RA Deziv 3?"));
+  EXPECT_EQ(gCurrentTree, gFlashRoot);
+  EXPECT_FALSE(firmware().WasReset());
+
+  std::vector<uint64_t> list = HandOffList(BOOT_IN_RECOVERY_MODE, {});
+  BootServices()->install_configuration_table(&kHobListGuid, list.data());
+  Answer({SCAN_NULL});
+  LeaveFlashUtility();
+  EXPECT_TRUE(firmware().WasReset());
+  BootServices()->install_configuration_table(&kHobListGuid, nullptr);
+}
+
+TEST_F(FlashUtilityTest, AFlashUpdateBootFlashesTheCapsuleInMemoryWithoutAQuestion) {
+  ScriptCapsuleDriver();
+  Bytes forged = good_;
+  forged[kSealOffset] = 0;
+  for (const Bytes* capsule : {static_cast<const Bytes*>(&forged), &good_}) {
+    const bool good = capsule == &good_;
+    SCOPED_TRACE(good ? "a good capsule" : "a forged capsule");
+    std::vector<uint64_t> list = HandOffList(BOOT_ON_FLASH_UPDATE, {ByteSpan(*capsule)});
+    BootServices()->install_configuration_table(&kHobListGuid, list.data());
+    screen_.Forget();
+    Answer({SCAN_NULL});
+    RunFlashUtility();
+    EXPECT_FALSE(Saw(u"Do you"));
+    EXPECT_EQ(Saw(u"Update failed!"), !good);
+    EXPECT_EQ(Saw(u"Update successfully! System will be reset!"), good);
+    EXPECT_EQ(firmware().WasReset(), good);
+    EXPECT_NE(gCurrentTree, gUpdateMethodRoot) << "no chooser in this boot";
+    BootServices()->install_configuration_table(&kHobListGuid, nullptr);
+  }
 }
 
 TEST_F(FlashUtilityTest, EntryConsumesAPendingRequest) {

@@ -31,8 +31,8 @@ TEST_F(ToolCapsuleTest, TheToolsCapsuleIsWholeAndItsDriverIsFound) {
   std::memcpy(&header, capsule.data(), sizeof(header));
   CapsuleWalk walk(nullptr);
   ByteSpan section;
-  ASSERT_EQ(walk.FindSection(ByteSpan(capsule).subspan(header.image_offset), &kFlashDriverFileGuid,
-                             EFI_SECTION_PE32, &section),
+  ASSERT_EQ(walk.FindSectionOfType(ByteSpan(capsule).subspan(header.image_offset),
+                                   &kFlashDriverFileGuid, EFI_SECTION_PE32, &section),
             EFI_SUCCESS);
   // The tests' capsules carry the tool's own script as their "driver".
   const ByteSpan body = SectionBody(section);

@@ -3,7 +3,8 @@
 pending flash request the utility opens over setup; "via Storage Devices(s)" twice, the stick,
 the signed capsule on it, Yes and Yes; the progress runs, the machine resets and the flash chip
 holds the capsule's image. After that start, F12 in setup saves the screen as a BMP on the
-stick."""
+stick that ImageMagick reads as the screen before the popup; the profile tool on the Tool page
+saves a profile with F2 and a report with Ctrl+F2, and loads the profile back."""
 
 import os
 import subprocess
@@ -18,6 +19,9 @@ ROOT = Path(__file__).resolve().parents[3]
 sys.path.insert(0, str(ROOT / "tools" / "machine"))
 import machine  # noqa: E402
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import setup_screen as ui  # noqa: E402
+
 FIRMWARE_DIR = Path(os.environ.get("FOYER_FIRMWARE_DIR", ROOT / "build" / "firmware"))
 SHOTS = Path(os.environ.get("FOYER_SHOTS_DIR", "")) if os.environ.get("FOYER_SHOTS_DIR") else None
 BOOT_SECONDS = 90
@@ -27,6 +31,17 @@ HANDOVER = "board: handing over to POST"
 FLASH_REQUEST_GUID = uuid.UUID("96569704-FCF8-4D11-9972-95C0E1FF65B7")
 CAPSULE_IMAGE_OFFSET = 28  # the u16 where a capsule's firmware volumes begin
 SCREEN_BYTES = 54 + 4 * 1024 * 768
+# The Tool page's second row, below its subtitle and the flash utility's row: the profile tool.
+PROFILE_TOOL_ROW = (100, 230)
+PROFILE_APPLIED = "profile tool: profile applied"
+# The screen before F12 and the picture may differ by a ticking clock at most.
+MOST_PIXELS_UNLIKE = 1024 * 768 // 100
+
+
+def usb_file(state, name, into):
+    subprocess.run(["mcopy", "-n", "-i", str(Path(state) / "usb.img"), "::/" + name, str(into)],
+                   check=True)
+    return Path(into)
 
 
 def usb_files(state):
@@ -94,6 +109,31 @@ class FlashUtility(unittest.TestCase):
                     self.step(vm, "ret")
                     self.assertLess(time.monotonic(), deadline, "no screenshot was saved")
                     break
+
+                # The profile tool: F2 saves "a", Ctrl+F2 the report "x", Enter loads "a".
+                screen = ui.Screen(vm, state)
+                screen.leave_qx_page(screen.settle())
+                vm.click(ui.TAB_X["Tool"], ui.TAB_Y)
+                time.sleep(STEP_SECONDS)
+                self.shot(vm, state, "tool-page")
+                vm.click(*PROFILE_TOOL_ROW)
+                time.sleep(STEP_SECONDS)
+                # A click that only chose the row leaves setup's frame, and its version line, shown.
+                if ui.text_pixels(screen.settle(), ui.VERSION_LINE_BOX) > ui.VERSION_LINE_MINIMUM:
+                    self.step(vm, "ret")
+                vm.point(*ui.POINTER_REST)
+                self.shot(vm, state, "profile")
+                self.step(vm, "f2", "a", "ret")
+                self.shot(vm, state, "profile-saved")
+                self.step(vm, "ret")
+                vm.press("ctrl", "f2")
+                time.sleep(STEP_SECONDS)
+                self.step(vm, "x", "ret")
+                self.shot(vm, state, "report-saved")
+                self.step(vm, "ret", "ret", "ret")
+                self.shot(vm, state, "profile-loaded")
+                self.step(vm, "ret", "esc", "ret")
+                self.assertIn(PROFILE_APPLIED, vm.log_text())
             image_offset = int.from_bytes(capsule[CAPSULE_IMAGE_OFFSET:CAPSULE_IMAGE_OFFSET + 2],
                                           "little")
             self.assertEqual(machine.flashed_image(state), capsule[image_offset:])
@@ -104,6 +144,24 @@ class FlashUtility(unittest.TestCase):
                             "::/" + shots[0].split("/")[-1], str(picture)], check=True)
             self.assertEqual(picture.stat().st_size, SCREEN_BYTES)
             self.assertEqual(picture.read_bytes()[:2], b"BM")
+            described = subprocess.run(["identify", "-format", "%m %w %h", str(picture)],
+                                       check=True, capture_output=True, text=True).stdout
+            self.assertRegex(described, r"^BMP3? 1024 768$")
+            before = Path(state) / "setup.png"
+            unlike = subprocess.run(["compare", "-metric", "AE", str(picture), str(before),
+                                     "null:"], capture_output=True, text=True).stderr
+            self.assertLess(int(float(unlike.split()[0])), MOST_PIXELS_UNLIKE,
+                            "the picture is not the screen before the popup")
+
+            profile = usb_file(state, "a.CMO", Path(state) / "a.cmo").read_bytes()
+            self.assertGreater(len(profile), 0)
+            report = usb_file(state, "x_setting.txt", Path(state) / "x.txt").read_bytes()
+            self.assertEqual(report[:2], b"\xff\xfe", "UTF-16 with a byte-order mark")
+            lines = report[2:].decode("utf-16-le").split("\r\n")
+            self.assertRegex(lines[0], r"^\[\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\]$")
+            self.assertTrue(lines[1:-1], "no setting in the report")
+            for line in lines[1:-1]:
+                self.assertRegex(line, r"^.+ \[.*\]$")
 
 
 if __name__ == "__main__":
