@@ -131,6 +131,9 @@ uint8_t& FakeHardware::MmioByte(uintptr_t address) {
 }
 
 uint64_t FakeHardware::MmioRead(uintptr_t address, int width) {
+  if (auto reader = mmio_readers_.find(address); width == 4 && reader != mmio_readers_.end()) {
+    return reader->second();
+  }
   const uint8_t* bytes = FindMmio(address, width);
   if (bytes == nullptr) return ~uint64_t{0};
   uint64_t value = 0;
