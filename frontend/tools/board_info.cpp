@@ -11,6 +11,7 @@
 #include "frontend/front_end_state.h"
 #include "frontend/pages/hardware_monitor_panel.h"
 #include "frontend/service/setup_service.h"
+#include "frontend/tools/flash_settings.h"
 #include "frontend/tools/storage_ports.h"
 #include "frontend/tools/tuning_values.h"
 #include "uefi/board_info.h"
@@ -265,9 +266,10 @@ EFI_STATUS GetDashboardText(uint32_t index, CHAR16** text, uint64_t* raw) {
   std::u16string line;
   switch (index) {
     case kDashboardIdentity:
-      line = Ascii(gBuildSettings.board_model, kBoardTextCharacters) +
-             Format(u"    BIOS Ver. %x.%02x", gBuildSettings.version_major,
-                    gBuildSettings.version_minor);
+      // The firmware's version as the flash utility shows it: its two parts joined.
+      line = Ascii(gBuildSettings.board_model, kBoardTextCharacters) + u"    BIOS Ver. " +
+             Ascii(gFlashSettings.version_major, kBoardTextCharacters) +
+             Ascii(gFlashSettings.version_minor, kBoardTextCharacters);
       break;
     case kDashboardCpuName:
       line = CpuName();
