@@ -109,7 +109,7 @@ WALK_RESULT WalkBootOrder(EFI_STATUS* status, bool* attempted_before) {
       *status = BootOptionByNumber(number, &order.get()[i], entries - i);
       if (*attempted_before) continue;
       *attempted_before = true;
-      SignalProtocolEvent(kFirstBootAttemptEventGuid);
+      SignalProtocolEvent(FIRST_BOOT_ATTEMPT_EVENT);
       if (gBootFlow == kBootFlowFirstOption) {
         ResetBootFlow();
         return kWalkReturn;

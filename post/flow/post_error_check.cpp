@@ -70,7 +70,7 @@ void PromptForErrors(POST_ERROR_STATUS_PROTOCOL* errors) {
 void CheckPostErrors() {
   uint8_t flag[kCmosFailFlagBytes] = {};
   ReadCmosFailFlag(flag);
-  SignalProtocolEvent(kPostErrorCheckEventGuid);
+  SignalProtocolEvent(POST_ERROR_CHECK_EVENT);
   POST_ERROR_STATUS_PROTOCOL* errors = nullptr;
   if (EFI_ERROR(gBootServices->locate_protocol(&kPostErrorStatusProtocolGuid, nullptr,
                                                reinterpret_cast<void**>(&errors))) ||

@@ -154,7 +154,7 @@ void WaitForPostKeys(const POST_WAIT& wait) {
                               const_cast<uint8_t*>(&ended)))) {
     gBootServices->set_timer(timer.Get(), TimerRelative, wait.tenths * kTenthOfSecond);
   }
-  SignalProtocolEvent(kPostWaitStartEventGuid);
+  SignalProtocolEvent(POST_WAIT_START_EVENT);
   while (ended == 0) {
     if (gEnterSetup != 0 || gBootFlow != kBootFlowNormal) {
       ended = 1;
@@ -165,7 +165,7 @@ void WaitForPostKeys(const POST_WAIT& wait) {
     // The time-out's timer ends the wait; between polls the processor only waits for it.
     gBootServices->stall(kWaitPollMicroseconds);
   }
-  SignalProtocolEvent(kPostWaitEndEventGuid);
+  SignalProtocolEvent(POST_WAIT_END_EVENT);
 }
 
 bool UserPasswordGuardsFirstOptionFlow() {
@@ -197,7 +197,7 @@ EFI_STATUS RunSetupIfRequested(EFI_STATUS status) {
       if (gPostState != kPostBootMenuRequested) gPostState = kPostSetupRunning;
       if (gSystemTable->con_in != nullptr) gSystemTable->con_in->reset(gSystemTable->con_in, false);
       status = RunGraphicalSetup();
-      SignalProtocolEvent(kSetupReturnedEventGuid);
+      SignalProtocolEvent(SETUP_RETURNED_EVENT);
       gInSetup = 0;
       gPostPrintEnabled = 1;
       // A front end that cannot start cannot be forced either: POST goes on to boot.
