@@ -303,7 +303,7 @@ EFI_STATUS LaunchBootOption(const EFI_DEVICE_PATH_PROTOCOL* path, const void* lo
   if (EFI_ERROR(signalled)) return signalled;
   ReportStatusCodeValue(EFI_PROGRESS_CODE, kReadyToBootProgressCode);
   FreezeHddSecurityDevices();
-  if (gBootFlow == kFirstOptionBootFlow) {
+  if (gBootFlow == FIRST_OPTION_BOOT_FLOW) {
     booting.Keep();
     return BootFirstOptionThroughPlatform(path);
   }
@@ -320,7 +320,7 @@ EFI_STATUS BootOptionByNumber(uint16_t number, const uint16_t* rest, UINTN count
   const BOOT_OPTION* option = FindBootOption(number);
   if (option == nullptr) return EFI_NOT_FOUND;
   SetBootCurrent(number);
-  if (gBootFlow != kFirstOptionBootFlow) SetBbsPriorities(*option, rest, count);
+  if (gBootFlow != FIRST_OPTION_BOOT_FLOW) SetBbsPriorities(*option, rest, count);
   const EFI_STATUS status = LaunchOption(*option);
   DeleteBootCurrent();
   return status;

@@ -420,7 +420,7 @@ EFI_STATUS EnumerateBootOptions() {
   ClearTable(gBootTable);
   ClearTable(gDriverTable);
   ClearBootHotKeys();
-  if (ReadBootFlow() == kFirstOptionBootFlow) {
+  if (ReadBootFlow() == FIRST_OPTION_BOOT_FLOW) {
     EnumerateFirstBootOption(enumeration);
     TrimTable(gBootTable);
     return enumeration.status;

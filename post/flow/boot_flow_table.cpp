@@ -43,7 +43,7 @@ constexpr uint16_t kFirstSetupFormId = 1;
 constexpr uint64_t kHundredNanosecondsPerSecond = 10'000'000;
 
 EFI_STATUS SetFirstOptionFlow(const BOOT_FLOW_ENTRY&) {
-  gBootFlow = kBootFlowFirstOption;
+  gBootFlow = FIRST_OPTION_BOOT_FLOW;
   return EFI_SUCCESS;
 }
 EFI_STATUS BootHotKeyRow(const BOOT_FLOW_ENTRY&) { return BootHotKeyOption(); }
@@ -93,7 +93,7 @@ BOOT_FLOW_ENTRY gBootFlowTable[] = {
      .keep_result = true,
      .fallback_not_started = true,
      .stop = true},
-    {.value = kBootFlowFirstOption,
+    {.value = FIRST_OPTION_BOOT_FLOW,
      .keep_result = true,
      .try_default_files = true,
      .stop = true,

@@ -4,6 +4,7 @@
 // boot-menu request, external key actions).
 #pragma once
 
+#include "post/flow/boot_flow.h"
 #include "uefi/base.h"
 #include "uefi/hii_package.h"
 
@@ -15,7 +16,7 @@ enum BOOT_FLOW_VALUE : uint32_t {
   kBootFlowFirmwareUi = 4,  // the operating system asked for the firmware's user interface
   kBootFlowRetryBootList = 5,
   kBootFlowBootMenu = 6,
-  kBootFlowFirstOption = 7,
+  // 7 is FIRST_OPTION_BOOT_FLOW, which the boot code shares.
   kBootFlowSetupPage9 = 9,
   kBootFlowHotKey = 0xA,
   kBootFlowProtocolLogo = 0xB,

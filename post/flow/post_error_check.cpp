@@ -77,7 +77,7 @@ void CheckPostErrors() {
       errors == nullptr) {
     return;
   }
-  const bool first_option_flow = ReadStoredBootFlow() == kBootFlowFirstOption;
+  const bool first_option_flow = ReadStoredBootFlow() == FIRST_OPTION_BOOT_FLOW;
   SETUP_ERROR_BYTES setup = {};
   if (first_option_flow) {
     setup = ReadSetupErrorBytes();

@@ -79,7 +79,7 @@ void EFIAPI OnKeySettleTick(EFI_EVENT, void*) { PollPostKeysOnce(); }
 // In the first-option flow a key may still sit in the keyboard controller; it gets a second to
 // arrive before the flow decides.
 void SettleKeyboard() {
-  if (gEnterSetup != 0 || ReadStoredBootFlow() != kBootFlowFirstOption) return;
+  if (gEnterSetup != 0 || ReadStoredBootFlow() != FIRST_OPTION_BOOT_FLOW) return;
   const uint8_t status = PortRead8(kKeyboardStatusPort);
   if ((status & kKeyboardOutputFull) == 0) return;
   OwnedEvent tick;
@@ -135,8 +135,8 @@ bool ReconcileStoredBootFlow() {
                                                &size, &stored))) {
     stored = kBootFlowNormal;
   }
-  if (stored == kBootFlowFirstOption) {
-    if (gBootFlow != kBootFlowFirstOption || gEnterSetup != 0) return false;
+  if (stored == FIRST_OPTION_BOOT_FLOW) {
+    if (gBootFlow != FIRST_OPTION_BOOT_FLOW || gEnterSetup != 0) return false;
     gBootFlow = kBootFlowNormal;
   } else if (stored != kBootFlowNormal) {
     gBootFlow = kBootFlowNormal;
@@ -235,7 +235,7 @@ EFI_STATUS EFIAPI RunPostBootFlow() {
   } else if (applied == EFI_NOT_STARTED) {
     wait = {.endless = false, .tenths = 0};
   }
-  if (gBootFlow == kBootFlowFirstOption) {
+  if (gBootFlow == FIRST_OPTION_BOOT_FLOW) {
     if (UserPasswordGuardsFirstOptionFlow()) return GiveUpBootFlow();
   } else {
     gBootFlow = kBootFlowNormal;
