@@ -224,7 +224,7 @@ EFI_STATUS RunBootFlowFallback() {
   const EFI_STATUS result = row->fallback_not_started ? EFI_NOT_STARTED : EFI_UNSUPPORTED;
   if (row->try_default_files) {
     BootFilePathOnAllVolumes(kRemovableMediaBootPath);
-    SignalProtocolEvent(kBootFallbackEventGuid);
+    SignalProtocolEvent(BOOT_FALLBACK_EVENT);
     BootFirmwareVolumeFile(kBuiltInShellFileGuid);
   }
   return result;
