@@ -162,7 +162,7 @@ void PrintBoxTitle(BOX_CONTROL* box, const CHAR16* text, UINTN row) {
   const PoolPtr<CHAR16> framed = AllocateZeroedPool<CHAR16>(capacity * sizeof(CHAR16));
   if (framed == nullptr) return;
   SPrintWide(framed.get(), capacity, u" %s ", text);
-  PrintAligned(0, gTextColumns, row, kTextAlignCentre, framed.get(), kKeepAttribute);
+  PrintAligned(0, gTextColumns, row, TEXT_ALIGN_CENTRE, framed.get(), kKeepAttribute);
 }
 
 CHAR16* ClipWithEllipsis(const CHAR16* text, UINTN limit, UINTN cells) {

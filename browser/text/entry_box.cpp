@@ -78,7 +78,7 @@ EFI_STATUS DrawEntryField(OBJECT_BASE* object) {
       (selected ? kHighlightAttribute & 0x0F : control.foreground) | control.background);
   const ENTRY_FIELD_STATE* state = StateOf(object);
   if (state != nullptr && state->label != nullptr && control.column >= kLabelGap) {
-    PrintAligned(0, control.column - kLabelGap, control.row, kTextAlignRight, state->label,
+    PrintAligned(0, control.column - kLabelGap, control.row, TEXT_ALIGN_RIGHT, state->label,
                  label_colours);
   }
   PrintAt(control.column, control.row, u"[", label_colours);

@@ -112,10 +112,10 @@ void DrawProgressBar(MESSAGE_BOX_CONTROL* box) {
   CHAR16 digits[8] = {};
   SPrintWide(digits, sizeof(digits) / sizeof(digits[0]), u"%d%%", percent);
   PrintAligned(control.column, control.column + control.width, control.row + control.height - 3,
-               kTextAlignCentre, digits, BoxColours(box));
+               TEXT_ALIGN_CENTRE, digits, BoxColours(box));
   if (box->legend != nullptr) {
     PrintAligned(control.column, control.column + control.width, control.row + control.height - 1,
-                 kTextAlignCentre, box->legend, BoxColours(box));
+                 TEXT_ALIGN_CENTRE, box->legend, BoxColours(box));
   }
 }
 
@@ -129,7 +129,7 @@ EFI_STATUS DrawCustomOptions(MESSAGE_BOX_CONTROL* box, UINTN row) {
     if (text == nullptr) break;
     text.get()[CharsThatFitWidth(text.get(), slot)] = 0;
     const UINTN left = control.column + j * slot;
-    PrintAligned(left, left + slot, row, kTextAlignCentre, text.get(),
+    PrintAligned(left, left + slot, row, TEXT_ALIGN_CENTRE, text.get(),
                  j == box->selected ? kHighlightAttribute : BoxColours(box));
   }
   return EFI_SUCCESS;
@@ -145,7 +145,7 @@ void DrawBoxLegend(MESSAGE_BOX_CONTROL* box) {
   if (framed == nullptr) return;
   SPrintWide(framed.get(), capacity, u" %s ", clipped.get());
   PrintAligned(control.column, control.column + control.width, control.row + control.height - 1,
-               kTextAlignCentre, framed.get(), kKeepAttribute);
+               TEXT_ALIGN_CENTRE, framed.get(), kKeepAttribute);
 }
 
 EFI_STATUS MessageBoxDestroy(OBJECT_BASE* object, bool free) {
@@ -192,7 +192,7 @@ EFI_STATUS InitializeMessageLine(MESSAGE_BOX_CONTROL* box, const MESSAGE_RECORD*
   methods->set_attributes(line, control.foreground, control.background);
   methods->set_dimensions(line, static_cast<uint16_t>(control.width - 2),
                           static_cast<uint16_t>(control.height - 3));
-  return MethodsOf<SUBTITLE_METHODS>(line)->set_alignment(line, kTextAlignCentre);
+  return MethodsOf<SUBTITLE_METHODS>(line)->set_alignment(line, TEXT_ALIGN_CENTRE);
 }
 
 EFI_STATUS MessageBoxInitialize(OBJECT_BASE* object, const CONTROL_RECORD* header) {
@@ -244,7 +244,7 @@ EFI_STATUS MessageBoxDraw(OBJECT_BASE* object) {
     }
     ControlMethods(line)->set_position(line, control.column + 1, control.row + 2);
     const uint8_t alignment = box->type >> kMessageAlignmentShift;
-    box->message_line->alignment = alignment <= kTextAlignRight ? alignment : kTextAlignCentre;
+    box->message_line->alignment = alignment <= TEXT_ALIGN_RIGHT ? alignment : TEXT_ALIGN_CENTRE;
     line->methods->draw(line);
   }
   if (BoxType(box) == kMessageBoxNoButtons && box->legend != nullptr) DrawBoxLegend(box);
