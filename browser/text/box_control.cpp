@@ -148,7 +148,7 @@ void PrintBoxTitle(BOX_CONTROL* box, const CHAR16* text, UINTN row) {
   }
   PoolPtr<CHAR16> cut;
   if (TextCells(text) > control.width) {
-    cut.reset(DuplicateWide(text));
+    cut.reset(DuplicateString(text));
     if (cut == nullptr) return;
     UINTN keep = CharsThatFitWidth(text, control.width);
     keep = keep > 4 ? keep - 4 : 0;
@@ -167,7 +167,7 @@ void PrintBoxTitle(BOX_CONTROL* box, const CHAR16* text, UINTN row) {
 
 CHAR16* ClipWithEllipsis(const CHAR16* text, UINTN limit, UINTN cells) {
   if (text == nullptr) return nullptr;
-  if (TextCells(text) <= limit) return DuplicateWide(text);
+  if (TextCells(text) <= limit) return DuplicateString(text);
   const UINTN keep = CharsThatFitWidth(text, cells);
   const UINTN capacity = keep + kEllipsisLength + 1;
   auto* clipped = static_cast<CHAR16*>(AllocZeroedBuffer(capacity * sizeof(CHAR16)));

@@ -86,7 +86,7 @@ EFI_STATUS DrawEntryField(OBJECT_BASE* object) {
   const uint8_t interior = selected ? control.foreground : colours;
   FillArea(control.column + 1, control.row, edit->max_length, 1, interior);
   const UINTN length = WideLength(edit->text);
-  const PoolPtr<CHAR16> shown(DuplicateWide(edit->text));
+  const PoolPtr<CHAR16> shown(DuplicateString(edit->text));
   if (shown == nullptr) return EFI_OUT_OF_RESOURCES;
   if (edit->hidden != 0) {
     for (UINTN i = 0; i < length; ++i) shown.get()[i] = u'*';

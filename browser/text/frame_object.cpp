@@ -264,7 +264,7 @@ void SetFrameLayout(FRAME_OBJECT* frame, const FRAME_LAYOUT& layout, PAGE_OBJECT
 
 void SetFrameText(FRAME_OBJECT* frame, const CHAR16* text) {
   FreeAndNull(&frame->text);
-  if (text != nullptr) frame->text = DuplicateWide(text);
+  if (text != nullptr) frame->text = DuplicateString(text);
 }
 
 OBJECT_BASE* FocusedControl(const FRAME_OBJECT* frame) {

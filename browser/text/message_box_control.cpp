@@ -210,7 +210,7 @@ EFI_STATUS MessageBoxInitialize(OBJECT_BASE* object, const CONTROL_RECORD* heade
   FreeAndNull(&box->box.title);
   if (record->title_token != 0) {
     box->box.title = GetHiiString(handle, record->title_token, nullptr);
-    if (box->box.title == nullptr) box->box.title = DuplicateWide(kBlankTitle);
+    if (box->box.title == nullptr) box->box.title = DuplicateString(kBlankTitle);
   }
   const PoolPtr<CHAR16> text(GetHiiString(handle, record->text_token, nullptr));
   UINTN width = WidestLine(text.get(), nullptr);

@@ -85,7 +85,7 @@ EFI_STATUS EditTextInPopup(OBJECT_BASE* control, UINTN max_length, CHAR16** text
   if (EFI_ERROR(status)) return status;
   if (outcome.cancelled) return EFI_UNSUPPORTED;
 
-  CHAR16* typed = DuplicateWide(edit->text);
+  CHAR16* typed = DuplicateString(edit->text);
   if (typed == nullptr) return EFI_OUT_OF_RESOURCES;
   WipeAndFreeString(text);
   *text = typed;

@@ -52,7 +52,7 @@ EFI_STATUS CreateProgressBox(const CHAR16* title, const CHAR16* text, const CHAR
   gProgressRecord.title_token = kProgressTitleToken;
   gProgressRecord.text_token = kProgressTextToken;
   if (legend != nullptr) {
-    box->legend = DuplicateWide(legend);
+    box->legend = DuplicateString(legend);
     if (box->legend == nullptr) return EFI_OUT_OF_RESOURCES;
   }
   const CONTROL_RECORD header = MessageRecordHeader(&gProgressRecord);

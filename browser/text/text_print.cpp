@@ -63,7 +63,7 @@ void PrintAligned(UINTN left, UINTN right, UINTN row, TEXT_ALIGNMENT alignment, 
   if (text == nullptr) return;
   const UINTN width = TextCells(text);
   if (width == 0) return;
-  const PoolPtr<CHAR16> copy(DuplicateWide(text));
+  const PoolPtr<CHAR16> copy(DuplicateString(text));
   if (copy == nullptr) return;
   UINTN start = left;
   if (alignment == TEXT_ALIGN_RIGHT) {

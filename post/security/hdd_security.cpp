@@ -349,7 +349,7 @@ CHAR16* GetHddModelName(const HDD_SECURITY_PROTOCOL* security) {
     ++length;
   }
   while (length > 0 && copy[length - 1] == u' ') copy[--length] = 0;
-  return DuplicateWide(copy);
+  return DuplicateString(copy);
 }
 
 EFI_STRING_ID AddStringToOwnPackage(const CHAR16* text) {
