@@ -237,7 +237,7 @@ EFI_STATUS BuildFields(EFI_HII_HANDLE handle, POST_ENTRY_FIELD* fields, UINTN co
     if (EFI_ERROR(status)) return status;
     const auto* methods = MethodsOf<POPUP_EDIT_METHODS>(state.edit);
     methods->set_text(state.edit, field.text);
-    methods->set_hidden(state.edit, field.hidden != 0);
+    SetHidden(state.edit, field.hidden != 0);
     CONTROL_RECORD header = {};
     header.hii_handle = reinterpret_cast<uint64_t>(handle);
     header.control_type = kControlString;

@@ -78,13 +78,18 @@ UINTN BarCells(UINTN room) {
   return best;
 }
 
+// Cuts a button's text to the cells a button has; returns the width left, in cells.
+uint8_t ClipButtonText(CHAR16* text) {
+  text[CharsThatFitWidth(text, kButtonCells)] = 0;
+  return static_cast<uint8_t>(TextCells(text));
+}
+
 void PrintButton(uint16_t token, UINTN column, UINTN row, bool highlighted, uint8_t colours,
                  uint8_t* width) {
   const PoolPtr<CHAR16> text(GetHiiString(kEngineOwnPackage, token, nullptr));
   if (text == nullptr) return;
-  const uint16_t keep = CharsThatFitWidth(text.get(), kButtonCells);
-  text.get()[keep] = 0;
-  if (width != nullptr) *width = static_cast<uint8_t>(TextCells(text.get()));
+  const uint8_t cells = ClipButtonText(text.get());
+  if (width != nullptr) *width = cells;
   PrintAt(column, row, text.get(), highlighted ? kHighlightAttribute : colours);
 }
 
@@ -408,6 +413,6 @@ uint8_t RunMessageBox(const MESSAGE_RECORD* record, uint8_t type) {
   if (EFI_ERROR(MessageBoxCreate(box.Slot()))) return kNoButtonChosen;
   const CONTROL_RECORD header = MessageRecordHeader(record);
   if (EFI_ERROR(box.base()->methods->initialize(box.base(), &header))) return kNoButtonChosen;
-  MethodsOf<MESSAGE_BOX_METHODS>(box.base())->set_type(box.base(), type);
+  SetType(box.base(), type);
   return RunMessageBoxLoop(box.get());
 }

@@ -173,8 +173,7 @@ void ShowBootFlowMessage(const BOOT_FLOW_ENTRY& row) {
     CloseBootFlowMessage();
     return;
   }
-  MethodsOf<MESSAGE_BOX_METHODS>(gBootFlowMessage)
-      ->set_type(gBootFlowMessage, kMessageBoxNoButtons);
+  SetType(gBootFlowMessage, kMessageBoxNoButtons);
   gBootFlowMessage->methods->draw(gBootFlowMessage);
   FlushScreenBuffer();
   if (row.message_seconds == 0) return;
