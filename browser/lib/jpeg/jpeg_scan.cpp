@@ -32,7 +32,7 @@ struct SCAN_STATE {
 };
 
 // One block: DC difference, AC run/values, dequantised, de-zigzagged, transformed.
-void DecodeBlock(SCAN_STATE* state, int component, int32_t (&samples)[kJpegBlockSize]) {
+void DecodeJpegBlock(SCAN_STATE* state, int component, int32_t (&samples)[kJpegBlockSize]) {
   const bool luma = component == kY;
   const JPEG_HEADERS& headers = *state->headers;
   const JPEG_HUFFMAN_TABLE& dc = headers.huffman[luma ? kHuffmanDcLuma : kHuffmanDcChroma];
@@ -62,15 +62,15 @@ void DecodeBlock(SCAN_STATE* state, int component, int32_t (&samples)[kJpegBlock
 }
 
 // One MCU of `luma_blocks_per_side` squared luma blocks, stored at (x, y).
-void DecodeMcu(SCAN_STATE* state, int luma_blocks_per_side, uint32_t x, uint32_t y,
+void DecodeJpegMcu(SCAN_STATE* state, int luma_blocks_per_side, uint32_t x, uint32_t y,
                JPEG_BLOCK_STORE store, void* context) {
   int32_t luma[4][kJpegBlockSize];
   const int luma_blocks = luma_blocks_per_side * luma_blocks_per_side;
-  for (int i = 0; i < luma_blocks; ++i) DecodeBlock(state, kY, luma[i]);
+  for (int i = 0; i < luma_blocks; ++i) DecodeJpegBlock(state, kY, luma[i]);
   int32_t cb[kJpegBlockSize];
   int32_t cr[kJpegBlockSize];
-  DecodeBlock(state, kCb, cb);
-  DecodeBlock(state, kCr, cr);
+  DecodeJpegBlock(state, kCb, cb);
+  DecodeJpegBlock(state, kCr, cr);
 
   uint32_t pixels[kJpegBlockSize];
   for (int i = 0; i < luma_blocks; ++i) {
@@ -184,7 +184,7 @@ JpegScanResult DecodeJpegScan(const JPEG_HEADERS& headers, JPEG_BLOCK_STORE stor
   for (uint32_t row = 0; row < rows; ++row) {
     for (uint32_t column = 0; column < columns; ++column) {
       if (state.reader.Exhausted()) return JpegScanResult::kDecoded;
-      DecodeMcu(&state, luma_blocks_per_side, column * mcu_size, row * mcu_size, store, context);
+      DecodeJpegMcu(&state, luma_blocks_per_side, column * mcu_size, row * mcu_size, store, context);
       ++mcus;
       if (headers.restart_interval != 0 && mcus % headers.restart_interval == 0) {
         state.reader.SkipRestartMarker();
