@@ -63,7 +63,7 @@ void DecodeJpegBlock(SCAN_STATE* state, int component, int32_t (&samples)[kJpegB
 
 // One MCU of `luma_blocks_per_side` squared luma blocks, stored at (x, y).
 void DecodeJpegMcu(SCAN_STATE* state, int luma_blocks_per_side, uint32_t x, uint32_t y,
-               JPEG_BLOCK_STORE store, void* context) {
+                   JPEG_BLOCK_STORE store, void* context) {
   int32_t luma[4][kJpegBlockSize];
   const int luma_blocks = luma_blocks_per_side * luma_blocks_per_side;
   for (int i = 0; i < luma_blocks; ++i) DecodeJpegBlock(state, kY, luma[i]);
@@ -86,6 +86,30 @@ void DecodeJpegMcu(SCAN_STATE* state, int luma_blocks_per_side, uint32_t x, uint
       }
     }
     store(context, x + static_cast<uint32_t>(block_x), y + static_cast<uint32_t>(block_y), pixels);
+  }
+}
+
+// Every MCU, left to right and top to bottom over the image rounded up to whole MCUs, until the
+// data ends. Each restart interval starts again with its predictors at 0.
+void DecodeJpegMcus(const JPEG_HEADERS& headers, int luma_blocks_per_side, JPEG_BLOCK_STORE store,
+                    void* context) {
+  const uint32_t mcu_size = kJpegBlockSide * static_cast<uint32_t>(luma_blocks_per_side);
+  const uint32_t columns = (headers.width + mcu_size - 1) / mcu_size;
+  const uint32_t rows = (headers.height + mcu_size - 1) / mcu_size;
+
+  SCAN_STATE state = {&headers, JpegBitReader(headers.scan), {0, 0, 0}};
+  uint32_t mcus = 0;
+  for (uint32_t row = 0; row < rows; ++row) {
+    for (uint32_t column = 0; column < columns; ++column) {
+      if (state.reader.Exhausted()) return;
+      DecodeJpegMcu(&state, luma_blocks_per_side, column * mcu_size, row * mcu_size, store,
+                    context);
+      ++mcus;
+      if (headers.restart_interval != 0 && mcus % headers.restart_interval == 0) {
+        state.reader.SkipRestartMarker();
+        for (int32_t& predictor : state.predictor) predictor = 0;
+      }
+    }
   }
 }
 
@@ -175,22 +199,6 @@ JpegScanResult DecodeJpegScan(const JPEG_HEADERS& headers, JPEG_BLOCK_STORE stor
   } else {
     return JpegScanResult::kUnsupportedSampling;
   }
-  const uint32_t mcu_size = kJpegBlockSide * static_cast<uint32_t>(luma_blocks_per_side);
-  const uint32_t columns = (headers.width + mcu_size - 1) / mcu_size;
-  const uint32_t rows = (headers.height + mcu_size - 1) / mcu_size;
-
-  SCAN_STATE state = {&headers, JpegBitReader(headers.scan), {0, 0, 0}};
-  uint32_t mcus = 0;
-  for (uint32_t row = 0; row < rows; ++row) {
-    for (uint32_t column = 0; column < columns; ++column) {
-      if (state.reader.Exhausted()) return JpegScanResult::kDecoded;
-      DecodeJpegMcu(&state, luma_blocks_per_side, column * mcu_size, row * mcu_size, store, context);
-      ++mcus;
-      if (headers.restart_interval != 0 && mcus % headers.restart_interval == 0) {
-        state.reader.SkipRestartMarker();
-        for (int32_t& predictor : state.predictor) predictor = 0;
-      }
-    }
-  }
+  DecodeJpegMcus(headers, luma_blocks_per_side, store, context);
   return JpegScanResult::kDecoded;
 }
