@@ -74,7 +74,7 @@ CTreeNodeContainer::CTreeNodeContainer(CView* parent) : CWidget(parent) {
   SetTextColor(label.get(), kLabelColour);
   label->GetView()->SetFitWidth(true);
   label->GetView()->SetHeight(kTreeHeaderHeight);
-  layout_ = CRef<CTreeLayout>::Adopt(CTreeLayout::Create());
+  layout_ = CRef<TREE_LAYOUT>::Adopt(TREE_LAYOUT::Create());
   items->SetLayout(layout_.get());
   // The label came before the layout; it is the first entry all the same.
   layout_->AppendChild(label->GetView());
