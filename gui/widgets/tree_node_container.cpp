@@ -394,7 +394,7 @@ void CTreeNodeContainer::OnPointerLeave(const POINTER_EVENT& event) {
 
 // Focus.
 
-void CTreeNodeContainer::ScrollListTo(CVerticalListContainer* list, ScrollEdge edge) {
+void CTreeNodeContainer::ScrollIntoView(CVerticalListContainer* list, ScrollEdge edge) {
   CView* content = list->GetContainerView();
   CView* viewport = list->GetContentView();
   const CView* own = GetView();
@@ -416,9 +416,9 @@ void CTreeNodeContainer::OnFocusIn() {
     const CView* viewport = list->GetContentView();
     const int32_t viewport_bottom = viewport->GetScreenY() + viewport->GetHeight();
     if (own->GetScreenY() + kTreeHeaderHeight > viewport_bottom) {
-      ScrollListTo(list, kScrollToEnd);
+      ScrollIntoView(list, kScrollToEnd);
     } else if (own->GetScreenY() < viewport->GetScreenY()) {
-      ScrollListTo(list, kScrollToStart);
+      ScrollIntoView(list, kScrollToStart);
     }
   }
   own->Invalidate();

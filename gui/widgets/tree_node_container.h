@@ -73,7 +73,7 @@ class CTreeNodeContainer final : public CWidget {
   void ShowItems(bool shown);
   // Makes the node as high as its layout measures it, and lays out the views around it.
   void Remeasure();
-  void ScrollListTo(CVerticalListContainer* list, ScrollEdge edge);
+  void ScrollIntoView(CVerticalListContainer* list, ScrollEdge edge);
   // Focuses one item after another until the list's content has moved by `distance`.
   void PageBy(bool up);
   void DrawImage(SkCanvas* canvas, uint16_t id, float x, bool centred_right) const;
