@@ -141,7 +141,7 @@ bool JpegBitReader::FetchByte() {
   return true;
 }
 
-uint32_t JpegBitReader::ReadBit() {
+uint32_t JpegBitReader::ReadJpegBit() {
   if (bits_left_ == 0 && !FetchByte()) return 0;
   --bits_left_;
   return (current_ >> bits_left_) & 1;
@@ -149,7 +149,7 @@ uint32_t JpegBitReader::ReadBit() {
 
 uint32_t JpegBitReader::ReadBits(uint32_t count) {
   uint32_t bits = 0;
-  for (uint32_t i = 0; i < count; ++i) bits = bits << 1 | ReadBit();
+  for (uint32_t i = 0; i < count; ++i) bits = bits << 1 | ReadJpegBit();
   return bits;
 }
 
@@ -166,7 +166,7 @@ bool DecodeHuffmanValue(const JPEG_HUFFMAN_TABLE& table, JpegBitReader* reader, 
   uint32_t code = 0;
   size_t row = 0;  // rows are in length order: the search resumes where it stopped
   for (uint32_t length = 1; length <= kMaxCodeLength; ++length) {
-    code = code << 1 | reader->ReadBit();
+    code = code << 1 | reader->ReadJpegBit();
     if (reader->Exhausted()) return false;
     while (table[row].length < length) ++row;
     for (size_t at = row; table[at].length == length; ++at) {
