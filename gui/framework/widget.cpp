@@ -512,7 +512,7 @@ int32_t CWidget::ScrollEnd(CView* child, CView* viewport, int32_t start, int32_t
 }
 
 void CWidget::ScrollToItemAnimated(CView* content, CView* child, CView* viewport, int32_t margin,
-                             ScrollAxis axis, ScrollEdge edge) {
+                                   ScrollAxis axis, ScrollEdge edge) {
   if (content == nullptr || child == nullptr || viewport == nullptr) return;
   if (edge != kScrollToStart && edge != kScrollToEnd) return;
   moved_view_ = content;
@@ -527,7 +527,7 @@ void CWidget::ScrollToItemAnimated(CView* content, CView* child, CView* viewport
 }
 
 void CWidget::ScrollToItem(CView* content, CView* child, CView* viewport, int32_t margin,
-                            ScrollEdge edge) {
+                           ScrollEdge edge) {
   if (content == nullptr || child == nullptr || viewport == nullptr) return;
   if (edge != kScrollToStart && edge != kScrollToEnd) return;
   content->SetY(ScrollEnd(child, viewport, content->GetY(), margin, kScrollVertical, edge));

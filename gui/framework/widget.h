@@ -192,10 +192,9 @@ class CWidget : public CWidgetCore, private CAnimatorListener {
   // Moves `content` over 100 ms so that `child` meets the start or end edge of `viewport`, less
   // `margin`, along `axis`.
   void ScrollToItemAnimated(CView* content, CView* child, CView* viewport, int32_t margin,
-                      ScrollAxis axis, ScrollEdge edge);
+                            ScrollAxis axis, ScrollEdge edge);
   // The same vertical move at once.
-  void ScrollToItem(CView* content, CView* child, CView* viewport, int32_t margin,
-                     ScrollEdge edge);
+  void ScrollToItem(CView* content, CView* child, CView* viewport, int32_t margin, ScrollEdge edge);
   bool IsMoving() const { return move_animator_.IsRunning(); }
 
   // Element operations.

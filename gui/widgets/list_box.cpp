@@ -275,7 +275,7 @@ void CListBox::MoveHighlight(int32_t index, ScrollEdge edge) {
   const bool outside = edge == kScrollToStart ? LiesAbove(highlighted_) : LiesBelow(highlighted_);
   if (outside) {
     ScrollToItemAnimated(line_view_, GetLine(highlighted_)->GetTextView(), scroll_view_, 0,
-                   kScrollVertical, edge);
+                         kScrollVertical, edge);
   }
 }
 

@@ -108,7 +108,7 @@ void CVerticalListContainer::MoveUp() {
   CView* viewport = GetContentView();
   if (InContent(target) && target->GetScreenY() < viewport->GetScreenY()) {
     ScrollToItemAnimated(content_, target, viewport, Margin(gScreenScaleY), kScrollVertical,
-                   kScrollToStart);
+                         kScrollToStart);
   }
   Focus(target);
 }
@@ -124,7 +124,7 @@ void CVerticalListContainer::MoveDown() {
   CView* viewport = GetContentView();
   if (InContent(target) && Bottom(target) > Bottom(viewport)) {
     ScrollToItemAnimated(content_, target, viewport, Margin(gScreenScaleY), kScrollVertical,
-                   kScrollToEnd);
+                         kScrollToEnd);
   }
   Focus(target);
 }
@@ -136,7 +136,7 @@ CView* CVerticalListContainer::RevealFirst() {
   if (first == nullptr) return nullptr;
   if (content->GetHeight() > GetContentView()->GetHeight()) {
     ScrollToItemAnimated(content, first, GetContentView(), Margin(gScreenScaleX), kScrollVertical,
-                   kScrollToStart);
+                         kScrollToStart);
   }
   return content->FindNextFocusable(first);
 }
@@ -148,7 +148,7 @@ CView* CVerticalListContainer::RevealLast() {
   if (last == nullptr) return nullptr;
   if (content->GetHeight() > GetContentView()->GetHeight()) {
     ScrollToItemAnimated(content, last, GetContentView(), Margin(gScreenScaleX), kScrollVertical,
-                   kScrollToEnd);
+                         kScrollToEnd);
   }
   return content->FindPreviousFocusable(last);
 }
@@ -215,7 +215,7 @@ void CVerticalListContainer::PlaceFocusedChild() {
   const bool bottom_inside = Bottom(focused) >= top && Bottom(focused) <= bottom;
   const bool top_above = focused->GetScreenY() < top;
   ScrollToItem(content_, focused, viewport, Margin(gScreenScaleY),
-                bottom_inside && top_above ? kScrollToStart : kScrollToEnd);
+               bottom_inside && top_above ? kScrollToStart : kScrollToEnd);
 }
 
 void CVerticalListContainer::OnNotify(uint32_t code) {

@@ -28,7 +28,8 @@ uint32_t RoundUp(uint32_t value) {
   return (value + kAreaAlignment - 1) / kAreaAlignment * kAreaAlignment;
 }
 
-void StoreJpegBlock(void* context, uint32_t x, uint32_t y, const uint32_t (&block)[kJpegBlockSize]) {
+void StoreJpegBlock(void* context, uint32_t x, uint32_t y,
+                    const uint32_t (&block)[kJpegBlockSize]) {
   JPEG_AREA& area = *static_cast<JPEG_AREA*>(context);
   ++area.blocks_stored;
   for (int row = 0; row < kJpegBlockSide; ++row) {

@@ -226,8 +226,8 @@ void EFIAPI OnHddSecurityArrived(EFI_EVENT, void*) {
   UINTN count = 0;
   EFI_HANDLE* handles = nullptr;
   const EFI_STATUS found =
-      gFirstArrival ? gBootServices->locate_handle_buffer(
-                          ByProtocol, &HDD_SECURITY_NOTIFY_PROTOCOL, nullptr, &count, &handles)
+      gFirstArrival ? gBootServices->locate_handle_buffer(ByProtocol, &HDD_SECURITY_NOTIFY_PROTOCOL,
+                                                          nullptr, &count, &handles)
                     : gBootServices->locate_handle_buffer(ByRegisterNotify, nullptr,
                                                           gHddNotifyRegistration, &count, &handles);
   gFirstArrival = false;
@@ -262,8 +262,8 @@ void EFIAPI OnHddSecurityArrived(EFI_EVENT, void*) {
   if (!EFI_ERROR(gBootServices->locate_handle_buffer(ByProtocol, &HDD_UNLOCK_COMPLETE_PROTOCOL,
                                                      nullptr, &complete_count, &complete)) &&
       complete_count > 0) {
-    gBootServices->reinstall_protocol_interface(complete[0], &HDD_UNLOCK_COMPLETE_PROTOCOL,
-                                                nullptr, nullptr);
+    gBootServices->reinstall_protocol_interface(complete[0], &HDD_UNLOCK_COMPLETE_PROTOCOL, nullptr,
+                                                nullptr);
   } else {
     EFI_HANDLE handle = nullptr;
     gBootServices->install_protocol_interface(&handle, &HDD_UNLOCK_COMPLETE_PROTOCOL,
