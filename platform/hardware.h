@@ -32,7 +32,8 @@ struct CPUID_REGISTERS {
   uint32_t edx;
 };
 
-CPUID_REGISTERS Cpuid(uint32_t leaf, uint32_t subleaf = 0);
+// The processor identification instruction, for a leaf and subleaf.
+CPUID_REGISTERS CPUID(uint32_t leaf, uint32_t subleaf = 0);
 
 // Counts at a fixed rate that the caller calibrates against a boot-services Stall.
 uint64_t ReadTimeStampCounter();

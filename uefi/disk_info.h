@@ -1,5 +1,5 @@
-// The PI specification's Disk Info protocol, as far as the drive code calls it: which channel
-// (for AHCI, which port) and which device of it a disk is.
+// The PI specification's Disk Info protocol, as far as the driver calls it: which channel (for
+// AHCI, which port) and which device of it a disk is, and the disk's ATA identify data.
 #pragma once
 
 #include "uefi/base.h"
@@ -7,10 +7,16 @@
 inline constexpr EFI_GUID kDiskInfoProtocolGuid = {
     0xd432a67f, 0x14dc, 0x484b, {0xb3, 0xbb, 0x3f, 0x02, 0x91, 0x84, 0x93, 0x27}};
 
+// The size of ATA identify data, in bytes.
+inline constexpr uint32_t kAtaIdentifyDataSize = 512;
+
+struct EFI_DISK_INFO_PROTOCOL;
+using EFI_DISK_INFO_IDENTIFY = EFI_STATUS(EFIAPI*)(EFI_DISK_INFO_PROTOCOL* self,
+                                                   void* identify_data, uint32_t* data_size);
 struct EFI_DISK_INFO_PROTOCOL {
   EFI_GUID interface;
   void* inquiry;
-  void* identify;
+  EFI_DISK_INFO_IDENTIFY identify;
   void* sense_data;
   EFI_STATUS(EFIAPI* which_ide)(EFI_DISK_INFO_PROTOCOL* self, uint32_t* channel, uint32_t* device);
 };

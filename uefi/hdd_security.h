@@ -9,7 +9,7 @@ inline constexpr EFI_GUID kHddSecurityProtocolGuid = {
     0xf4f63529, 0x281e, 0x4040, {0xa3, 0x13, 0xc1, 0xd6, 0x76, 0x63, 0x84, 0xbe}};
 
 // Installed by the storage driver on each drive handle it announces; its arrival starts a check.
-inline constexpr EFI_GUID kHddSecurityNotifyProtocolGuid = {
+inline constexpr EFI_GUID HDD_SECURITY_NOTIFY_PROTOCOL = {
     0xad77ae29, 0x4c20, 0x4fdd, {0x85, 0x04, 0x81, 0x76, 0x61, 0x9b, 0x67, 0x6a}};
 
 // Bits of the drive's security status.

@@ -446,7 +446,7 @@ EFI_STATUS BlockToConfigString(const VARIABLE_RECORD* variable, const uint8_t* b
                                const CHAR16* header, CHAR16** config) {
   if (IsNameValue(variable)) return EFI_UNSUPPORTED;
   if (gHiiConfigRouting == nullptr) return EFI_NOT_READY;
-  CHAR16* request = DuplicateWide(header);
+  CHAR16* request = DuplicateString(header);
   if (request == nullptr) return EFI_OUT_OF_RESOURCES;
   EFI_STATUS status = AppendOffsetWidth(&request, nullptr, 0, variable->size);
   const PoolPtr<CHAR16> owned(request);

@@ -18,7 +18,7 @@ class PathText {
         SPrintWide(text_ + used_, kDevicePathTextCharacters - used_, format, arguments...);
     if (written != kFormatFailed) used_ += written;
   }
-  CHAR16* Copy() const { return DuplicateWide(text_); }
+  CHAR16* Copy() const { return DuplicateString(text_); }
 
  private:
   CHAR16 text_[kDevicePathTextCharacters] = {};

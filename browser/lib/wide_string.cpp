@@ -17,7 +17,7 @@ UINTN AsciiLength(const char* text) {
   return length;
 }
 
-CHAR16* DuplicateWide(const CHAR16* text) {
+CHAR16* DuplicateString(const CHAR16* text) {
   if (text == nullptr) return nullptr;
   const UINTN size = (WideLength(text) + 1) * sizeof(CHAR16);
   auto* copy = static_cast<CHAR16*>(AllocatePoolBuffer(size));

@@ -7,7 +7,7 @@ UINTN WideLength(const CHAR16* text);
 UINTN AsciiLength(const char* text);
 
 // A new pool copy of `text`, or null.
-CHAR16* DuplicateWide(const CHAR16* text);
+CHAR16* DuplicateString(const CHAR16* text);
 
 // Appends `tail` to the string in `buffer` of `capacity` characters (terminator included), as
 // much as fits; the result is always terminated. Returns false when `tail` did not fit whole.

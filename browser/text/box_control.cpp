@@ -148,7 +148,7 @@ void PrintBoxTitle(BOX_CONTROL* box, const CHAR16* text, UINTN row) {
   }
   PoolPtr<CHAR16> cut;
   if (TextCells(text) > control.width) {
-    cut.reset(DuplicateWide(text));
+    cut.reset(DuplicateString(text));
     if (cut == nullptr) return;
     UINTN keep = CharsThatFitWidth(text, control.width);
     keep = keep > 4 ? keep - 4 : 0;
@@ -162,12 +162,12 @@ void PrintBoxTitle(BOX_CONTROL* box, const CHAR16* text, UINTN row) {
   const PoolPtr<CHAR16> framed = AllocateZeroedPool<CHAR16>(capacity * sizeof(CHAR16));
   if (framed == nullptr) return;
   SPrintWide(framed.get(), capacity, u" %s ", text);
-  PrintAligned(0, gTextColumns, row, kTextAlignCentre, framed.get(), kKeepAttribute);
+  PrintAligned(0, gTextColumns, row, TEXT_ALIGN_CENTRE, framed.get(), kKeepAttribute);
 }
 
 CHAR16* ClipWithEllipsis(const CHAR16* text, UINTN limit, UINTN cells) {
   if (text == nullptr) return nullptr;
-  if (TextCells(text) <= limit) return DuplicateWide(text);
+  if (TextCells(text) <= limit) return DuplicateString(text);
   const UINTN keep = CharsThatFitWidth(text, cells);
   const UINTN capacity = keep + kEllipsisLength + 1;
   auto* clipped = static_cast<CHAR16*>(AllocZeroedBuffer(capacity * sizeof(CHAR16)));

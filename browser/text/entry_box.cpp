@@ -78,7 +78,7 @@ EFI_STATUS DrawEntryField(OBJECT_BASE* object) {
       (selected ? kHighlightAttribute & 0x0F : control.foreground) | control.background);
   const ENTRY_FIELD_STATE* state = StateOf(object);
   if (state != nullptr && state->label != nullptr && control.column >= kLabelGap) {
-    PrintAligned(0, control.column - kLabelGap, control.row, kTextAlignRight, state->label,
+    PrintAligned(0, control.column - kLabelGap, control.row, TEXT_ALIGN_RIGHT, state->label,
                  label_colours);
   }
   PrintAt(control.column, control.row, u"[", label_colours);
@@ -86,7 +86,7 @@ EFI_STATUS DrawEntryField(OBJECT_BASE* object) {
   const uint8_t interior = selected ? control.foreground : colours;
   FillArea(control.column + 1, control.row, edit->max_length, 1, interior);
   const UINTN length = WideLength(edit->text);
-  const PoolPtr<CHAR16> shown(DuplicateWide(edit->text));
+  const PoolPtr<CHAR16> shown(DuplicateString(edit->text));
   if (shown == nullptr) return EFI_OUT_OF_RESOURCES;
   if (edit->hidden != 0) {
     for (UINTN i = 0; i < length; ++i) shown.get()[i] = u'*';
@@ -237,7 +237,7 @@ EFI_STATUS BuildFields(EFI_HII_HANDLE handle, POST_ENTRY_FIELD* fields, UINTN co
     if (EFI_ERROR(status)) return status;
     const auto* methods = MethodsOf<POPUP_EDIT_METHODS>(state.edit);
     methods->set_text(state.edit, field.text);
-    methods->set_hidden(state.edit, field.hidden != 0);
+    SetHidden(state.edit, field.hidden != 0);
     CONTROL_RECORD header = {};
     header.hii_handle = reinterpret_cast<uint64_t>(handle);
     header.control_type = kControlString;

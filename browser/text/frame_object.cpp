@@ -237,7 +237,7 @@ EFI_STATUS AddControl(OBJECT_BASE* object, const CONTROL_RECORD* record) {
                                 : 1);
   const uint16_t column = static_cast<uint16_t>(frame->layout.column + gFrameMargin);
   // The controls lay their width out before they measure their height.
-  ControlMethods(control)->set_dimensions(control, width, 1);
+  SetDimensions(control, width, 1);
   status = control->methods->initialize(control, record);
   if (EFI_ERROR(status)) {
     control->methods->destroy(control, true);
@@ -248,7 +248,7 @@ EFI_STATUS AddControl(OBJECT_BASE* object, const CONTROL_RECORD* record) {
       lines == 0) {
     lines = 1;
   }
-  ControlMethods(control)->set_dimensions(control, width, lines);
+  SetDimensions(control, width, lines);
   const UINTN row = frame->layout.row + RowsBefore(frame, 0, frame->control_count);
   ControlMethods(control)->set_position(control, column, static_cast<uint16_t>(row));
   frame->controls[frame->control_count++] = control;
@@ -264,7 +264,7 @@ void SetFrameLayout(FRAME_OBJECT* frame, const FRAME_LAYOUT& layout, PAGE_OBJECT
 
 void SetFrameText(FRAME_OBJECT* frame, const CHAR16* text) {
   FreeAndNull(&frame->text);
-  if (text != nullptr) frame->text = DuplicateWide(text);
+  if (text != nullptr) frame->text = DuplicateString(text);
 }
 
 OBJECT_BASE* FocusedControl(const FRAME_OBJECT* frame) {

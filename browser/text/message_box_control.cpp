@@ -78,13 +78,18 @@ UINTN BarCells(UINTN room) {
   return best;
 }
 
+// Cuts a button's text to the cells a button has; returns the width left, in cells.
+uint8_t ClipButtonText(CHAR16* text) {
+  text[CharsThatFitWidth(text, kButtonCells)] = 0;
+  return static_cast<uint8_t>(TextCells(text));
+}
+
 void PrintButton(uint16_t token, UINTN column, UINTN row, bool highlighted, uint8_t colours,
                  uint8_t* width) {
   const PoolPtr<CHAR16> text(GetHiiString(kEngineOwnPackage, token, nullptr));
   if (text == nullptr) return;
-  const uint16_t keep = CharsThatFitWidth(text.get(), kButtonCells);
-  text.get()[keep] = 0;
-  if (width != nullptr) *width = static_cast<uint8_t>(TextCells(text.get()));
+  const uint8_t cells = ClipButtonText(text.get());
+  if (width != nullptr) *width = cells;
   PrintAt(column, row, text.get(), highlighted ? kHighlightAttribute : colours);
 }
 
@@ -112,10 +117,10 @@ void DrawProgressBar(MESSAGE_BOX_CONTROL* box) {
   CHAR16 digits[8] = {};
   SPrintWide(digits, sizeof(digits) / sizeof(digits[0]), u"%d%%", percent);
   PrintAligned(control.column, control.column + control.width, control.row + control.height - 3,
-               kTextAlignCentre, digits, BoxColours(box));
+               TEXT_ALIGN_CENTRE, digits, BoxColours(box));
   if (box->legend != nullptr) {
     PrintAligned(control.column, control.column + control.width, control.row + control.height - 1,
-                 kTextAlignCentre, box->legend, BoxColours(box));
+                 TEXT_ALIGN_CENTRE, box->legend, BoxColours(box));
   }
 }
 
@@ -129,7 +134,7 @@ EFI_STATUS DrawCustomOptions(MESSAGE_BOX_CONTROL* box, UINTN row) {
     if (text == nullptr) break;
     text.get()[CharsThatFitWidth(text.get(), slot)] = 0;
     const UINTN left = control.column + j * slot;
-    PrintAligned(left, left + slot, row, kTextAlignCentre, text.get(),
+    PrintAligned(left, left + slot, row, TEXT_ALIGN_CENTRE, text.get(),
                  j == box->selected ? kHighlightAttribute : BoxColours(box));
   }
   return EFI_SUCCESS;
@@ -145,7 +150,7 @@ void DrawBoxLegend(MESSAGE_BOX_CONTROL* box) {
   if (framed == nullptr) return;
   SPrintWide(framed.get(), capacity, u" %s ", clipped.get());
   PrintAligned(control.column, control.column + control.width, control.row + control.height - 1,
-               kTextAlignCentre, framed.get(), kKeepAttribute);
+               TEXT_ALIGN_CENTRE, framed.get(), kKeepAttribute);
 }
 
 EFI_STATUS MessageBoxDestroy(OBJECT_BASE* object, bool free) {
@@ -192,7 +197,7 @@ EFI_STATUS InitializeMessageLine(MESSAGE_BOX_CONTROL* box, const MESSAGE_RECORD*
   methods->set_attributes(line, control.foreground, control.background);
   methods->set_dimensions(line, static_cast<uint16_t>(control.width - 2),
                           static_cast<uint16_t>(control.height - 3));
-  return MethodsOf<SUBTITLE_METHODS>(line)->set_alignment(line, kTextAlignCentre);
+  return MethodsOf<SUBTITLE_METHODS>(line)->set_alignment(line, TEXT_ALIGN_CENTRE);
 }
 
 EFI_STATUS MessageBoxInitialize(OBJECT_BASE* object, const CONTROL_RECORD* header) {
@@ -210,7 +215,7 @@ EFI_STATUS MessageBoxInitialize(OBJECT_BASE* object, const CONTROL_RECORD* heade
   FreeAndNull(&box->box.title);
   if (record->title_token != 0) {
     box->box.title = GetHiiString(handle, record->title_token, nullptr);
-    if (box->box.title == nullptr) box->box.title = DuplicateWide(kBlankTitle);
+    if (box->box.title == nullptr) box->box.title = DuplicateString(kBlankTitle);
   }
   const PoolPtr<CHAR16> text(GetHiiString(handle, record->text_token, nullptr));
   UINTN width = WidestLine(text.get(), nullptr);
@@ -244,7 +249,7 @@ EFI_STATUS MessageBoxDraw(OBJECT_BASE* object) {
     }
     ControlMethods(line)->set_position(line, control.column + 1, control.row + 2);
     const uint8_t alignment = box->type >> kMessageAlignmentShift;
-    box->message_line->alignment = alignment <= kTextAlignRight ? alignment : kTextAlignCentre;
+    box->message_line->alignment = alignment <= TEXT_ALIGN_RIGHT ? alignment : TEXT_ALIGN_CENTRE;
     line->methods->draw(line);
   }
   if (BoxType(box) == kMessageBoxNoButtons && box->legend != nullptr) DrawBoxLegend(box);
@@ -408,6 +413,6 @@ uint8_t RunMessageBox(const MESSAGE_RECORD* record, uint8_t type) {
   if (EFI_ERROR(MessageBoxCreate(box.Slot()))) return kNoButtonChosen;
   const CONTROL_RECORD header = MessageRecordHeader(record);
   if (EFI_ERROR(box.base()->methods->initialize(box.base(), &header))) return kNoButtonChosen;
-  MethodsOf<MESSAGE_BOX_METHODS>(box.base())->set_type(box.base(), type);
+  SetType(box.base(), type);
   return RunMessageBoxLoop(box.get());
 }

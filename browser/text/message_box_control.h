@@ -63,6 +63,11 @@ struct MESSAGE_BOX_METHODS {
 
 extern const MESSAGE_BOX_METHODS gMessageBoxControlMethods;
 
+// The box's type (its buttons or progress bar), through the class's slot.
+inline EFI_STATUS SetType(OBJECT_BASE* box, uint8_t type) {
+  return MethodsOf<MESSAGE_BOX_METHODS>(box)->set_type(box, type);
+}
+
 EFI_STATUS MessageBoxCreate(OBJECT_BASE** object);
 EFI_STATUS DrawMessageBoxButtons(MESSAGE_BOX_CONTROL* box);
 // A header whose opcode pointer names `record`, for a box's Initialize.

@@ -65,7 +65,7 @@ EFI_STATUS ShowTextMessageBox(const CHAR16* title, const CHAR16* text, const CHA
   if (EFI_ERROR(status)) return status;
   box->style = static_cast<uint32_t>(style) & kStyleColourBits;
   if (legend != nullptr) {
-    box->legend = DuplicateWide(legend);
+    box->legend = DuplicateString(legend);
     if (box->legend == nullptr) return EFI_OUT_OF_RESOURCES;
   }
   if (option_count != 0) {
@@ -78,7 +78,7 @@ EFI_STATUS ShowTextMessageBox(const CHAR16* title, const CHAR16* text, const CHA
   OBJECT_BASE* object = box.base();
   status = object->methods->initialize(object, &header);
   if (EFI_ERROR(status)) return status;
-  MethodsOf<MESSAGE_BOX_METHODS>(object)->set_type(object, type);
+  SetType(object, type);
   gMessageBoxChoice = kNoButtonChosen;
   object->methods->set_callback(object, nullptr, OnMessageBoxChoice, &gChoiceData);
   if ((style & kStyleClearScreen) != 0) ClearTextScreen();

@@ -106,7 +106,7 @@ void PrintControlText(const CONTROL_BASE* control, UINTN column, UINTN cells, co
                       uint8_t attribute) {
   if (text == nullptr || cells == 0) return;
   if (control->height < 2) {
-    const PoolPtr<CHAR16> line(DuplicateWide(text));
+    const PoolPtr<CHAR16> line(DuplicateString(text));
     if (line == nullptr) return;
     line.get()[CharsThatFitWidth(line.get(), cells)] = 0;
     PrintAt(column, control->row, line.get(), attribute);
@@ -141,7 +141,7 @@ EFI_STATUS DrawPromptControl(CONTROL_BASE* control, uint8_t selected_foreground,
   PoolPtr<CHAR16> prompt(ControlPromptText(control));
   if (prompt == nullptr) {
     if (!blank_when_missing) return EFI_OUT_OF_RESOURCES;
-    prompt.reset(DuplicateWide(u" "));
+    prompt.reset(DuplicateString(u" "));
     if (prompt == nullptr) return EFI_OUT_OF_RESOURCES;
   }
   const uint8_t attribute = control->focus != 0

@@ -66,7 +66,7 @@ bool Ask(const CONTROL_BASE* control, uint16_t title, CHAR16** text) {
   titled.record.hii_handle = reinterpret_cast<uint64_t>(gEngineHiiHandle);
   titled.record.control_type = kControlPassword;
   WipeAndFreeString(text);
-  *text = DuplicateWide(u"");
+  *text = DuplicateString(u"");
   if (*text == nullptr) return false;
   return !EFI_ERROR(EditTextInPopup(&titled.object, max_size, text));
 }
@@ -155,7 +155,7 @@ EFI_STATUS RunPasswordEntry(OBJECT_BASE* object) {
     }
   }
   WipeAndFreeString(&password->accepted);
-  password->accepted = DuplicateWide(texts.typed);
+  password->accepted = DuplicateString(texts.typed);
   const CONTROL_RECORD record = control.record;
   if (object->callback != nullptr) {
     // The report names the question's whole field, so the text goes in a buffer of that size.

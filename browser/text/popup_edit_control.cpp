@@ -185,7 +185,7 @@ EFI_STATUS EditDraw(OBJECT_BASE* object) {
     PrintAt(control.column + 1, r, edit->blank_line, colours);
   }
   const UINTN length = WideLength(edit->text);
-  const PoolPtr<CHAR16> shown(DuplicateWide(edit->text));
+  const PoolPtr<CHAR16> shown(DuplicateString(edit->text));
   if (shown == nullptr) return EFI_NOT_FOUND;
   if (edit->mask != 0) {
     for (UINTN i = 0; i < length; ++i) shown.get()[i] = edit->mask;
@@ -262,7 +262,7 @@ EFI_STATUS EditSetText(OBJECT_BASE* object, const CHAR16* text) {
   if (text == nullptr) text = u"";
   if (edit->text == nullptr) {
     // Before Initialize the maximum is not known yet; Initialize cuts the text to it.
-    edit->text = DuplicateWide(text);
+    edit->text = DuplicateString(text);
     edit->max_length = static_cast<uint16_t>(WideLength(text));
     return edit->text != nullptr ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
   }

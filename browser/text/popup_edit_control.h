@@ -25,6 +25,11 @@ struct POPUP_EDIT_METHODS {
   EFI_STATUS (*set_text)(OBJECT_BASE* object, const CHAR16* text);
 };
 
+// Whether the box shows its text masked, through the class's slot.
+inline EFI_STATUS SetHidden(OBJECT_BASE* edit, bool hidden) {
+  return MethodsOf<POPUP_EDIT_METHODS>(edit)->set_hidden(edit, hidden);
+}
+
 // Not const: the entry box draws its fields through this table's Draw slot while it runs.
 extern POPUP_EDIT_METHODS gPopupEditControlMethods;
 

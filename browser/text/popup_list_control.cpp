@@ -93,7 +93,7 @@ UINTN SetListTitle(POPUP_LIST_CONTROL* list, uint16_t token, UINTN width) {
   const PoolPtr<CHAR16> title(GetHiiString(list->handle, token, nullptr));
   if (title == nullptr) return width;
   title.get()[CharsThatFitWidth(title.get(), gTextColumns - kTitleMargin)] = 0;
-  list->box.title = DuplicateWide(title.get());
+  list->box.title = DuplicateString(title.get());
   const UINTN needed = TextCells(title.get()) + kTitlePadding;
   return needed > width ? needed : width;
 }

@@ -60,9 +60,8 @@ struct MENU_RUN {
   bool ended;  // a rebuilt menu stands on a hidden item without callback
 };
 
-// Rebuilds the list when a callback changed the caller's items.
-void RefreshMenu(MENU_RUN* run) {
-  POPUP_LIST_CONTROL* list = run->list;
+// True when the list still shows the caller's items as they are.
+bool MenuShowsCurrentItems(const POPUP_LIST_CONTROL* list) {
   bool same = list->count == gMenuItemCount;
   for (UINTN i = 0; same && i < list->count; ++i) {
     const POST_MENU_ITEM& shown = list->items[i];
@@ -71,14 +70,18 @@ void RefreshMenu(MENU_RUN* run) {
            shown.scan_code == now.scan_code && shown.unicode_char == now.unicode_char &&
            shown.shift_state == now.shift_state;
   }
-  if (same) return;
-  const uint16_t current = list->current;
-  // The screen behind the list comes back before the list is laid out again.
+  return same;
+}
+
+// Lays the list out again from the caller's items. The screen behind the list comes back into
+// the screen buffer first (not flushed). False when the new list could not be made.
+bool RebuildMenu(MENU_RUN* run) {
+  POPUP_LIST_CONTROL* list = run->list;
   SCREEN_BUFFER* behind = list->saved_screen;
   list->saved_screen = nullptr;
   if (EFI_ERROR(SetMenu(list, run->header, run->title, run->help, gMenuItems, gMenuItemCount))) {
     list->saved_screen = behind;
-    return;
+    return false;
   }
   if (behind != nullptr) {
     FreeAndNull(&list->saved_screen);
@@ -91,6 +94,15 @@ void RefreshMenu(MENU_RUN* run) {
       FreePoolBuffer(copy);
     }
   }
+  return true;
+}
+
+// Rebuilds the list when a callback changed the caller's items, then settles its current item.
+void RefreshMenu(MENU_RUN* run) {
+  POPUP_LIST_CONTROL* list = run->list;
+  if (MenuShowsCurrentItems(list)) return;
+  const uint16_t current = list->current;
+  if (!RebuildMenu(run)) return;
   const UINTN visible = list->count - list->hidden_count;
   list->current = current < visible ? current : 0;
   if (visible == 0) return;

@@ -67,7 +67,7 @@ EFI_STATUS EditTextInPopup(OBJECT_BASE* control, UINTN max_length, CHAR16** text
   if (EFI_ERROR(status)) return status;
   const auto* methods = MethodsOf<POPUP_EDIT_METHODS>(edit.base());
   methods->set_text(edit.base(), *text);
-  methods->set_hidden(edit.base(), owner->record.control_type == kControlPassword);
+  SetHidden(edit.base(), owner->record.control_type == kControlPassword);
   status = edit.base()->methods->initialize(edit.base(), &owner->record);
   if (EFI_ERROR(status)) return status;
   // The popup sized its buffer from the question; the caller's maximum may be smaller.
@@ -85,7 +85,7 @@ EFI_STATUS EditTextInPopup(OBJECT_BASE* control, UINTN max_length, CHAR16** text
   if (EFI_ERROR(status)) return status;
   if (outcome.cancelled) return EFI_UNSUPPORTED;
 
-  CHAR16* typed = DuplicateWide(edit->text);
+  CHAR16* typed = DuplicateString(edit->text);
   if (typed == nullptr) return EFI_OUT_OF_RESOURCES;
   WipeAndFreeString(text);
   *text = typed;

@@ -52,7 +52,7 @@ EFI_STATUS CreateProgressBox(const CHAR16* title, const CHAR16* text, const CHAR
   gProgressRecord.title_token = kProgressTitleToken;
   gProgressRecord.text_token = kProgressTextToken;
   if (legend != nullptr) {
-    box->legend = DuplicateWide(legend);
+    box->legend = DuplicateString(legend);
     if (box->legend == nullptr) return EFI_OUT_OF_RESOURCES;
   }
   const CONTROL_RECORD header = MessageRecordHeader(&gProgressRecord);
@@ -60,7 +60,7 @@ EFI_STATUS CreateProgressBox(const CHAR16* title, const CHAR16* text, const CHAR
   const EFI_STATUS status = object->methods->initialize(object, &header);
   if (EFI_ERROR(status)) return status;
   box->percentage = 0;
-  MethodsOf<MESSAGE_BOX_METHODS>(object)->set_type(object, kMessageBoxProgress);
+  SetType(object, kMessageBoxProgress);
   object->methods->draw(object);
   *box_out = box.Release();
   return EFI_SUCCESS;
@@ -126,7 +126,7 @@ EFI_STATUS ShowTextInfoBox(const CHAR16* title, const CHAR16* text, UINTN second
   OBJECT_BASE* object = box.base();
   status = object->methods->initialize(object, &header);
   if (EFI_ERROR(status)) return status;
-  MethodsOf<MESSAGE_BOX_METHODS>(object)->set_type(object, kMessageBoxNoButtons);
+  SetType(object, kMessageBoxNoButtons);
   object->methods->draw(object);
   gInfoBox = box.Release();
   if (seconds == 0) return EFI_SUCCESS;

@@ -107,7 +107,7 @@ EFI_STATUS StringHandleAction(OBJECT_BASE* object, TIMER_OBJECT* action) {
     return EFI_UNSUPPORTED;
   }
   const UINTN maximum = MaximumCharacters(control);
-  CHAR16* typed = DuplicateWide(string->value != nullptr ? string->value : u"");
+  CHAR16* typed = DuplicateString(string->value != nullptr ? string->value : u"");
   if (typed == nullptr) return EFI_OUT_OF_RESOURCES;
   control.active = 1;
   const EFI_STATUS edited = EditTextInPopup(object, maximum, &typed);

@@ -36,7 +36,7 @@ EFI_STATUS SubtitleInitialize(OBJECT_BASE* object, const CONTROL_RECORD* record)
   SUBTITLE_CONTROL* subtitle = AsSubtitle(object);
   subtitle->control.background = GetTextColour(kColourSubtitleBackground);
   subtitle->control.foreground = 0;
-  subtitle->alignment = kTextAlignLeft;
+  subtitle->alignment = TEXT_ALIGN_LEFT;
   subtitle->scroll_offset = 0;
   subtitle->tick_countdown =
       static_cast<uint8_t>((record->flags & kControlRefreshCountMask) >> kControlRefreshCountShift);
@@ -116,7 +116,7 @@ EFI_STATUS SubtitleGetHeight(OBJECT_BASE* object, const FRAME_LAYOUT*, uint16_t*
 }
 
 EFI_STATUS SetAlignment(OBJECT_BASE* object, uint8_t alignment) {
-  if (alignment > kTextAlignRight) return EFI_INVALID_PARAMETER;
+  if (alignment > TEXT_ALIGN_RIGHT) return EFI_INVALID_PARAMETER;
   AsSubtitle(object)->alignment = alignment;
   return EFI_SUCCESS;
 }

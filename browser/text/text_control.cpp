@@ -28,8 +28,8 @@ EFI_STATUS TextSetTexts(OBJECT_BASE* object, const CHAR16* prompt, const CHAR16*
   TEXT_CONTROL* text = AsText(object);
   FreeAndNull(&text->prompt);
   FreeAndNull(&text->text_two);
-  text->prompt = prompt != nullptr ? DuplicateWide(prompt) : nullptr;
-  text->text_two = text_two != nullptr ? DuplicateWide(text_two) : nullptr;
+  text->prompt = prompt != nullptr ? DuplicateString(prompt) : nullptr;
+  text->text_two = text_two != nullptr ? DuplicateString(text_two) : nullptr;
   return EFI_SUCCESS;
 }
 

@@ -108,6 +108,10 @@ const Table* MethodsOf(const OBJECT_BASE* object) {
 inline const CONTROL_METHODS* ControlMethods(const OBJECT_BASE* object) {
   return MethodsOf<CONTROL_METHODS>(object);
 }
+// A control's size, through its class's slot.
+inline EFI_STATUS SetDimensions(OBJECT_BASE* control, uint16_t width, uint16_t height) {
+  return ControlMethods(control)->set_dimensions(control, width, height);
+}
 
 // Owns a text-mode object: Destroy with free when it goes.
 template <typename T>

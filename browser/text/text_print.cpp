@@ -63,12 +63,12 @@ void PrintAligned(UINTN left, UINTN right, UINTN row, TEXT_ALIGNMENT alignment, 
   if (text == nullptr) return;
   const UINTN width = TextCells(text);
   if (width == 0) return;
-  const PoolPtr<CHAR16> copy(DuplicateWide(text));
+  const PoolPtr<CHAR16> copy(DuplicateString(text));
   if (copy == nullptr) return;
   UINTN start = left;
-  if (alignment == kTextAlignRight) {
+  if (alignment == TEXT_ALIGN_RIGHT) {
     if (width < right && right - width >= left) start = right - width;
-  } else if (alignment == kTextAlignCentre) {
+  } else if (alignment == TEXT_ALIGN_CENTRE) {
     const UINTN span = right > left ? right - left : 0;
     if (width < span) {
       const UINTN centred = left + (span - width) / 2;

@@ -5,9 +5,9 @@
 #include "uefi/base.h"
 
 enum TEXT_ALIGNMENT : uint8_t {
-  kTextAlignCentre = 0,
-  kTextAlignLeft = 1,
-  kTextAlignRight = 2,
+  TEXT_ALIGN_CENTRE = 0,
+  TEXT_ALIGN_LEFT = 1,
+  TEXT_ALIGN_RIGHT = 2,
 };
 
 inline constexpr uint8_t kHighlightAttribute = 0x0F;  // white on black

@@ -29,12 +29,6 @@ BOOT_OPTION* gCurrentBbsGroup = nullptr;
 
 namespace {
 
-constexpr EFI_GUID kBeforeSaveEvent = {
-    0xF7AE935C, 0xE0CF, 0x42C6, {0xA6, 0x34, 0xE9, 0x2D, 0x73, 0xAE, 0xB1, 0x07}};
-constexpr EFI_GUID kAfterSaveEvent = {
-    0xD84BEFF0, 0x159A, 0x4B60, {0x9A, 0xB9, 0xAC, 0x5C, 0x47, 0x4B, 0xD3, 0xB1}};
-constexpr EFI_GUID kBootOrderChangedEvent = {
-    0x1B6BC809, 0xC986, 0x4937, {0x93, 0x4F, 0x1E, 0xA5, 0x86, 0x22, 0xFE, 0x50}};
 constexpr EFI_GUID kDefaultsLoadedEvent = {
     0x855FBEB3, 0x0535, 0x4A69, {0x9B, 0x6C, 0x2A, 0x90, 0xE5, 0x73, 0x97, 0x07}};
 constexpr EFI_GUID kChangesDiscardedEvent = {
@@ -121,7 +115,7 @@ EFI_STATUS SaveOrder(const ORDER_KIND& kind, const VARIABLE_CACHE_ENTRY& entry) 
         ReadNvramVariable(kind.order_name, &kGlobalVariableGuid, nullptr, &stored_size)));
     if (stored == nullptr || stored_size != bytes ||
         std::memcmp(stored.get(), order.get(), bytes) != 0) {
-      SignalProtocolEvent(kBootOrderChangedEvent);
+      SignalProtocolEvent(BOOT_ORDER_CHANGED_EVENT);
     }
   }
   result.Take(gRuntimeServices->set_variable(kind.order_name, &kGlobalVariableGuid,
@@ -265,7 +259,7 @@ EFI_STATUS SaveLegacyDevOrder(VARIABLE_CACHE_ENTRY* entry) {
       ReadNvramVariable(kLegacyDevOrderName, &kLegacyDevOrderGuid, &attributes, &stored_size)));
   if (stored != nullptr && (stored_size != entry->size ||
                             std::memcmp(stored.get(), stored_form.get(), stored_size) != 0)) {
-    SignalProtocolEvent(kBootOrderChangedEvent);
+    SignalProtocolEvent(BOOT_ORDER_CHANGED_EVENT);
   }
   SAVE_RESULT result;
   result.Take(gRuntimeServices->set_variable(kLegacyDevOrderName, &kLegacyDevOrderGuid, attributes,
@@ -340,7 +334,7 @@ bool SaveRefusedByConditions() {
 EFI_STATUS SaveChanges(const CONFIRMATION* question) {
   if (question != nullptr && !Confirm(*question)) return EFI_ABORTED;
   if (SaveRefusedByConditions()) return EFI_ABORTED;
-  SignalProtocolEvent(kBeforeSaveEvent);
+  SignalProtocolEvent(BEFORE_SAVE_EVENT);
   if (gResetRequired) {
     UINTN slot = 0;
     if (FindVariableByStoreId(&slot) != nullptr) {
@@ -365,7 +359,7 @@ EFI_STATUS SaveChanges(const CONFIRMATION* question) {
     result.Take(WriteSetupVariable(slot, value.get(), size));
   }
   CallHook(HOOK_AFTER_SAVE_CHANGES, EmptyHook);
-  SignalProtocolEvent(kAfterSaveEvent);
+  SignalProtocolEvent(AFTER_SAVE_EVENT);
   return result.first;
 }
 

@@ -9,6 +9,15 @@
 
 struct BOOT_OPTION;
 
+// Signalled at the start and at the end of every save, and when a save writes a "BootOrder"
+// that differs from the stored one. The board's drivers listen for them.
+inline constexpr EFI_GUID BEFORE_SAVE_EVENT = {
+    0xF7AE935C, 0xE0CF, 0x42C6, {0xA6, 0x34, 0xE9, 0x2D, 0x73, 0xAE, 0xB1, 0x07}};
+inline constexpr EFI_GUID AFTER_SAVE_EVENT = {
+    0xD84BEFF0, 0x159A, 0x4B60, {0x9A, 0xB9, 0xAC, 0x5C, 0x47, 0x4B, 0xD3, 0xB1}};
+inline constexpr EFI_GUID BOOT_ORDER_CHANGED_EVENT = {
+    0x1B6BC809, 0xC986, 0x4937, {0x93, 0x4F, 0x1E, 0xA5, 0x86, 0x22, 0xFE, 0x50}};
+
 // The legacy group whose devices the legacy-priority page shows; slot 15 holds its count.
 extern BOOT_OPTION* gCurrentBbsGroup;
 

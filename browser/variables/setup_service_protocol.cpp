@@ -2,15 +2,18 @@
 
 #include "browser/lib/firmware_services.h"
 
-uint8_t* FindCachedVariableThroughService(const CHAR16* name, const EFI_GUID* guid, UINTN* size) {
+SETUP_SERVICE_PROTOCOL* SetupServiceProtocol() {
   void* interface = nullptr;
-  if (EFI_ERROR(gBootServices->locate_protocol(&kSetupServiceProtocolGuid, nullptr, &interface)) ||
-      interface == nullptr) {
+  if (EFI_ERROR(gBootServices->locate_protocol(&kSetupServiceProtocolGuid, nullptr, &interface))) {
     return nullptr;
   }
-  auto* service = static_cast<SETUP_SERVICE_PROTOCOL*>(interface);
+  return static_cast<SETUP_SERVICE_PROTOCOL*>(interface);
+}
+
+uint8_t* FindCachedVariableThroughService(const CHAR16* name, const EFI_GUID* guid, UINTN* size) {
+  SETUP_SERVICE_PROTOCOL* service = SetupServiceProtocol();
   void* buffer = nullptr;
-  if (service->find_variable_by_name == nullptr ||
+  if (service == nullptr || service->find_variable_by_name == nullptr ||
       EFI_ERROR(service->find_variable_by_name(name, guid, &buffer, size))) {
     return nullptr;
   }

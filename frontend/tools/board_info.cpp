@@ -11,6 +11,9 @@
 #include "frontend/front_end_state.h"
 #include "frontend/pages/hardware_monitor_panel.h"
 #include "frontend/service/setup_service.h"
+#include "frontend/tools/flash_settings.h"
+#include "frontend/tools/storage_ports.h"
+#include "frontend/tools/tuning_values.h"
 #include "uefi/board_info.h"
 
 namespace {
@@ -49,12 +52,8 @@ constexpr RAIL_WINDOW k12VWindow = {10800, 13200};
 constexpr EFI_GUID kOcmrSettingsGuid = {
     0xC05FBA7D, 0x7A92, 0x49E0, {0xBC, 0xEE, 0x23, 0x3B, 0x14, 0xDC, 0xA8, 0x03}};
 
-constexpr UINTN kStoragePorts = 5;
-constexpr UINTN kStorageTextCharacters = 128;
-constexpr UINTN kM2Entry = 4;
 constexpr const CHAR16* kDimmSlotNames[] = {u"DIMM_A1", u"DIMM_B1"};
 
-CHAR16 gStorageTexts[kStoragePorts][kStorageTextCharacters];
 MPRF_PROFILE_PROTOCOL* gMprf = nullptr;
 uint8_t gRememberedTuning = kNotRemembered;
 uint8_t gRememberedOcmrMode = kNotRemembered;
@@ -159,6 +158,10 @@ bool Outside(uint64_t value, RAIL_WINDOW window) {
   return value < window.low || value > window.high;
 }
 
+// This board has no storage-technology switch on the QX page.
+bool NoStorageTechnology() { return false; }
+uint64_t NoStorageTechnologyAction() { return 0; }
+
 }  // namespace
 
 BOARD_INFO_PROVIDERS gBoardInfoProviders = {
@@ -175,6 +178,11 @@ BOARD_INFO_PROVIDERS gBoardInfoProviders = {
     .write_board_setup_byte = WriteBoardSetupByte,
     .storage_port_count = kStoragePorts,
     .get_sata_port_text = GetSataPortText,
+    .storage_technology_item = 0,
+    .storage_technology_state = NoStorageTechnology,
+    .storage_technology_action = NoStorageTechnologyAction,
+    .has_live_tuning_value = HasLiveTuningValue,
+    .get_tuning_value_text = GetTuningValueText,
 };
 
 EFI_STATUS GetBoardValue(uint32_t index, uint64_t* value) {
@@ -219,7 +227,7 @@ EFI_STATUS GetBoardValue(uint32_t index, uint64_t* value) {
       break;
     }
     case kBoardDramMillivolts:
-      if (auto* dram = Locate<VOLTAGE_READER_PROTOCOL>(kMemoryVoltageProtocolGuid)) {
+      if (auto* dram = Locate<MEMORY_VOLTAGE_PROTOCOL>(kMemoryVoltageProtocolGuid)) {
         uint64_t millivolts = 0;
         if (dram->read(dram, &millivolts) == EFI_SUCCESS) *value = millivolts;
       }
@@ -258,9 +266,10 @@ EFI_STATUS GetDashboardText(uint32_t index, CHAR16** text, uint64_t* raw) {
   std::u16string line;
   switch (index) {
     case kDashboardIdentity:
-      line = Ascii(gBuildSettings.board_model, kBoardTextCharacters) +
-             Format(u"    BIOS Ver. %x.%02x", gBuildSettings.version_major,
-                    gBuildSettings.version_minor);
+      // The firmware's version as the flash utility shows it: its two parts joined.
+      line = Ascii(gBuildSettings.board_model, kBoardTextCharacters) + u"    BIOS Ver. " +
+             Ascii(gFlashSettings.version_major, kBoardTextCharacters) +
+             Ascii(gFlashSettings.version_minor, kBoardTextCharacters);
       break;
     case kDashboardCpuName:
       line = CpuName();
@@ -358,11 +367,6 @@ EFI_STATUS GetDimmSlotText(UINTN slot, CHAR16** text) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS GetSataPortText(UINTN port, const CHAR16** text) {
-  if (text != nullptr) *text = port < kStoragePorts ? gStorageTexts[port] : nullptr;
-  return EFI_SUCCESS;
-}
-
 EFI_STATUS ReadBoardSetupByte(uint8_t* value, uint8_t* count) {
   const uint8_t* setup = CachedSetup(kSetupByteTuning + 1);
   if (setup == nullptr) return EFI_NOT_FOUND;
@@ -436,23 +440,10 @@ const CHAR16* MonitorText(uint32_t index) {
   return text;
 }
 
-void ResetStorageTexts() {
-  for (UINTN port = 0; port < kStoragePorts; ++port) {
-    CHAR16 label[kStorageTextCharacters] = {};
-    if (port == kM2Entry) {
-      SPrintWide(label, kStorageTextCharacters, u"M.2: ");
-    } else {
-      SPrintWide(label, kStorageTextCharacters, u"SATA6G_%d: ", port + 1);
-    }
-    SPrintWide(gStorageTexts[port], kStorageTextCharacters, u"%s%s%s%s", kGrey, label, kWhite,
-               kNotAvailable);
-  }
-}
-
 }  // namespace
 
 void RefreshBoardInfo() {
   gMprf = Locate<MPRF_PROFILE_PROTOCOL>(kMprfProfileProtocolGuid);
   gDashboardTextProvider = MonitorText;
-  ResetStorageTexts();
+  GetStorageDeviceText();
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "frontend/tools/storage_ports.h"
 #include "uefi/base.h"
 
 // The longest text a provider hands out, in characters with the terminator.
@@ -72,6 +73,12 @@ struct BOARD_INFO_PROVIDERS {
   void (*write_board_setup_byte)(uint8_t index);
   uint64_t storage_port_count;
   EFI_STATUS (*get_sata_port_text)(UINTN port, const CHAR16** text);
+  // When nonzero, the QX page's storage-technology row is a switch with this state and action.
+  uint64_t storage_technology_item;
+  bool (*storage_technology_state)();
+  uint64_t (*storage_technology_action)();
+  bool (*has_live_tuning_value)(uint16_t question, uint8_t* flag);
+  EFI_STATUS (*get_tuning_value_text)(uint16_t question, uint8_t kind, CHAR16** text);
 };
 extern BOARD_INFO_PROVIDERS gBoardInfoProviders;
 
@@ -83,8 +90,6 @@ EFI_STATUS GetBoardValue(uint32_t index, uint64_t* value);
 EFI_STATUS GetDashboardText(uint32_t index, CHAR16** text, uint64_t* raw);
 // Only when *text is null: "DIMM_A1: " and the module in that slot, or "N/A".
 EFI_STATUS GetDimmSlotText(UINTN slot, CHAR16** text);
-// The storage line of port 0..4 (the SATA ports, then M.2); "N/A" until a disk is found there.
-EFI_STATUS GetSataPortText(UINTN port, const CHAR16** text);
 // The QX System Tuning index ("Setup" byte 437) and the number of profiles.
 EFI_STATUS ReadBoardSetupByte(uint8_t* value, uint8_t* count);
 // Stores a new tuning index, maps it onto the memory tuning bytes and asks for a reset.
@@ -97,7 +102,7 @@ void RememberOcmrSettings();
 void ApplyTuningProfileToOcmr();
 // True when "Setup" byte 438 is 0.
 bool GetSetupFlagForFrontEnd();
-// At setup entry: finds the board's protocols and builds the storage texts.
+// At setup entry: finds the board's protocols and builds the storage lines.
 void RefreshBoardInfo();
 
 // The memory-profile switch, or null when the board has none (valid after RefreshBoardInfo).

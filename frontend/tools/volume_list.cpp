@@ -138,7 +138,7 @@ bool AppendEntry(DIRECTORY_LISTING* listing, const EFI_FILE_INFO& info, const CH
       !grow(&listing->times)) {
     return false;
   }
-  listing->names[count] = DuplicateWide(name);
+  listing->names[count] = DuplicateString(name);
   if (listing->names[count] == nullptr) return false;
   listing->folder_flags[count] = folder ? 1 : 0;
   listing->sizes[count] = folder ? 0 : info.file_size;
@@ -178,14 +178,14 @@ bool EnumerateVolumes(VOLUME_LIST* list) {
     uint64_t size = 0;
     const bool sized = ReadVolumeSize(handles[n], &size);
     list->labels[n] = sized ? Format(u"fs%d:\\ [%ld MB]", n, nullptr, size >> kMebibyteShift)
-                            : DuplicateWide(list->names[n]);
+                            : DuplicateString(list->names[n]);
     if (list->usb_marks[n] == 0) continue;
     const UINTN usb = list->usb_count++;
     list->usb_index_map[usb] = n;
-    list->usb_names[usb] = DuplicateWide(list->names[n]);
+    list->usb_names[usb] = DuplicateString(list->names[n]);
     list->usb_labels[usb] = sized
                                 ? Format(u"fs%d:\\ [%s %ld MB]", n, u"USB", size >> kMebibyteShift)
-                                : DuplicateWide(list->names[n]);
+                                : DuplicateString(list->names[n]);
   }
   return true;
 }

@@ -511,8 +511,8 @@ int32_t CWidget::ScrollEnd(CView* child, CView* viewport, int32_t start, int32_t
   return start + viewport_length + viewport_at - margin - child_at - child_length;
 }
 
-void CWidget::ScrollIntoView(CView* content, CView* child, CView* viewport, int32_t margin,
-                             ScrollAxis axis, ScrollEdge edge) {
+void CWidget::ScrollToItemAnimated(CView* content, CView* child, CView* viewport, int32_t margin,
+                                   ScrollAxis axis, ScrollEdge edge) {
   if (content == nullptr || child == nullptr || viewport == nullptr) return;
   if (edge != kScrollToStart && edge != kScrollToEnd) return;
   moved_view_ = content;
@@ -526,8 +526,8 @@ void CWidget::ScrollIntoView(CView* content, CView* child, CView* viewport, int3
   move_animator_.Start();
 }
 
-void CWidget::PlaceIntoView(CView* content, CView* child, CView* viewport, int32_t margin,
-                            ScrollEdge edge) {
+void CWidget::ScrollToItem(CView* content, CView* child, CView* viewport, int32_t margin,
+                           ScrollEdge edge) {
   if (content == nullptr || child == nullptr || viewport == nullptr) return;
   if (edge != kScrollToStart && edge != kScrollToEnd) return;
   content->SetY(ScrollEnd(child, viewport, content->GetY(), margin, kScrollVertical, edge));

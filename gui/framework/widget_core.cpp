@@ -23,7 +23,7 @@ constexpr float kBlurSigmaBase = 0.5f;
 CWidgetCore::CWidgetCore(CView* parent)
     : CElement(parent),
       drag_mover_(GetView(), kDragBoth),
-      drag_resizer_(GetView(), kDragBoth),
+      resize_tracker_(GetView(), kDragBoth),
       drag_scroller_(GetView(), kDragBoth) {
   CView* content = new CView(GetView());
   content->SetClipChildren(true);
@@ -113,7 +113,7 @@ void CWidgetCore::OnPointerDown(const POINTER_EVENT& event) {
     GetView()->BringToFront();
     drag_mover_.Begin(x, y);
   } else if (drag_resize_) {
-    drag_resizer_.Begin(x, y);
+    resize_tracker_.Begin(x, y);
   } else if (drag_scroll_) {
     drag_scroller_.Begin(x, y);
   } else {
@@ -126,7 +126,7 @@ void CWidgetCore::OnPointerUp(const POINTER_EVENT& event) {
     drag_mover_.End();
     CElement::OnPointerUp(event);
   } else if (drag_resize_) {
-    drag_resizer_.End();
+    resize_tracker_.End();
   } else if (drag_scroll_) {
     drag_scroller_.End();
   } else {

@@ -184,9 +184,9 @@ bool CDragListContainer::MoveFocus(bool forward) {
     const int32_t view_at = vertical ? content->GetScreenY() : content->GetScreenX();
     const int32_t view_length = vertical ? content->GetHeight() : content->GetWidth();
     if (!forward && at < view_at) {
-      ScrollIntoView(items, found, content, KeyMargin(), axis, kScrollToStart);
+      ScrollToItemAnimated(items, found, content, KeyMargin(), axis, kScrollToStart);
     } else if (forward && at + length > view_at + view_length) {
-      ScrollIntoView(items, found, content, KeyMargin(), axis, kScrollToEnd);
+      ScrollToItemAnimated(items, found, content, KeyMargin(), axis, kScrollToEnd);
     }
   }
   CApplication::GetInstance()->SetFocusView(found);
@@ -207,14 +207,14 @@ bool CDragListContainer::FocusEnd(bool last) {
     CView* first = items->GetFirstChild();
     if (first != nullptr && (vertical ? first->GetScreenY() < content->GetScreenY()
                                       : first->GetScreenX() < content->GetScreenX())) {
-      ScrollIntoView(items, first, content, margin, axis, kScrollToStart);
+      ScrollToItemAnimated(items, first, content, margin, axis, kScrollToStart);
     }
   } else if (Contains(items, found)) {
     const int32_t end = vertical ? found->GetScreenY() + found->GetHeight()
                                  : found->GetScreenX() + found->GetWidth();
     const int32_t view_end = vertical ? content->GetScreenY() + content->GetHeight()
                                       : content->GetScreenX() + content->GetWidth();
-    if (end > view_end) ScrollIntoView(items, found, content, margin, axis, kScrollToEnd);
+    if (end > view_end) ScrollToItemAnimated(items, found, content, margin, axis, kScrollToEnd);
   }
   return true;
 }

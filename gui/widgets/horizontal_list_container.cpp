@@ -81,7 +81,7 @@ bool CHorizontalListContainer::RightOfViewport(const CView* view) const {
 
 void CHorizontalListContainer::Reveal(CView* child, ScrollEdge edge) {
   const auto margin = static_cast<int32_t>(GetSetting(kAttrLayoutSpacing) * gScreenScaleX);
-  ScrollIntoView(row_view_, child, GetContentView(), margin, kScrollHorizontal, edge);
+  ScrollToItemAnimated(row_view_, child, GetContentView(), margin, kScrollHorizontal, edge);
 }
 
 bool CHorizontalListContainer::MoveFocus(bool forwards) {

@@ -240,7 +240,7 @@ void CListBox::ShowSelected() {
   Highlight(highlighted_, true);
   const ScrollEdge edge = LiesBelow(highlighted_) ? kScrollToEnd : kScrollToStart;
   if (LiesAbove(highlighted_) || LiesBelow(highlighted_)) {
-    PlaceIntoView(line_view_, line->GetTextView(), scroll_view_, 0, edge);
+    ScrollToItem(line_view_, line->GetTextView(), scroll_view_, 0, edge);
   }
 }
 
@@ -276,8 +276,8 @@ void CListBox::MoveHighlight(int32_t index, ScrollEdge edge) {
   Highlight(highlighted_, true);
   const bool outside = edge == kScrollToStart ? LiesAbove(highlighted_) : LiesBelow(highlighted_);
   if (outside) {
-    ScrollIntoView(line_view_, GetLine(highlighted_)->GetTextView(), scroll_view_, 0,
-                   kScrollVertical, edge);
+    ScrollToItemAnimated(line_view_, GetLine(highlighted_)->GetTextView(), scroll_view_, 0,
+                         kScrollVertical, edge);
   }
 }
 

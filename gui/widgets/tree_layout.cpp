@@ -5,9 +5,9 @@
 
 #include "gui/framework/view.h"
 
-void CTreeLayout::Layout(CView* view) { Place(view, nullptr); }
+void TREE_LAYOUT::Layout(CView* view) { Place(view, nullptr); }
 
-void CTreeLayout::Place(CView* view, const CView* leaving) {
+void TREE_LAYOUT::Place(CView* view, const CView* leaving) {
   if (view == nullptr || placing_) return;
   placing_ = true;
   int32_t y = start_y_;
@@ -28,13 +28,13 @@ void CTreeLayout::Place(CView* view, const CView* leaving) {
   placing_ = false;
 }
 
-void CTreeLayout::ChildAdded(CView* view, CView* child) {
+void TREE_LAYOUT::ChildAdded(CView* view, CView* child) {
   AppendChild(child);
   Layout(view);
   ++item_count_;
 }
 
-void CTreeLayout::ChildRemoved(CView* view, CView* child) {
+void TREE_LAYOUT::ChildRemoved(CView* view, CView* child) {
   order_.erase(std::remove_if(order_.begin(), order_.end(),
                               [child](const CViewRef& entry) {
                                 return entry.get() == child || entry.get() == nullptr;
@@ -44,11 +44,11 @@ void CTreeLayout::ChildRemoved(CView* view, CView* child) {
   if (item_count_ > 0) --item_count_;
 }
 
-void CTreeLayout::AppendChild(CView* child) {
+void TREE_LAYOUT::AppendChild(CView* child) {
   if (child != nullptr) order_.emplace_back(child);
 }
 
-void CTreeLayout::ApplyOrder(CView* view) {
+void TREE_LAYOUT::ApplyOrder(CView* view) {
   if (view == nullptr || order_.empty()) return;
   for (const CViewRef& entry : order_) {
     if (CView* child = entry; child != nullptr && child->GetParent() == view) {

@@ -13,10 +13,10 @@
 // The column at a node's left that holds its expand arrow; items start past it.
 inline constexpr int32_t kTreeArrowColumn = 20;
 
-class CTreeLayout final : public CLayout {
+class TREE_LAYOUT final : public CLayout {
  public:
   // One reference, the creator's.
-  static CTreeLayout* Create() { return new CTreeLayout(); }
+  static TREE_LAYOUT* Create() { return new TREE_LAYOUT(); }
 
   void SetIndent(int32_t indent) { indent_ = indent; }
   void SetStartY(int32_t start_y) { start_y_ = start_y; }
@@ -39,7 +39,7 @@ class CTreeLayout final : public CLayout {
   void ApplyOrder(CView* view) override;
 
  private:
-  CTreeLayout() = default;
+  TREE_LAYOUT() = default;
   void Place(CView* view, const CView* leaving);
 
   std::vector<CViewRef> order_;

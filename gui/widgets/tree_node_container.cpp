@@ -74,7 +74,7 @@ CTreeNodeContainer::CTreeNodeContainer(CView* parent) : CWidget(parent) {
   SetTextColor(label.get(), kLabelColour);
   label->GetView()->SetFitWidth(true);
   label->GetView()->SetHeight(kTreeHeaderHeight);
-  layout_ = CRef<CTreeLayout>::Adopt(CTreeLayout::Create());
+  layout_ = CRef<TREE_LAYOUT>::Adopt(TREE_LAYOUT::Create());
   items->SetLayout(layout_.get());
   // The label came before the layout; it is the first entry all the same.
   layout_->AppendChild(label->GetView());
@@ -394,7 +394,7 @@ void CTreeNodeContainer::OnPointerLeave(const POINTER_EVENT& event) {
 
 // Focus.
 
-void CTreeNodeContainer::ScrollListTo(CVerticalListContainer* list, ScrollEdge edge) {
+void CTreeNodeContainer::ScrollIntoView(CVerticalListContainer* list, ScrollEdge edge) {
   CView* content = list->GetContainerView();
   CView* viewport = list->GetContentView();
   const CView* own = GetView();
@@ -416,9 +416,9 @@ void CTreeNodeContainer::OnFocusIn() {
     const CView* viewport = list->GetContentView();
     const int32_t viewport_bottom = viewport->GetScreenY() + viewport->GetHeight();
     if (own->GetScreenY() + kTreeHeaderHeight > viewport_bottom) {
-      ScrollListTo(list, kScrollToEnd);
+      ScrollIntoView(list, kScrollToEnd);
     } else if (own->GetScreenY() < viewport->GetScreenY()) {
-      ScrollListTo(list, kScrollToStart);
+      ScrollIntoView(list, kScrollToStart);
     }
   }
   own->Invalidate();

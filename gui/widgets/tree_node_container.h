@@ -30,7 +30,7 @@ class CTreeNodeContainer final : public CWidget {
   // Child nodes are made in the item view, after the label.
   CView* GetContainerView() const override { return item_view_; }
   CTextElement* GetLabel() const { return label_view_ != nullptr ? label_ : nullptr; }
-  CTreeLayout* GetTreeLayout() const { return layout_.get(); }
+  TREE_LAYOUT* GetTreeLayout() const { return layout_.get(); }
   bool IsExpandable() const { return expandable_; }
   bool IsExpanded() const { return expanded_; }
   bool IsHiddenByState() const { return hidden_by_state_; }
@@ -73,7 +73,7 @@ class CTreeNodeContainer final : public CWidget {
   void ShowItems(bool shown);
   // Makes the node as high as its layout measures it, and lays out the views around it.
   void Remeasure();
-  void ScrollListTo(CVerticalListContainer* list, ScrollEdge edge);
+  void ScrollIntoView(CVerticalListContainer* list, ScrollEdge edge);
   // Focuses one item after another until the list's content has moved by `distance`.
   void PageBy(bool up);
   void DrawImage(SkCanvas* canvas, uint16_t id, float x, bool centred_right) const;
@@ -81,7 +81,7 @@ class CTreeNodeContainer final : public CWidget {
   CViewRef item_view_;
   CViewRef label_view_;
   CTextElement* label_ = nullptr;  // held by its view
-  CRef<CTreeLayout> layout_;
+  CRef<TREE_LAYOUT> layout_;
   CRef<CDeferredCall<CTreeNodeContainer>> measure_call_;
   int32_t last_height_ = -1;
   PoolPtr<CHAR16> label_text_;

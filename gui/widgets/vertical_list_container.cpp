@@ -107,8 +107,8 @@ void CVerticalListContainer::MoveUp() {
   }
   CView* viewport = GetContentView();
   if (InContent(target) && target->GetScreenY() < viewport->GetScreenY()) {
-    ScrollIntoView(content_, target, viewport, Margin(gScreenScaleY), kScrollVertical,
-                   kScrollToStart);
+    ScrollToItemAnimated(content_, target, viewport, Margin(gScreenScaleY), kScrollVertical,
+                         kScrollToStart);
   }
   Focus(target);
 }
@@ -123,8 +123,8 @@ void CVerticalListContainer::MoveDown() {
   }
   CView* viewport = GetContentView();
   if (InContent(target) && Bottom(target) > Bottom(viewport)) {
-    ScrollIntoView(content_, target, viewport, Margin(gScreenScaleY), kScrollVertical,
-                   kScrollToEnd);
+    ScrollToItemAnimated(content_, target, viewport, Margin(gScreenScaleY), kScrollVertical,
+                         kScrollToEnd);
   }
   Focus(target);
 }
@@ -135,8 +135,8 @@ CView* CVerticalListContainer::RevealFirst() {
   while (first != nullptr && !first->IsVisible()) first = first->GetNextSibling();
   if (first == nullptr) return nullptr;
   if (content->GetHeight() > GetContentView()->GetHeight()) {
-    ScrollIntoView(content, first, GetContentView(), Margin(gScreenScaleX), kScrollVertical,
-                   kScrollToStart);
+    ScrollToItemAnimated(content, first, GetContentView(), Margin(gScreenScaleX), kScrollVertical,
+                         kScrollToStart);
   }
   return content->FindNextFocusable(first);
 }
@@ -147,8 +147,8 @@ CView* CVerticalListContainer::RevealLast() {
   while (last != nullptr && !last->IsVisible()) last = last->GetPreviousSibling();
   if (last == nullptr) return nullptr;
   if (content->GetHeight() > GetContentView()->GetHeight()) {
-    ScrollIntoView(content, last, GetContentView(), Margin(gScreenScaleX), kScrollVertical,
-                   kScrollToEnd);
+    ScrollToItemAnimated(content, last, GetContentView(), Margin(gScreenScaleX), kScrollVertical,
+                         kScrollToEnd);
   }
   return content->FindPreviousFocusable(last);
 }
@@ -214,8 +214,8 @@ void CVerticalListContainer::PlaceFocusedChild() {
   if (focused->GetScreenY() >= top && Bottom(focused) <= bottom) return;
   const bool bottom_inside = Bottom(focused) >= top && Bottom(focused) <= bottom;
   const bool top_above = focused->GetScreenY() < top;
-  PlaceIntoView(content_, focused, viewport, Margin(gScreenScaleY),
-                bottom_inside && top_above ? kScrollToStart : kScrollToEnd);
+  ScrollToItem(content_, focused, viewport, Margin(gScreenScaleY),
+               bottom_inside && top_above ? kScrollToStart : kScrollToEnd);
 }
 
 void CVerticalListContainer::OnNotify(uint32_t code) {

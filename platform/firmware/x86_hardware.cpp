@@ -66,7 +66,7 @@ void MmioWrite16(uintptr_t address, uint16_t value) { MmioWrite(address, value);
 void MmioWrite32(uintptr_t address, uint32_t value) { MmioWrite(address, value); }
 void MmioWrite64(uintptr_t address, uint64_t value) { MmioWrite(address, value); }
 
-CPUID_REGISTERS Cpuid(uint32_t leaf, uint32_t subleaf) {
+CPUID_REGISTERS CPUID(uint32_t leaf, uint32_t subleaf) {
   CPUID_REGISTERS registers;
   asm volatile("cpuid"
                : "=a"(registers.eax), "=b"(registers.ebx), "=c"(registers.ecx), "=d"(registers.edx)

@@ -14,7 +14,7 @@ void EFIAPI IgnoreSignal(EFI_EVENT, void*) {}
 void SignalGroup() {
   EFI_EVENT event = nullptr;
   if (EFI_ERROR(gBootServices->create_event_ex(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, IgnoreSignal,
-                                               nullptr, &kConsoleInputReadyEventGuid, &event))) {
+                                               nullptr, &CONSOLE_INPUT_READY_EVENT, &event))) {
     return;
   }
   gBootServices->signal_event(event);

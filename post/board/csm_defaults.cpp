@@ -40,7 +40,7 @@ void ForceCsmWithoutVideo() {
                                             nullptr, &gBeforeSaveEvent))) {
     return;
   }
-  if (EFI_ERROR(gBootServices->register_protocol_notify(&kBeforeSaveEventGuid, gBeforeSaveEvent,
+  if (EFI_ERROR(gBootServices->register_protocol_notify(&BEFORE_SAVE_EVENT, gBeforeSaveEvent,
                                                         &gBeforeSaveRegistration))) {
     gBootServices->close_event(gBeforeSaveEvent);
     gBeforeSaveEvent = nullptr;

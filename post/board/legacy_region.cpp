@@ -40,7 +40,7 @@ constexpr uint32_t kAmdVendorEcx = 0x444D4163;  // "cAMD"
 uint64_t gSavedFixedRanges[std::size(kFixedRangeMsrs)] = {};
 
 bool HasAmdSysCfg() {
-  const CPUID_REGISTERS vendor = Cpuid(0);
+  const CPUID_REGISTERS vendor = CPUID(0);
   return vendor.ebx == kAmdVendorEbx && vendor.edx == kAmdVendorEdx && vendor.ecx == kAmdVendorEcx;
 }
 

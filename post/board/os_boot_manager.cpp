@@ -51,7 +51,7 @@ void StartFrom(EFI_HANDLE volume, const CHAR16* path) {
       image == nullptr) {
     return;
   }
-  SignalProtocolEvent(kBeforeImageStartEventGuid);
+  SignalProtocolEvent(BEFORE_IMAGE_START_EVENT);
   gBootServices->start_image(image, nullptr, nullptr);
 }
 

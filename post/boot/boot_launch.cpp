@@ -151,7 +151,7 @@ EFI_STATUS BootFirstOptionThroughPlatform(const EFI_DEVICE_PATH_PROTOCOL* path) 
     RunBeforeEfiBoot();
     CloseShellWatch();
     RestorePostGraphicsMode();
-    SignalProtocolEvent(kBeforeImageStartEventGuid);
+    SignalProtocolEvent(BEFORE_IMAGE_START_EVENT);
     ArmShellStartNotify();
   }
   FIRST_OPTION_BOOT_PROTOCOL* platform = nullptr;
@@ -159,7 +159,7 @@ EFI_STATUS BootFirstOptionThroughPlatform(const EFI_DEVICE_PATH_PROTOCOL* path) 
                                                      reinterpret_cast<void**>(&platform));
   status =
       EFI_ERROR(status) || platform == nullptr ? EFI_UNSUPPORTED : platform->boot_first_option();
-  SignalProtocolEvent(kAfterBootAttemptEventGuid);
+  SignalProtocolEvent(AFTER_BOOT_ATTEMPT_EVENT);
   return status;
 }
 
@@ -235,12 +235,12 @@ EFI_STATUS StartBootImage(EFI_HANDLE image, const void* load_options, uint32_t l
   }
   RunBeforeEfiBoot();
   RestorePostGraphicsMode();
-  SignalProtocolEvent(kBeforeImageStartEventGuid);
+  SignalProtocolEvent(BEFORE_IMAGE_START_EVENT);
   ArmShellStartNotify();
   const EFI_STATUS status = gBootServices->start_image(image, nullptr, nullptr);
   CloseShellWatch();
   CallHook(HOOK_AFTER_EFI_BOOT, nullptr);
-  SignalProtocolEvent(kAfterBootAttemptEventGuid);
+  SignalProtocolEvent(AFTER_BOOT_ATTEMPT_EVENT);
   ClearBootGraphicsScreen();
   if (EFI_ERROR(status)) {
     if (report) ReportStatusCodeValue(kMajorErrorCode, kBootOptionFailedCode);
@@ -303,7 +303,7 @@ EFI_STATUS LaunchBootOption(const EFI_DEVICE_PATH_PROTOCOL* path, const void* lo
   if (EFI_ERROR(signalled)) return signalled;
   ReportStatusCodeValue(EFI_PROGRESS_CODE, kReadyToBootProgressCode);
   FreezeHddSecurityDevices();
-  if (gBootFlow == kFirstOptionBootFlow) {
+  if (gBootFlow == FIRST_OPTION_BOOT_FLOW) {
     booting.Keep();
     return BootFirstOptionThroughPlatform(path);
   }
@@ -312,7 +312,7 @@ EFI_STATUS LaunchBootOption(const EFI_DEVICE_PATH_PROTOCOL* path, const void* lo
     return LaunchEfiPath(path, load_options, load_options_size, report);
   const EFI_STATUS status = LaunchLegacyPath(path);
   booting.Restore();
-  SignalProtocolEvent(kAfterBootAttemptEventGuid);
+  SignalProtocolEvent(AFTER_BOOT_ATTEMPT_EVENT);
   return status;
 }
 
@@ -320,7 +320,7 @@ EFI_STATUS BootOptionByNumber(uint16_t number, const uint16_t* rest, UINTN count
   const BOOT_OPTION* option = FindBootOption(number);
   if (option == nullptr) return EFI_NOT_FOUND;
   SetBootCurrent(number);
-  if (gBootFlow != kFirstOptionBootFlow) SetBbsPriorities(*option, rest, count);
+  if (gBootFlow != FIRST_OPTION_BOOT_FLOW) SetBbsPriorities(*option, rest, count);
   const EFI_STATUS status = LaunchOption(*option);
   DeleteBootCurrent();
   return status;
@@ -347,11 +347,11 @@ EFI_STATUS BootBootListEntry(UINTN entry) {
   SetBootCurrent(option->number);
   EFI_HANDLE marker = nullptr;
   const bool marked =
-      gBootServices->install_protocol_interface(&marker, &kBootListLaunchMarkerGuid,
+      gBootServices->install_protocol_interface(&marker, &BOOT_LIST_LAUNCH_MARKER,
                                                 EFI_NATIVE_INTERFACE, nullptr) == EFI_SUCCESS;
   const EFI_STATUS status = LaunchOption(*option);
   if (marked)
-    gBootServices->uninstall_protocol_interface(marker, &kBootListLaunchMarkerGuid, nullptr);
+    gBootServices->uninstall_protocol_interface(marker, &BOOT_LIST_LAUNCH_MARKER, nullptr);
   DeleteBootCurrent();
   return status;
 }

@@ -374,6 +374,33 @@ void MoveHiddenOptionsBack(uint16_t* list, UINTN count, bool driver_options) {
   }
 }
 
+namespace {
+
+// " (%dMB) " of the whole disk that holds `path`, or null when it has no medium or no size.
+CHAR16* GetDiskSizeText(const EFI_DEVICE_PATH_PROTOCOL* path) {
+  EFI_DEVICE_PATH_PROTOCOL* remaining = const_cast<EFI_DEVICE_PATH_PROTOCOL*>(path);
+  EFI_HANDLE handle = nullptr;
+  if (gBootServices->locate_device_path(&kBlockIoProtocolGuid, &remaining, &handle) !=
+      EFI_SUCCESS) {
+    return nullptr;
+  }
+  EFI_BLOCK_IO_PROTOCOL* block_io = nullptr;
+  if (gBootServices->handle_protocol(GetWholeDiskHandle(handle), &kBlockIoProtocolGuid,
+                                     reinterpret_cast<void**>(&block_io)) != EFI_SUCCESS ||
+      block_io == nullptr || block_io->media == nullptr) {
+    return nullptr;
+  }
+  const EFI_BLOCK_IO_MEDIA& media = *block_io->media;
+  if (!media.media_present || media.block_size == kUnknownBlockSize) return nullptr;
+  const uint64_t mebibytes =
+      (uint64_t{media.block_size} * (media.last_block + 1)) >> kMebibyteShift;
+  auto* text = static_cast<CHAR16*>(AllocZeroedBuffer(kSizeTextChars * sizeof(CHAR16)));
+  if (text != nullptr) SPrintWide(text, kSizeTextChars, u" (%dMB) ", mebibytes);
+  return text;
+}
+
+}  // namespace
+
 CHAR16* GetDeviceSizeSuffix(const EFI_DEVICE_PATH_PROTOCOL* path) {
   const auto* node = reinterpret_cast<const uint8_t*>(path);
   for (UINTN offset = 0; path != nullptr;) {
@@ -386,25 +413,7 @@ CHAR16* GetDeviceSizeSuffix(const EFI_DEVICE_PATH_PROTOCOL* path) {
          (header->sub_type == MSG_ATAPI_DP || header->sub_type == MSG_USB_DP ||
           header->sub_type == MSG_SATA_DP)) ||
         (type == BBS_DEVICE_PATH && header->sub_type == kVendorLegacyDiskSubtype);
-    if (disk_node) {
-      EFI_DEVICE_PATH_PROTOCOL* remaining = const_cast<EFI_DEVICE_PATH_PROTOCOL*>(path);
-      EFI_HANDLE handle = nullptr;
-      if (gBootServices->locate_device_path(&kBlockIoProtocolGuid, &remaining, &handle) !=
-          EFI_SUCCESS)
-        return nullptr;
-      EFI_BLOCK_IO_PROTOCOL* block_io = nullptr;
-      if (gBootServices->handle_protocol(GetWholeDiskHandle(handle), &kBlockIoProtocolGuid,
-                                         reinterpret_cast<void**>(&block_io)) != EFI_SUCCESS ||
-          block_io == nullptr || block_io->media == nullptr)
-        return nullptr;
-      const EFI_BLOCK_IO_MEDIA& media = *block_io->media;
-      if (!media.media_present || media.block_size == kUnknownBlockSize) return nullptr;
-      const uint64_t mebibytes =
-          (uint64_t{media.block_size} * (media.last_block + 1)) >> kMebibyteShift;
-      auto* text = static_cast<CHAR16*>(AllocZeroedBuffer(kSizeTextChars * sizeof(CHAR16)));
-      if (text != nullptr) SPrintWide(text, kSizeTextChars, u" (%dMB) ", mebibytes);
-      return text;
-    }
+    if (disk_node) return GetDiskSizeText(path);
     offset += length;
   }
   return nullptr;
@@ -420,7 +429,7 @@ EFI_STATUS EnumerateBootOptions() {
   ClearTable(gBootTable);
   ClearTable(gDriverTable);
   ClearBootHotKeys();
-  if (ReadBootFlow() == kFirstOptionBootFlow) {
+  if (ReadBootFlow() == FIRST_OPTION_BOOT_FLOW) {
     EnumerateFirstBootOption(enumeration);
     TrimTable(gBootTable);
     return enumeration.status;

@@ -275,7 +275,7 @@ CHAR16* DescribeLegacyDevice(EFI_HANDLE handle, uint16_t bbs_index, const BBS_IN
     node = reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL*>(
         reinterpret_cast<const uint8_t*>(node) + length);
   }
-  return text[0] != 0 ? DuplicateWide(text) : nullptr;
+  return text[0] != 0 ? DuplicateString(text) : nullptr;
 }
 
 void NameLegacyDevice(uint16_t bbs_index, const BBS_INFO& bbs, CHAR16* name) {

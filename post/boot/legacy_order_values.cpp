@@ -11,6 +11,7 @@
 #include "browser/lib/variables.h"
 #include "browser/variables/boot_options.h"
 #include "browser/variables/legacy_dev_order.h"
+#include "browser/variables/save_changes.h"
 #include "browser/variables/setup_slots.h"
 #include "uefi/global_variable.h"
 
@@ -22,9 +23,6 @@ uint16_t BbsDeviceType(const BOOT_OPTION& option) {
   std::memcpy(&node, option.device_path, sizeof(node));
   return node.device_type;
 }
-
-constexpr EFI_GUID kBootOrderChangedEvent = {
-    0x1B6BC809, 0xC986, 0x4937, {0x93, 0x4F, 0x1E, 0xA5, 0x86, 0x22, 0xFE, 0x50}};
 
 std::optional<size_t> IndexInGroup(MutableByteSpan value, const LEGACY_GROUP& group, uint16_t entry,
                                    size_t from = 0) {
@@ -151,7 +149,7 @@ void ReorderLegacyDevOrder(VARIABLE_CACHE_ENTRY* working, const VARIABLE_CACHE_E
       ReadNvramVariable(kLegacyDevOrderName, &kLegacyDevOrderGuid, nullptr, &stored_size)));
   if (stored != nullptr && (stored_size != defaults->size ||
                             std::memcmp(stored.get(), reordered.get(), stored_size) != 0)) {
-    SignalProtocolEvent(kBootOrderChangedEvent);
+    SignalProtocolEvent(BOOT_ORDER_CHANGED_EVENT);
   }
   FreePoolBuffer(working->buffer);
   working->buffer = reordered.release();

@@ -185,7 +185,7 @@ EFI_STATUS SaveOrder(const OPTION_KIND& kind, bool signal_change) {
         ReadNvramVariable(kind.order_variable, &kGlobalVariableGuid, nullptr, &stored_size)));
     if (stored_size != written * sizeof(uint16_t) ||
         (written != 0 && std::memcmp(stored.get(), order.get(), stored_size) != 0))
-      SignalProtocolEvent(kBootOrderChangedEventGuid);
+      SignalProtocolEvent(BOOT_ORDER_CHANGED_EVENT);
   }
   const EFI_STATUS status =
       gRuntimeServices->set_variable(kind.order_variable, &kGlobalVariableGuid, kOrderAttributes,
@@ -220,7 +220,7 @@ EFI_STATUS DeleteDriverOption(uint16_t number) {
 }
 
 EFI_STATUS SaveBootAndDriverOrder() {
-  SignalProtocolEvent(kBeforeSaveEventGuid);
+  SignalProtocolEvent(BEFORE_SAVE_EVENT);
   UINTN marker_slot = 0;
   if (gResetRequiredForSave && FindVariableByStoreId(&marker_slot) != nullptr) {
     UINTN size = 0;
@@ -245,6 +245,6 @@ EFI_STATUS SaveBootAndDriverOrder() {
   KeepFirstFailure(&first_failure, DeleteRemovedVariables(kBootKind));
   KeepFirstFailure(&first_failure, DeleteRemovedVariables(kDriverKind));
   CallHook(HOOK_AFTER_SAVE_CHANGES, nullptr);
-  SignalProtocolEvent(kAfterSaveEventGuid);
+  SignalProtocolEvent(AFTER_SAVE_EVENT);
   return first_failure;
 }

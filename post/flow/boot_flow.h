@@ -5,7 +5,7 @@
 #include "uefi/base.h"
 
 inline constexpr uint32_t kNormalBootFlow = 0;
-inline constexpr uint32_t kFirstOptionBootFlow = 7;  // Boot the first "BootOrder" option only
+inline constexpr uint32_t FIRST_OPTION_BOOT_FLOW = 7;  // Boot the first "BootOrder" option only
 
 inline constexpr EFI_GUID kBootFlowVariableGuid = {
     0xef152fb4, 0x7b2f, 0x427d, {0xbd, 0xb4, 0x7e, 0x0a, 0x05, 0x82, 0x6e, 0x64}};

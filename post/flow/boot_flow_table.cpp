@@ -43,7 +43,7 @@ constexpr uint16_t kFirstSetupFormId = 1;
 constexpr uint64_t kHundredNanosecondsPerSecond = 10'000'000;
 
 EFI_STATUS SetFirstOptionFlow(const BOOT_FLOW_ENTRY&) {
-  gBootFlow = kBootFlowFirstOption;
+  gBootFlow = FIRST_OPTION_BOOT_FLOW;
   return EFI_SUCCESS;
 }
 EFI_STATUS BootHotKeyRow(const BOOT_FLOW_ENTRY&) { return BootHotKeyOption(); }
@@ -93,7 +93,7 @@ BOOT_FLOW_ENTRY gBootFlowTable[] = {
      .keep_result = true,
      .fallback_not_started = true,
      .stop = true},
-    {.value = kBootFlowFirstOption,
+    {.value = FIRST_OPTION_BOOT_FLOW,
      .keep_result = true,
      .try_default_files = true,
      .stop = true,
@@ -173,8 +173,7 @@ void ShowBootFlowMessage(const BOOT_FLOW_ENTRY& row) {
     CloseBootFlowMessage();
     return;
   }
-  MethodsOf<MESSAGE_BOX_METHODS>(gBootFlowMessage)
-      ->set_type(gBootFlowMessage, kMessageBoxNoButtons);
+  SetType(gBootFlowMessage, kMessageBoxNoButtons);
   gBootFlowMessage->methods->draw(gBootFlowMessage);
   FlushScreenBuffer();
   if (row.message_seconds == 0) return;
@@ -224,7 +223,7 @@ EFI_STATUS RunBootFlowFallback() {
   const EFI_STATUS result = row->fallback_not_started ? EFI_NOT_STARTED : EFI_UNSUPPORTED;
   if (row->try_default_files) {
     BootFilePathOnAllVolumes(kRemovableMediaBootPath);
-    SignalProtocolEvent(kBootFallbackEventGuid);
+    SignalProtocolEvent(BOOT_FALLBACK_EVENT);
     BootFirmwareVolumeFile(kBuiltInShellFileGuid);
   }
   return result;

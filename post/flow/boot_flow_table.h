@@ -4,6 +4,7 @@
 // boot-menu request, external key actions).
 #pragma once
 
+#include "post/flow/boot_flow.h"
 #include "uefi/base.h"
 #include "uefi/hii_package.h"
 
@@ -15,7 +16,7 @@ enum BOOT_FLOW_VALUE : uint32_t {
   kBootFlowFirmwareUi = 4,  // the operating system asked for the firmware's user interface
   kBootFlowRetryBootList = 5,
   kBootFlowBootMenu = 6,
-  kBootFlowFirstOption = 7,
+  // 7 is FIRST_OPTION_BOOT_FLOW, which the boot code shares.
   kBootFlowSetupPage9 = 9,
   kBootFlowHotKey = 0xA,
   kBootFlowProtocolLogo = 0xB,
@@ -45,7 +46,7 @@ struct BOOT_FLOW_ENTRY {
 
 inline constexpr EFI_GUID kTpmBootFlowVariableGuid = {
     0xB6460A49, 0x0AC1, 0x484F, {0xAE, 0x58, 0xF1, 0x6E, 0xB2, 0x39, 0xDB, 0x3D}};
-inline constexpr EFI_GUID kBootFallbackEventGuid = {
+inline constexpr EFI_GUID BOOT_FALLBACK_EVENT = {
     0x06449BC5, 0x4494, 0x4F8C, {0x87, 0x73, 0x1D, 0x24, 0x64, 0xC0, 0xE7, 0xEC}};
 inline constexpr EFI_GUID kBuiltInShellFileGuid = {
     0xC57AD6B7, 0x0515, 0x40A8, {0x9D, 0x21, 0x55, 0x16, 0x52, 0x85, 0x4E, 0x37}};

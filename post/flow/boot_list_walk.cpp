@@ -60,7 +60,7 @@ bool BootNextOption(EFI_STATUS* status) {
   const EFI_STATUS read =
       gRuntimeServices->get_variable(u"BootNext", &kGlobalVariableGuid, nullptr, &size, &number);
   if (EFI_ERROR(read) || size != sizeof(number)) return true;
-  if (gBootFlow == kBootFlowFirstOption) return false;
+  if (gBootFlow == FIRST_OPTION_BOOT_FLOW) return false;
   gRuntimeServices->set_variable(u"BootNext", &kGlobalVariableGuid, 0, 0, nullptr);
   *status = BootOptionByNumber(number, nullptr, 0);
   return true;
@@ -92,7 +92,7 @@ WALK_RESULT WalkBootOrder(EFI_STATUS* status, bool* attempted_before) {
   if (head == 0) {
     const WALK_RESULT result = FallBack(status);
     // The first-option flow makes one attempt; with no option the fallback was that attempt.
-    if (gBootFlow == kBootFlowFirstOption) {
+    if (gBootFlow == FIRST_OPTION_BOOT_FLOW) {
       ResetBootFlow();
       return kWalkReturn;
     }
@@ -109,8 +109,8 @@ WALK_RESULT WalkBootOrder(EFI_STATUS* status, bool* attempted_before) {
       *status = BootOptionByNumber(number, &order.get()[i], entries - i);
       if (*attempted_before) continue;
       *attempted_before = true;
-      SignalProtocolEvent(kFirstBootAttemptEventGuid);
-      if (gBootFlow == kBootFlowFirstOption) {
+      SignalProtocolEvent(FIRST_BOOT_ATTEMPT_EVENT);
+      if (gBootFlow == FIRST_OPTION_BOOT_FLOW) {
         ResetBootFlow();
         return kWalkReturn;
       }

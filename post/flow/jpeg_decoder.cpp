@@ -28,7 +28,8 @@ uint32_t RoundUp(uint32_t value) {
   return (value + kAreaAlignment - 1) / kAreaAlignment * kAreaAlignment;
 }
 
-void StoreBlock(void* context, uint32_t x, uint32_t y, const uint32_t (&block)[kJpegBlockSize]) {
+void StoreJpegBlock(void* context, uint32_t x, uint32_t y,
+                    const uint32_t (&block)[kJpegBlockSize]) {
   JPEG_AREA& area = *static_cast<JPEG_AREA*>(context);
   ++area.blocks_stored;
   for (int row = 0; row < kJpegBlockSide; ++row) {
@@ -105,7 +106,7 @@ EFI_STATUS DecodeJpegImage(ByteSpan file, EFI_GRAPHICS_OUTPUT_BLT_PIXEL** pixels
   }
   std::memset(area.pixels, 0, needed);
   *row_length = area.row_length;
-  if (DecodeJpegScan(*headers, StoreBlock, &area) != JpegScanResult::kDecoded ||
+  if (DecodeJpegScan(*headers, StoreJpegBlock, &area) != JpegScanResult::kDecoded ||
       area.blocks_stored != ExpectedBlocks(*headers)) {
     return EFI_UNSUPPORTED;
   }

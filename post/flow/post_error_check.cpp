@@ -70,14 +70,14 @@ void PromptForErrors(POST_ERROR_STATUS_PROTOCOL* errors) {
 void CheckPostErrors() {
   uint8_t flag[kCmosFailFlagBytes] = {};
   ReadCmosFailFlag(flag);
-  SignalProtocolEvent(kPostErrorCheckEventGuid);
+  SignalProtocolEvent(POST_ERROR_CHECK_EVENT);
   POST_ERROR_STATUS_PROTOCOL* errors = nullptr;
   if (EFI_ERROR(gBootServices->locate_protocol(&kPostErrorStatusProtocolGuid, nullptr,
                                                reinterpret_cast<void**>(&errors))) ||
       errors == nullptr) {
     return;
   }
-  const bool first_option_flow = ReadStoredBootFlow() == kBootFlowFirstOption;
+  const bool first_option_flow = ReadStoredBootFlow() == FIRST_OPTION_BOOT_FLOW;
   SETUP_ERROR_BYTES setup = {};
   if (first_option_flow) {
     setup = ReadSetupErrorBytes();

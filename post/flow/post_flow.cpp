@@ -79,7 +79,7 @@ void EFIAPI OnKeySettleTick(EFI_EVENT, void*) { PollPostKeysOnce(); }
 // In the first-option flow a key may still sit in the keyboard controller; it gets a second to
 // arrive before the flow decides.
 void SettleKeyboard() {
-  if (gEnterSetup != 0 || ReadStoredBootFlow() != kBootFlowFirstOption) return;
+  if (gEnterSetup != 0 || ReadStoredBootFlow() != FIRST_OPTION_BOOT_FLOW) return;
   const uint8_t status = PortRead8(kKeyboardStatusPort);
   if ((status & kKeyboardOutputFull) == 0) return;
   OwnedEvent tick;
@@ -135,8 +135,8 @@ bool ReconcileStoredBootFlow() {
                                                &size, &stored))) {
     stored = kBootFlowNormal;
   }
-  if (stored == kBootFlowFirstOption) {
-    if (gBootFlow != kBootFlowFirstOption || gEnterSetup != 0) return false;
+  if (stored == FIRST_OPTION_BOOT_FLOW) {
+    if (gBootFlow != FIRST_OPTION_BOOT_FLOW || gEnterSetup != 0) return false;
     gBootFlow = kBootFlowNormal;
   } else if (stored != kBootFlowNormal) {
     gBootFlow = kBootFlowNormal;
@@ -154,7 +154,7 @@ void WaitForPostKeys(const POST_WAIT& wait) {
                               const_cast<uint8_t*>(&ended)))) {
     gBootServices->set_timer(timer.Get(), TimerRelative, wait.tenths * kTenthOfSecond);
   }
-  SignalProtocolEvent(kPostWaitStartEventGuid);
+  SignalProtocolEvent(POST_WAIT_START_EVENT);
   while (ended == 0) {
     if (gEnterSetup != 0 || gBootFlow != kBootFlowNormal) {
       ended = 1;
@@ -165,7 +165,7 @@ void WaitForPostKeys(const POST_WAIT& wait) {
     // The time-out's timer ends the wait; between polls the processor only waits for it.
     gBootServices->stall(kWaitPollMicroseconds);
   }
-  SignalProtocolEvent(kPostWaitEndEventGuid);
+  SignalProtocolEvent(POST_WAIT_END_EVENT);
 }
 
 bool UserPasswordGuardsFirstOptionFlow() {
@@ -197,7 +197,7 @@ EFI_STATUS RunSetupIfRequested(EFI_STATUS status) {
       if (gPostState != kPostBootMenuRequested) gPostState = kPostSetupRunning;
       if (gSystemTable->con_in != nullptr) gSystemTable->con_in->reset(gSystemTable->con_in, false);
       status = RunGraphicalSetup();
-      SignalProtocolEvent(kSetupReturnedEventGuid);
+      SignalProtocolEvent(SETUP_RETURNED_EVENT);
       gInSetup = 0;
       gPostPrintEnabled = 1;
       // A front end that cannot start cannot be forced either: POST goes on to boot.
@@ -235,7 +235,7 @@ EFI_STATUS EFIAPI RunPostBootFlow() {
   } else if (applied == EFI_NOT_STARTED) {
     wait = {.endless = false, .tenths = 0};
   }
-  if (gBootFlow == kBootFlowFirstOption) {
+  if (gBootFlow == FIRST_OPTION_BOOT_FLOW) {
     if (UserPasswordGuardsFirstOptionFlow()) return GiveUpBootFlow();
   } else {
     gBootFlow = kBootFlowNormal;

@@ -52,7 +52,7 @@ CHAR16* DriverName(EFI_HANDLE driver) {
     FirstLanguage(names->supported_languages, language);
     CHAR16* name = nullptr;
     if (!EFI_ERROR(names->get_driver_name(names, language, &name)) && name != nullptr) {
-      return DuplicateWide(name);
+      return DuplicateString(name);
     }
   }
   void* path = nullptr;
@@ -63,13 +63,13 @@ CHAR16* DriverName(EFI_HANDLE driver) {
   }
   CHAR16 text[kControllerNameChars] = {};
   SPrintWide(text, std::size(text), u"Driver At Handle %x", reinterpret_cast<UINTN>(driver));
-  return DuplicateWide(text);
+  return DuplicateString(text);
 }
 
 CHAR16* Row(const CHAR16* name, EFI_DRIVER_HEALTH_STATUS state) {
   CHAR16 row[kRowChars] = {};
   SPrintWide(row, kRowChars, u"%s     %s", name, StateText(state));
-  return DuplicateWide(row);
+  return DuplicateString(row);
 }
 
 // True when a protocol of `handle` is opened by driver or by child with `device` as the agent or
@@ -173,7 +173,7 @@ CHAR16* FormatControllerHealthLines(DRIVER_HEALTH_NODE* node) {
     SPrintWide(name, std::size(name), u"Controller %x Child %x",
                reinterpret_cast<UINTN>(node->controller), reinterpret_cast<UINTN>(node->child));
   }
-  if (StateText(state) == nullptr) return DuplicateWide(name);
+  if (StateText(state) == nullptr) return DuplicateString(name);
   return Row(name, state);
 }
 

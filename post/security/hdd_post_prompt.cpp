@@ -76,7 +76,7 @@ bool AskForPassword(uint16_t title_token, HDD_SECURITY_DEVICE* device, bool* exp
 void PromptHddPasswordAtPost(uint16_t title_token, HDD_SECURITY_DEVICE* device) {
   CheckPostKeyHook(HookEntry<PollPostKeys>, 0, 0);
   if (gSystemTable->con_in != nullptr) gSystemTable->con_in->reset(gSystemTable->con_in, false);
-  SignalMarkerProtocol(kHddPromptStartEventGuid);
+  SignalMarkerProtocol(HDD_PROMPT_START_EVENT);
   bool expired = false;
   const bool unlocked = AskForPassword(title_token, device, &expired);
   if (!unlocked && !expired) {
@@ -85,7 +85,7 @@ void PromptHddPasswordAtPost(uint16_t title_token, HDD_SECURITY_DEVICE* device) 
     ShowPasswordError(kMessageCells, kLockedToken, column, row, true);
     ReportStatusCodeValue(kHddErrorCodeType, kHddLockedErrorCode);
   }
-  SignalMarkerProtocol(kHddPromptEndEventGuid);
+  SignalMarkerProtocol(HDD_PROMPT_END_EVENT);
   EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* out = gSystemTable->con_out;
   if (out != nullptr) {
     out->enable_cursor(out, false);

@@ -208,7 +208,7 @@ uint8_t WatchHddSecurity() {
   if (gHddNotifyEvent == nullptr &&
       !EFI_ERROR(gBootServices->create_event(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, OnHddSecurityArrived,
                                              nullptr, &gHddNotifyEvent))) {
-    gBootServices->register_protocol_notify(&kHddSecurityNotifyProtocolGuid, gHddNotifyEvent,
+    gBootServices->register_protocol_notify(&HDD_SECURITY_NOTIFY_PROTOCOL, gHddNotifyEvent,
                                             &gHddNotifyRegistration);
     gFirstArrival = true;
     // The drives already there are checked at once, at the caller's level.
@@ -226,8 +226,8 @@ void EFIAPI OnHddSecurityArrived(EFI_EVENT, void*) {
   UINTN count = 0;
   EFI_HANDLE* handles = nullptr;
   const EFI_STATUS found =
-      gFirstArrival ? gBootServices->locate_handle_buffer(
-                          ByProtocol, &kHddSecurityNotifyProtocolGuid, nullptr, &count, &handles)
+      gFirstArrival ? gBootServices->locate_handle_buffer(ByProtocol, &HDD_SECURITY_NOTIFY_PROTOCOL,
+                                                          nullptr, &count, &handles)
                     : gBootServices->locate_handle_buffer(ByRegisterNotify, nullptr,
                                                           gHddNotifyRegistration, &count, &handles);
   gFirstArrival = false;
@@ -253,20 +253,20 @@ void EFIAPI OnHddSecurityArrived(EFI_EVENT, void*) {
   }
   for (UINTN i = 0; i < count; ++i) {
     EFI_HANDLE handle = handles[i];
-    gBootServices->install_protocol_interface(&handle, &kHddSecurityHandledProtocolGuid,
+    gBootServices->install_protocol_interface(&handle, &HDD_SECURITY_HANDLED_PROTOCOL,
                                               EFI_NATIVE_INTERFACE, nullptr);
   }
   // Listeners of the completion marker run again on a reinstall.
   UINTN complete_count = 0;
   EFI_HANDLE* complete = nullptr;
-  if (!EFI_ERROR(gBootServices->locate_handle_buffer(ByProtocol, &kHddUnlockCompleteProtocolGuid,
+  if (!EFI_ERROR(gBootServices->locate_handle_buffer(ByProtocol, &HDD_UNLOCK_COMPLETE_PROTOCOL,
                                                      nullptr, &complete_count, &complete)) &&
       complete_count > 0) {
-    gBootServices->reinstall_protocol_interface(complete[0], &kHddUnlockCompleteProtocolGuid,
-                                                nullptr, nullptr);
+    gBootServices->reinstall_protocol_interface(complete[0], &HDD_UNLOCK_COMPLETE_PROTOCOL, nullptr,
+                                                nullptr);
   } else {
     EFI_HANDLE handle = nullptr;
-    gBootServices->install_protocol_interface(&handle, &kHddUnlockCompleteProtocolGuid,
+    gBootServices->install_protocol_interface(&handle, &HDD_UNLOCK_COMPLETE_PROTOCOL,
                                               EFI_NATIVE_INTERFACE, nullptr);
   }
   FreePoolBuffer(complete);
@@ -349,7 +349,7 @@ CHAR16* GetHddModelName(const HDD_SECURITY_PROTOCOL* security) {
     ++length;
   }
   while (length > 0 && copy[length - 1] == u' ') copy[--length] = 0;
-  return DuplicateWide(copy);
+  return DuplicateString(copy);
 }
 
 EFI_STRING_ID AddStringToOwnPackage(const CHAR16* text) {

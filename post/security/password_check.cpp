@@ -19,15 +19,15 @@
 
 namespace {
 
-constexpr EFI_GUID kPasswordCheckStartEvent = {
+constexpr EFI_GUID PASSWORD_CHECK_START_EVENT = {
     0x073e7e01, 0x2611, 0x4e85, {0xb8, 0x96, 0xa3, 0xb6, 0x76, 0x7c, 0xba, 0x00}};
-constexpr EFI_GUID kPasswordUserEvent = {
+constexpr EFI_GUID PASSWORD_USER_EVENT = {
     0xab1404ca, 0x4801, 0x4208, {0x98, 0xbf, 0x30, 0xd5, 0x21, 0xda, 0xd4, 0xd3}};
-constexpr EFI_GUID kPasswordAdminEvent = {
+constexpr EFI_GUID PASSWORD_ADMIN_EVENT = {
     0x541d5a75, 0x95ee, 0x43c7, {0x9e, 0x5d, 0x23, 0x94, 0xdc, 0x48, 0x62, 0x49}};
-constexpr EFI_GUID kPasswordInvalidEvent = {
+constexpr EFI_GUID PASSWORD_INVALID_EVENT = {
     0xd69240c0, 0xdd40, 0x4f2d, {0x98, 0x63, 0x48, 0x48, 0xda, 0x6e, 0x61, 0x5f}};
-constexpr EFI_GUID kPasswordCheckEndEvent = {
+constexpr EFI_GUID PASSWORD_CHECK_END_EVENT = {
     0xb9b038b0, 0xe2b6, 0x4aab, {0x94, 0x35, 0x41, 0x65, 0xec, 0xfe, 0xd0, 0x32}};
 
 constexpr EFI_STATUS_CODE_TYPE kProgressCode = 0x00000001;
@@ -108,7 +108,7 @@ uint32_t AskOverride(POST_UI_OVERRIDE_PROTOCOL* override_ui, UINTN mode) {
 }  // namespace
 
 uint32_t PromptSystemPassword(UINTN* tries) {
-  SignalProtocolEvent(kPasswordCheckStartEvent);
+  SignalProtocolEvent(PASSWORD_CHECK_START_EVENT);
   ReportStatusCodeValue(kProgressCode, kPasswordPromptStarted);
   CheckPostKeyHook(nullptr, 0, 0);
   if (gSystemTable->con_in != nullptr) gSystemTable->con_in->reset(gSystemTable->con_in, false);
@@ -134,7 +134,7 @@ uint32_t PromptSystemPassword(UINTN* tries) {
     }
   }
   if (level == kAccessNone) {
-    SignalProtocolEvent(kPasswordInvalidEvent);
+    SignalProtocolEvent(PASSWORD_INVALID_EVENT);
     ReportStatusCodeValue(kMajorErrorCode, kPasswordInvalid);
     ShowPasswordError(width, kInvalidPasswordToken, column, row, false);
   } else {
@@ -142,9 +142,9 @@ uint32_t PromptSystemPassword(UINTN* tries) {
     FlushScreenBuffer();
     if ((installed & kAdministratorPasswordInstalled) == 0) level = kAccessAdministrator;
     SetSystemAccess(level);
-    SignalProtocolEvent(level == kAccessAdministrator ? kPasswordAdminEvent : kPasswordUserEvent);
+    SignalProtocolEvent(level == kAccessAdministrator ? PASSWORD_ADMIN_EVENT : PASSWORD_USER_EVENT);
   }
-  SignalProtocolEvent(kPasswordCheckEndEvent);
+  SignalProtocolEvent(PASSWORD_CHECK_END_EVENT);
   if (saved != nullptr) {
     // Back into the active image without a flush: the caller repaints when it is ready.
     std::memcpy(gScreenBuffer->attributes, saved->attributes, sizeof(saved->attributes));

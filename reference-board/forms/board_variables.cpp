@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr CHAR16 kAutoVoltage[] = u"Auto";
 constexpr uint16_t kComPortAddress = 0x3F8;
 constexpr uint16_t kStockBclkMhz = 100;
 // The curves of the fan tables in PWM units: temperatures x0..x4, duties y0..y3.
@@ -31,11 +30,7 @@ BOARD_SETUP DefaultBoardSetup() {
   }
   setup.bclk_mhz = kStockBclkMhz;
   setup.memory_frequency = kChoiceAuto;
-  for (VOLTAGE_TEXT& rail : setup.rails) {
-    for (size_t index = 0; index < sizeof(kAutoVoltage) / sizeof(CHAR16); ++index) {
-      rail[index] = kAutoVoltage[index];
-    }
-  }
+  // The rails' texts stay empty: an empty rail follows the board's own choice, in every language.
   setup.command_rate = kCommandRateAuto;
   setup.start_in_qx = kStartInQx;
   setup.tuning_profile = kTuningAuto;

@@ -131,6 +131,9 @@ uint8_t& FakeHardware::MmioByte(uintptr_t address) {
 }
 
 uint64_t FakeHardware::MmioRead(uintptr_t address, int width) {
+  if (auto reader = mmio_readers_.find(address); width == 4 && reader != mmio_readers_.end()) {
+    return reader->second();
+  }
   const uint8_t* bytes = FindMmio(address, width);
   if (bytes == nullptr) return ~uint64_t{0};
   uint64_t value = 0;
@@ -189,6 +192,6 @@ void MmioWrite8(uintptr_t address, uint8_t value) { Machine().MmioWrite(address,
 void MmioWrite16(uintptr_t address, uint16_t value) { Machine().MmioWrite(address, value, 2); }
 void MmioWrite32(uintptr_t address, uint32_t value) { Machine().MmioWrite(address, value, 4); }
 void MmioWrite64(uintptr_t address, uint64_t value) { Machine().MmioWrite(address, value, 8); }
-CPUID_REGISTERS Cpuid(uint32_t leaf, uint32_t subleaf) { return Machine().Cpuid(leaf, subleaf); }
+CPUID_REGISTERS CPUID(uint32_t leaf, uint32_t subleaf) { return Machine().Cpuid(leaf, subleaf); }
 uint64_t ReadTimeStampCounter() { return Machine().ReadTimeStampCounter(); }
 void Halt() { Machine().Halt(); }

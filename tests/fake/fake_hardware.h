@@ -56,6 +56,10 @@ class FakeHardware {
   void MapMmio(uintptr_t base, size_t size);
   uint8_t& MmioByte(uintptr_t address);
   uint64_t MmioRead(uintptr_t address, int width);
+  // A register that computes what a 32-bit read of it gives, like a data port behind an index.
+  void OnMmioRead32(uintptr_t address, std::function<uint32_t()> reader) {
+    mmio_readers_[address] = std::move(reader);
+  }
   void MmioWrite(uintptr_t address, uint64_t value, int width);
 
   void SetCpuid(uint32_t leaf, uint32_t subleaf, CPUID_REGISTERS registers);
@@ -82,6 +86,7 @@ class FakeHardware {
   std::map<uint32_t, uint64_t> msrs_;
   std::vector<std::pair<uint32_t, uint64_t>> msr_writes_;
   std::map<uintptr_t, std::vector<uint8_t>> mmio_;
+  std::map<uintptr_t, std::function<uint32_t()>> mmio_readers_;
   std::map<std::pair<uint32_t, uint32_t>, CPUID_REGISTERS> cpuid_;
   uint64_t tsc_read_ns_ = kDefaultTscReadNanoseconds;
 };

@@ -230,8 +230,9 @@ TEST_F(BoardSensors, ReadingsDriftNearTheirValuesAndFansFollowTheirRegisters) {
   ASSERT_EQ(fan->read(fan, kFanBankCurve, REGS::kStartDuty, &value), EFI_SUCCESS);
   EXPECT_EQ(value, 0xFF);
 
-  for (const TUNING_RAIL& rail : kTuningRails) {
-    auto* reader = Locate<VOLTAGE_READER_PROTOCOL>(rail.reader);
+  for (const TUNING_VOLTAGE_ENTRY& rail : kTuningVoltageTable) {
+    if (rail.flags == 0) break;
+    auto* reader = Locate<MEMORY_VOLTAGE_PROTOCOL>(rail.rail);
     uint64_t millivolts = 0;
     ASSERT_EQ(reader->read(reader, &millivolts), EFI_SUCCESS);
     EXPECT_GT(millivolts, 500u) << rail.question;

@@ -187,6 +187,12 @@ bool ReadHuffmanTables(const SEGMENTS& found, JPEG_HEADERS* headers) {
   return true;
 }
 
+// The quantisation tables into their luma and chroma places, the Huffman tables into their DC
+// and AC places of each.
+bool LoadJpegTables(const SEGMENTS& found, JPEG_HEADERS* headers) {
+  return ReadQuantTables(found, headers) && ReadHuffmanTables(found, headers);
+}
+
 }  // namespace
 
 std::optional<JPEG_HEADERS> ParseJpegHeaders(ByteSpan file, const JPEG_PARSE_RULES& rules) {
@@ -196,7 +202,7 @@ std::optional<JPEG_HEADERS> ParseJpegHeaders(ByteSpan file, const JPEG_PARSE_RUL
   if (found.frame.empty()) return std::nullopt;
   JPEG_HEADERS headers = {};
   if (!ReadFrame(found.frame, &headers) || !ReadScanHeader(found.scan_header) ||
-      !ReadQuantTables(found, &headers) || !ReadHuffmanTables(found, &headers)) {
+      !LoadJpegTables(found, &headers)) {
     return std::nullopt;
   }
   headers.restart_interval = found.restart_interval;

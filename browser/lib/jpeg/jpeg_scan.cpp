@@ -32,7 +32,7 @@ struct SCAN_STATE {
 };
 
 // One block: DC difference, AC run/values, dequantised, de-zigzagged, transformed.
-void DecodeBlock(SCAN_STATE* state, int component, int32_t (&samples)[kJpegBlockSize]) {
+void DecodeJpegBlock(SCAN_STATE* state, int component, int32_t (&samples)[kJpegBlockSize]) {
   const bool luma = component == kY;
   const JPEG_HEADERS& headers = *state->headers;
   const JPEG_HUFFMAN_TABLE& dc = headers.huffman[luma ? kHuffmanDcLuma : kHuffmanDcChroma];
@@ -62,15 +62,15 @@ void DecodeBlock(SCAN_STATE* state, int component, int32_t (&samples)[kJpegBlock
 }
 
 // One MCU of `luma_blocks_per_side` squared luma blocks, stored at (x, y).
-void DecodeMcu(SCAN_STATE* state, int luma_blocks_per_side, uint32_t x, uint32_t y,
-               JPEG_BLOCK_STORE store, void* context) {
+void DecodeJpegMcu(SCAN_STATE* state, int luma_blocks_per_side, uint32_t x, uint32_t y,
+                   JPEG_BLOCK_STORE store, void* context) {
   int32_t luma[4][kJpegBlockSize];
   const int luma_blocks = luma_blocks_per_side * luma_blocks_per_side;
-  for (int i = 0; i < luma_blocks; ++i) DecodeBlock(state, kY, luma[i]);
+  for (int i = 0; i < luma_blocks; ++i) DecodeJpegBlock(state, kY, luma[i]);
   int32_t cb[kJpegBlockSize];
   int32_t cr[kJpegBlockSize];
-  DecodeBlock(state, kCb, cb);
-  DecodeBlock(state, kCr, cr);
+  DecodeJpegBlock(state, kCb, cb);
+  DecodeJpegBlock(state, kCr, cr);
 
   uint32_t pixels[kJpegBlockSize];
   for (int i = 0; i < luma_blocks; ++i) {
@@ -82,10 +82,34 @@ void DecodeMcu(SCAN_STATE* state, int luma_blocks_per_side, uint32_t x, uint32_t
         const int chroma = ((block_y + row) / luma_blocks_per_side) * kJpegBlockSide +
                            (block_x + column) / luma_blocks_per_side;
         pixels[row * kJpegBlockSide + column] =
-            YCbCrToRgb(luma[i][row * kJpegBlockSide + column], cb[chroma], cr[chroma]);
+            ClampSample(luma[i][row * kJpegBlockSide + column], cb[chroma], cr[chroma]);
       }
     }
     store(context, x + static_cast<uint32_t>(block_x), y + static_cast<uint32_t>(block_y), pixels);
+  }
+}
+
+// Every MCU, left to right and top to bottom over the image rounded up to whole MCUs, until the
+// data ends. Each restart interval starts again with its predictors at 0.
+void DecodeJpegMcus(const JPEG_HEADERS& headers, int luma_blocks_per_side, JPEG_BLOCK_STORE store,
+                    void* context) {
+  const uint32_t mcu_size = kJpegBlockSide * static_cast<uint32_t>(luma_blocks_per_side);
+  const uint32_t columns = (headers.width + mcu_size - 1) / mcu_size;
+  const uint32_t rows = (headers.height + mcu_size - 1) / mcu_size;
+
+  SCAN_STATE state = {&headers, JpegBitReader(headers.scan), {0, 0, 0}};
+  uint32_t mcus = 0;
+  for (uint32_t row = 0; row < rows; ++row) {
+    for (uint32_t column = 0; column < columns; ++column) {
+      if (state.reader.Exhausted()) return;
+      DecodeJpegMcu(&state, luma_blocks_per_side, column * mcu_size, row * mcu_size, store,
+                    context);
+      ++mcus;
+      if (headers.restart_interval != 0 && mcus % headers.restart_interval == 0) {
+        state.reader.SkipRestartMarker();
+        for (int32_t& predictor : state.predictor) predictor = 0;
+      }
+    }
   }
 }
 
@@ -117,7 +141,7 @@ bool JpegBitReader::FetchByte() {
   return true;
 }
 
-uint32_t JpegBitReader::ReadBit() {
+uint32_t JpegBitReader::ReadJpegBit() {
   if (bits_left_ == 0 && !FetchByte()) return 0;
   --bits_left_;
   return (current_ >> bits_left_) & 1;
@@ -125,7 +149,7 @@ uint32_t JpegBitReader::ReadBit() {
 
 uint32_t JpegBitReader::ReadBits(uint32_t count) {
   uint32_t bits = 0;
-  for (uint32_t i = 0; i < count; ++i) bits = bits << 1 | ReadBit();
+  for (uint32_t i = 0; i < count; ++i) bits = bits << 1 | ReadJpegBit();
   return bits;
 }
 
@@ -142,7 +166,7 @@ bool DecodeHuffmanValue(const JPEG_HUFFMAN_TABLE& table, JpegBitReader* reader, 
   uint32_t code = 0;
   size_t row = 0;  // rows are in length order: the search resumes where it stopped
   for (uint32_t length = 1; length <= kMaxCodeLength; ++length) {
-    code = code << 1 | reader->ReadBit();
+    code = code << 1 | reader->ReadJpegBit();
     if (reader->Exhausted()) return false;
     while (table[row].length < length) ++row;
     for (size_t at = row; table[at].length == length; ++at) {
@@ -175,22 +199,6 @@ JpegScanResult DecodeJpegScan(const JPEG_HEADERS& headers, JPEG_BLOCK_STORE stor
   } else {
     return JpegScanResult::kUnsupportedSampling;
   }
-  const uint32_t mcu_size = kJpegBlockSide * static_cast<uint32_t>(luma_blocks_per_side);
-  const uint32_t columns = (headers.width + mcu_size - 1) / mcu_size;
-  const uint32_t rows = (headers.height + mcu_size - 1) / mcu_size;
-
-  SCAN_STATE state = {&headers, JpegBitReader(headers.scan), {0, 0, 0}};
-  uint32_t mcus = 0;
-  for (uint32_t row = 0; row < rows; ++row) {
-    for (uint32_t column = 0; column < columns; ++column) {
-      if (state.reader.Exhausted()) return JpegScanResult::kDecoded;
-      DecodeMcu(&state, luma_blocks_per_side, column * mcu_size, row * mcu_size, store, context);
-      ++mcus;
-      if (headers.restart_interval != 0 && mcus % headers.restart_interval == 0) {
-        state.reader.SkipRestartMarker();
-        for (int32_t& predictor : state.predictor) predictor = 0;
-      }
-    }
-  }
+  DecodeJpegMcus(headers, luma_blocks_per_side, store, context);
   return JpegScanResult::kDecoded;
 }

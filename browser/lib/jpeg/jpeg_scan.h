@@ -19,7 +19,7 @@ class JpegBitReader {
  public:
   explicit JpegBitReader(ByteSpan data) : data_(data) {}
   // 0 or 1; 0 once the data has ended (see Exhausted).
-  uint32_t ReadBit();
+  uint32_t ReadJpegBit();
   uint32_t ReadBits(uint32_t count);
   bool Exhausted() const { return exhausted_; }
   // Drops the rest of the current byte; then skips a restart marker when one follows.

@@ -215,7 +215,7 @@ extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system
                                                EFI_NATIVE_INTERFACE, &gDrive.security);
   }
   if (!EFI_ERROR(status)) {
-    status = gBoot->install_protocol_interface(&gDriveHandle, &kHddSecurityNotifyProtocolGuid,
+    status = gBoot->install_protocol_interface(&gDriveHandle, &HDD_SECURITY_NOTIFY_PROTOCOL,
                                                EFI_NATIVE_INTERFACE, nullptr);
   }
   if (EFI_ERROR(status)) return status;

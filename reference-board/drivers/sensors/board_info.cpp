@@ -81,9 +81,11 @@ EFI_STATUS BoardInfo::Install(EFI_BOOT_SERVICES* boot) {
     if (EFI_ERROR(status)) return status;
   }
   for (size_t rail = 0; rail < kTuningRailCount; ++rail) {
+    const EFI_GUID& guid = kTuningVoltageTable[rail].rail;
+    if (rail > 0 && guid == kTuningVoltageTable[rail - 1].rail) continue;
     EFI_HANDLE handle = nullptr;
-    const EFI_STATUS status = boot->install_protocol_interface(
-        &handle, &kTuningRails[rail].reader, EFI_NATIVE_INTERFACE, monitor_.RailProtocol(rail));
+    const EFI_STATUS status = boot->install_protocol_interface(&handle, &guid, EFI_NATIVE_INTERFACE,
+                                                               monitor_.RailProtocol(rail));
     if (EFI_ERROR(status)) return status;
   }
   return EFI_SUCCESS;

@@ -25,11 +25,11 @@ void Trim(char* text) {
 
 CPU_IDENTITY ReadCpuIdentity() {
   CPU_IDENTITY identity = {};
-  identity.signature = Cpuid(kLeafSignature).eax;
-  if (Cpuid(kLeafHighestExtended).eax < kLeafBrandLast) return identity;
+  identity.signature = CPUID(kLeafSignature).eax;
+  if (CPUID(kLeafHighestExtended).eax < kLeafBrandLast) return identity;
   char* out = identity.brand;
   for (uint32_t leaf = kLeafBrandFirst; leaf <= kLeafBrandLast; ++leaf) {
-    const CPUID_REGISTERS registers = Cpuid(leaf);
+    const CPUID_REGISTERS registers = CPUID(leaf);
     for (uint32_t word : {registers.eax, registers.ebx, registers.ecx, registers.edx}) {
       std::memcpy(out, &word, sizeof(word));
       out += sizeof(word);

@@ -15,9 +15,9 @@ constexpr DriftingReading kMemoryVoltage{1200, 6, 2, 0x1906};
 constexpr DriftingReading kCpuFanJitter{0, 12, 4, 0x2337};
 constexpr DriftingReading kChassisFanJitter{0, 12, 4, 0x2339};
 
-// The tuning rails, in the order of kTuningRails.
+// The tuning rails, in the order of the tuning-voltage table.
 constexpr int32_t kRailNominalMillivolts[kTuningRailCount] = {1250, 1100, 1200, 600, 1050,
-                                                              1800, 2500, 950,  1000};
+                                                              1800, 1800, 2500, 950, 1000};
 constexpr int32_t kRailBand = 6;
 constexpr int32_t kRailStep = 2;
 
@@ -38,8 +38,8 @@ HardwareMonitor::HardwareMonitor()
       memory_{{ReadMemoryVoltage}, this, 0},
       rail_readers_{} {
   for (size_t i = 0; i < kTuningRailCount; ++i) {
-    rails_[i] =
-        DriftingReading(kRailNominalMillivolts[i], kRailBand, kRailStep, kTuningRails[i].question);
+    rails_[i] = DriftingReading(kRailNominalMillivolts[i], kRailBand, kRailStep,
+                                kTuningVoltageTable[i].question);
     rail_readers_[i] = {{ReadRailVoltage}, this, i};
   }
 }
@@ -110,17 +110,17 @@ EFI_STATUS EFIAPI HardwareMonitor::WriteFanRegister(SMART_FAN_PROTOCOL* self, ui
   return Owner(self).fans_.Write(bank, reg, value);
 }
 
-EFI_STATUS EFIAPI HardwareMonitor::ReadMemoryVoltage(VOLTAGE_READER_PROTOCOL* self,
+EFI_STATUS EFIAPI HardwareMonitor::ReadMemoryVoltage(MEMORY_VOLTAGE_PROTOCOL* self,
                                                      uint64_t* millivolts) {
   if (millivolts == nullptr) return EFI_INVALID_PARAMETER;
   *millivolts = Owner(self).MemoryVoltage();
   return EFI_SUCCESS;
 }
 
-EFI_STATUS EFIAPI HardwareMonitor::ReadRailVoltage(VOLTAGE_READER_PROTOCOL* self,
+EFI_STATUS EFIAPI HardwareMonitor::ReadRailVoltage(MEMORY_VOLTAGE_PROTOCOL* self,
                                                    uint64_t* millivolts) {
   if (millivolts == nullptr) return EFI_INVALID_PARAMETER;
-  auto* instance = reinterpret_cast<INSTANCE<VOLTAGE_READER_PROTOCOL>*>(self);
+  auto* instance = reinterpret_cast<INSTANCE<MEMORY_VOLTAGE_PROTOCOL>*>(self);
   *millivolts = instance->owner->RailVoltage(instance->index);
   return EFI_SUCCESS;
 }

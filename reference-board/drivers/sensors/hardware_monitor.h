@@ -12,7 +12,9 @@
 #include "uefi/board_info.h"
 #include "uefi/smart_fan.h"
 
-inline constexpr size_t kTuningRailCount = sizeof(kTuningRails) / sizeof(kTuningRails[0]);
+// One reader a row of the tuning-voltage table; a row that repeats the rail of the row before it
+// shares that row's reader.
+inline constexpr size_t kTuningRailCount = kTuningVoltageRows;
 
 class HardwareMonitor {
  public:
@@ -31,8 +33,8 @@ class HardwareMonitor {
 
   HW_MONITOR_PROTOCOL* MonitorProtocol() { return &monitor_.protocol; }
   SMART_FAN_PROTOCOL* FanProtocol() { return &fan_.protocol; }
-  VOLTAGE_READER_PROTOCOL* MemoryVoltageProtocol() { return &memory_.protocol; }
-  VOLTAGE_READER_PROTOCOL* RailProtocol(size_t rail) { return &rail_readers_[rail].protocol; }
+  MEMORY_VOLTAGE_PROTOCOL* MemoryVoltageProtocol() { return &memory_.protocol; }
+  MEMORY_VOLTAGE_PROTOCOL* RailProtocol(size_t rail) { return &rail_readers_[rail].protocol; }
 
  private:
   template <typename PROTOCOL>
@@ -52,8 +54,8 @@ class HardwareMonitor {
                                            uint8_t* value);
   static EFI_STATUS EFIAPI WriteFanRegister(SMART_FAN_PROTOCOL* self, uint8_t bank, uint8_t reg,
                                             uint8_t value);
-  static EFI_STATUS EFIAPI ReadMemoryVoltage(VOLTAGE_READER_PROTOCOL* self, uint64_t* millivolts);
-  static EFI_STATUS EFIAPI ReadRailVoltage(VOLTAGE_READER_PROTOCOL* self, uint64_t* millivolts);
+  static EFI_STATUS EFIAPI ReadMemoryVoltage(MEMORY_VOLTAGE_PROTOCOL* self, uint64_t* millivolts);
+  static EFI_STATUS EFIAPI ReadRailVoltage(MEMORY_VOLTAGE_PROTOCOL* self, uint64_t* millivolts);
 
   DriftingReading cpu_temperature_;
   DriftingReading board_temperature_;
@@ -68,6 +70,6 @@ class HardwareMonitor {
 
   INSTANCE<HW_MONITOR_PROTOCOL> monitor_;
   INSTANCE<SMART_FAN_PROTOCOL> fan_;
-  INSTANCE<VOLTAGE_READER_PROTOCOL> memory_;
-  std::array<INSTANCE<VOLTAGE_READER_PROTOCOL>, kTuningRailCount> rail_readers_;
+  INSTANCE<MEMORY_VOLTAGE_PROTOCOL> memory_;
+  std::array<INSTANCE<MEMORY_VOLTAGE_PROTOCOL>, kTuningRailCount> rail_readers_;
 };

@@ -316,7 +316,7 @@ TEST_F(TextBoxTest, PopupEditReturnsTheTypedTextOrRefusesOnEscape) {
   control.record.control_type = kControlPassword;
   control.record.flags = kRecordValid;
   control.record.question_opcode = reinterpret_cast<uint64_t>(&question);
-  CHAR16* text = DuplicateWide(u"");
+  CHAR16* text = DuplicateString(u"");
   ASSERT_NE(text, nullptr);
 
   Type({Key::Char(u'p'), Key::Char(u'w'), Key::Enter()});

@@ -191,7 +191,7 @@ class TextPageControls : public FormsFixture {
     OBJECT_BASE* control = nullptr;
     EXPECT_EQ(static_cast<const OBJECT_METHODS*>(entry->methods)->create(&control), EFI_SUCCESS);
     control->methods->set_callback(control, this, OnReport, nullptr);
-    ControlMethods(control)->set_dimensions(control, 47, 1);
+    SetDimensions(control, 47, 1);
     ControlMethods(control)->set_position(control, 3, 3);
     EXPECT_EQ(control->methods->initialize(control, record), EFI_SUCCESS);
     owned_.emplace_back(control);

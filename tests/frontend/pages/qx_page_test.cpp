@@ -115,6 +115,8 @@ class QxPage : public EngineTest {
     GivenDriverStrings({{"en-US",
                          {{1, u"English"},
                           {56, u"Ok"},
+                          {272, u" "},
+                          {273, u" "},
                           {274, u"Speed: "},
                           {275, u"Speed: N/A"},
                           {276, u"Memory: "},
@@ -238,6 +240,24 @@ TEST_F(QxPage, ShowsTheBoardsSpeedMemoryAndEmptySlot) {
   EXPECT_THAT(shown, Contains(u"Memory: 8192 MB (DDR4 2400MHz)"));
   EXPECT_THAT(shown, Contains(u"DIMM_A1: KESTRL-8G 8192MB 2400MHz"));
   EXPECT_THAT(shown, Contains(u"DIMM_B1: N/A"));
+}
+
+// A 40-character brand string whose last space within its first 38 characters is its last one.
+char gBrand[] = "Vorn Kestrel 8-Core Processor 3.6GHz XYZ";
+CPU_NAME_RECORD gBrandRecord = {0x00800F11, 0, gBrand};
+EFI_STATUS EFIAPI LongBrand(CPU_NAME_PROTOCOL*, UINTN, CPU_NAME_RECORD** record) {
+  *record = &gBrandRecord;
+  return EFI_SUCCESS;
+}
+
+TEST_F(QxPage, ShowsTheBoardAndALongProcessorNameOnTwoLinesWithoutTouchingTheBoardsString) {
+  CPU_NAME_PROTOCOL name = {LongBrand};
+  firmware().protocols().InstallPlatformProtocol(nullptr, kCpuNameProtocolGuid, &name);
+  std::vector<std::u16string> shown;
+  RunSetup([&] { shown = ShownTexts(); });
+  EXPECT_THAT(shown, Contains(u"ZX90M-KESTRL    BIOS Ver. 3803"));
+  EXPECT_THAT(shown, Contains(u"Vorn Kestrel 8-Core Processor 3.6GHz\nXYZ"));
+  EXPECT_STREQ(gBrand, "Vorn Kestrel 8-Core Processor 3.6GHz XYZ");
 }
 
 TEST_F(QxPage, TheNextTuningProfileIsStoredWithItsMemoryTuningWhenSaved) {

@@ -205,7 +205,7 @@ TEST_F(Widget, ScrollsAChildIntoViewOverAHundredMilliseconds) {
   child->SetWidth(200);
   child->SetHeight(40);
 
-  widget->ScrollIntoView(content, child, viewport, 0, kScrollVertical, kScrollToEnd);
+  widget->ScrollToItemAnimated(content, child, viewport, 0, kScrollVertical, kScrollToEnd);
   EXPECT_TRUE(widget->IsMoving());
   Wait(50);
   EXPECT_GT(content->GetY(), -240);  // slow at first
@@ -214,9 +214,9 @@ TEST_F(Widget, ScrollsAChildIntoViewOverAHundredMilliseconds) {
   EXPECT_EQ(child->GetScreenY() + child->GetHeight(), viewport->GetScreenY() + 100);
   EXPECT_FALSE(widget->IsMoving());
 
-  widget->PlaceIntoView(content, child, viewport, 10, kScrollToStart);
+  widget->ScrollToItem(content, child, viewport, 10, kScrollToStart);
   EXPECT_EQ(child->GetScreenY(), viewport->GetScreenY() + 10);
-  widget->PlaceIntoView(content, child, viewport, 10, static_cast<ScrollEdge>(3));
+  widget->ScrollToItem(content, child, viewport, 10, static_cast<ScrollEdge>(3));
   EXPECT_EQ(child->GetScreenY(), viewport->GetScreenY() + 10);
 }
 

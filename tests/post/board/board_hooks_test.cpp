@@ -27,9 +27,9 @@ class BoardHooksTest : public BootTest {
   // The save announces itself with the named event on which the fix-up waits.
   void Save() {
     EFI_HANDLE handle = nullptr;
-    BootServices()->install_protocol_interface(&handle, &kBeforeSaveEventGuid, EFI_NATIVE_INTERFACE,
+    BootServices()->install_protocol_interface(&handle, &BEFORE_SAVE_EVENT, EFI_NATIVE_INTERFACE,
                                                nullptr);
-    BootServices()->uninstall_protocol_interface(handle, &kBeforeSaveEventGuid, nullptr);
+    BootServices()->uninstall_protocol_interface(handle, &BEFORE_SAVE_EVENT, nullptr);
   }
 
   FakeSetupService service_;

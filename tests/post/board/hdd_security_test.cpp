@@ -111,7 +111,7 @@ class HddSecurityTest : public EngineTest {
         protocols.InstallPlatformProtocol(nullptr, kDevicePathProtocolGuid, drive->path.data());
     protocols.InstallPlatformProtocol(drive->handle, kDiskInfoProtocolGuid, &drive->disk_info);
     protocols.InstallPlatformProtocol(drive->handle, kHddSecurityProtocolGuid, &drive->security);
-    protocols.InstallPlatformProtocol(drive->handle, kHddSecurityNotifyProtocolGuid, nullptr);
+    protocols.InstallPlatformProtocol(drive->handle, HDD_SECURITY_NOTIFY_PROTOCOL, nullptr);
     return *drive;
   }
 
