@@ -11,6 +11,7 @@
 #include "frontend/front_end_state.h"
 #include "frontend/pages/hardware_monitor_panel.h"
 #include "frontend/service/setup_service.h"
+#include "frontend/tools/fan_tables.h"
 #include "uefi/board_info.h"
 
 namespace {
@@ -455,4 +456,5 @@ void RefreshBoardInfo() {
   gMprf = Locate<MPRF_PROFILE_PROTOCOL>(kMprfProfileProtocolGuid);
   gDashboardTextProvider = MonitorText;
   ResetStorageTexts();
+  LoadFanTables();
 }
