@@ -128,14 +128,20 @@ void CFanCurveContainer::OnNotify(uint32_t code) {
 
 // Points.
 
-void CFanCurveContainer::AddPoint(CView* plot, CView* point) {
-  point->SetHitTarget(true);
-  point->SetLayoutIgnored(true);
-  point->SetId(0);
+void CFanCurveContainer::PreparePoint(CView* point) {
   if (CWidgetCore* widget = WidgetOf(point)) {
     widget->SetDragMove(true);
     widget->drag_mover().SetAxes(kDragBoth);
   }
+}
+
+void CFanCurveContainer::AddPoint(CView* plot, CView* point) {
+  point->SetHitTarget(true);
+  point->SetLayoutIgnored(true);
+  point->SetId(0);
+  // A point joins while its widget is still being made; its drag is switched on again when the
+  // graph's mode is set.
+  PreparePoint(point);
   layout_->SetPlotView(plot);
   if (!layout_->AppendPoint(point)) return;
   for (bool x_axis : {true, false}) {
@@ -299,7 +305,9 @@ void CFanCurveContainer::SetMode(uint32_t mode) {
   mode_ = mode;
   const uint16_t count = layout_->GetPointCount();
   for (uint16_t i = 0; i < count; ++i) {
-    layout_->GetPoint(i)->SetVisible(mode == kFanModeManual && i > 0 && i + 1 < count);
+    CView* point = layout_->GetPoint(i);
+    PreparePoint(point);
+    point->SetVisible(mode == kFanModeManual && i > 0 && i + 1 < count);
   }
   layout_->SetEditable(mode == kFanModeManual);
   GetView()->Invalidate();

@@ -95,6 +95,7 @@ class CFanCurveContainer final : public CWidget {
 
   // Point i's position, or null when it is not in the list.
   CView* Point(int32_t index) const { return layout_->GetPoint(static_cast<uint16_t>(index)); }
+  static void PreparePoint(CView* point);
   void MoveToTemperature(CView* point, int32_t degrees);
   void RequestLayout();
   void DrawPolyline(SkCanvas* canvas, const int32_t (&x)[kFanGraphPointCount],
