@@ -273,8 +273,15 @@ void CFanCurveContainer::ShowPointTooltip(CView* point) {
   view->SetHeight(kTooltipHeight);
   view->SetVisible(true);
   auto number = [](int32_t value) {
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
+    std::u16string digits;
+    const bool negative = value < 0;
+    uint32_t rest = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+      digits.insert(digits.begin(), static_cast<char16_t>(u'0' + rest % 10));
+      rest /= 10;
+    } while (rest != 0);
+    if (negative) digits.insert(digits.begin(), u'-');
+    return digits;
   };
   const std::u16string text = u"Temperature: " + number(FanGraphTemperature(point->GetX())) +
                               u"\u00B0C\nFan Power Duty: " +
