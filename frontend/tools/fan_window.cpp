@@ -280,8 +280,8 @@ constexpr int32_t kGraphHeight = 266;
 constexpr int32_t kPointSize = 21;
 constexpr int32_t kProfileX = 0;
 constexpr int32_t kProfileY = 11;
-constexpr int32_t kProfileStep = 84;
-constexpr int32_t kProfileWidth = 80;
+constexpr int32_t kProfileStep = 94;
+constexpr int32_t kProfileWidth = 92;
 constexpr int32_t kProfileHeight = 47;
 
 const LAYOUT_ROW kFanLayout[] = {
@@ -338,7 +338,8 @@ const LAYOUT_ROW kFanLayout[] = {
     // The profiles and the fan-off toggle, then Undo, Apply and Exit.
     CONTAINER(kLowerPanelView, 285, 540, 739, 160),
     CONTAINER(kProfileBarView, 4, 4, 700, 85),
-    IMAGE(kSliderView, 39, 27, 341, 15, kImageSlider),
+    // The track runs from the first profile's middle to the last one's.
+    IMAGE(kSliderView, kProfileWidth / 2, 27, 4 * kProfileStep, 15, kImageSlider),
     PROFILE(0),
     PROFILE(1),
     PROFILE(2),

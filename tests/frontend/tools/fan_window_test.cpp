@@ -18,6 +18,7 @@
 #include "frontend/front_end_state.h"
 #include "frontend/item_events.h"
 #include "frontend/node_widgets.h"
+#include "frontend/pages/qx_page.h"
 #include "frontend/save_summary.h"
 #include "frontend/service/setup_service.h"
 #include "frontend/tools/fan_tables.h"

@@ -26,7 +26,7 @@ SCREENSHOT_DIR = os.environ.get("FOYER_SCREENSHOT_DIR")
 # The window on the 1024 x 768 layout: its title, the graph of the shown fan, the buttons.
 TITLE_BOX = (130, 104, 500, 136)
 GRAPH_BOX = (320, 244, 835, 510)
-MANUAL_BUTTON = (665, 578)
+MANUAL_BUTTON = (711, 578)
 UNDO_BUTTON = (354, 661)
 # Point 2 of the board's manual curve (50 degrees at 50 %), and how far it is dragged up.
 POINT_TWO = (577, 377)
@@ -47,6 +47,18 @@ class FanWindow(unittest.TestCase):
         if SCREENSHOT_DIR:
             Path(SCREENSHOT_DIR).mkdir(parents=True, exist_ok=True)
             image.save(Path(SCREENSHOT_DIR) / f"fanwin-{name}.png")
+
+    def slow_click(self, screen, vm, x, y):
+        # The QX page's passes are long under emulation: the press and the release each last
+        # longer than one of them.
+        vm.point(x, y)
+        time.sleep(0.5)
+        vm.point(x, y, buttons=("left",))
+        time.sleep(0.8)
+        vm.point(x, y)
+        time.sleep(0.5)
+        vm.point(*ui.POINTER_REST)
+        return screen.settle()
 
     def window_shown(self, image):
         return ui.accent_pixels(image, TITLE_BOX) > ui.ENOUGH_ACCENT
@@ -102,7 +114,7 @@ class FanWindow(unittest.TestCase):
         self.assertFalse(self.window_shown(closed), "Esc left the window open")
         qx = screen.press("f7")
         self.keep(qx, "qx-page")
-        again = screen.click(*QX_FAN_BUTTON)
+        again = self.slow_click(screen, vm, *QX_FAN_BUTTON)
         self.assertTrue(self.window_shown(again), "the QX page's button showed no fan window")
         self.keep(again, "from-qx")
 
