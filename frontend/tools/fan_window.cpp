@@ -28,6 +28,7 @@
 #include "gui/framework/tooltip.h"
 #include "gui/framework/view.h"
 #include "gui/framework/widget_attribute_keys.h"
+#include "gui/widgets/button.h"
 #include "gui/widgets/check_box.h"
 #include "gui/widgets/fan_curve_container.h"
 #include "gui/widgets/icon_button.h"
@@ -716,8 +717,26 @@ void TakeActiveTables(bool reload) {
   }
 }
 
+// A button's name stands on one line in its middle: its text is as wide as the name, and the
+// text is centred in the button.
+void FitButtonTexts(ITEM_NODE* root) {
+  for (ITEM_NODE* node = root->first_child; node != nullptr; node = node->next) {
+    FitButtonTexts(node);
+    if (node->type_code != kWidgetButton || node->widget == nullptr || node->value_type == 0) {
+      continue;
+    }
+    CView* text = static_cast<CButton*>(node->widget)->GetTextView();
+    if (text == nullptr) continue;
+    text->SetFitContent(false);
+    text->SetFitHeight(false);
+    text->SetFitWidth(true);
+    RefreshNodeValue(node);
+  }
+}
+
 void ShowFanWindow() {
   ShowNodeTree(gFanWindowRoot, nullptr);
+  FitButtonTexts(gFanWindowRoot);
   ITEM_NODE* first = FirstFanButton();
   HideFanGraphs();
   ShowFanGraph(first != nullptr ? FindFanGraph(FanData(first)->item.token) : nullptr);

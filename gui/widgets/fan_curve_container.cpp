@@ -39,6 +39,7 @@ constexpr int32_t kTooltipRoomY = 57;
 constexpr int32_t kTooltipDrop = 32;
 constexpr int32_t kTooltipWidth = 140;
 constexpr int32_t kTooltipHeight = 25;
+constexpr int32_t kTooltipTwoLines = 40;
 
 CWidgetCore* WidgetOf(const CView* view) {
   CElement* element = view != nullptr ? view->GetDelegate() : nullptr;
@@ -287,6 +288,9 @@ void CFanCurveContainer::ShowPointTooltip(CView* point) {
                               u"\u00B0C\nFan Power Duty: " +
                               number(FanGraphDutyPercent(point->GetY())) + u"%";
   tooltip->SetText(text.c_str());
+  // The box takes the text's size, but never less than room for both lines.
+  view->SetWidth(std::max(view->GetWidth(), kTooltipWidth));
+  view->SetHeight(std::max(view->GetHeight(), kTooltipTwoLines));
   view->BringToFront();
 }
 
