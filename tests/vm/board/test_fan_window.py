@@ -34,6 +34,9 @@ DRAG_UP = 100
 DRAG_STEPS = 5
 # The QX page's "ZFan Control" button.
 QX_FAN_BUTTON = (464, 680)
+# The chassis fan's button, and the switch of its curve table above the graph.
+CHASSIS_BUTTON = (197, 327)
+SWITCH_BOX = (634, 197, 822, 222)
 APPLIED_CURVE = (0xCC, 0xCC, 0xCC)
 ENOUGH_CURVE = 20
 
@@ -117,6 +120,10 @@ class FanWindow(unittest.TestCase):
         again = self.slow_click(screen, vm, *QX_FAN_BUTTON)
         self.assertTrue(self.window_shown(again), "the QX page's button showed no fan window")
         self.keep(again, "from-qx")
+        self.assertFalse(ui.bright_pixels(again, SWITCH_BOX) > 0, "the CPU fan has no table switch")
+        chassis = screen.click(*CHASSIS_BUTTON)
+        self.keep(chassis, "chassis")
+        self.assertGreater(ui.text_pixels(chassis, SWITCH_BOX), 0, "the chassis fan's switch")
 
 
 if __name__ == "__main__":
