@@ -373,6 +373,7 @@ void StoreManualPoints(uint8_t* zfan, const ZFAN_BYTES& bytes, int ab, const FAN
 FAN_TABLE gFanTables[kFanTableCount] = {kInitialTables[0], kInitialTables[1], kInitialTables[2],
                                         kInitialTables[3]};
 FAN_TABLE gActiveFanTables[2] = {};
+static_assert(sizeof(gActiveFanTables) == sizeof(FAN_TABLE_PROTOCOL));
 
 FAN_TABLE* ActiveFanTable(uint32_t fan_id) {
   if (fan_id == kFanIdCpu) return &gActiveFanTables[0];
