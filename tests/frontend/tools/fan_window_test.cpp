@@ -470,6 +470,40 @@ TEST_F(FanWindow, ChassisTableBManualWithFanOffStopsTheFanBelowPointOneAndIsSave
   EXPECT_EQ(StoredFanByte(kZFanChassisControl), kControlTableB);
 }
 
+// The board tunes the fans when asked: the CPU fan turns from 40 %, the chassis fan from 30 %.
+void EFIAPI TuneFans(EFI_EVENT, void* context) {
+  auto* runtime = static_cast<EFI_RUNTIME_SERVICES*>(context);
+  FAN_CALIBRATE_DATA data = {40, 30};
+  FAN_CALIBRATE_FLAG flag = {kFanCalibrationTableA, kFanCalibrationTableA};
+  runtime->set_variable(kFanCalibrateDataName, &kFanCalibrateDataGuid, 7, sizeof(data), &data);
+  runtime->set_variable(kFanCalibrateFlagName, &kBoardSetupGuid, 7, sizeof(flag), &flag);
+}
+
+TEST_F(FanWindow, OptimizeAllAsksTheBoardToTuneAndTheCurvesStartFromTheNewFloor) {
+  EFI_EVENT event = nullptr;
+  void* registration = nullptr;
+  ASSERT_EQ(BootServices()->create_event(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, TuneFans,
+                                         SystemTable()->runtime_services, &event),
+            EFI_SUCCESS);
+  ASSERT_EQ(BootServices()->register_protocol_notify(&kFanTuningRequestGuid, event, &registration),
+            EFI_SUCCESS);
+  int32_t floor_before = 0;
+  int32_t floor_after = 0;
+  RunSetup({
+      [&] { PressF6(); },
+      [&] {
+        Click(kFanProfileStandardId + 4);
+        floor_before = FanGraphDutyPercent(Point(0)->GetY());
+        Click(kFanOptimizeAllId);
+        floor_after = FanGraphDutyPercent(Point(0)->GetY());
+      },
+  });
+  BootServices()->close_event(event);
+  EXPECT_EQ(floor_before, 20);
+  EXPECT_EQ(floor_after, 40);
+  EXPECT_NE(firmware().variables().Find(kFanCalibrateDataName, kFanCalibrateDataGuid), nullptr);
+}
+
 // The graph's pixels and the curve's units: a point at (247, 123) is 50 degrees and 50 %.
 TEST(FanGraphScale, APointInTheMiddleIsFiftyDegreesAndHalfDuty) {
   EXPECT_EQ(FanGraphTemperature(247), 50);
