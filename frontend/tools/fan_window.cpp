@@ -19,6 +19,7 @@
 #include "frontend/tools/fan_graph_scale.h"
 #include "frontend/tools/fan_profile_chart.h"
 #include "frontend/tools/fan_tables.h"
+#include "frontend/tools/fan_window_table.h"
 #include "frontend/tools/hot_key_tools.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
@@ -39,116 +40,7 @@ ITEM_NODE* gFanWindowRoot = nullptr;
 
 namespace {
 
-using namespace theme;
-
-enum FanToken : uint16_t {
-  kTokenExit = 188,
-  kTokenTitle = 227,
-  kTokenDescription = 228,
-  kTokenStandard = 229,
-  kTokenSilent = 230,
-  kTokenTurbo = 231,
-  kTokenFullSpeed = 232,
-  kTokenManual = 233,
-  kTokenUndo = 234,
-  kTokenOptimizeAll = 236,
-  kTokenApply = 237,
-  kTokenFanOff = 238,
-  kTokenCpuFan = 260,
-  kTokenChassisFan = 261,
-  kTokenHoverText = 515,
-};
-
-enum FanOwn : uint32_t {
-  kShadeId = 40961,
-  kFrameOnId = 40963,
-  kFrameOffId = 40964,
-  kFanColumnId = 40965,
-  kFanListId = 40966,
-  kFanRuleId = 40968,
-  kColumnRuleId = 40970,
-  kSwitchFrameId = 40971,
-  kLowerPanelId = 40974,
-  kProfileBarId = 40975,
-  kSliderId = 40976,
-  kButtonBarId = 40984,
-  kTitleId = 40989,
-  kDescriptionId = 40990,
-};
-
-enum FanView : uint32_t {
-  kRootView = 43008,
-  kShadeView = 43009,
-  kPanelView = 43010,
-  kFrameOnView = 43011,
-  kFrameOffView = 43012,
-  kFanColumnView = 43013,
-  kFanListView = 43014,
-  kOptimizeView = 43015,
-  kFanRuleView = 43016,
-  kFanButtonView = 43017,
-  kColumnRuleView = 43018,
-  kSwitchFrameView = 43019,
-  kSwitchView = 43020,
-  kGraphAreaView = 43021,
-  kLowerPanelView = 43022,
-  kProfileBarView = 43023,
-  kSliderView = 43024,
-  kProfileFirstView = 43025,  // to 43029
-  kFanOffView = 43030,
-  kFanOffLabelView = 43031,
-  kButtonBarView = 43032,
-  kUndoView = 43033,
-  kApplyView = 43080,
-  kExitView = 43082,
-  kTitleView = 43083,
-  kDescriptionView = 43084,
-  kGraphView = 0xE000,
-  kPointFirstView = 0xE001,  // to 0xE005
-};
-
-enum FanImage : uint16_t {
-  kImageRule = 768,
-  kImagePointNormal = 1027,
-  kImagePointFocused = 1028,
-  kImagePointHover = 1029,
-  kImageFrameOn = 1031,
-  kImageFrameOff = 1032,
-  kImageSlider = 1033,
-  kImageProfileNormal = 1034,
-  kImageProfileFocused = 1035,
-  kImageProfileHover = 1036,
-  kImageSwitchFirst = 256,  // on and off for each of the switch's five image keys
-  kImageFanOff = 273,       // off, off hovered, on, on hovered
-};
-
-// The profile buttons, left to right, and the mode each chooses.
-constexpr uint32_t kProfileModes[] = {kFanModeStandard, kFanModeSilent, kFanModeTurbo,
-                                      kFanModeFullSpeed, kFanModeManual};
-constexpr uint32_t kProfileCount = std::size(kProfileModes);
-
-// The fans the board has, in the order their buttons stand.
-struct FAN_ROW {
-  uint32_t fan_id;
-  uint16_t name_token;
-  uint32_t index;
-};
-constexpr FAN_ROW kFans[] = {{kFanIdCpu, kTokenCpuFan, 0}, {kFanIdChassis, kTokenChassisFan, 1}};
-constexpr UINTN kFanRows = std::size(kFans);
-
-// What a fan button and a graph carry: the name token and handler, then their fan.
-struct FAN_ITEM_DATA {
-  WINDOW_ITEM_DATA item;
-  uint32_t fan_id;
-  uint32_t index;
-};
-
-// A node made at run time, with its record and data in one block.
-struct FAN_NODE_BLOCK {
-  ITEM_NODE node;
-  ITEM_RECORD record;
-  FAN_ITEM_DATA data;
-};
+using namespace fan_window;
 
 constexpr int32_t kValueNone = 0;
 constexpr uint8_t kSwitchTableA = 1;
@@ -157,10 +49,6 @@ constexpr uint32_t kHoverLeft = 1;
 constexpr uint32_t kFanSelectFocusLost = 0;
 constexpr uint32_t kFanSelectFocusTaken = 1;
 constexpr uint32_t kAttrFanTable = 361;
-constexpr uint32_t kAttrPlotX = 364;
-constexpr uint32_t kAttrPlotY = 365;
-constexpr uint32_t kAttrSwitchImageFirst = 549;  // the switch's ten image ids, role by role
-constexpr int32_t kPlotOffset = 10;
 constexpr uint32_t kFullDuty = 255;
 // The button's tooltip stands below the pointer when there is room for it on the screen.
 constexpr int32_t kTooltipRoomX = 115;
@@ -168,238 +56,6 @@ constexpr int32_t kTooltipRoomY = 57;
 constexpr int32_t kTooltipDrop = 32;
 constexpr int32_t kTooltipWidth = 115;
 constexpr int32_t kTooltipHeight = 25;
-
-#define ROW(callback, token, type, parent, own, view) \
-  { callback, token, (token) != 0 ? kValueText : 0u, type, parent, own, view }
-
-const WINDOW_CONTROL_ROW kFanRowsTable[] = {
-    ROW(nullptr, 0, kWidgetPageContainer, 0, kFanWindowRootId, kRootView),
-    ROW(nullptr, 0, kWidgetImage, kFanWindowRootId, kShadeId, kShadeView),
-    ROW(nullptr, 0, kWidgetImage, kFanWindowRootId, kShadeId, kPanelView),
-    ROW(nullptr, 0, kWidgetImage, kFanWindowRootId, kFrameOnId, kFrameOnView),
-    ROW(nullptr, 0, kWidgetImage, kFanWindowRootId, kFrameOffId, kFrameOffView),
-    ROW(nullptr, kTokenTitle, kWidgetLabel, kFanWindowRootId, kTitleId, kTitleView),
-    ROW(nullptr, kTokenDescription, kWidgetLabel, kFanWindowRootId, kDescriptionId,
-        kDescriptionView),
-    ROW(nullptr, 0, kWidgetPageContainer, kFanWindowRootId, kFanColumnId, kFanColumnView),
-    ROW(OptimizeAllFans, kTokenOptimizeAll, kWidgetButton, kFanColumnId, kFanOptimizeAllId,
-        kOptimizeView),
-    ROW(nullptr, 0, kWidgetSeparatorLine, kFanColumnId, kFanRuleId, kFanRuleView),
-    ROW(nullptr, 0, kWidgetImage, kFanWindowRootId, kColumnRuleId, kColumnRuleView),
-    ROW(nullptr, 0, kWidgetVerticalList, kFanColumnId, kFanListId, kFanListView),
-    ROW(nullptr, 0, kWidgetPageContainer, kFanWindowRootId, kSwitchFrameId, kSwitchFrameView),
-    {OnFanTypeSwitch, 0, kValueBoolean, kWidgetCheckBox, kSwitchFrameId, kFanTypeSwitchId,
-     kSwitchView},
-    ROW(nullptr, 0, kWidgetPageContainer, kFanWindowRootId, kFanGraphAreaId, kGraphAreaView),
-    ROW(nullptr, 0, kWidgetPageContainer, kFanWindowRootId, kLowerPanelId, kLowerPanelView),
-    ROW(nullptr, 0, kWidgetPageContainer, kLowerPanelId, kProfileBarId, kProfileBarView),
-    ROW(nullptr, 0, kWidgetImage, kProfileBarId, kSliderId, kSliderView),
-    ROW(SelectFanProfile, kTokenStandard, kWidgetButton, kProfileBarId, kFanProfileStandardId,
-        kProfileFirstView),
-    ROW(SelectFanProfile, kTokenSilent, kWidgetButton, kProfileBarId, kFanProfileStandardId + 1,
-        kProfileFirstView + 1),
-    ROW(SelectFanProfile, kTokenTurbo, kWidgetButton, kProfileBarId, kFanProfileStandardId + 2,
-        kProfileFirstView + 2),
-    ROW(SelectFanProfile, kTokenFullSpeed, kWidgetButton, kProfileBarId, kFanProfileStandardId + 3,
-        kProfileFirstView + 3),
-    ROW(SelectFanProfile, kTokenManual, kWidgetButton, kProfileBarId, kFanProfileStandardId + 4,
-        kProfileFirstView + 4),
-    ROW(OnFanOffToggle, 0, kWidgetIconButton, kProfileBarId, kFanOffToggleId, kFanOffView),
-    ROW(nullptr, kTokenFanOff, kWidgetLabel, kProfileBarId, kFanOffLabelId, kFanOffLabelView),
-    ROW(nullptr, 0, kWidgetPageContainer, kLowerPanelId, kButtonBarId, kButtonBarView),
-    ROW(UndoFanCurve, kTokenUndo, kWidgetButton, kButtonBarId, kFanUndoId, kUndoView),
-    ROW(ApplyFanSettings, kTokenApply, kWidgetButton, kButtonBarId, kFanApplyId, kApplyView),
-    ROW(OnFanWindowExit, kTokenExit, kWidgetButton, kButtonBarId, kFanExitId, kExitView),
-};
-#undef ROW
-
-// ---- The look ------------------------------------------------------------------------------
-
-constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
-  return LayoutRow(view, key, value);
-}
-constexpr LAYOUT_ROW RI(uint32_t view, uint32_t key, int32_t value) {
-  return LayoutRow(view, key, static_cast<uint32_t>(value));
-}
-#define BOX(view, x, y, w, h) \
-  RI(view, kAttrX, x), RI(view, kAttrY, y), RI(view, kAttrWidth, w), RI(view, kAttrHeight, h)
-#define TEXT(view, size, colour)                                       \
-  R(view, kAttrTextSize, size), R(view, kAttrForegroundColor, colour), \
-      R(view, kAttrTextColorDisabled, kDisabledText)
-#define IMAGE(view, x, y, w, h, id) \
-  BOX(view, x, y, w, h), R(view, kAttrImageIdNormal, id), LayoutViewEnd(view)
-#define CONTAINER(view, x, y, w, h) BOX(view, x, y, w, h), LayoutViewEnd(view)
-// A push button in the look of the dialogs: white text in a hairline box that fills with the
-// accent when focused.
-#define BUTTON_LOOK(view)                                                                   \
-  R(view, kAttrForegroundColor, kValue), R(view, kAttrTextColorFocused, kBackdrop),         \
-      R(view, kAttrTextColorHover, kValue), R(view, kAttrTextColorHoverFocused, kBackdrop), \
-      R(view, kAttrTextColorDisabled, button::kTextDisabled),                               \
-      R(view, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kHairline),                    \
-      R(view, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccent),                     \
-      R(view, uint32_t{kAttrBorderColorFirst} + kRoleDisabled, kHairline),                  \
-      R(view, uint32_t{kAttrBorderColorFirst} + kRoleHover, kAccentDim),                    \
-      R(view, uint32_t{kAttrBorderColorFirst} + kRoleHoverFocused, kAccent),                \
-      R(view, uint32_t{kAttrFillColorFirst} + kRoleNormal, kPanelRaised),                   \
-      R(view, uint32_t{kAttrFillColorFirst} + kRoleFocused, kAccent),                       \
-      R(view, uint32_t{kAttrFillColorFirst} + kRoleDisabled, kPanel),                       \
-      R(view, uint32_t{kAttrFillColorFirst} + kRoleHover, kHoverRow),                       \
-      R(view, uint32_t{kAttrFillColorFirst} + kRoleHoverFocused, kAccent),                  \
-      R(view, kAttrDrawFrame, 1), R(view, kAttrDrawFill, 1), R(view, kAttrAlignment, 1),    \
-      R(view, kAttrVerticalAlignment, 1)
-#define BUTTON(view, x, y, w, h, size) \
-  BOX(view, x, y, w, h), BUTTON_LOOK(view), R(view, kAttrTextSize, size), LayoutViewEnd(view)
-// A profile button: its picture per state, the name centred in it.
-#define PROFILE(i)                                                                     \
-  BOX(kProfileFirstView + (i), kProfileX + (i)*kProfileStep, kProfileY, kProfileWidth, \
-      kProfileHeight),                                                                 \
-      TEXT(kProfileFirstView + (i), kTextSmall, kValue),                               \
-      R(kProfileFirstView + (i), kAttrTextColorFocused, kAccent),                      \
-      R(kProfileFirstView + (i), kAttrTextColorHover, kAccent),                        \
-      R(kProfileFirstView + (i), kAttrTextColorHoverFocused, kAccent),                 \
-      R(kProfileFirstView + (i), kAttrImageIdNormal, kImageProfileNormal),             \
-      R(kProfileFirstView + (i), kAttrImageIdFocused, kImageProfileFocused),           \
-      R(kProfileFirstView + (i), kAttrImageIdHover, kImageProfileHover),               \
-      R(kProfileFirstView + (i), kAttrImageIdHoverFocused, kImageProfileFocused),      \
-      R(kProfileFirstView + (i), kAttrDrawFrame, 0),                                   \
-      R(kProfileFirstView + (i), kAttrAlignment, 1),                                   \
-      R(kProfileFirstView + (i), kAttrVerticalAlignment, 1),                           \
-      LayoutViewEnd(kProfileFirstView + (i))
-
-// Geometry on the 1024 x 768 layout.
-constexpr int32_t kPanelY = 94;
-constexpr int32_t kPanelHeight = 610;
-constexpr int32_t kTextX = 130;
-constexpr int32_t kTextWidth = 764;
-constexpr int32_t kColumnX = 133;
-constexpr int32_t kColumnY = 239;
-constexpr int32_t kColumnWidth = 128;
-constexpr int32_t kColumnHeight = 332;
-constexpr int32_t kFanButtonHeight = 29;
-constexpr int32_t kGraphWidth = 515;
-constexpr int32_t kGraphHeight = 266;
-constexpr int32_t kPointSize = 21;
-constexpr int32_t kProfileX = 0;
-constexpr int32_t kProfileY = 11;
-constexpr int32_t kProfileStep = 94;
-constexpr int32_t kProfileWidth = 92;
-constexpr int32_t kProfileHeight = 47;
-
-const LAYOUT_ROW kFanLayout[] = {
-    CONTAINER(kRootView, 0, 0, 1024, dialog::kRootHeight),
-    // The page below shows through, darkened; the window's panel spans the screen.
-    BOX(kShadeView, 0, 0, 1024, dialog::kRootHeight),
-    R(kShadeView, kAttrBackgroundColor, kDimmer),
-    LayoutViewEnd(kShadeView),
-    BOX(kPanelView, 0, kPanelY, 1024, kPanelHeight),
-    R(kPanelView, kAttrBackgroundColor, kPanel),
-    LayoutViewEnd(kPanelView),
-    IMAGE(kFrameOnView, 304, 233, 546, 289, kImageFrameOn),
-    IMAGE(kFrameOffView, 304, 233, 546, 289, kImageFrameOff),
-    BOX(kTitleView, kTextX, 104, kTextWidth, 4 * kRhythm),
-    TEXT(kTitleView, kTextHeading, kAccent),
-    LayoutViewEnd(kTitleView),
-    // The description wraps onto as many lines as a language needs.
-    BOX(kDescriptionView, kTextX, 140, kTextWidth, 6 * kRhythm),
-    TEXT(kDescriptionView, kTextBody, kHint),
-    R(kDescriptionView, kAttrFitContent, 1),
-    R(kDescriptionView, kAttrVerticalAlignment, 0),
-    LayoutViewEnd(kDescriptionView),
-    // The fans, each a button, under "Optimize All".
-    CONTAINER(kFanColumnView, kColumnX, kColumnY, kColumnWidth, kColumnHeight),
-    BUTTON(kOptimizeView, 0, 0, kColumnWidth, 30, kTextBody),
-    BOX(kFanRuleView, 0, 35, kColumnWidth, 10),
-    R(kFanRuleView, kAttrForegroundColor, kHairline),
-    LayoutViewEnd(kFanRuleView),
-    CONTAINER(kFanListView, 0, 45, kColumnWidth, kColumnHeight - 45),
-    BUTTON(kFanButtonView, 0, 0, kColumnWidth, kFanButtonHeight, kTextBody),
-    IMAGE(kColumnRuleView, 277, 230, 4, 390, kImageRule),
-    // The curve table of the fan (the chassis fan's header can be driven two ways).
-    CONTAINER(kSwitchFrameView, 331, 192, 496, 37),
-    BOX(kSwitchView, 303, 8, 188, 25),
-    R(kSwitchView, kAttrLabelStyle, 2),
-    RI(kSwitchView, kAttrSwitchImageFirst + 0, kImageSwitchFirst + 0),
-    RI(kSwitchView, kAttrSwitchImageFirst + 1, kImageSwitchFirst + 1),
-    RI(kSwitchView, kAttrSwitchImageFirst + 2, kImageSwitchFirst + 2),
-    RI(kSwitchView, kAttrSwitchImageFirst + 3, kImageSwitchFirst + 3),
-    RI(kSwitchView, kAttrSwitchImageFirst + 4, kImageSwitchFirst + 4),
-    RI(kSwitchView, kAttrSwitchImageFirst + 5, kImageSwitchFirst + 5),
-    RI(kSwitchView, kAttrSwitchImageFirst + 6, kImageSwitchFirst + 6),
-    RI(kSwitchView, kAttrSwitchImageFirst + 7, kImageSwitchFirst + 7),
-    RI(kSwitchView, kAttrSwitchImageFirst + 8, kImageSwitchFirst + 8),
-    RI(kSwitchView, kAttrSwitchImageFirst + 9, kImageSwitchFirst + 9),
-    LayoutViewEnd(kSwitchView),
-    CONTAINER(kGraphAreaView, 320, 244, kGraphWidth, kGraphHeight),
-    BOX(kGraphView, 0, 0, kGraphWidth, kGraphHeight),
-    RI(kGraphView, kAttrPlotX, kPlotOffset),
-    RI(kGraphView, kAttrPlotY, kPlotOffset),
-    R(kGraphView, kAttrDrawFrame, 0),
-    R(kGraphView, kAttrDrawFill, 0),
-    LayoutViewEnd(kGraphView),
-    // The profiles and the fan-off toggle, then Undo, Apply and Exit.
-    CONTAINER(kLowerPanelView, 285, 540, 739, 160),
-    CONTAINER(kProfileBarView, 4, 4, 700, 85),
-    // The track runs from the first profile's middle to the last one's.
-    IMAGE(kSliderView, kProfileWidth / 2, 27, 4 * kProfileStep, 15, kImageSlider),
-    PROFILE(0),
-    PROFILE(1),
-    PROFILE(2),
-    PROFILE(3),
-    PROFILE(4),
-    BOX(kFanOffView, 476, 26, 18, 18),
-    R(kFanOffView, kAttrImageIdNormal, kImageFanOff),
-    R(kFanOffView, kAttrImageIdFocused, kImageFanOff + 1),
-    R(kFanOffView, kAttrImageIdHover, kImageFanOff + 2),
-    R(kFanOffView, kAttrImageIdHoverFocused, kImageFanOff + 3),
-    LayoutViewEnd(kFanOffView),
-    BOX(kFanOffLabelView, 502, 24, 190, 3 * kRhythm),
-    TEXT(kFanOffLabelView, kTextBody, kValue),
-    LayoutViewEnd(kFanOffLabelView),
-    CONTAINER(kButtonBarView, 4, 85, 711, 64),
-    BUTTON(kUndoView, 0, 19, 130, 35, kTextBody),
-    BUTTON(kApplyView, 338, 19, 130, 35, kTextBody),
-    BUTTON(kExitView, 476, 19, 130, 35, kTextBody),
-    LayoutTableEnd(),
-};
-
-// The points of a graph stand where the fan's manual curve has them; the graph's own rows
-// follow them.
-std::vector<LAYOUT_ROW> GraphLayout(const FAN_CURVE& manual) {
-  std::vector<LAYOUT_ROW> rows(std::begin(kFanLayout), std::end(kFanLayout) - 1);
-  for (int j = 0; j < kFanCurvePoints; ++j) {
-    const uint32_t view = kPointFirstView + j;
-    const uint32_t percent = FanPwmToPercent(manual.duty[j]);
-    const int32_t x = static_cast<int32_t>(manual.temperature[j]) * kFanGraphWidth / 100;
-    const int32_t y = kFanGraphHeight - static_cast<int32_t>(percent) * kFanGraphHeight / 100;
-    for (const LAYOUT_ROW& row :
-         {BOX(view, x, y, kPointSize, kPointSize), R(view, kAttrImageIdNormal, kImagePointNormal),
-          R(view, kAttrImageIdFocused, kImagePointFocused),
-          R(view, kAttrImageIdHover, kImagePointHover),
-          R(view, kAttrImageIdHoverFocused, kImagePointFocused), R(view, kAttrDrawFrame, 0),
-          R(view, kAttrDrawFill, 0), LayoutViewEnd(view)}) {
-      rows.push_back(row);
-    }
-  }
-  rows.push_back(LayoutTableEnd());
-  return rows;
-}
-#undef BOX
-#undef TEXT
-#undef IMAGE
-#undef CONTAINER
-#undef BUTTON_LOOK
-#undef BUTTON
-#undef PROFILE
-
-uint32_t FanRowCode(const WINDOW_CONTROL_ROW& row) {
-  switch (row.own_id) {
-    case kFanTypeSwitchId:
-      return kCodeZFanSelector;
-    default:
-      if (row.callback != nullptr) return kCodeTokenButton;
-      return row.token != 0 ? kCodeTokenLabel : 0;
-  }
-}
 
 // ---- Window state --------------------------------------------------------------------------
 
@@ -621,8 +277,7 @@ uint32_t ProfileModeOf(const ITEM_RECORD* item) {
 // ---- Building ------------------------------------------------------------------------------
 
 void BuildFanWindowTable() {
-  const WINDOW_TABLE table = {kFanRowsTable, std::size(kFanRowsTable), kFanLayout};
-  gFanWindowRoot = BuildWindowTree(table, {kCodeZFanRoot, true, FanRowCode});
+  gFanWindowRoot = BuildWindowTree(Table(), {kCodeZFanRoot, true, RowCode});
   if (gFanWindowRoot == nullptr) return;
   // The type switch takes its handler with the value it asks for.
   if (ITEM_NODE* type_switch = Node(kFanTypeSwitchId)) {
@@ -681,7 +336,7 @@ void BuildFanWindow() {
     button->node.callback_flag = 1;
     AppendChildNode(list, &button->node);
   }
-  ApplyLayoutTable(Node(kFanColumnId), kFanLayout);
+  ApplyLayoutTable(Node(kFanColumnId), kLayout);
   for (UINTN i = 0; i < fans; ++i) BuildFanGraph(area, kFans[i]);
 }
 
