@@ -424,7 +424,11 @@ const LAYOUT_ROW kQxLayout[] = {
     R(View(kQxFanChart), kAttrChartPlotY, kChartPlotY),
     R(View(kQxFanChart), kAttrChartLine, kAccent),
     LayoutViewEnd(View(kQxFanChart)),
-    QX_BUTTON(View(kZFanButton), 371, kChartY + kChartHeight + 5, 150, kBottomButtonHeight),
+    // The fan window's button also says what the window is for while the pointer is on it.
+    BOX(View(kZFanButton), 371, kChartY + kChartHeight + 5, 150, kBottomButtonHeight),
+    QX_BUTTON_LOOK(View(kZFanButton)),
+    R(View(kZFanButton), kAttrReportHover, 1),
+    LayoutViewEnd(View(kZFanButton)),
     // The right column: tuning, boot priority, boot menu.
     BOX(View(kRightColumn), kRightX, kStripY, kRightWidth, 617),
     LayoutViewEnd(View(kRightColumn)),

@@ -38,6 +38,7 @@ QX_FAN_BUTTON = (464, 680)
 CHASSIS_BUTTON = (197, 327)
 SWITCH_BOX = (634, 197, 822, 222)
 APPLIED_CURVE = (0xCC, 0xCC, 0xCC)
+SLOW_CLICK_SECONDS = 1.5
 ENOUGH_CURVE = 20
 
 
@@ -55,11 +56,11 @@ class FanWindow(unittest.TestCase):
         # The QX page's passes are long under emulation: the press and the release each last
         # longer than one of them.
         vm.point(x, y)
-        time.sleep(0.5)
+        time.sleep(SLOW_CLICK_SECONDS)
         vm.point(x, y, buttons=("left",))
-        time.sleep(0.8)
+        time.sleep(SLOW_CLICK_SECONDS)
         vm.point(x, y)
-        time.sleep(0.5)
+        time.sleep(SLOW_CLICK_SECONDS)
         vm.point(*ui.POINTER_REST)
         return screen.settle()
 
@@ -117,6 +118,13 @@ class FanWindow(unittest.TestCase):
         self.assertFalse(self.window_shown(closed), "Esc left the window open")
         qx = screen.press("f7")
         self.keep(qx, "qx-page")
+        # On the QX page's button the pointer brings up what the button is for.
+        vm.point(*QX_FAN_BUTTON)
+        hover = screen.settle()
+        self.keep(hover, "qx-hover")
+        x, y = QX_FAN_BUTTON
+        self.assertGreater(ui.bright_pixels(hover, (x, y + 32, x + 110, y + 52)), 200,
+                           "no tooltip below the pointer")
         again = self.slow_click(screen, vm, *QX_FAN_BUTTON)
         self.assertTrue(self.window_shown(again), "the QX page's button showed no fan window")
         self.keep(again, "from-qx")
