@@ -57,6 +57,7 @@ constexpr UINTN kZFanChassisFanOff = 33;
 constexpr uint8_t kControlTableB = 2;
 constexpr uint8_t kControlTableA = 3;
 constexpr UINTN kSetupByteQxMode = 436;
+constexpr int32_t kFrameFanButton = 28690;
 
 EFI_STATUS EFIAPI Extract(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR16*, CHAR16**,
                           CHAR16**) {
@@ -323,6 +324,12 @@ TEST_F(FanWindow, F6OpensTheWindowWithBothFansAndOnlyTheChassisFanHasATypeSwitch
       [&] {
         Click(kFanExitId);
         EXPECT_EQ(gCurrentTree, gMainPagesRoot);
+        // The frame's "ZFan Control" button opens it as well.
+        ITEM_NODE* frame_button = FindNodeByOwnId(gMainPagesRoot, kFrameFanButton);
+        ASSERT_NE(frame_button, nullptr);
+        WIDGET_EVENT event = {kEventActivate};
+        HandleItemEvent(reinterpret_cast<uint64_t>(frame_button->record), &event, nullptr);
+        EXPECT_EQ(gCurrentTree, gFanWindowRoot);
       },
   });
   EXPECT_THAT(shown, Contains(u"Z-Fan Control"));
