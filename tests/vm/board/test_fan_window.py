@@ -37,8 +37,13 @@ QX_FAN_BUTTON = (464, 680)
 # The chassis fan's button, and the switch of its curve table above the graph.
 CHASSIS_BUTTON = (197, 327)
 SWITCH_BOX = (634, 197, 822, 222)
+# The switch's second half (table B), the fan-off toggle and its label.
+TABLE_B = (775, 212)
+FAN_OFF_TOGGLE = (774, 579)
+FAN_OFF_LABEL_BOX = (791, 566, 990, 592)
 APPLIED_CURVE = (0xCC, 0xCC, 0xCC)
 SLOW_CLICK_SECONDS = 1.5
+CURVE_MOVED_SHARE = 0.001
 ENOUGH_CURVE = 20
 
 
@@ -86,8 +91,8 @@ class FanWindow(unittest.TestCase):
 
         # The focus is on the fan's profile; Right and Enter choose the next one.
         silent = screen.press("right", "ret")
-        self.assertFalse(ui.looks_same(opened.crop(GRAPH_BOX), silent.crop(GRAPH_BOX)),
-                         "the next profile drew no other curve")
+        self.assertGreater(ui.differing_share(opened.crop(GRAPH_BOX), silent.crop(GRAPH_BOX)),
+                           CURVE_MOVED_SHARE, "the next profile drew no other curve")
 
         manual = screen.click(*MANUAL_BUTTON)
         self.keep(manual, "manual")
@@ -132,6 +137,15 @@ class FanWindow(unittest.TestCase):
         chassis = screen.click(*CHASSIS_BUTTON)
         self.keep(chassis, "chassis")
         self.assertGreater(ui.text_pixels(chassis, SWITCH_BOX), 0, "the chassis fan's switch")
+        self.assertEqual(ui.text_pixels(chassis, FAN_OFF_LABEL_BOX), 0, "table A has no fan off")
+        screen.click(*MANUAL_BUTTON)
+        table_b = screen.click(*TABLE_B)
+        self.assertGreater(ui.text_pixels(table_b, FAN_OFF_LABEL_BOX), 0, "table B's fan off")
+        fan_off = screen.click(*FAN_OFF_TOGGLE)
+        self.keep(fan_off, "chassis-fan-off")
+        # Only the curve's line moves: a small share of the graph.
+        self.assertGreater(ui.differing_share(table_b.crop(GRAPH_BOX), fan_off.crop(GRAPH_BOX)),
+                           CURVE_MOVED_SHARE, "the curve did not drop to the bottom below point 1")
 
 
 if __name__ == "__main__":
