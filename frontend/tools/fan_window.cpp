@@ -1,20 +1,17 @@
 #include "frontend/tools/fan_window.h"
 
-#include <array>
+#include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <vector>
 
 #include "browser/engine/hii_string.h"
 #include "browser/engine/protocol_event.h"
 #include "browser/lib/pool.h"
-#include "frontend/dialog_look.h"
 #include "frontend/front_end_state.h"
 #include "frontend/message_box.h"
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/qx_page.h"
-#include "frontend/theme.h"
 #include "frontend/tools/board_info.h"
 #include "frontend/tools/fan_graph_scale.h"
 #include "frontend/tools/fan_profile_chart.h"
@@ -23,17 +20,13 @@
 #include "frontend/tools/hot_key_tools.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
-#include "gui/framework/redraw_manager.h"
 #include "gui/framework/root_element.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/tooltip.h"
 #include "gui/framework/view.h"
-#include "gui/framework/widget_attribute_keys.h"
 #include "gui/widgets/button.h"
-#include "gui/widgets/check_box.h"
 #include "gui/widgets/fan_curve_container.h"
 #include "gui/widgets/icon_button.h"
-#include "gui/widgets/text_control_keys.h"
 #include "uefi/smart_fan.h"
 
 ITEM_NODE* gFanWindowRoot = nullptr;
