@@ -39,6 +39,7 @@
 #include "tests/fake/pointer_device.h"
 #include "tests/fake/variables.h"
 #include "uefi/device_path.h"
+#include "uefi/fan_table.h"
 #include "uefi/global_variable.h"
 #include "uefi/hii_config_access.h"
 #include "uefi/key_code.h"
@@ -330,6 +331,14 @@ TEST_F(FanWindow, F6OpensTheWindowWithBothFansAndOnlyTheChassisFanHasATypeSwitch
         WIDGET_EVENT event = {kEventActivate};
         HandleItemEvent(reinterpret_cast<uint64_t>(frame_button->record), &event, nullptr);
         EXPECT_EQ(gCurrentTree, gFanWindowRoot);
+        // Opened twice, the fan tables are still published once.
+        UINTN handles = 0;
+        EFI_HANDLE* buffer = nullptr;
+        ASSERT_EQ(BootServices()->locate_handle_buffer(ByProtocol, &kFanTableProtocolGuid, nullptr,
+                                                       &handles, &buffer),
+                  EFI_SUCCESS);
+        BootServices()->free_pool(buffer);
+        EXPECT_EQ(handles, 1u);
       },
   });
   EXPECT_THAT(shown, Contains(u"Z-Fan Control"));
