@@ -302,7 +302,11 @@ void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
       CallSecond(record, data != nullptr ? *data : 0);
       return;
     case kCodeFanButton:
-      CallThird(record, data != nullptr ? *data : 0);
+      CallThird(record, data != nullptr ? *data : kFanButtonActivated);
+      return;
+    case kCodeZFanSelector:
+      // The switch reports the position it was asked to take.
+      CallActivate(record, data != nullptr ? *data : 0);
       return;
     case kCodeBootPriority:
       OnBootPriorityReordered(reinterpret_cast<const uint16_t*>(data));

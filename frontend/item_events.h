@@ -25,6 +25,10 @@ inline constexpr int32_t kTimedRefreshOn = 3002;
 // live board items alone meanwhile.
 extern uint8_t gInRefresh;
 
+// What a fan button's handler hears when the button is pressed; the focus reports bring 1 when
+// taken and 0 when lost.
+inline constexpr INTN kFanButtonActivated = 2;
+
 // The event codes that HandleItemEvent acts on.
 enum ItemEventCode : int32_t {
   kEventHelp = 3,

@@ -19,6 +19,7 @@
 #include "gui/widgets/cursor_window.h"
 #include "gui/widgets/drag_list_container.h"
 #include "gui/widgets/edit_box.h"
+#include "gui/widgets/fan_curve_container.h"
 #include "gui/widgets/flow_container.h"
 #include "gui/widgets/horizontal_list_container.h"
 #include "gui/widgets/icon_button.h"
@@ -201,9 +202,11 @@ CWidget* CreateWidgetForNode(ITEM_NODE* node, CView* parent) {
       return Make<CDialogContainer>(parent);
     case kWidgetSetupPageContainer:
       return Make<CVornSetupPageContainer>(parent);
+    case kWidgetFanCurve:
+      return Make<CFanCurveContainer>(parent);
     default:
-      // The value bar, text input, clock, sliding panel, pointer-tracking
-      // and fan-curve containers come with the windows that use them.
+      // The value bar, text input, clock, sliding panel and pointer-tracking
+      // containers come with the windows that use them.
       return nullptr;
   }
 }

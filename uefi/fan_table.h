@@ -66,3 +66,11 @@ static_assert(offsetof(FAN_TABLE, fan_off_enabled) == 13);
 static_assert(offsetof(FAN_TABLE, curves) == 16);
 static_assert(offsetof(FAN_TABLE, minimum_temperature) == 216);
 static_assert(offsetof(FAN_TABLE, minimum_duty) == 220);
+
+// The protocol's interface: the CPU fan's active table, then the chassis fan's.
+struct FAN_TABLE_PROTOCOL {
+  FAN_TABLE cpu;
+  FAN_TABLE chassis;
+};
+static_assert(sizeof(FAN_TABLE_PROTOCOL) == 2 * sizeof(FAN_TABLE));
+static_assert(offsetof(FAN_TABLE_PROTOCOL, chassis) == 224);

@@ -11,6 +11,7 @@
 #include "frontend/pages/hover_texts.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/theme.h"
+#include "frontend/tools/fan_window.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/widget.h"
 #include "gui/framework/widget_attribute_keys.h"
@@ -85,7 +86,7 @@ WINDOW_CONTROL_ROW gFrameRows[] = {
      View(kFrameLanguageButton)},
     {nullptr, kTokenQuickPicks, kValueText, kWidgetButton, kButtonRow, kQuickPicksButton,
      View(kQuickPicksButton)},
-    {nullptr, kTokenFanControl, kValueText, kWidgetButton, kButtonRow, kFanButton,
+    {OpenFanWindow, kTokenFanControl, kValueText, kWidgetButton, kButtonRow, kFanButton,
      View(kFanButton)},
     {OnHotKeysButton, kTokenHotKeys, kValueText, kWidgetButton, kButtonRow, kHotKeysButton,
      View(kHotKeysButton)},

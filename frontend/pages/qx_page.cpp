@@ -8,15 +8,18 @@
 #include "frontend/boot_priority_order.h"
 #include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
+#include "frontend/hii_format.h"
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/boot_priority_list.h"
 #include "frontend/pages/faq_box.h"
-#include "frontend/hii_format.h"
 #include "frontend/pages/hover_texts.h"
 #include "frontend/theme.h"
 #include "frontend/tools/board_info.h"
+#include "frontend/tools/fan_profile_chart.h"
+#include "frontend/tools/fan_tables.h"
+#include "frontend/tools/fan_window.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/widget_attribute_keys.h"
 #include "gui/widgets/animated_image.h"
@@ -250,8 +253,9 @@ WINDOW_CONTROL_ROW gQxRows[] = {
     ROW(nullptr, 0, kWidgetPageContainer, kFanPanel, kFanList),
     ROW(nullptr, 0, kWidgetPageContainer, kFanList, kQxFanRows),
     ROW(nullptr, 0, kWidgetImage, kFanPanel, kChartGround),
+    ROW(nullptr, 0, kWidgetTimerImage, kFanPanel, kQxFanChart),
     ROW(nullptr, kTokenChartTitle, kWidgetLabel, kFanPanel, kChartTitle),
-    ROW(nullptr, kTokenZFanControl, kWidgetButton, kFanPanel, kZFanButton),
+    ROW(OpenFanWindow, kTokenZFanControl, kWidgetButton, kFanPanel, kZFanButton),
     ROW(nullptr, 0, kWidgetPageContainer, kBody, kRightColumn),
     ROW(nullptr, 0, kWidgetPageContainer, kRightColumn, kQxTuningPanel),
     ROW(nullptr, kTokenTuning, kWidgetLabel, kQxTuningPanel, kTuningTitle),
@@ -328,6 +332,15 @@ constexpr int32_t kTopBarHeight = 75;
 constexpr int32_t kStripY = 83;
 constexpr int32_t kMemoryY = 219;
 constexpr int32_t kFanY = 456;
+// The fan profile chart over its ground, the curve inset by its plot offsets.
+constexpr int32_t kChartY = 36;
+constexpr int32_t kChartWidth = 270;
+constexpr int32_t kChartHeight = 169;
+constexpr uint32_t kChartPlotX = 17;
+constexpr uint32_t kChartPlotY = 13;
+constexpr uint32_t kAttrChartPlotX = 364;
+constexpr uint32_t kAttrChartPlotY = 365;
+constexpr uint32_t kAttrChartLine = 389;
 constexpr int32_t kBottomY = 712;
 constexpr int32_t kBottomButtonWidth = 168;
 constexpr int32_t kBottomButtonHeight = 28;
@@ -405,8 +418,17 @@ const LAYOUT_ROW kQxLayout[] = {
     LABEL(kViewFanName, 44, 12, 120, kLine, kTextBody, kLabel),
     LABEL(kViewFanSpeed, 170, 12, 130, kLine, kTextBody, kValue),
     LABEL(View(kChartTitle), 371, kRhythm, 270, kTitleLine, kTextBody, kAccent),
-    IMAGE(View(kChartGround), 371, 6 * kRhythm, 270, 140, kImageChartGround),
-    QX_BUTTON(View(kZFanButton), 371, 196, 150, kBottomButtonHeight),
+    IMAGE(View(kChartGround), 371, kChartY, kChartWidth, kChartHeight, kImageChartGround),
+    BOX(View(kQxFanChart), 371, kChartY, kChartWidth, kChartHeight),
+    R(View(kQxFanChart), kAttrChartPlotX, kChartPlotX),
+    R(View(kQxFanChart), kAttrChartPlotY, kChartPlotY),
+    R(View(kQxFanChart), kAttrChartLine, kAccent),
+    LayoutViewEnd(View(kQxFanChart)),
+    // The fan window's button also says what the window is for while the pointer is on it.
+    BOX(View(kZFanButton), 371, kChartY + kChartHeight + 5, 150, kBottomButtonHeight),
+    QX_BUTTON_LOOK(View(kZFanButton)),
+    R(View(kZFanButton), kAttrReportHover, 1),
+    LayoutViewEnd(View(kZFanButton)),
     // The right column: tuning, boot priority, boot menu.
     BOX(View(kRightColumn), kRightX, kStripY, kRightWidth, 617),
     LayoutViewEnd(View(kRightColumn)),
@@ -712,6 +734,7 @@ void BuildQxPage() {
   if (gQxPageRoot == nullptr) return;
   SetPointerAttribute(FindNodeByOwnId(gQxPageRoot, kTemperatureGraph), kAttrGraphRecord,
                       kTemperatureRange);
+  DrawFanProfileChart(FindNodeByOwnId(gQxPageRoot, kQxFanChart));
   BuildBootPriorityList(gQxPageRoot);
   if (ITEM_NODE* list = FindNodeByOwnId(gQxPageRoot, kQxBootList)) {
     ApplyLayoutTable(list, kBootItemLayout);
@@ -761,6 +784,8 @@ void SwitchToQxMode() {
   ReadTuningProfile();
   ShowNodeTree(gQxPageRoot, nullptr);
   gTuningShown = kNeverShown;
+  LoadFanTables();
+  RedrawFanProfileChart();
   ShowTuningProfile();
   UpdateFanIcons(true);
   gReturnTree = gQxPageRoot;

@@ -15,6 +15,7 @@ extern ITEM_NODE* gQxPageRoot;
 enum QxPageRow : int32_t {
   kQxRoot = 45056,
   kQxFanRows = 45134,
+  kQxFanChart = 45141,
   kQxTuningPanel = 45146,
   kQxTuningName = 45163,
   kQxBootPanel = 45166,

@@ -11,6 +11,7 @@
 #include "frontend/front_end_state.h"
 #include "frontend/pages/hardware_monitor_panel.h"
 #include "frontend/service/setup_service.h"
+#include "frontend/tools/fan_tables.h"
 #include "frontend/tools/flash_settings.h"
 #include "frontend/tools/storage_ports.h"
 #include "frontend/tools/tuning_values.h"
@@ -446,4 +447,5 @@ void RefreshBoardInfo() {
   gMprf = Locate<MPRF_PROFILE_PROTOCOL>(kMprfProfileProtocolGuid);
   gDashboardTextProvider = MonitorText;
   GetStorageDeviceText();
+  LoadFanTables();
 }

@@ -373,6 +373,8 @@ void StoreManualPoints(uint8_t* zfan, const ZFAN_BYTES& bytes, int ab, const FAN
 FAN_TABLE gFanTables[kFanTableCount] = {kInitialTables[0], kInitialTables[1], kInitialTables[2],
                                         kInitialTables[3]};
 FAN_TABLE gActiveFanTables[2] = {};
+EFI_HANDLE gFanTableHandle = nullptr;
+static_assert(sizeof(gActiveFanTables) == sizeof(FAN_TABLE_PROTOCOL));
 
 FAN_TABLE* ActiveFanTable(uint32_t fan_id) {
   if (fan_id == kFanIdCpu) return &gActiveFanTables[0];
@@ -439,8 +441,14 @@ EFI_STATUS LoadFanTables() {
   gActiveFanTables[0] = gFanTables[cpu_b ? kFanTableCpuB : kFanTableCpuA];
   gActiveFanTables[1] = gFanTables[chassis_b ? kFanTableChassisB : kFanTableChassisA];
 
-  EFI_HANDLE handle = nullptr;
-  return gBootServices->install_protocol_interface(&handle, &kFanTableProtocolGuid,
+  // One instance for the driver's life: a reload reinstalls it, which tells its consumers.
+  if (gFanTableHandle != nullptr && gBootServices->reinstall_protocol_interface(
+                                        gFanTableHandle, &kFanTableProtocolGuid, gActiveFanTables,
+                                        gActiveFanTables) == EFI_SUCCESS) {
+    return EFI_SUCCESS;
+  }
+  gFanTableHandle = nullptr;
+  return gBootServices->install_protocol_interface(&gFanTableHandle, &kFanTableProtocolGuid,
                                                    EFI_NATIVE_INTERFACE, gActiveFanTables);
 }
 

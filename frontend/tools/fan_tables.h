@@ -28,6 +28,8 @@ inline constexpr uint32_t kFanManualTopTemperature = 75;
 extern FAN_TABLE gFanTables[kFanTableCount];
 // The CPU fan's active table, then the chassis fan's; the published protocol points here.
 extern FAN_TABLE gActiveFanTables[2];
+// The handle the tables are published on, once they have been.
+extern EFI_HANDLE gFanTableHandle;
 
 // The active table of a fan id, or null for another id.
 FAN_TABLE* ActiveFanTable(uint32_t fan_id);
@@ -40,9 +42,9 @@ uint32_t FanPwmToPercent(uint32_t pwm);
 // and up, eighths below, held between 0 and the register's 127. No run (dx <= 0) is the steepest.
 uint8_t FanSlope(int32_t dy, int32_t dx);
 
-// Rebuilds the four tables and the active pair from the fan variables and publishes them on a new
-// handle. Without the engine's "ZFan" and "ZFanConfig" the tables keep their initial curves and
-// nothing is published.
+// Rebuilds the four tables and the active pair from the fan variables and publishes them, the
+// first time on a new handle, later by reinstalling them there. Without the engine's "ZFan" and
+// "ZFanConfig" the tables keep their initial curves and nothing is published.
 EFI_STATUS LoadFanTables();
 
 // Keeps the manual curve's temperatures apart: x0 at the minimum, each point at least five

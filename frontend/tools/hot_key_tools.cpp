@@ -1,6 +1,5 @@
 #include "frontend/tools/hot_key_tools.h"
 
-// The boot menu popup and the fan window are not built yet: their keys do nothing. The
-// screenshot's key is the screenshot popup's.
+// The boot menu popup is not built yet: its key does nothing. The fan window's key is the fan
+// window's, the screenshot's the screenshot popup's.
 void OpenBootMenuKey() {}
-void OnFanKey() {}

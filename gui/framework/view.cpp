@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/framework/deferred_action.h"
 #include "gui/framework/element.h"
 #include "gui/framework/layout.h"
 #include "gui/framework/redraw_manager.h"
@@ -556,6 +557,11 @@ CViewListener* CView::AddListener(CViewListener* listener, uint64_t mask) {
   }
   listener->Retain();
   return listener;
+}
+
+CDeferredAction* CView::AddObserver(CDeferredAction* observer, uint64_t mask) {
+  AddListener(observer, mask);
+  return observer;
 }
 
 void CView::RemoveListener(CViewListener* listener) {

@@ -21,6 +21,7 @@
 #include "include/core/SkRect.h"
 #include "uefi/base.h"
 
+class CDeferredAction;
 class CElement;
 class CLayer;
 class CLayout;
@@ -137,6 +138,9 @@ class CView final {
   CViewListener* AddListener(CViewListener* listener, uint64_t mask);
   void RemoveListener(CViewListener* listener);
   void NotifyListeners(uint64_t event);
+  // Deferred work for the events of `mask`: an event marks it and the deferred-update list runs
+  // it once, however many events came. The view keeps a reference; the caller releases its own.
+  CDeferredAction* AddObserver(CDeferredAction* observer, uint64_t mask);
 
   // Layout.
   CLayout* GetLayout() const { return layout_; }
@@ -253,6 +257,9 @@ class CView final {
   void SetEnabled(bool enabled) { enabled_ = enabled; }
   bool GetAcceptsPointer() const { return accepts_pointer_; }
   void SetAcceptsPointer(bool accepts) { accepts_pointer_ = accepts; }
+  // A hit target is a view at which the dispatcher's pointer hit test may stop.
+  void SetHitTarget(bool target) { SetAcceptsPointer(target); }
+  bool IsHitTarget() const { return accepts_pointer_; }
   bool IsLayoutIgnored() const { return layout_ignored_; }
   void SetLayoutIgnored(bool ignored) { layout_ignored_ = ignored; }
   int32_t GetPaddingLeft() const { return padding_left_; }

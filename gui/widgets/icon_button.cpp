@@ -82,9 +82,9 @@ void CIconButton::UpdateAppearance() {
     ShowBase(checked_ ? hover_focused : focused);
     overlay->SetDrawImage(false);
   } else if (IsFocused() && checked_) {
-    ShowBase(hover);
-    overlay->SetDrawImage(true);
-    overlay->SetImage(GetImage(kRoleNormal).file, focused);
+    // The highlighted checked picture: an unchecked one laid over it would hide the mark.
+    ShowBase(hover_focused);
+    overlay->SetDrawImage(false);
   } else if (IsFocused()) {
     ShowBase(focused);
     overlay->SetDrawImage(false);

@@ -83,6 +83,11 @@ void CLineGraph::AddSample(uint16_t sample) {
   GetView()->Invalidate();
 }
 
+void CLineGraph::SetCurveBlock(const LINE_GRAPH_CURVE_BLOCK& block) {
+  curve_ = block;
+  GetView()->Invalidate();
+}
+
 bool CLineGraph::DrawsGraph() const {
   if (!has_record_) return false;
   if (record_.curve_mode == 0) return sample_count_ != 0 && record_.full_scale != 0;

@@ -9,15 +9,16 @@
 
 #include "gui/framework/widget.h"
 
-// What attribute 387 points to: whether the graph draws the curve, and the samples' full scale.
+// What attribute 387 points to: eight 16-bit fields, of which the first says whether the graph
+// draws the curve and the fourth is the samples' full scale.
 struct LINE_GRAPH_RECORD {
-  uint8_t curve_mode;
-  uint8_t reserved;
+  uint16_t curve_mode;
+  uint16_t reserved[2];
   uint16_t full_scale;
-  uint8_t rest[12];
+  uint16_t rest[4];
 };
 static_assert(sizeof(LINE_GRAPH_RECORD) == 16);
-static_assert(offsetof(LINE_GRAPH_RECORD, full_scale) == 2);
+static_assert(offsetof(LINE_GRAPH_RECORD, full_scale) == 6);
 
 inline constexpr int kCurvePointSets = 5;
 inline constexpr int kCurvePoints = 5;
@@ -51,6 +52,8 @@ class CLineGraph final : public CWidget {
   void AddSample(uint16_t sample);
   size_t GetSampleCount() const { return sample_count_; }
   bool HasRecord() const { return has_record_; }
+  // A new curve block (what attribute 361 points to), drawn at the next pass.
+  void SetCurveBlock(const LINE_GRAPH_CURVE_BLOCK& block);
   // Whether the next drawing shows a graph: a history needs samples and a full scale, a curve a
   // known selector.
   bool DrawsGraph() const;

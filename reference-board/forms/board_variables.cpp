@@ -1,5 +1,7 @@
 #include "reference-board/forms/board_variables.h"
 
+#include <cstring>
+
 #include "reference-board/forms/board_choices.h"
 
 namespace {
@@ -10,6 +12,9 @@ constexpr uint16_t kStockBclkMhz = 100;
 constexpr uint8_t kStandardCurve[kFanCurveBytes] = {30, 45, 60, 75, 90, 60, 110, 170, 230};
 constexpr uint8_t kTurboOffsets[kFanOffsetBytes] = {5, 5, 5, 5, 5};
 constexpr uint8_t kSilentOffsets[kFanOffsetBytes] = {5, 5, 5, 5, 0};
+// The manual curve a fan starts with, in the order of "ZFan": point 3's temperature and duty (%),
+// point 2's temperature for table A and B, its duty for A and B, then point 1's the same way.
+constexpr uint8_t kManualCurve[] = {65, 80, 50, 50, 50, 50, 35, 35, 30, 30};
 
 }  // namespace
 
@@ -42,9 +47,11 @@ BOARD_FAN_SETTINGS DefaultFanSettings() {
   fans.cpu_control = kFanControlAutomatic;
   fans.cpu_profile = kFanProfileStandard;
   fans.cpu_low_limit = kFanLimit200;
+  std::memcpy(fans.cpu_curve, kManualCurve, sizeof(kManualCurve));
   fans.chassis_control = kFanControlAutomatic;
   fans.chassis_profile = kFanProfileStandard;
   fans.chassis_low_limit = kFanLimitIgnore;
+  std::memcpy(fans.chassis_curve, kManualCurve, sizeof(kManualCurve));
   return fans;
 }
 

@@ -83,7 +83,8 @@ TEST_F(Graphs, AGraphDrawsOnlyWithARecordAFullScaleAndAKnownCurve) {
   int32_t x = 20;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const GRAPH_CASE& test = cases[i];
-    records[i] = {static_cast<uint8_t>(test.curve ? 1 : 0), 0, test.full_scale, {}};
+    records[i] = {.curve_mode = static_cast<uint16_t>(test.curve ? 1 : 0),
+                  .full_scale = test.full_scale};
     curves[i] = {};
     curves[i].selector = test.selector;
     for (auto& set : curves[i].sets) {
