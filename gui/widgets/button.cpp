@@ -267,6 +267,9 @@ void CButton::LayOut(const CHAR16* string) {
         pane->SetWidth(text_view->GetWidth());
         view->SetWidth(text_view->GetWidth());
       } else {
+        // A text view that fits its text keeps the size of the last one: it gets the pane's
+        // width back first, or a new text would be laid out in the old one's width.
+        if (text_view->GetFitContent()) text_view->SetWidth(pane->GetWidth());
         text->SetText(string);
         if (view->GetFitHeight() && view->GetHeight() < text_view->GetHeight()) {
           pane->SetHeight(text_view->GetHeight() + kTextHeightExtra);
