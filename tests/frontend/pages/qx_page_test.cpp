@@ -16,6 +16,7 @@
 #include "browser/engine/hii_protocols.h"
 #include "browser/engine/post_services.h"
 #include "browser/engine/setup_data.h"
+#include "frontend/confirm_dialog.h"
 #include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
 #include "frontend/item_events.h"
@@ -115,6 +116,9 @@ class QxPage : public EngineTest {
     GivenDriverStrings({{"en-US",
                          {{1, u"English"},
                           {56, u"Ok"},
+                          {57, u"Cancel"},
+                          {48, u"Exit Without Saving"},
+                          {49, u"Quit without saving?"},
                           {272, u" "},
                           {273, u" "},
                           {274, u"Speed: "},
@@ -258,6 +262,34 @@ TEST_F(QxPage, ShowsTheBoardAndALongProcessorNameOnTwoLinesWithoutTouchingTheBoa
   EXPECT_THAT(shown, Contains(u"ZX90M-KESTRL    BIOS Ver. 3803"));
   EXPECT_THAT(shown, Contains(u"Vorn Kestrel 8-Core Processor 3.6GHz\nXYZ"));
   EXPECT_STREQ(gBrand, "Vorn Kestrel 8-Core Processor 3.6GHz XYZ");
+}
+
+TEST_F(QxPage, AQuestionAskedAgainStillNamesItsButtons) {
+  std::vector<std::vector<std::u16string>> labels;
+  gPostState = kPostSetupRunning;
+  on_pass_ = [&](int pass) {
+    if (pass == 3 || pass == 9) AskConfirm(exit_questions::kExitWithoutSaving, kActionReturn);
+    if (pass == 6 || pass == 12) {
+      std::vector<std::u16string> shown;
+      for (int32_t id : {kConfirmOkId, kConfirmCancelId}) {
+        ITEM_NODE* node = FindNodeByOwnId(gConfirmDialog, id);
+        if (node == nullptr) continue;
+        std::vector<std::u16string> texts;
+        CollectShownTexts(NodeView(node), &texts);
+        // A label counts when its text view has room on the button.
+        for (const CView* view = NodeView(node)->GetFirstChild(); view != nullptr;
+             view = view->GetFirstChild()) {
+          if (view->GetWidth() <= 0 || view->GetHeight() <= 0) texts.clear();
+        }
+        shown.insert(shown.end(), texts.begin(), texts.end());
+      }
+      labels.push_back(shown);
+      key_code_.Press({.scan_code = SCAN_ESC});
+    }
+    if (pass == 14) CApplication::GetInstance()->Quit();
+  };
+  EXPECT_EQ(RunGraphicalSetup(), EFI_SUCCESS);
+  EXPECT_THAT(labels, ElementsAre(ElementsAre(u"Ok", u"Cancel"), ElementsAre(u"Ok", u"Cancel")));
 }
 
 TEST_F(QxPage, TheNextTuningProfileIsStoredWithItsMemoryTuningWhenSaved) {
