@@ -9,9 +9,15 @@
 
 namespace {
 
-EFI_STATUS EFIAPI CableDeviceHandle(CABLE_CLIENT_PROTOCOL*, UINTN* count, EFI_HANDLE** handles) {
+EFI_STATUS EFIAPI DeviceHandle(CABLE_CLIENT_PROTOCOL*, UINTN* count, EFI_HANDLE** handles) {
   return LocateServiceHandles(kIp4Config2ProtocolGuid,
                               u"Locate Handle Buffer support Ip4 Config2 = %r\n", count, handles);
+}
+
+// The notification of both registrations: the registration's flag is raised.
+void EFIAPI Ip4Config2Callback(EFI_EVENT event, void* context) {
+  NetDebugPrint(kNetDebugInfo, u"Ip4Config2Callback Event: 0x%x\n", reinterpret_cast<UINTN>(event));
+  static_cast<CCompletionFlag*>(context)->Set();
 }
 
 // One registration of a change notification; unregistered when it goes.
@@ -26,7 +32,7 @@ class CConfigNotification {
   CConfigNotification& operator=(const CConfigNotification&) = delete;
 
   EFI_STATUS Register() {
-    EFI_STATUS status = flag_.Create();
+    EFI_STATUS status = flag_.Create(Ip4Config2Callback);
     if (EFI_ERROR(status)) {
       NetDebugPrint(kNetDebugError, u"Cable_Init CreateEvent fail -%r\n", status);
       return status;
@@ -128,8 +134,8 @@ EFI_STATUS RunDhcp(EFI_IP4_CONFIG2_PROTOCOL* config, NET_ADDRESS_INFO* address_i
   return WaitForLease(config, interface_info.flag(), address_info);
 }
 
-EFI_STATUS EFIAPI CableStart(CABLE_CLIENT_PROTOCOL* self, EFI_HANDLE controller,
-                             NET_ADDRESS_INFO* address_info) {
+EFI_STATUS EFIAPI Start(CABLE_CLIENT_PROTOCOL* self, EFI_HANDLE controller,
+                        NET_ADDRESS_INFO* address_info) {
   if (self == nullptr || controller == nullptr || address_info == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
@@ -147,13 +153,13 @@ EFI_STATUS EFIAPI CableStart(CABLE_CLIENT_PROTOCOL* self, EFI_HANDLE controller,
   return status;
 }
 
-EFI_STATUS EFIAPI CableStop(CABLE_CLIENT_PROTOCOL*) { return EFI_SUCCESS; }
+EFI_STATUS EFIAPI Stop(CABLE_CLIENT_PROTOCOL*) { return EFI_SUCCESS; }
 
 }  // namespace
 
 CABLE_CLIENT_PROTOCOL gCableClientProtocol = {
     .image_handle = nullptr,
-    .device_handle = CableDeviceHandle,
-    .start = CableStart,
-    .stop = CableStop,
+    .device_handle = DeviceHandle,
+    .start = Start,
+    .stop = Stop,
 };
