@@ -477,9 +477,12 @@ void EFIAPI DownloadProgressTimer(EFI_EVENT, void* context) {
     download->get_progress(download, &total, &received);
     if (total != 0) progress->percent = static_cast<UINTN>(received * 100 / total);
   }
+  // The box's pass runs inside this notification: it draws, and leaves the input to the flow.
+  gPassDrawsOnly = 1;
   progress->post_manager->show_post_progress_box(kProgressUpdate, progress->title, progress->text,
                                                  nullptr, progress->percent, &progress->box,
                                                  &progress->key);
+  gPassDrawsOnly = 0;
 }
 
 EFI_STATUS DownloadCheckAndFlash();
