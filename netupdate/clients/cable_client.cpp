@@ -52,10 +52,11 @@ class CConfigNotification {
 };
 
 // The interface information, in a pool buffer the caller frees; none when it cannot be read.
-PoolPtr<EFI_IP4_CONFIG2_INTERFACE_INFO> ReadInterfaceInfo(EFI_IP4_CONFIG2_PROTOCOL* config) {
+PoolPtr<EFI_IP4_CONFIG2_INTERFACE_INFO> ReadInterfaceInfo(EFI_IP4_CONFIG2_PROTOCOL* config,
+                                                          UINTN* read_size) {
   UINTN size = 0;
   EFI_STATUS status = config->get_data(config, Ip4Config2DataTypeInterfaceInfo, &size, nullptr);
-  NetDebugPrint(kNetDebugInfo, u"GetData DataSize=%d\n", size);
+  *read_size = size;
   if (status != EFI_BUFFER_TOO_SMALL || size < sizeof(EFI_IP4_CONFIG2_INTERFACE_INFO)) return {};
   auto info = AllocateZeroedPool<EFI_IP4_CONFIG2_INTERFACE_INFO>(size);
   if (!info) return {};
@@ -87,24 +88,20 @@ EFI_STATUS CopyLease(const EFI_IP4_CONFIG2_INTERFACE_INFO& info, NET_ADDRESS_INF
   return EFI_SUCCESS;
 }
 
-// Waits until the interface holds an address: looked at first, then at every change of the
-// interface information, until the DHCP limit passes.
-EFI_STATUS WaitForLease(EFI_IP4_CONFIG2_PROTOCOL* config, CCompletionFlag& changed,
-                        NET_ADDRESS_INFO* address_info) {
+// Waits until the interface holds an address, looking at it at every poll: the stack announces
+// a lease by a change of the interface information on some firmware only. Ends at the DHCP limit.
+EFI_STATUS WaitForLease(EFI_IP4_CONFIG2_PROTOCOL* config, NET_ADDRESS_INFO* address_info) {
   CNetTimer limit;
   EFI_STATUS status = limit.Start(gNetUpdateSettings.dhcp_limit_ms);
   if (EFI_ERROR(status)) return status;
-  bool look = true;
   while (true) {
-    if (look || changed.IsSet()) {
-      changed.Clear();
-      look = false;
-      const PoolPtr<EFI_IP4_CONFIG2_INTERFACE_INFO> info = ReadInterfaceInfo(config);
-      if (info && HoldsAddress(*info)) {
-        status = CopyLease(*info, address_info);
-        NetDebugPrint(kNetDebugInfo, u"DHCP(%s) -%r\n", info->name, status);
-        return status;
-      }
+    UINTN size = 0;
+    const PoolPtr<EFI_IP4_CONFIG2_INTERFACE_INFO> info = ReadInterfaceInfo(config, &size);
+    if (info && HoldsAddress(*info)) {
+      NetDebugPrint(kNetDebugInfo, u"GetData DataSize=%d\n", size);
+      status = CopyLease(*info, address_info);
+      NetDebugPrint(kNetDebugInfo, u"DHCP(%s) -%r\n", info->name, status);
+      return status;
     }
     if (limit.Expired()) {
       NetDebugPrint(kNetDebugError, u"DHCP time out in %ds\n",
@@ -130,8 +127,7 @@ EFI_STATUS RunDhcp(EFI_IP4_CONFIG2_PROTOCOL* config, NET_ADDRESS_INFO* address_i
     status = config->set_data(config, Ip4Config2DataTypePolicy, sizeof(value), &value);
     NetDebugPrint(kNetDebugInfo, u"SetData Status=%r\n", status);
   }
-  interface_info.flag().Clear();
-  return WaitForLease(config, interface_info.flag(), address_info);
+  return WaitForLease(config, address_info);
 }
 
 EFI_STATUS EFIAPI Start(CABLE_CLIENT_PROTOCOL* self, EFI_HANDLE controller,
