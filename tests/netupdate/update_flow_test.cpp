@@ -370,6 +370,44 @@ TEST_F(OnlineUpdate, AMissingArchiveSaysFileNotFoundAndTakesTheLinkDown) {
   EXPECT_EQ(tcp.LiveChildren(), 0u);
 }
 
+// What a failed download shows, whatever failed: the archive is not served, does not check, or
+// stops arriving.
+void ExpectFileNotFoundAndOffline(const std::vector<std::u16string>& shown,
+                                  const std::u16string& button) {
+  EXPECT_THAT(shown, Contains(u"File not found!"));
+  EXPECT_EQ(button, u"Internet (Offline)");
+  EXPECT_EQ(gNetConnected, 0);
+  EXPECT_EQ(gFlash.loads, 0);
+}
+
+TEST_F(OnlineUpdate, AnArchiveWithABadCrcSaysFileNotFound) {
+  FakeIp4Config2 interface(firmware(), kLease, 100);
+  FakeUdp4Service resolver(firmware(), Answering);
+  FakeTcp4Service tcp(firmware(), peer_.Port());
+  peer_.Serve(kIndexPath, Bytes(IndexOf("3901", "/pub/rom/ZX90M-KESTRL-3901.zip")));
+  ZIP_FIELDS broken;
+  broken.crc_delta = 1;
+  peer_.Serve("pub/rom/ZX90M-KESTRL-3901.zip", Archive(broken));
+
+  ChooseDhcp();
+  Enter();
+
+  ExpectFileNotFoundAndOffline(Shown(), InternetButton());
+}
+
+TEST_F(OnlineUpdate, AStalledTransferSaysFileNotFound) {
+  FakeIp4Config2 interface(firmware(), kLease, 100);
+  FakeUdp4Service resolver(firmware(), Answering);
+  FakeTcp4Service tcp(firmware(), peer_.Port());
+  peer_.Serve(kIndexPath, Bytes(IndexOf("3901", "/stall/pub/rom/ZX90M-KESTRL-3901.zip")));
+
+  ChooseDhcp();
+  Enter();
+
+  ExpectFileNotFoundAndOffline(Shown(), InternetButton());
+  EXPECT_EQ(tcp.LiveChildren(), 0u);
+}
+
 // A portal's page in place of the index names no release: nothing to offer, nothing to fetch.
 TEST_F(OnlineUpdate, AnIndexWithoutACompleteReleaseIsNotFound) {
   FakeIp4Config2 interface(firmware(), kLease, 100);
@@ -391,6 +429,8 @@ TEST_F(OnlineUpdate, AnArchiveTheCapsulesDriverRefusesIsNotFlashedAndTheResident
   peer_.Serve(kIndexPath, Bytes(IndexOf("3901", "/pub/rom/ZX90M-KESTRL-3901.zip")));
   peer_.Serve("pub/rom/ZX90M-KESTRL-3901.zip", Archive(ZIP_FIELDS{}));
   gFlash.accept = false;
+  FakeFileSystem stick(BootServices(), u"STICK");
+  stick.SetDevicePath(DrivePath(kUsbPort));
 
   ChooseDhcp();
   Enter();  // OK on the offer, then Ok on the refusal
@@ -400,6 +440,7 @@ TEST_F(OnlineUpdate, AnArchiveTheCapsulesDriverRefusesIsNotFlashedAndTheResident
   EXPECT_EQ(gFlash.resets, 0);
   EXPECT_EQ(gFlash.restores, 1) << "the resident service is back";
   EXPECT_EQ(gNetClients.download->session->rom, nullptr) << "the refused image is not kept";
+  EXPECT_FALSE(stick.File(u"ZX90M-KESTRL-VORN-3803.CAP").has_value()) << "nor copied";
 }
 
 TEST_F(OnlineUpdate, AnArchiveWhoseMemberIsNamedAsAPathStartsNothing) {
@@ -410,6 +451,8 @@ TEST_F(OnlineUpdate, AnArchiveWhoseMemberIsNamedAsAPathStartsNothing) {
   ZIP_FIELDS boot_loader;
   boot_loader.name = "EFI/BOOT/BOOTX64.CAP";
   peer_.Serve("pub/rom/ZX90M-KESTRL-3901.zip", Archive(boot_loader));
+  FakeFileSystem stick(BootServices(), u"STICK");
+  stick.SetDevicePath(DrivePath(kUsbPort));
 
   ChooseDhcp();
   stage_.Press(SCAN_NULL, CHAR_CARRIAGE_RETURN);  // OK on the offer
@@ -420,6 +463,7 @@ TEST_F(OnlineUpdate, AnArchiveWhoseMemberIsNamedAsAPathStartsNothing) {
   EXPECT_EQ(gFlash.loads, 0);
   EXPECT_EQ(gFlash.verifies, 0) << "the image never reaches the check, nor a drive";
   EXPECT_EQ(gFlash.flashes, 0);
+  EXPECT_TRUE(FakeFileSystem::OpenLog().empty()) << "no file was opened on the stick";
 }
 
 // A PPPoE client whose first port finds no server and whose second one opens a session.
