@@ -199,7 +199,12 @@ class OnlineUpdate(unittest.TestCase):
             time.sleep(4 * STEP_SECONDS)
             self.shot(vm, state, "flash-question")
             vm.press("ret")
-            self.wait_for_starts(vm, 3, ROAD_SECONDS, "no reset after the update")
+            time.sleep(4 * STEP_SECONDS)
+            self.shot(vm, state, "flashing")
+            try:
+                self.wait_for_starts(vm, 3, FLASH_SECONDS, "no reset after the update")
+            finally:
+                self.shot(vm, state, "after-flash")
 
         image_offset = int.from_bytes(capsule[CAPSULE_IMAGE_OFFSET:CAPSULE_IMAGE_OFFSET + 2],
                                       "little")
