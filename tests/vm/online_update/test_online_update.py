@@ -225,8 +225,10 @@ class OnlineUpdate(unittest.TestCase):
                          [update_peers.RESOLVER_ADDRESS])
         # The index and then the archive on one connection, each asked for with the same
         # header lines in the same order.
-        requests = [payload for _, _, payload in ipv4_payloads(frames, IP_TCP, HTTP_PORT)
-                    if payload.startswith(b"GET ")]
+        # A segment sent again is the same request.
+        requests = list(dict.fromkeys(
+            payload for _, _, payload in ipv4_payloads(frames, IP_TCP, HTTP_PORT)
+            if payload.startswith(b"GET ")))
         archive_path = f"{update_peers.ARCHIVE_FOLDER}/{update_peers.ARCHIVE_NAME}"
         self.assertEqual(requests, [
             REQUEST.format(path=update_peers.INDEX_PATH).encode(),

@@ -70,7 +70,7 @@ def index_text(archive_path):
 
 def machine_arguments(capture=None):
     """QEMU's arguments for a network card on the tap, and a capture of its frames."""
-    arguments = ["-netdev", f"tap,id=update,ifname={TAP},script=no,downscript=no",
+    arguments = ["-netdev", f"tap,id=update,ifname={TAP},script=no,downscript=no,vnet_hdr=off",
                  "-device", "virtio-net-pci,netdev=update,romfile="]
     if capture is not None:
         arguments += ["-object", f"filter-dump,id=updatecapture,netdev=update,file={capture}"]
