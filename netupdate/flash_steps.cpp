@@ -2,6 +2,7 @@
 
 #include "frontend/message_box.h"
 #include "frontend/progress_window.h"
+#include "gui/framework/application.h"
 
 namespace {
 
@@ -15,13 +16,18 @@ constexpr uint32_t kProgressSpan = 100;
 void* gBox = nullptr;
 POST_BOX_KEY gKey = {};
 
-// While the image is written the update's progress window only draws.
-void ShowWriting() {
-  ShowProgressWindow(kProgressOpen, kUpdateTitle, kWritingText, nullptr, 0, &gBox, &gKey);
+// While the image is written the update's progress window only draws: one pass a call, which
+// takes no key (the console is locked) and runs no timer.
+void DrawProgressWindow(UINTN action, UINTN percent) {
+  gModalPassOnce = 1;
+  gPassDrawsOnly = 1;
+  ShowProgressWindow(action, kUpdateTitle, kWritingText, nullptr, percent, &gBox, &gKey);
+  gPassDrawsOnly = 0;
+  gModalPassOnce = 0;
 }
+void ShowWriting() { DrawProgressWindow(kProgressOpen, 0); }
 void DrawWriting(uint32_t value) {
-  const UINTN percent = value > kProgressSpan ? kProgressSpan : value;
-  ShowProgressWindow(kProgressUpdate, kUpdateTitle, kWritingText, nullptr, percent, &gBox, &gKey);
+  DrawProgressWindow(kProgressUpdate, value > kProgressSpan ? kProgressSpan : value);
 }
 void ShowResetNotice() {
   ShowProgressWindow(kProgressClose, nullptr, nullptr, nullptr, 0, &gBox, &gKey);

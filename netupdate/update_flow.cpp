@@ -471,15 +471,22 @@ void Flash(ByteSpan capsule) {
 void EFIAPI DownloadProgressTimer(EFI_EVENT, void* context) {
   auto* progress = static_cast<DOWNLOAD_PROGRESS*>(context);
   DOWNLOAD_CLIENT_PROTOCOL* download = gNetClients.download;
+  const UINTN shown = progress->percent;
   if (download != nullptr && download->get_progress != nullptr) {
     uint64_t total = 0;
     uint64_t received = 0;
     download->get_progress(download, &total, &received);
     if (total != 0) progress->percent = static_cast<UINTN>(received * 100 / total);
   }
+  // A pass paints the screen, which on a slow machine takes longer than the period: only a new
+  // figure is worth the time the transfer needs.
+  if (progress->percent == shown) return;
+  // The box's pass runs inside this notification: it draws, and leaves the input to the flow.
+  gPassDrawsOnly = 1;
   progress->post_manager->show_post_progress_box(kProgressUpdate, progress->title, progress->text,
                                                  nullptr, progress->percent, &progress->box,
                                                  &progress->key);
+  gPassDrawsOnly = 0;
 }
 
 EFI_STATUS DownloadCheckAndFlash();

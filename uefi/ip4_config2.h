@@ -11,15 +11,16 @@
 inline constexpr EFI_GUID kIp4Config2ProtocolGuid = {
     0x5b446ed1, 0xe30b, 0x4faa, {0x87, 0x1a, 0x36, 0x54, 0xec, 0xa3, 0x60, 0x80}};
 
+// The standard's numbering: the policy is 1.
 enum EFI_IP4_CONFIG2_DATA_TYPE : uint32_t {
   Ip4Config2DataTypeInterfaceInfo,
-  Ip4Config2DataTypeClientId,
   Ip4Config2DataTypePolicy,
   Ip4Config2DataTypeManualAddress,
   Ip4Config2DataTypeGateway,
   Ip4Config2DataTypeDnsServer,
   Ip4Config2DataTypeMaximum,
 };
+static_assert(Ip4Config2DataTypePolicy == 1 && Ip4Config2DataTypeDnsServer == 4);
 
 enum EFI_IP4_CONFIG2_POLICY : uint32_t {
   Ip4Config2PolicyStatic,

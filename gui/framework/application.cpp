@@ -16,6 +16,7 @@
 #include "gui/framework/view.h"
 #include "gui/render/layer.h"
 
+uint8_t gPassDrawsOnly = 0;
 uint8_t gModalPassOnce = 0;
 
 namespace {
@@ -70,6 +71,7 @@ void CApplication::RunPhasesAndInput() {
     animation_requested_ = false;
     BroadcastLoopPhase(kLoopPhaseAnimation);
   }
+  if (gPassDrawsOnly != 0) return;
   ReadKey();
   PollPointer();
   RunTimers();

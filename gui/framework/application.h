@@ -26,6 +26,10 @@ class CView;
 // Set to 1 by the caller of RunModal that wants exactly one pass (progress during a long
 // operation); RunModal never clears it.
 extern uint8_t gModalPassOnce;
+// Set by a caller that runs a pass from inside a notification (a progress box that a timer moves
+// while a transfer runs): the pass lays out and paints only. Keys, the pointer and the timers
+// belong to the code the notification interrupted, which reads them when it goes on.
+extern uint8_t gPassDrawsOnly;
 
 inline constexpr int kListenerSlots = 5;
 inline constexpr int kTimerSlots = 20;

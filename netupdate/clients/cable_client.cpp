@@ -9,9 +9,15 @@
 
 namespace {
 
-EFI_STATUS EFIAPI CableDeviceHandle(CABLE_CLIENT_PROTOCOL*, UINTN* count, EFI_HANDLE** handles) {
+EFI_STATUS EFIAPI DeviceHandle(CABLE_CLIENT_PROTOCOL*, UINTN* count, EFI_HANDLE** handles) {
   return LocateServiceHandles(kIp4Config2ProtocolGuid,
                               u"Locate Handle Buffer support Ip4 Config2 = %r\n", count, handles);
+}
+
+// The notification of both registrations: the registration's flag is raised.
+void EFIAPI Ip4Config2Callback(EFI_EVENT event, void* context) {
+  NetDebugPrint(kNetDebugInfo, u"Ip4Config2Callback Event: 0x%x\n", reinterpret_cast<UINTN>(event));
+  static_cast<CCompletionFlag*>(context)->Set();
 }
 
 // One registration of a change notification; unregistered when it goes.
@@ -26,7 +32,7 @@ class CConfigNotification {
   CConfigNotification& operator=(const CConfigNotification&) = delete;
 
   EFI_STATUS Register() {
-    EFI_STATUS status = flag_.Create();
+    EFI_STATUS status = flag_.Create(Ip4Config2Callback);
     if (EFI_ERROR(status)) {
       NetDebugPrint(kNetDebugError, u"Cable_Init CreateEvent fail -%r\n", status);
       return status;
@@ -46,10 +52,11 @@ class CConfigNotification {
 };
 
 // The interface information, in a pool buffer the caller frees; none when it cannot be read.
-PoolPtr<EFI_IP4_CONFIG2_INTERFACE_INFO> ReadInterfaceInfo(EFI_IP4_CONFIG2_PROTOCOL* config) {
+PoolPtr<EFI_IP4_CONFIG2_INTERFACE_INFO> ReadInterfaceInfo(EFI_IP4_CONFIG2_PROTOCOL* config,
+                                                          UINTN* read_size) {
   UINTN size = 0;
   EFI_STATUS status = config->get_data(config, Ip4Config2DataTypeInterfaceInfo, &size, nullptr);
-  NetDebugPrint(kNetDebugInfo, u"GetData DataSize=%d\n", size);
+  *read_size = size;
   if (status != EFI_BUFFER_TOO_SMALL || size < sizeof(EFI_IP4_CONFIG2_INTERFACE_INFO)) return {};
   auto info = AllocateZeroedPool<EFI_IP4_CONFIG2_INTERFACE_INFO>(size);
   if (!info) return {};
@@ -81,24 +88,20 @@ EFI_STATUS CopyLease(const EFI_IP4_CONFIG2_INTERFACE_INFO& info, NET_ADDRESS_INF
   return EFI_SUCCESS;
 }
 
-// Waits until the interface holds an address: looked at first, then at every change of the
-// interface information, until the DHCP limit passes.
-EFI_STATUS WaitForLease(EFI_IP4_CONFIG2_PROTOCOL* config, CCompletionFlag& changed,
-                        NET_ADDRESS_INFO* address_info) {
+// Waits until the interface holds an address, looking at it at every poll: the stack announces
+// a lease by a change of the interface information on some firmware only. Ends at the DHCP limit.
+EFI_STATUS WaitForLease(EFI_IP4_CONFIG2_PROTOCOL* config, NET_ADDRESS_INFO* address_info) {
   CNetTimer limit;
   EFI_STATUS status = limit.Start(gNetUpdateSettings.dhcp_limit_ms);
   if (EFI_ERROR(status)) return status;
-  bool look = true;
   while (true) {
-    if (look || changed.IsSet()) {
-      changed.Clear();
-      look = false;
-      const PoolPtr<EFI_IP4_CONFIG2_INTERFACE_INFO> info = ReadInterfaceInfo(config);
-      if (info && HoldsAddress(*info)) {
-        status = CopyLease(*info, address_info);
-        NetDebugPrint(kNetDebugInfo, u"DHCP(%s) -%r\n", info->name, status);
-        return status;
-      }
+    UINTN size = 0;
+    const PoolPtr<EFI_IP4_CONFIG2_INTERFACE_INFO> info = ReadInterfaceInfo(config, &size);
+    if (info && HoldsAddress(*info)) {
+      NetDebugPrint(kNetDebugInfo, u"GetData DataSize=%d\n", size);
+      status = CopyLease(*info, address_info);
+      NetDebugPrint(kNetDebugInfo, u"DHCP(%s) -%r\n", info->name, status);
+      return status;
     }
     if (limit.Expired()) {
       NetDebugPrint(kNetDebugError, u"DHCP time out in %ds\n",
@@ -124,12 +127,11 @@ EFI_STATUS RunDhcp(EFI_IP4_CONFIG2_PROTOCOL* config, NET_ADDRESS_INFO* address_i
     status = config->set_data(config, Ip4Config2DataTypePolicy, sizeof(value), &value);
     NetDebugPrint(kNetDebugInfo, u"SetData Status=%r\n", status);
   }
-  interface_info.flag().Clear();
-  return WaitForLease(config, interface_info.flag(), address_info);
+  return WaitForLease(config, address_info);
 }
 
-EFI_STATUS EFIAPI CableStart(CABLE_CLIENT_PROTOCOL* self, EFI_HANDLE controller,
-                             NET_ADDRESS_INFO* address_info) {
+EFI_STATUS EFIAPI Start(CABLE_CLIENT_PROTOCOL* self, EFI_HANDLE controller,
+                        NET_ADDRESS_INFO* address_info) {
   if (self == nullptr || controller == nullptr || address_info == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
@@ -147,13 +149,13 @@ EFI_STATUS EFIAPI CableStart(CABLE_CLIENT_PROTOCOL* self, EFI_HANDLE controller,
   return status;
 }
 
-EFI_STATUS EFIAPI CableStop(CABLE_CLIENT_PROTOCOL*) { return EFI_SUCCESS; }
+EFI_STATUS EFIAPI Stop(CABLE_CLIENT_PROTOCOL*) { return EFI_SUCCESS; }
 
 }  // namespace
 
 CABLE_CLIENT_PROTOCOL gCableClientProtocol = {
     .image_handle = nullptr,
-    .device_handle = CableDeviceHandle,
-    .start = CableStart,
-    .stop = CableStop,
+    .device_handle = DeviceHandle,
+    .start = Start,
+    .stop = Stop,
 };

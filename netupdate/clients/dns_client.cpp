@@ -13,7 +13,7 @@
 #include "netupdate/update_settings.h"
 #include "uefi/service_binding.h"
 
-struct UDP4_CONTEXT {
+struct Udp4pack {
   EFI_HANDLE device_handle = nullptr;
   EFI_SERVICE_BINDING_PROTOCOL* service_binding = nullptr;
   EFI_HANDLE child_handle = nullptr;
@@ -40,12 +40,12 @@ namespace {
 
 constexpr uint8_t kDnsTimeToLive = 64;
 
-EFI_STATUS EFIAPI DnsDeviceHandle(DNS_CLIENT_PROTOCOL*, UINTN* count, EFI_HANDLE** handles) {
+EFI_STATUS EFIAPI DNSDeviceHandle(DNS_CLIENT_PROTOCOL*, UINTN* count, EFI_HANDLE** handles) {
   return LocateServiceHandles(kUdp4ServiceBindingProtocolGuid, u"DNS : Locate Handle Buffer = %r\n",
                               count, handles);
 }
 
-void ReleaseChild(UDP4_CONTEXT& udp, EFI_HANDLE image_handle) {
+void ReleaseChild(Udp4pack& udp, EFI_HANDLE image_handle) {
   if (udp.udp4 != nullptr) {
     udp.udp4->cancel(udp.udp4, nullptr);
     udp.udp4->configure(udp.udp4, nullptr);
@@ -65,7 +65,7 @@ void ReleaseChild(UDP4_CONTEXT& udp, EFI_HANDLE image_handle) {
   }
 }
 
-EFI_STATUS EFIAPI DnsInit(DNS_CLIENT_PROTOCOL* self, DNS_SESSION** session,
+EFI_STATUS EFIAPI DNSInit(DNS_CLIENT_PROTOCOL* self, DNS_SESSION** session,
                           EFI_IPv4_ADDRESS subnet_mask) {
   if (session == nullptr) return EFI_INVALID_PARAMETER;
   NetDebugPrint(kNetDebugInfo, u"DNS Init Start\n");
@@ -74,7 +74,7 @@ EFI_STATUS EFIAPI DnsInit(DNS_CLIENT_PROTOCOL* self, DNS_SESSION** session,
     NetDebugPrint(kNetDebugError, u"Allocate memory fail\n");
     return EFI_OUT_OF_RESOURCES;
   }
-  created->udp = new (std::nothrow) UDP4_CONTEXT();
+  created->udp = new (std::nothrow) Udp4pack();
   created->config =
       static_cast<EFI_UDP4_CONFIG_DATA*>(AllocZeroedBuffer(sizeof(EFI_UDP4_CONFIG_DATA)));
   if (created->udp == nullptr || created->config == nullptr) {
@@ -100,7 +100,7 @@ constexpr SERVICE_CHILD_TRACE kUdpChildTrace = {u"Locate Udp4 Binding Protocol\n
                                                 u"Open Udp Protocol\n",
                                                 u"Open Udp Protocol Fail Status = %r\n"};
 
-EFI_STATUS OpenChild(UDP4_CONTEXT& udp, EFI_HANDLE image_handle) {
+EFI_STATUS OpenChild(Udp4pack& udp, EFI_HANDLE image_handle) {
   SERVICE_CHILD child = {};
   const EFI_STATUS status =
       OpenServiceChild(udp.device_handle, kUdp4ServiceBindingProtocolGuid, kUdp4ProtocolGuid,
@@ -111,7 +111,7 @@ EFI_STATUS OpenChild(UDP4_CONTEXT& udp, EFI_HANDLE image_handle) {
   return status;
 }
 
-EFI_STATUS InitializeInstanceData(UDP4_CONTEXT& udp) {
+EFI_STATUS InitializeInstanceData(Udp4pack& udp) {
   NetDebugPrint(kNetDebugInfo, u"Initialize UDP4 Instance Data\n");
   EFI_STATUS status = udp.transmitted.Create();
   if (EFI_ERROR(status)) {
@@ -130,7 +130,7 @@ EFI_STATUS InitializeInstanceData(UDP4_CONTEXT& udp) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS ConfigureInstance(UDP4_CONTEXT& udp, EFI_UDP4_CONFIG_DATA& config) {
+EFI_STATUS ConfigureInstance(Udp4pack& udp, EFI_UDP4_CONFIG_DATA& config) {
   NetDebugPrint(kNetDebugInfo, u"Configure UDP4 Instance\n");
   config = {};
   config.accept_broadcast = 1;
@@ -153,7 +153,7 @@ EFI_STATUS ConfigureInstance(UDP4_CONTEXT& udp, EFI_UDP4_CONFIG_DATA& config) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS AddRoutes(UDP4_CONTEXT& udp, const NET_ADDRESS_INFO* routes) {
+EFI_STATUS AddRoutes(Udp4pack& udp, const NET_ADDRESS_INFO* routes) {
   if (routes == nullptr) return EFI_SUCCESS;
   NetDebugPrint(kNetDebugInfo, u"DNS Route\n");
   NetDebugPrint(kNetDebugInfo, u"RouteTableSize=%x\n", routes->route_table_size);
@@ -170,7 +170,7 @@ EFI_STATUS AddRoutes(UDP4_CONTEXT& udp, const NET_ADDRESS_INFO* routes) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS ReadStationPort(UDP4_CONTEXT& udp) {
+EFI_STATUS ReadStationPort(Udp4pack& udp) {
   EFI_UDP4_CONFIG_DATA in_use{};
   const EFI_STATUS status = udp.udp4->get_mode_data(udp.udp4, &in_use, nullptr, nullptr, nullptr);
   if (EFI_ERROR(status)) return status;
@@ -179,12 +179,12 @@ EFI_STATUS ReadStationPort(UDP4_CONTEXT& udp) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS EFIAPI DnsConnect(DNS_CLIENT_PROTOCOL*, EFI_HANDLE device_handle,
+EFI_STATUS EFIAPI DNSConnect(DNS_CLIENT_PROTOCOL*, EFI_HANDLE device_handle,
                              NET_ADDRESS_INFO* routes, DNS_SESSION* session) {
   if (device_handle == nullptr) return EFI_ABORTED;
   if (session == nullptr || session->udp == nullptr) return EFI_INVALID_PARAMETER;
   NetDebugPrint(kNetDebugInfo, u"DNS Connect start\n");
-  UDP4_CONTEXT& udp = *session->udp;
+  Udp4pack& udp = *session->udp;
   ReleaseChild(udp, session->image_handle);
   session->routes = routes;
   udp.device_handle = device_handle;
@@ -210,7 +210,7 @@ EFI_STATUS EFIAPI DnsConnect(DNS_CLIENT_PROTOCOL*, EFI_HANDLE device_handle,
 }
 
 // Polls until `flag` is raised or ten seconds pass.
-EFI_STATUS WaitTenSeconds(UDP4_CONTEXT& udp, CCompletionFlag& flag) {
+EFI_STATUS WaitTenSeconds(Udp4pack& udp, CCompletionFlag& flag) {
   EFI_STATUS status = udp.limit.Start(kDnsWaitLimitMs);
   if (EFI_ERROR(status)) {
     NetDebugPrint(kNetDebugError, u"Create Time Event fail = %r\n", status);
@@ -222,7 +222,7 @@ EFI_STATUS WaitTenSeconds(UDP4_CONTEXT& udp, CCompletionFlag& flag) {
   return status;
 }
 
-EFI_STATUS DnsTransmit(UDP4_CONTEXT& udp) {
+EFI_STATUS DNSTransmit(Udp4pack& udp) {
   NetDebugPrint(kNetDebugInfo, u"Udp4Pack->TxData.DataLength = %d\n", udp.query_size);
   udp.transmit_data = {};
   udp.transmit_data.udp_session_data = &udp.session_data;
@@ -246,7 +246,7 @@ EFI_STATUS DnsTransmit(UDP4_CONTEXT& udp) {
 
 // Copies the received datagram into the reply buffer, recycles it, and returns its size; none
 // for a datagram that does not fit.
-std::optional<size_t> TakeDatagram(UDP4_CONTEXT& udp) {
+std::optional<size_t> TakeDatagram(Udp4pack& udp) {
   EFI_UDP4_RECEIVE_DATA* data = udp.receive_token.packet.rx_data;
   if (data == nullptr) return std::nullopt;
   size_t size = 0;
@@ -267,7 +267,7 @@ std::optional<size_t> TakeDatagram(UDP4_CONTEXT& udp) {
   return size;
 }
 
-EFI_STATUS DnsReceive(UDP4_CONTEXT& udp, size_t* size) {
+EFI_STATUS UDPReceive(Udp4pack& udp, size_t* size) {
   NetDebugPrint(kNetDebugInfo, u"UDPReceive()\n");
   udp.received.Clear();
   udp.receive_token.status = EFI_NOT_READY;
@@ -300,7 +300,7 @@ EFI_STATUS Resolve(DNS_SESSION* session, std::string_view name) {
   if (session == nullptr || session->udp == nullptr || session->udp->udp4 == nullptr) {
     return EFI_NOT_STARTED;
   }
-  UDP4_CONTEXT& udp = *session->udp;
+  Udp4pack& udp = *session->udp;
   session->transaction_id = static_cast<uint16_t>(GetTimeSeed());
   NetDebugPrint(kNetDebugInfo, u"DNS_GetIPbyName TransactionID = %X\n", session->transaction_id);
   const std::optional<size_t> query_size =
@@ -310,14 +310,14 @@ EFI_STATUS Resolve(DNS_SESSION* session, std::string_view name) {
     return EFI_INVALID_PARAMETER;
   }
   udp.query_size = *query_size;
-  EFI_STATUS status = DnsTransmit(udp);
+  EFI_STATUS status = DNSTransmit(udp);
   if (EFI_ERROR(status)) {
     NetDebugPrint(kNetDebugError, u"DNSTransmit Fail\n");
     return status;
   }
   NetDebugPrint(kNetDebugInfo, u"DNS Receive\n");
   size_t reply_size = 0;
-  status = DnsReceive(udp, &reply_size);
+  status = UDPReceive(udp, &reply_size);
   if (EFI_ERROR(status)) {
     NetDebugPrint(kNetDebugError, u"DNS Receive Fail: %r\n", status);
     return status;
@@ -334,12 +334,12 @@ EFI_STATUS Resolve(DNS_SESSION* session, std::string_view name) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS EFIAPI GetIpByName(DNS_CLIENT_PROTOCOL*, DNS_SESSION* session, const char* host_name) {
+EFI_STATUS EFIAPI GetIPbyName(DNS_CLIENT_PROTOCOL*, DNS_SESSION* session, const char* host_name) {
   if (host_name == nullptr) return EFI_INVALID_PARAMETER;
   return Resolve(session, host_name);
 }
 
-EFI_STATUS EFIAPI GetIdxIpByName(DNS_CLIENT_PROTOCOL*, DNS_SESSION* session) {
+EFI_STATUS EFIAPI GetIdxIPbyName(DNS_CLIENT_PROTOCOL*, DNS_SESSION* session) {
   return Resolve(session, gNetUpdateSettings.index_server_name);
 }
 
@@ -348,11 +348,11 @@ EFI_STATUS EFIAPI GetIdxIpByName(DNS_CLIENT_PROTOCOL*, DNS_SESSION* session) {
 DNS_CLIENT_PROTOCOL gDnsClientProtocol = {
     .image_handle = nullptr,
     .client_handle = nullptr,
-    .dns_device_handle = DnsDeviceHandle,
-    .dns_init = DnsInit,
-    .dns_connect = DnsConnect,
-    .get_ip_by_name = GetIpByName,
-    .get_idx_ip_by_name = GetIdxIpByName,
+    .dns_device_handle = DNSDeviceHandle,
+    .dns_init = DNSInit,
+    .dns_connect = DNSConnect,
+    .get_ip_by_name = GetIPbyName,
+    .get_idx_ip_by_name = GetIdxIPbyName,
 };
 
 void FreeDnsSession(DNS_SESSION** session) {

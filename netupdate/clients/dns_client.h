@@ -16,11 +16,11 @@ inline constexpr uint64_t kDnsWaitLimitMs = 10000;
 // What GetIPbyName returns for a reply that names no usable address.
 inline constexpr EFI_STATUS kDnsReplyUnusable = 1;
 
-struct UDP4_CONTEXT;
+struct Udp4pack;
 
 struct DNS_SESSION {
   NET_ADDRESS_INFO* routes;
-  UDP4_CONTEXT* udp;
+  Udp4pack* udp;
   EFI_HANDLE image_handle;
   EFI_HANDLE client_handle;
   EFI_UDP4_CONFIG_DATA* config;

@@ -10,8 +10,8 @@
 
 namespace {
 
-EFI_STATUS EFIAPI DownloadFile(DOWNLOAD_CLIENT_PROTOCOL* self, const char* host, const char* path,
-                               uint8_t unzip, uint8_t copy, void** image, UINTN* image_size) {
+EFI_STATUS EFIAPI Download_File(DOWNLOAD_CLIENT_PROTOCOL* self, const char* host, const char* path,
+                                uint8_t unzip, uint8_t copy, void** image, UINTN* image_size) {
   NetDebugPrint(kNetDebugInfo, u"Download_File\n");
   if (self == nullptr || self->session == nullptr || path == nullptr || image == nullptr ||
       image_size == nullptr) {
@@ -20,14 +20,14 @@ EFI_STATUS EFIAPI DownloadFile(DOWNLOAD_CLIENT_PROTOCOL* self, const char* host,
   *image = nullptr;
   *image_size = 0;
   HTTP_SESSION* session = self->session;
-  if (HttpGet(session, host, path) != EFI_SUCCESS) {
+  if (HTTP_GET(session, host, path) != EFI_SUCCESS) {
     NetDebugPrint(kNetDebugError, u"HTTP_GET File cmd Fail\n");
     return kHttpRequestFailed;
   }
   FreeAndNull(&session->body);
   session->zip_rom_size = 0;
   EFI_STATUS status =
-      HttpReceiveFile(session, kArchiveBodyLimit, &session->body, &session->zip_rom_size);
+      HTTP_RecieveFile(session, kArchiveBodyLimit, &session->body, &session->zip_rom_size);
   if (EFI_ERROR(status)) {
     NetDebugPrint(kNetDebugError, u"HTTP_RecieveFile Fail\n");
     return status;
@@ -109,7 +109,7 @@ EFI_STATUS CopyToVolume(EFI_HANDLE handle, const HTTP_SESSION& session, const CH
 
 DOWNLOAD_CLIENT_PROTOCOL gDownloadClientProtocol = {
     .session = nullptr,
-    .download_file = DownloadFile,
+    .download_file = Download_File,
     .get_progress = GetProgress,
 };
 

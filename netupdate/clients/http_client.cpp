@@ -10,7 +10,7 @@
 #include "netupdate/clients/service_child.h"
 #include "netupdate/clients/service_handles.h"
 
-struct TCP4_CONTEXT {
+struct Tcp4pack {
   EFI_HANDLE device_handle = nullptr;
   EFI_SERVICE_BINDING_PROTOCOL* service_binding = nullptr;
   EFI_HANDLE child_handle = nullptr;
@@ -64,15 +64,15 @@ constexpr EFI_TCP4_OPTION kTcpOptions = {
     .enable_nagle = 1,
 };
 
-EFI_STATUS EFIAPI HttpDeviceHandle(HTTP_CLIENT_PROTOCOL*, UINTN* count, EFI_HANDLE** handles) {
+EFI_STATUS EFIAPI DeviceHandle(HTTP_CLIENT_PROTOCOL*, UINTN* count, EFI_HANDLE** handles) {
   return LocateServiceHandles(kTcp4ServiceBindingProtocolGuid, u"Locate Handle Buffer = %r\n",
                               count, handles);
 }
 
-void PollTcp(TCP4_CONTEXT& tcp) { tcp.tcp4->poll(tcp.tcp4); }
+void PollTcp(Tcp4pack& tcp) { tcp.tcp4->poll(tcp.tcp4); }
 
 // Waits for one token of the connection; the inactivity limit restarts with every wait.
-EFI_STATUS WaitForToken(TCP4_CONTEXT& tcp, CCompletionFlag& flag, const EFI_STATUS& token_status) {
+EFI_STATUS WaitForToken(Tcp4pack& tcp, CCompletionFlag& flag, const EFI_STATUS& token_status) {
   EFI_STATUS status = tcp.inactivity.Start(kHttpInactivityLimitMs);
   if (EFI_ERROR(status)) return status;
   status = PollUntilSet(flag, tcp.inactivity, [&tcp] { PollTcp(tcp); });
@@ -85,7 +85,7 @@ EFI_STATUS WaitForToken(TCP4_CONTEXT& tcp, CCompletionFlag& flag, const EFI_STAT
   return token_status;
 }
 
-void ReleaseChild(TCP4_CONTEXT& tcp, EFI_HANDLE image_handle) {
+void ReleaseChild(Tcp4pack& tcp, EFI_HANDLE image_handle) {
   if (tcp.tcp4 != nullptr) {
     tcp.tcp4->cancel(tcp.tcp4, nullptr);
     // Configuring with nothing resets the connection and drops its buffers.
@@ -112,7 +112,7 @@ constexpr SERVICE_CHILD_TRACE kTcpChildTrace = {u"Locate Tcp4 Binding Protocol\n
                                                 u"Open Tcp Protocol\n",
                                                 u"Open Tcp Protocol Fail\n"};
 
-EFI_STATUS OpenChild(TCP4_CONTEXT& tcp, EFI_HANDLE image_handle) {
+EFI_STATUS OpenChild(Tcp4pack& tcp, EFI_HANDLE image_handle) {
   SERVICE_CHILD child = {};
   const EFI_STATUS status =
       OpenServiceChild(tcp.device_handle, kTcp4ServiceBindingProtocolGuid, kTcp4ProtocolGuid,
@@ -123,7 +123,7 @@ EFI_STATUS OpenChild(TCP4_CONTEXT& tcp, EFI_HANDLE image_handle) {
   return status;
 }
 
-EFI_STATUS InitializeInstanceData(TCP4_CONTEXT& tcp) {
+EFI_STATUS InitializeInstanceData(Tcp4pack& tcp) {
   NetDebugPrint(kNetDebugInfo, u"Initialize Instance Data\n");
   for (CCompletionFlag* flag : {&tcp.connected, &tcp.transmitted, &tcp.received, &tcp.closed}) {
     const EFI_STATUS status = flag->Create();
@@ -142,7 +142,7 @@ EFI_STATUS InitializeInstanceData(TCP4_CONTEXT& tcp) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS ConfigureInstance(TCP4_CONTEXT& tcp) {
+EFI_STATUS ConfigureInstance(Tcp4pack& tcp) {
   NetDebugPrint(kNetDebugInfo, u"Configure Instance\n");
   tcp.option = kTcpOptions;
   tcp.config = {};
@@ -162,7 +162,7 @@ EFI_STATUS ConfigureInstance(TCP4_CONTEXT& tcp) {
   return status;
 }
 
-EFI_STATUS AddRoutes(TCP4_CONTEXT& tcp, const NET_ADDRESS_INFO* routes) {
+EFI_STATUS AddRoutes(Tcp4pack& tcp, const NET_ADDRESS_INFO* routes) {
   if (routes == nullptr) return EFI_SUCCESS;
   NetDebugPrint(kNetDebugInfo, u"HTTP Route\n");
   NetDebugPrint(kNetDebugInfo, u"RouteTableSize=%x\n", routes->route_table_size);
@@ -179,7 +179,7 @@ EFI_STATUS AddRoutes(TCP4_CONTEXT& tcp, const NET_ADDRESS_INFO* routes) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS ConnectToServer(TCP4_CONTEXT& tcp) {
+EFI_STATUS ConnectToServer(Tcp4pack& tcp) {
   NetDebugPrint(kNetDebugInfo, u"TCP Connect\n");
   tcp.connected.Clear();
   tcp.connect_token.completion_token.status = EFI_NOT_READY;
@@ -193,7 +193,7 @@ EFI_STATUS ConnectToServer(TCP4_CONTEXT& tcp) {
   return status;
 }
 
-EFI_STATUS EFIAPI HttpInit(HTTP_CLIENT_PROTOCOL* self, HTTP_SESSION** session,
+EFI_STATUS EFIAPI HTTPInit(HTTP_CLIENT_PROTOCOL* self, HTTP_SESSION** session,
                            EFI_IPv4_ADDRESS station_address, EFI_IPv4_ADDRESS subnet_mask) {
   if (session == nullptr) return EFI_INVALID_PARAMETER;
   NetDebugPrint(kNetDebugInfo, u"HTTP Init Start\n");
@@ -202,7 +202,7 @@ EFI_STATUS EFIAPI HttpInit(HTTP_CLIENT_PROTOCOL* self, HTTP_SESSION** session,
     NetDebugPrint(kNetDebugError, u"Allocate memory fail\n");
     return EFI_OUT_OF_RESOURCES;
   }
-  created->tcp = new (std::nothrow) TCP4_CONTEXT();
+  created->tcp = new (std::nothrow) Tcp4pack();
   if (created->tcp == nullptr) {
     FreePoolBuffer(created);
     return EFI_OUT_OF_RESOURCES;
@@ -218,12 +218,12 @@ EFI_STATUS EFIAPI HttpInit(HTTP_CLIENT_PROTOCOL* self, HTTP_SESSION** session,
   return EFI_SUCCESS;
 }
 
-EFI_STATUS EFIAPI HttpConnect(HTTP_CLIENT_PROTOCOL*, EFI_HANDLE device_handle,
+EFI_STATUS EFIAPI HTTPConnect(HTTP_CLIENT_PROTOCOL*, EFI_HANDLE device_handle,
                               NET_ADDRESS_INFO* routes, HTTP_SESSION* session) {
   if (device_handle == nullptr) return EFI_ABORTED;
   if (session == nullptr || session->tcp == nullptr) return EFI_INVALID_PARAMETER;
   NetDebugPrint(kNetDebugInfo, u"HTTP Connect\n");
-  TCP4_CONTEXT& tcp = *session->tcp;
+  Tcp4pack& tcp = *session->tcp;
   ReleaseChild(tcp, session->image_handle);
   session->routes = routes;
   NetDebugPrint(kNetDebugInfo, u"DeviceHandle=%x\n", reinterpret_cast<UINTN>(device_handle));
@@ -269,7 +269,7 @@ bool Append(char* request, size_t* length, std::string_view text) {
   return true;
 }
 
-bool BuildRequest(TCP4_CONTEXT& tcp, const char* host, const char* path, size_t* length) {
+bool BuildRequest(Tcp4pack& tcp, const char* host, const char* path, size_t* length) {
   *length = 0;
   return Append(tcp.request, length, "GET ") && Append(tcp.request, length, path) &&
          Append(tcp.request, length, " HTTP/1.1\r\n") &&
@@ -281,7 +281,7 @@ bool BuildRequest(TCP4_CONTEXT& tcp, const char* host, const char* path, size_t*
          Append(tcp.request, length, "\r\n");
 }
 
-EFI_STATUS TransmitRequest(TCP4_CONTEXT& tcp, size_t length) {
+EFI_STATUS TransmitRequest(Tcp4pack& tcp, size_t length) {
   NetDebugPrint(kNetDebugInfo, u"TransferData = %a\n", tcp.request);
   NetDebugPrint(kNetDebugInfo, u"Tcp4pack->TxData.DataLength = %d\n", length);
   tcp.transmit_data = {};
@@ -300,7 +300,7 @@ EFI_STATUS TransmitRequest(TCP4_CONTEXT& tcp, size_t length) {
 }
 
 // Posts one receive into `space` and waits for it; `count` is what arrived.
-EFI_STATUS ReceiveSegment(TCP4_CONTEXT& tcp, MutableByteSpan space, size_t* count) {
+EFI_STATUS ReceiveSegment(Tcp4pack& tcp, MutableByteSpan space, size_t* count) {
   *count = 0;
   const uint32_t length =
       space.size() > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(space.size());
@@ -331,7 +331,7 @@ EFI_STATUS RefusedResponse(const CHttpResponseReader& reader) {
   return reader.Refusal() == HTTP_REFUSAL::kStatusNotOk ? kHttpRequestFailed : EFI_PROTOCOL_ERROR;
 }
 
-EFI_STATUS ReadResponse(TCP4_CONTEXT& tcp, uint8_t** body) {
+EFI_STATUS ReadResponse(Tcp4pack& tcp, uint8_t** body) {
   CHttpResponseReader& reader = tcp.reader;
   while (true) {
     switch (reader.Phase()) {
@@ -359,10 +359,10 @@ EFI_STATUS ReadResponse(TCP4_CONTEXT& tcp, uint8_t** body) {
   }
 }
 
-EFI_STATUS EFIAPI GetIdx(HTTP_CLIENT_PROTOCOL*, HTTP_SESSION* session, const char* host,
-                         const char* path) {
+EFI_STATUS EFIAPI GET_Idx(HTTP_CLIENT_PROTOCOL*, HTTP_SESSION* session, const char* host,
+                          const char* path) {
   if (session == nullptr) return EFI_INVALID_PARAMETER;
-  EFI_STATUS status = HttpGet(session, host, path);
+  EFI_STATUS status = HTTP_GET(session, host, path);
   NetDebugPrint(kNetDebugInfo, u"GET_Idx Status = %r\n", status);
   if (EFI_ERROR(status)) {
     NetDebugPrint(kNetDebugError, u"HTTP_GET cmd fail\n");
@@ -370,7 +370,7 @@ EFI_STATUS EFIAPI GetIdx(HTTP_CLIENT_PROTOCOL*, HTTP_SESSION* session, const cha
   }
   uint8_t* body = nullptr;
   uint64_t size = 0;
-  status = HttpReceiveFile(session, kIndexBodyLimit, &body, &size);
+  status = HTTP_RecieveFile(session, kIndexBodyLimit, &body, &size);
   NetDebugPrint(kNetDebugInfo, u"HTTP_RecieveFile end, Status = %r\n", status);
   NetDebugPrint(kNetDebugInfo, u"contentBufferSize = %d\n", size);
   if (EFI_ERROR(status)) return status;
@@ -388,7 +388,7 @@ EFI_STATUS EFIAPI GetIdx(HTTP_CLIENT_PROTOCOL*, HTTP_SESSION* session, const cha
 
 EFI_STATUS EFIAPI Disconnect(HTTP_CLIENT_PROTOCOL*, HTTP_SESSION* session) {
   if (session == nullptr || session->tcp == nullptr) return EFI_INVALID_PARAMETER;
-  TCP4_CONTEXT& tcp = *session->tcp;
+  Tcp4pack& tcp = *session->tcp;
   if (tcp.tcp4 == nullptr) return EFI_NOT_STARTED;
   tcp.closed.Clear();
   tcp.close_token.abort_on_close = 0;
@@ -412,17 +412,17 @@ HTTP_CLIENT_PROTOCOL gHttpClientProtocol = {
     .image_handle = nullptr,
     .client_handle = nullptr,
     .session = nullptr,
-    .device_handle = HttpDeviceHandle,
+    .device_handle = DeviceHandle,
     .str_to_ipv4 = StrToIpv4,
-    .http_init = HttpInit,
-    .http_connect = HttpConnect,
-    .get_idx = GetIdx,
+    .http_init = HTTPInit,
+    .http_connect = HTTPConnect,
+    .get_idx = GET_Idx,
     .reserved = nullptr,
     .disconnect = Disconnect,
     .file_names = gStg2BackupFileNames1,
 };
 
-EFI_STATUS HttpGet(HTTP_SESSION* session, const char* host, const char* path) {
+EFI_STATUS HTTP_GET(HTTP_SESSION* session, const char* host, const char* path) {
   if (session == nullptr || session->tcp == nullptr || !session->tcp->established) {
     NetDebugPrint(kNetDebugError, u"GET Fail: not connected\n");
     return kHttpRequestFailed;
@@ -431,7 +431,7 @@ EFI_STATUS HttpGet(HTTP_SESSION* session, const char* host, const char* path) {
     NetDebugPrint(kNetDebugError, u"GET Fail: host or path not plain\n");
     return kHttpRequestFailed;
   }
-  TCP4_CONTEXT& tcp = *session->tcp;
+  Tcp4pack& tcp = *session->tcp;
   size_t length = 0;
   if (!BuildRequest(tcp, host, path, &length)) {
     NetDebugPrint(kNetDebugError, u"GET Fail: request too long\n");
@@ -446,14 +446,14 @@ EFI_STATUS HttpGet(HTTP_SESSION* session, const char* host, const char* path) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS HttpReceiveFile(HTTP_SESSION* session, uint64_t body_limit, uint8_t** body,
-                           uint64_t* size) {
+EFI_STATUS HTTP_RecieveFile(HTTP_SESSION* session, uint64_t body_limit, uint8_t** body,
+                            uint64_t* size) {
   if (session == nullptr || session->tcp == nullptr || body == nullptr || size == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
   *body = nullptr;
   *size = 0;
-  TCP4_CONTEXT& tcp = *session->tcp;
+  Tcp4pack& tcp = *session->tcp;
   if (!tcp.established) return kHttpRequestFailed;
   NetDebugPrint(kNetDebugInfo, u"HTTP ReceiveFile1\n");
   tcp.reader = CHttpResponseReader(body_limit);

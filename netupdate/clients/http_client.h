@@ -39,7 +39,7 @@ extern FILE_NAME_ENTRY gStg2BackupFileNames1[1];
 // The flash utility's check of an image before it leaves the driver (copied to a drive).
 using IMAGE_VERIFIER = EFI_STATUS (*)(const void* image, UINTN size);
 
-struct TCP4_CONTEXT;
+struct Tcp4pack;
 
 // The HTTP session (HTTPptr): the connection, the last download and the index analysis.
 struct HTTP_SESSION {
@@ -49,7 +49,7 @@ struct HTTP_SESSION {
   uint8_t* body;
   uint64_t zip_rom_size;
   CHAR16 out_file_name[kDownloadNameCharacters];
-  TCP4_CONTEXT* tcp;
+  Tcp4pack* tcp;
   EFI_HANDLE image_handle;
   EFI_HANDLE controller_handle;
   uint8_t entry_count;
@@ -98,13 +98,13 @@ extern volatile uint64_t gHttpExpectedTotal;
 extern volatile uint64_t gHttpReceived;
 
 // Sends GET `path` with the fixed header lines. 0, or kHttpRequestFailed.
-EFI_STATUS HttpGet(HTTP_SESSION* session, const char* host, const char* path);
+EFI_STATUS HTTP_GET(HTTP_SESSION* session, const char* host, const char* path);
 // Reads one response of at most `body_limit` body bytes into a new pool buffer, which the caller
 // frees. EFI_SUCCESS; kHttpRequestFailed for a status other than 200; EFI_PROTOCOL_ERROR for a
 // malformed, encoded or over-long response; EFI_TIMEOUT; EFI_CONNECTION_FIN; or the failing
 // call's status. A failure releases the connection.
-EFI_STATUS HttpReceiveFile(HTTP_SESSION* session, uint64_t body_limit, uint8_t** body,
-                           uint64_t* size);
+EFI_STATUS HTTP_RecieveFile(HTTP_SESSION* session, uint64_t body_limit, uint8_t** body,
+                            uint64_t* size);
 // Drops the connection at once (reset, child destroyed); nothing when there is none.
 void ReleaseHttpConnection(HTTP_SESSION* session);
 // Releases the connection and frees the session with its buffers; clears the pointer.

@@ -23,20 +23,25 @@ void TraceAddress(const CHAR16* what, const IPV4_BYTES& address) {
 
 }  // namespace
 
-CIpcp::CIpcp(IPppSender& sender, CPppIdentifiers& identifiers)
+IPCP_SERVICE::IPCP_SERVICE(IPppSender& sender, CPppIdentifiers& identifiers)
     : CPppAutomaton(kPppIpcp, u"IPCP", sender, identifiers) {}
 
-void CIpcp::WriteRequestOptions(CPppPacketWriter& packet) {
-  packet.AppendOption(kIpcpAddress, local_);
-  if (ask_primary_dns_) packet.AppendOption(kIpcpPrimaryDns, primary_dns_);
-  if (ask_secondary_dns_) packet.AppendOption(kIpcpSecondaryDns, secondary_dns_);
+void IPCP_SERVICE::NcpIpInterpret(const LCP_PACKET& packet, uint64_t now_ms) {
+  NetDebugPrint(kNetDebugInfo, u"PPP NCP IP Interpret\n");
+  Input(packet, now_ms);
 }
 
-PPP_OPTION_VERDICT CIpcp::CheckRequestOption(const PPP_OPTION& option, CPppPacketWriter&) {
+void IPCP_SERVICE::WriteRequestOptions(CPppPacketWriter& packet) {
+  packet.AppendOption(NCP_IP_ADDRESS, local_);
+  if (ask_primary_dns_) packet.AppendOption(NCP_PRIMARY_DNS_ADDRESS, primary_dns_);
+  if (ask_secondary_dns_) packet.AppendOption(NCP_SECONDARY_DNS_ADDRESS, secondary_dns_);
+}
+
+PPP_OPTION_VERDICT IPCP_SERVICE::CheckRequestOption(const PPP_OPTION& option, CPppPacketWriter&) {
   IPV4_BYTES address{};
   if (!ReadAddress(option, address)) return PPP_OPTION_VERDICT::kReject;
   switch (option.type) {
-    case kIpcpAddress:
+    case NCP_IP_ADDRESS:
       // The peer's own address; a peer that asks us to name it gets no name, only an Ack.
       TraceAddress(u"NCP_IP_ADDRESS", address);
       if (IsZero(address))
@@ -44,31 +49,31 @@ PPP_OPTION_VERDICT CIpcp::CheckRequestOption(const PPP_OPTION& option, CPppPacke
       else
         peer_ = address;
       return PPP_OPTION_VERDICT::kAccept;
-    case kIpcpPrimaryDns:
-    case kIpcpSecondaryDns:
-      TraceAddress(option.type == kIpcpPrimaryDns ? u"NCP_PRIMARY_DNS_ADDRESS"
-                                                  : u"NCP_SECONDARY_DNS_ADDRESS",
+    case NCP_PRIMARY_DNS_ADDRESS:
+    case NCP_SECONDARY_DNS_ADDRESS:
+      TraceAddress(option.type == NCP_PRIMARY_DNS_ADDRESS ? u"NCP_PRIMARY_DNS_ADDRESS"
+                                                          : u"NCP_SECONDARY_DNS_ADDRESS",
                    address);
       if (IsZero(address)) return PPP_OPTION_VERDICT::kReject;
-      (option.type == kIpcpPrimaryDns ? primary_dns_ : secondary_dns_) = address;
+      (option.type == NCP_PRIMARY_DNS_ADDRESS ? primary_dns_ : secondary_dns_) = address;
       return PPP_OPTION_VERDICT::kAccept;
     default:
       return PPP_OPTION_VERDICT::kReject;
   }
 }
 
-void CIpcp::TakeNakOption(const PPP_OPTION& option) {
+void IPCP_SERVICE::TakeNakOption(const PPP_OPTION& option) {
   IPV4_BYTES address{};
   if (!ReadAddress(option, address)) return;
   switch (option.type) {
-    case kIpcpAddress:
+    case NCP_IP_ADDRESS:
       local_ = address;
       TraceAddress(u"assigned", address);
       break;
-    case kIpcpPrimaryDns:
+    case NCP_PRIMARY_DNS_ADDRESS:
       primary_dns_ = address;
       break;
-    case kIpcpSecondaryDns:
+    case NCP_SECONDARY_DNS_ADDRESS:
       secondary_dns_ = address;
       break;
     default:
@@ -77,16 +82,16 @@ void CIpcp::TakeNakOption(const PPP_OPTION& option) {
   }
 }
 
-bool CIpcp::TakeRejectOption(const PPP_OPTION& option) {
+bool IPCP_SERVICE::TakeRejectOption(const PPP_OPTION& option) {
   switch (option.type) {
-    case kIpcpAddress:
+    case NCP_IP_ADDRESS:
       NetDebugPrint(kNetDebugError, u"IPCP: the peer refuses to give an address\n");
       return false;
-    case kIpcpPrimaryDns:
+    case NCP_PRIMARY_DNS_ADDRESS:
       ask_primary_dns_ = false;
       primary_dns_ = {};
       return true;
-    case kIpcpSecondaryDns:
+    case NCP_SECONDARY_DNS_ADDRESS:
       ask_secondary_dns_ = false;
       secondary_dns_ = {};
       return true;

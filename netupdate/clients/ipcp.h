@@ -7,15 +7,18 @@
 
 #include "netupdate/clients/ppp_automaton.h"
 
-inline constexpr uint8_t kIpcpAddress = 3;
-inline constexpr uint8_t kIpcpPrimaryDns = 129;
-inline constexpr uint8_t kIpcpSecondaryDns = 131;
+inline constexpr uint8_t NCP_IP_ADDRESS = 3;
+inline constexpr uint8_t NCP_PRIMARY_DNS_ADDRESS = 129;
+inline constexpr uint8_t NCP_SECONDARY_DNS_ADDRESS = 131;
 
 using IPV4_BYTES = std::array<uint8_t, 4>;
 
-class CIpcp : public CPppAutomaton {
+class IPCP_SERVICE : public CPppAutomaton {
  public:
-  CIpcp(IPppSender& sender, CPppIdentifiers& identifiers);
+  IPCP_SERVICE(IPppSender& sender, CPppIdentifiers& identifiers);
+
+  // IPCP's input.
+  void NcpIpInterpret(const LCP_PACKET& packet, uint64_t now_ms);
 
   const IPV4_BYTES& LocalAddress() const { return local_; }
   const IPV4_BYTES& PeerAddress() const { return peer_; }

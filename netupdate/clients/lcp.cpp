@@ -16,15 +16,24 @@ uint32_t ReadBe32(ByteSpan bytes) {
 
 }  // namespace
 
-CLcp::CLcp(IPppSender& sender, CPppIdentifiers& identifiers, uint16_t mru, bool mru_option,
-           PPP_SEED seed)
+LCP_SERVICE::LCP_SERVICE(IPppSender& sender, CPppIdentifiers& identifiers, uint16_t mru,
+                         bool mru_option, PPP_SEED seed)
     : CPppAutomaton(kPppLcp, u"LCP", sender, identifiers),
       seed_(seed),
       mru_(mru == 0 ? kPppoeMru : std::min(mru, kPppoeMru)),
       mru_option_(mru_option),
       magic_(seed()) {}
 
-void CLcp::WriteRequestOptions(CPppPacketWriter& packet) {
+void LCP_SERVICE::PPP_LCP_Interpret(const LCP_PACKET& packet, uint64_t now_ms) {
+  if (packet.code != kProtocolReject) {
+    Input(packet, now_ms);
+    return;
+  }
+  ByteReader rejected(packet.data);
+  if (rejected.Be16() == kPppIpcp && !rejected.Failed()) ipcp_refused_ = true;
+}
+
+void LCP_SERVICE::WriteRequestOptions(CPppPacketWriter& packet) {
   if (mru_option_) {
     packet.AppendByte(kLcpMru);
     packet.AppendByte(4);
@@ -40,11 +49,12 @@ void CLcp::WriteRequestOptions(CPppPacketWriter& packet) {
   }
 }
 
-void CLcp::BeginRequestCheck() { checked_auth_ = PPP_AUTH::kNone; }
+void LCP_SERVICE::BeginRequestCheck() { checked_auth_ = PPP_AUTH::kNone; }
 
-void CLcp::CommitAckedRequest() { peer_auth_ = checked_auth_; }
+void LCP_SERVICE::CommitAckedRequest() { peer_auth_ = checked_auth_; }
 
-PPP_OPTION_VERDICT CLcp::CheckRequestOption(const PPP_OPTION& option, CPppPacketWriter& nak) {
+PPP_OPTION_VERDICT LCP_SERVICE::CheckRequestOption(const PPP_OPTION& option,
+                                                   CPppPacketWriter& nak) {
   switch (option.type) {
     case kLcpMru: {
       if (option.value.size() != 2) return PPP_OPTION_VERDICT::kReject;
@@ -74,7 +84,8 @@ PPP_OPTION_VERDICT CLcp::CheckRequestOption(const PPP_OPTION& option, CPppPacket
   }
 }
 
-PPP_OPTION_VERDICT CLcp::CheckAuthentication(const PPP_OPTION& option, CPppPacketWriter& nak) {
+PPP_OPTION_VERDICT LCP_SERVICE::CheckAuthentication(const PPP_OPTION& option,
+                                                    CPppPacketWriter& nak) {
   ByteReader reader(option.value);
   const uint16_t protocol = reader.Be16();
   if (!reader.Failed() && protocol == kPppPap && reader.AtEnd()) {
@@ -102,7 +113,7 @@ PPP_OPTION_VERDICT CLcp::CheckAuthentication(const PPP_OPTION& option, CPppPacke
   return PPP_OPTION_VERDICT::kNak;
 }
 
-void CLcp::TakeNakOption(const PPP_OPTION& option) {
+void LCP_SERVICE::TakeNakOption(const PPP_OPTION& option) {
   if (option.type == kLcpMru && option.value.size() == 2) {
     const uint16_t mru = static_cast<uint16_t>(option.value[0] << 8 | option.value[1]);
     mru_ = std::clamp(mru, kMinimumMru, kPppoeMru);
@@ -111,16 +122,16 @@ void CLcp::TakeNakOption(const PPP_OPTION& option) {
   // A Nak of the magic number needs nothing more: every request carries a fresh one.
 }
 
-bool CLcp::TakeRejectOption(const PPP_OPTION& option) {
+bool LCP_SERVICE::TakeRejectOption(const PPP_OPTION& option) {
   if (option.type == kLcpMru) mru_option_ = false;
   if (option.type == kLcpMagicNumber) magic_option_ = false;
   return true;
 }
 
-bool CLcp::HandleOtherCode(const PPP_PACKET_VIEW& packet) {
+bool LCP_SERVICE::HandleOtherCode(const LCP_PACKET& packet) {
   switch (packet.code) {
     case kEchoRequest:
-      SendEchoReply(packet);
+      LcpSendEchoReply(packet);
       return true;
     case kEchoReply:
       return IsOpened();
@@ -132,7 +143,7 @@ bool CLcp::HandleOtherCode(const PPP_PACKET_VIEW& packet) {
   }
 }
 
-void CLcp::SendEchoReply(const PPP_PACKET_VIEW& packet) {
+void LCP_SERVICE::LcpSendEchoReply(const LCP_PACKET& packet) {
   if (packet.data.size() < kMagicBytes) {
     NetDebugPrint(kNetDebugError, u"LCP: Echo-Request without a magic number dropped\n");
     return;

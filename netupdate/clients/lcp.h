@@ -19,10 +19,14 @@ inline constexpr uint8_t kChapMd5 = 5;
 
 using PPP_SEED = uint32_t (*)();
 
-class CLcp : public CPppAutomaton {
+class LCP_SERVICE : public CPppAutomaton {
  public:
-  CLcp(IPppSender& sender, CPppIdentifiers& identifiers, uint16_t mru, bool mru_option,
-       PPP_SEED seed);
+  LCP_SERVICE(IPppSender& sender, CPppIdentifiers& identifiers, uint16_t mru, bool mru_option,
+              PPP_SEED seed);
+
+  // LCP's input. A Protocol-Reject is noted here: only one of IPCP matters to the link.
+  void PPP_LCP_Interpret(const LCP_PACKET& packet, uint64_t now_ms);
+  bool IpcpRefused() const { return ipcp_refused_; }
 
   // The authentication the peer's last acknowledged request asked for.
   PPP_AUTH PeerAuthentication() const { return peer_auth_; }
@@ -35,11 +39,11 @@ class CLcp : public CPppAutomaton {
   PPP_OPTION_VERDICT CheckRequestOption(const PPP_OPTION& option, CPppPacketWriter& nak) override;
   void TakeNakOption(const PPP_OPTION& option) override;
   bool TakeRejectOption(const PPP_OPTION& option) override;
-  bool HandleOtherCode(const PPP_PACKET_VIEW& packet) override;
+  bool HandleOtherCode(const LCP_PACKET& packet) override;
 
  private:
   PPP_OPTION_VERDICT CheckAuthentication(const PPP_OPTION& option, CPppPacketWriter& nak);
-  void SendEchoReply(const PPP_PACKET_VIEW& packet);
+  void LcpSendEchoReply(const LCP_PACKET& packet);
 
   PPP_SEED seed_;
   uint16_t mru_;
@@ -49,4 +53,5 @@ class CLcp : public CPppAutomaton {
   uint32_t magic_;
   PPP_AUTH checked_auth_ = PPP_AUTH::kNone;
   PPP_AUTH peer_auth_ = PPP_AUTH::kNone;
+  bool ipcp_refused_ = false;
 };

@@ -6,13 +6,15 @@ CCompletionFlag::~CCompletionFlag() {
   if (event_ != nullptr) gBootServices->close_event(event_);
 }
 
-EFI_STATUS CCompletionFlag::Create() {
+EFI_STATUS CCompletionFlag::Create() { return Create(Notify); }
+
+EFI_STATUS CCompletionFlag::Create(EFI_EVENT_NOTIFY notify) {
   if (event_ != nullptr) return EFI_SUCCESS;
-  return gBootServices->create_event(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, Notify, this, &event_);
+  return gBootServices->create_event(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, notify, this, &event_);
 }
 
 void EFIAPI CCompletionFlag::Notify(EFI_EVENT, void* context) {
-  static_cast<CCompletionFlag*>(context)->flag_ = true;
+  static_cast<CCompletionFlag*>(context)->Set();
 }
 
 CNetTimer::~CNetTimer() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "uefi/base.h"
+#include "uefi/system_table.h"
 
 class CCompletionFlag {
  public:
@@ -15,8 +16,11 @@ class CCompletionFlag {
   CCompletionFlag& operator=(const CCompletionFlag&) = delete;
 
   EFI_STATUS Create();
+  // With a notification of the owner's, which is given this flag as context and must Set it.
+  EFI_STATUS Create(EFI_EVENT_NOTIFY notify);
   EFI_EVENT Event() const { return event_; }
   bool IsSet() const { return flag_; }
+  void Set() { flag_ = true; }
   void Clear() { flag_ = false; }
 
  private:

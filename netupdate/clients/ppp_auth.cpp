@@ -43,7 +43,7 @@ void CPppAuth::Start(PPP_AUTH method, uint64_t now_ms) {
       break;
     case PPP_AUTH::kPap:
       NetDebugPrint(kNetDebugInfo, u"!!PPP PAP Configure Request!!\n");
-      SendPapRequest(now_ms);
+      PapSendAuthenticate(now_ms);
       break;
     case PPP_AUTH::kChap:
       NetDebugPrint(kNetDebugInfo, u"!!PPP CHAP Configure Request!!\n");
@@ -53,7 +53,7 @@ void CPppAuth::Start(PPP_AUTH method, uint64_t now_ms) {
   }
 }
 
-void CPppAuth::SendPapRequest(uint64_t now_ms) {
+void CPppAuth::PapSendAuthenticate(uint64_t now_ms) {
   request_identifier_ = identifiers_.Next();
   CPppPacketWriter packet(kPapAuthenticateRequest, request_identifier_);
   packet.AppendByte(name_length_);
@@ -71,36 +71,40 @@ void CPppAuth::Tick(uint64_t now_ms) {
   if (result_ != PPP_AUTH_RESULT::kPending || method_ == PPP_AUTH::kNone) return;
   if (now_ms < restart_at_ms_) return;
   if (method_ == PPP_AUTH::kPap && request_sends_ < kPppMaxRequestSends) {
-    SendPapRequest(now_ms);
+    PapSendAuthenticate(now_ms);
     return;
   }
   NetDebugPrint(kNetDebugError, u"Authentication: the peer stays silent\n");
   Finish(PPP_AUTH_RESULT::kFailed);
 }
 
-void CPppAuth::Input(uint16_t protocol, const PPP_PACKET_VIEW& packet, uint64_t now_ms) {
+void CPppAuth::Input(uint16_t protocol, const LCP_PACKET& packet, uint64_t now_ms) {
   if (result_ == PPP_AUTH_RESULT::kFailed) return;
-  if (method_ == PPP_AUTH::kPap && protocol == kPppPap) {
-    NetDebugPrint(kNetDebugInfo, u"PPP_PAP_Interpret\n");
-    // Requests from the peer are not answered: we do not authenticate it.
-    if (packet.code == kPapAuthenticateRequest || packet.identifier != request_identifier_ ||
-        result_ != PPP_AUTH_RESULT::kPending) {
-      return;
-    }
-    if (packet.code == kPapAuthenticateAck) {
-      NetDebugPrint(kNetDebugInfo, u"Authentication Success\n");
-      Finish(PPP_AUTH_RESULT::kSucceeded);
-    } else if (packet.code == kPapAuthenticateNak) {
-      NetDebugPrint(kNetDebugError, u"PAP: the peer refuses the account\n");
-      Finish(PPP_AUTH_RESULT::kFailed);
-    }
+  if (method_ == PPP_AUTH::kPap && protocol == kPppPap) PPP_PAP_Interpret(packet);
+  if (method_ == PPP_AUTH::kChap && protocol == kPppChap) ChapInterpret(packet, now_ms);
+}
+
+void CPppAuth::PPP_PAP_Interpret(const LCP_PACKET& packet) {
+  NetDebugPrint(kNetDebugInfo, u"PPP_PAP_Interpret\n");
+  // Requests from the peer are not answered: we do not authenticate it.
+  if (packet.code == kPapAuthenticateRequest || packet.identifier != request_identifier_ ||
+      result_ != PPP_AUTH_RESULT::kPending) {
     return;
   }
-  if (method_ != PPP_AUTH::kChap || protocol != kPppChap) return;
+  if (packet.code == kPapAuthenticateAck) {
+    NetDebugPrint(kNetDebugInfo, u"Authentication Success\n");
+    Finish(PPP_AUTH_RESULT::kSucceeded);
+  } else if (packet.code == kPapAuthenticateNak) {
+    NetDebugPrint(kNetDebugError, u"PAP: the peer refuses the account\n");
+    Finish(PPP_AUTH_RESULT::kFailed);
+  }
+}
+
+void CPppAuth::ChapInterpret(const LCP_PACKET& packet, uint64_t now_ms) {
   NetDebugPrint(kNetDebugInfo, u"PPP_CHAP_Interpret\n");
   switch (packet.code) {
     case kChapChallenge:
-      AnswerChallenge(packet, now_ms);
+      ChapSendResponse(packet, now_ms);
       break;
     case kChapSuccess:
       if (answered_challenge_ && packet.identifier == request_identifier_ &&
@@ -120,7 +124,7 @@ void CPppAuth::Input(uint16_t protocol, const PPP_PACKET_VIEW& packet, uint64_t 
   }
 }
 
-void CPppAuth::AnswerChallenge(const PPP_PACKET_VIEW& packet, uint64_t now_ms) {
+void CPppAuth::ChapSendResponse(const LCP_PACKET& packet, uint64_t now_ms) {
   // A challenge after success (a periodic one) cannot be answered: the account is gone.
   if (result_ != PPP_AUTH_RESULT::kPending) return;
   ByteReader reader(packet.data);

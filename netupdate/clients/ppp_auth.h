@@ -32,7 +32,7 @@ class CPppAuth {
   // Begins the method the peer asked for; none succeeds at once.
   void Start(PPP_AUTH method, uint64_t now_ms);
   // Input of the method's protocol; other protocols are not for it.
-  void Input(uint16_t protocol, const PPP_PACKET_VIEW& packet, uint64_t now_ms);
+  void Input(uint16_t protocol, const LCP_PACKET& packet, uint64_t now_ms);
   void Tick(uint64_t now_ms);
 
   PPP_AUTH Method() const { return method_; }
@@ -40,8 +40,10 @@ class CPppAuth {
   bool HoldsAccount() const { return password_length_ != 0 || name_length_ != 0; }
 
  private:
-  void SendPapRequest(uint64_t now_ms);
-  void AnswerChallenge(const PPP_PACKET_VIEW& packet, uint64_t now_ms);
+  void PapSendAuthenticate(uint64_t now_ms);
+  void PPP_PAP_Interpret(const LCP_PACKET& packet);
+  void ChapInterpret(const LCP_PACKET& packet, uint64_t now_ms);
+  void ChapSendResponse(const LCP_PACKET& packet, uint64_t now_ms);
   void Finish(PPP_AUTH_RESULT result);
 
   IPppSender& sender_;

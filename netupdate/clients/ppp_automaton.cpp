@@ -10,7 +10,7 @@ CPppAutomaton::CPppAutomaton(uint16_t protocol, const CHAR16* name, IPppSender& 
 
 void CPppAutomaton::Open(uint64_t now_ms) {
   request_sends_ = 0;
-  SendRequest(now_ms);
+  LcpSendConfigReq(now_ms);
   Become(PPP_STATE::kReqSent);
 }
 
@@ -39,7 +39,7 @@ void CPppAutomaton::Become(PPP_STATE state) {
   state_ = state;
 }
 
-void CPppAutomaton::SendRequest(uint64_t now_ms) {
+void CPppAutomaton::LcpSendConfigReq(uint64_t now_ms) {
   request_identifier_ = NextIdentifier();
   CPppPacketWriter packet(kConfigureRequest, request_identifier_);
   WriteRequestOptions(packet);
@@ -50,12 +50,12 @@ void CPppAutomaton::SendRequest(uint64_t now_ms) {
   Send(packet.Bytes());
 }
 
-void CPppAutomaton::SendTerminateRequest() {
+void CPppAutomaton::LcpSendTerminateReq() {
   CPppPacketWriter packet(kTerminateRequest, NextIdentifier());
   Send(packet.Bytes());
 }
 
-void CPppAutomaton::SendCodeReject(const PPP_PACKET_VIEW& packet) {
+void CPppAutomaton::LCP_Send_Code_Reject(const LCP_PACKET& packet) {
   NetDebugPrint(kNetDebugInfo, u"%s Code-Reject of code %d\n", name_, packet.code);
   CPppPacketWriter reject(kCodeReject, NextIdentifier(), peer_mru_);
   reject.AppendCut(packet.whole);
@@ -71,11 +71,11 @@ void CPppAutomaton::Tick(uint64_t now_ms) {
     Become(PPP_STATE::kStopped);
     return;
   }
-  SendRequest(now_ms);
+  LcpSendConfigReq(now_ms);
   if (state_ == PPP_STATE::kAckRcvd) Become(PPP_STATE::kReqSent);
 }
 
-void CPppAutomaton::Input(const PPP_PACKET_VIEW& packet, uint64_t now_ms) {
+void CPppAutomaton::Input(const LCP_PACKET& packet, uint64_t now_ms) {
   switch (state_) {
     case PPP_STATE::kReqSent:
     case PPP_STATE::kAckRcvd:
@@ -118,19 +118,19 @@ void CPppAutomaton::Input(const PPP_PACKET_VIEW& packet, uint64_t now_ms) {
       OnCodeReject();
       break;
     default:
-      if (!HandleOtherCode(packet)) SendCodeReject(packet);
+      if (!HandleOtherCode(packet)) LCP_Send_Code_Reject(packet);
       break;
   }
 }
 
-bool CPppAutomaton::AnswersLastRequest(const PPP_PACKET_VIEW& packet) const {
+bool CPppAutomaton::AnswersLastRequest(const LCP_PACKET& packet) const {
   if (packet.identifier == request_identifier_) return true;
   NetDebugPrint(kNetDebugInfo, u"%s: answer id %d is not that of request %d\n", name_,
                 packet.identifier, request_identifier_);
   return false;
 }
 
-bool CPppAutomaton::CheckPeerRequest(const PPP_PACKET_VIEW& packet) {
+bool CPppAutomaton::CheckPeerRequest(const LCP_PACKET& packet) {
   if (!PppOptionsWellFormed(packet.data)) {
     NetDebugPrint(kNetDebugError, u"%s: malformed Configure-Request dropped\n", name_);
     return false;
@@ -155,23 +155,37 @@ bool CPppAutomaton::CheckPeerRequest(const PPP_PACKET_VIEW& packet) {
   });
   // A Nak goes out alone: the peer's next request will meet the rejects again.
   if (naked) {
-    Send(nak.Bytes());
+    LcpSendNak(nak);
     return false;
   }
   if (rejected) {
-    Send(reject.Bytes());
+    LcpSendReject(reject);
     return false;
   }
-  CPppPacketWriter ack(kConfigureAck, packet.identifier, peer_mru_);
-  ack.AppendCut(packet.data);
-  Send(ack.Bytes());
+  LcpSendAck(packet);
   CommitAckedRequest();
   return true;
 }
 
-void CPppAutomaton::OnPeerRequest(const PPP_PACKET_VIEW& packet, uint64_t now_ms) {
+void CPppAutomaton::LcpSendAck(const LCP_PACKET& request) {
+  CPppPacketWriter ack(kConfigureAck, request.identifier, peer_mru_);
+  ack.AppendCut(request.data);
+  Send(ack.Bytes());
+}
+
+void CPppAutomaton::LcpSendNak(CPppPacketWriter& nak) { Send(nak.Bytes()); }
+
+void CPppAutomaton::LcpSendReject(CPppPacketWriter& reject) { Send(reject.Bytes()); }
+
+void CPppAutomaton::LCP_Send_Terminate_Ack(const LCP_PACKET& request) {
+  CPppPacketWriter ack(kTerminateAck, request.identifier, peer_mru_);
+  ack.AppendCut(request.data);
+  Send(ack.Bytes());
+}
+
+void CPppAutomaton::OnPeerRequest(const LCP_PACKET& packet, uint64_t now_ms) {
   // A request while open means the peer starts over: so do we.
-  if (state_ == PPP_STATE::kOpened) SendRequest(now_ms);
+  if (state_ == PPP_STATE::kOpened) LcpSendConfigReq(now_ms);
   const bool acked = CheckPeerRequest(packet);
   switch (state_) {
     case PPP_STATE::kReqSent:
@@ -199,13 +213,13 @@ void CPppAutomaton::OnAck(uint64_t now_ms) {
       break;
     default:
       // An Ack we did not wait for: negotiate again.
-      SendRequest(now_ms);
+      LcpSendConfigReq(now_ms);
       Become(PPP_STATE::kReqSent);
       break;
   }
 }
 
-void CPppAutomaton::OnNakOrReject(const PPP_PACKET_VIEW& packet, uint64_t now_ms) {
+void CPppAutomaton::OnNakOrReject(const LCP_PACKET& packet, uint64_t now_ms) {
   bool keeps_going = true;
   const bool well_formed = ForEachPppOption(packet.data, [&](const PPP_OPTION& option) {
     if (packet.code == kConfigureNak)
@@ -222,14 +236,12 @@ void CPppAutomaton::OnNakOrReject(const PPP_PACKET_VIEW& packet, uint64_t now_ms
     return;
   }
   request_sends_ = 0;
-  SendRequest(now_ms);
+  LcpSendConfigReq(now_ms);
   if (state_ == PPP_STATE::kAckRcvd || state_ == PPP_STATE::kOpened) Become(PPP_STATE::kReqSent);
 }
 
-void CPppAutomaton::OnTerminateRequest(const PPP_PACKET_VIEW& packet) {
-  CPppPacketWriter ack(kTerminateAck, packet.identifier, peer_mru_);
-  ack.AppendCut(packet.data);
-  Send(ack.Bytes());
+void CPppAutomaton::OnTerminateRequest(const LCP_PACKET& packet) {
+  LCP_Send_Terminate_Ack(packet);
   switch (state_) {
     case PPP_STATE::kAckRcvd:
     case PPP_STATE::kAckSent:
@@ -250,7 +262,7 @@ void CPppAutomaton::OnTerminateAck(uint64_t now_ms) {
   if (state_ == PPP_STATE::kAckRcvd) {
     Become(PPP_STATE::kReqSent);
   } else if (state_ == PPP_STATE::kOpened) {
-    SendRequest(now_ms);
+    LcpSendConfigReq(now_ms);
     Become(PPP_STATE::kReqSent);
   }
 }
@@ -258,7 +270,7 @@ void CPppAutomaton::OnTerminateAck(uint64_t now_ms) {
 void CPppAutomaton::OnCodeReject() {
   // Every code we send is one the peer must know, so a Code-Reject ends the negotiation.
   if (state_ == PPP_STATE::kOpened) {
-    SendTerminateRequest();
+    LcpSendTerminateReq();
     Become(PPP_STATE::kStopping);
   } else {
     Become(PPP_STATE::kStopped);

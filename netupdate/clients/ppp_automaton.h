@@ -60,7 +60,7 @@ class CPppAutomaton {
   void Open(uint64_t now_ms);
   // Back to INITIAL, as before Open: for a protocol whose lower layer went down.
   void Reset();
-  void Input(const PPP_PACKET_VIEW& packet, uint64_t now_ms);
+  void Input(const LCP_PACKET& packet, uint64_t now_ms);
   void Tick(uint64_t now_ms);
 
   PPP_STATE State() const { return state_; }
@@ -86,27 +86,33 @@ class CPppAutomaton {
   // False when the option cannot be given up, which ends the protocol.
   virtual bool TakeRejectOption(const PPP_OPTION& option) = 0;
   // Codes beyond the configure and terminate codes; false sends a Code-Reject.
-  virtual bool HandleOtherCode(const PPP_PACKET_VIEW& packet) {
+  virtual bool HandleOtherCode(const LCP_PACKET& packet) {
     (void)packet;
     return false;
   }
 
   void Send(ByteSpan packet) { sender_.SendPpp(protocol_, packet); }
-  void SendCodeReject(const PPP_PACKET_VIEW& packet);
+  // The answers, built as LCP builds them; IPCP shares them.
+  void LCP_Send_Code_Reject(const LCP_PACKET& packet);
+  void LcpSendAck(const LCP_PACKET& request);
+  void LcpSendNak(CPppPacketWriter& nak);
+  void LcpSendReject(CPppPacketWriter& reject);
+  void LCP_Send_Terminate_Ack(const LCP_PACKET& request);
   void CountDiscard() { ++discard_count_; }
   uint8_t NextIdentifier() { return identifiers_.Next(); }
   const CHAR16* Name() const { return name_; }
 
  private:
-  void SendRequest(uint64_t now_ms);
-  void SendTerminateRequest();
+  // A Configure-Request with the protocol's options; it starts the restart timer.
+  void LcpSendConfigReq(uint64_t now_ms);
+  void LcpSendTerminateReq();
   // True when the peer's request was acknowledged.
-  bool CheckPeerRequest(const PPP_PACKET_VIEW& packet);
-  bool AnswersLastRequest(const PPP_PACKET_VIEW& packet) const;
-  void OnPeerRequest(const PPP_PACKET_VIEW& packet, uint64_t now_ms);
+  bool CheckPeerRequest(const LCP_PACKET& packet);
+  bool AnswersLastRequest(const LCP_PACKET& packet) const;
+  void OnPeerRequest(const LCP_PACKET& packet, uint64_t now_ms);
   void OnAck(uint64_t now_ms);
-  void OnNakOrReject(const PPP_PACKET_VIEW& packet, uint64_t now_ms);
-  void OnTerminateRequest(const PPP_PACKET_VIEW& packet);
+  void OnNakOrReject(const LCP_PACKET& packet, uint64_t now_ms);
+  void OnTerminateRequest(const LCP_PACKET& packet);
   void OnTerminateAck(uint64_t now_ms);
   void OnCodeReject();
   void Become(PPP_STATE state);

@@ -9,27 +9,26 @@ constexpr uint8_t kCompressedProtocolBit = 0x01;
 
 }  // namespace
 
-CPppLink::CPppLink(IPppSender& sender, const PPP_LINK_SETTINGS& settings)
+PPP_SESSION::PPP_SESSION(IPppSender& sender, const PPP_LINK_SETTINGS& settings)
     : sender_(sender),
       lcp_(sender, identifiers_, settings.mru, settings.mru_option, settings.seed),
       auth_(sender, identifiers_, settings.name, settings.password),
       ipcp_(sender, identifiers_) {}
 
-void CPppLink::Open(uint64_t now_ms) {
-  NetDebugPrint(kNetDebugInfo, u"!!PPP LCP Configure Request!!\n");
-  phase_ = PHASE::kEstablish;
-  lcp_.Open(now_ms);
+void PPP_SESSION::Open(uint64_t now_ms) {
+  phase_ = PPP_PHASE::kLcp;
+  PppOutput(now_ms);
 }
 
-void CPppLink::Input(ByteSpan payload, uint64_t now_ms) {
-  if (phase_ == PHASE::kDead || payload.empty()) return;
+void PPP_SESSION::PppInput(ByteSpan payload, uint64_t now_ms) {
+  if (phase_ == PPP_PHASE::kDead || payload.empty()) return;
   ByteReader reader(payload);
   uint16_t protocol = reader.Le8();
   if ((protocol & kCompressedProtocolBit) == 0) protocol = (protocol << 8) | reader.Le8();
   const ByteSpan rest = reader.Rest();
   if (reader.Failed() || protocol == kPppIpv4) return;
 
-  const std::optional<PPP_PACKET_VIEW> packet = ParsePppPacket(rest);
+  const std::optional<LCP_PACKET> packet = ParsePppPacket(rest);
   if (!packet) {
     NetDebugPrint(kNetDebugError, u"PPP: packet of protocol %x too short for its length\n",
                   protocol);
@@ -37,29 +36,23 @@ void CPppLink::Input(ByteSpan payload, uint64_t now_ms) {
   }
   switch (protocol) {
     case kPppLcp:
-      if (packet->code == kProtocolReject) {
-        // The peer cannot speak one of ours; only IPCP matters.
-        ByteReader rejected(packet->data);
-        if (rejected.Be16() == kPppIpcp && !rejected.Failed()) ipcp_refused_ = true;
-      } else {
-        lcp_.Input(*packet, now_ms);
-      }
+      lcp_.PPP_LCP_Interpret(*packet, now_ms);
       break;
     case kPppPap:
     case kPppChap:
-      if (phase_ == PHASE::kAuthenticate && lcp_.IsOpened()) auth_.Input(protocol, *packet, now_ms);
+      if (Authenticating() && lcp_.IsOpened()) auth_.Input(protocol, *packet, now_ms);
       break;
     case kPppIpcp:
-      if (phase_ == PHASE::kNetwork) ipcp_.Input(*packet, now_ms);
+      if (phase_ == PPP_PHASE::kIpcp) ipcp_.NcpIpInterpret(*packet, now_ms);
       break;
     default:
-      SendProtocolReject(protocol, rest);
+      LcpSendProtocolReject(protocol, rest);
       break;
   }
   Advance(now_ms);
 }
 
-void CPppLink::SendProtocolReject(uint16_t protocol, ByteSpan packet) {
+void PPP_SESSION::LcpSendProtocolReject(uint16_t protocol, ByteSpan packet) {
   // Only an open link rejects protocols; before that the peer should send none.
   if (!lcp_.IsOpened()) return;
   NetDebugPrint(kNetDebugInfo, u"PPP: Protocol-Reject of protocol %x\n", protocol);
@@ -70,39 +63,58 @@ void CPppLink::SendProtocolReject(uint16_t protocol, ByteSpan packet) {
   sender_.SendPpp(kPppLcp, reject.Bytes());
 }
 
-void CPppLink::Tick(uint64_t now_ms) {
-  if (phase_ == PHASE::kDead) return;
+void PPP_SESSION::Tick(uint64_t now_ms) {
+  if (phase_ == PPP_PHASE::kDead) return;
   lcp_.Tick(now_ms);
-  if (phase_ == PHASE::kAuthenticate) auth_.Tick(now_ms);
-  if (phase_ == PHASE::kNetwork) ipcp_.Tick(now_ms);
+  if (Authenticating()) auth_.Tick(now_ms);
+  if (phase_ == PPP_PHASE::kIpcp) ipcp_.Tick(now_ms);
   Advance(now_ms);
 }
 
-void CPppLink::Advance(uint64_t now_ms) {
+void PPP_SESSION::Advance(uint64_t now_ms) {
   if (!lcp_.IsOpened()) {
     // LCP renegotiates: what was built on it starts again once it is open.
-    if (phase_ == PHASE::kNetwork) ipcp_.Reset();
-    if (phase_ != PHASE::kDead) phase_ = PHASE::kEstablish;
+    if (phase_ == PPP_PHASE::kIpcp) ipcp_.Reset();
+    if (phase_ != PPP_PHASE::kDead) phase_ = PPP_PHASE::kLcp;
     return;
   }
-  if (phase_ == PHASE::kEstablish) {
-    phase_ = PHASE::kAuthenticate;
-    auth_.Start(lcp_.PeerAuthentication(), now_ms);
+  if (phase_ == PPP_PHASE::kLcp) {
+    phase_ = lcp_.PeerAuthentication() == PPP_AUTH::kChap ? PPP_PHASE::kChap : PPP_PHASE::kPap;
+    PppOutput(now_ms);
   }
-  if (phase_ == PHASE::kAuthenticate && auth_.Result() == PPP_AUTH_RESULT::kSucceeded) {
-    NetDebugPrint(kNetDebugInfo, u"!!PPP IPCP Configure Request!!\n");
-    phase_ = PHASE::kNetwork;
-    ipcp_.Open(now_ms);
+  if (Authenticating() && auth_.Result() == PPP_AUTH_RESULT::kSucceeded) {
+    phase_ = PPP_PHASE::kIpcp;
+    PppOutput(now_ms);
   }
 }
 
-PPP_LINK_RESULT CPppLink::Result() const {
+void PPP_SESSION::PppOutput(uint64_t now_ms) {
+  switch (phase_) {
+    case PPP_PHASE::kLcp:
+      NetDebugPrint(kNetDebugInfo, u"!!PPP LCP Configure Request!!\n");
+      lcp_.Open(now_ms);
+      break;
+    case PPP_PHASE::kPap:
+    case PPP_PHASE::kChap:
+      // The peer named no authentication, PAP or CHAP: none succeeds at once.
+      auth_.Start(lcp_.PeerAuthentication(), now_ms);
+      break;
+    case PPP_PHASE::kIpcp:
+      NetDebugPrint(kNetDebugInfo, u"!!PPP IPCP Configure Request!!\n");
+      ipcp_.Open(now_ms);
+      break;
+    case PPP_PHASE::kDead:
+      break;
+  }
+}
+
+PPP_LINK_RESULT PPP_SESSION::Result() const {
   if (lcp_.HasFailed()) return PPP_LINK_RESULT::kLcpFailed;
   if (auth_.Result() == PPP_AUTH_RESULT::kFailed) {
     return auth_.Method() == PPP_AUTH::kChap ? PPP_LINK_RESULT::kChapFailed
                                              : PPP_LINK_RESULT::kPapFailed;
   }
-  if (ipcp_refused_ || ipcp_.HasFailed()) return PPP_LINK_RESULT::kIpcpFailed;
-  if (phase_ == PHASE::kNetwork && ipcp_.IsOpened()) return PPP_LINK_RESULT::kOpened;
+  if (lcp_.IpcpRefused() || ipcp_.HasFailed()) return PPP_LINK_RESULT::kIpcpFailed;
+  if (phase_ == PPP_PHASE::kIpcp && ipcp_.IsOpened()) return PPP_LINK_RESULT::kOpened;
   return PPP_LINK_RESULT::kPending;
 }

@@ -17,6 +17,9 @@ enum class PPP_LINK_RESULT : uint8_t {
   kIpcpFailed,
 };
 
+// The protocol being negotiated; kDead before LCP's first request.
+enum class PPP_PHASE : uint16_t { kDead = 0, kLcp = 1, kPap = 2, kChap = 3, kIpcp = 4 };
+
 struct PPP_LINK_SETTINGS {
   uint16_t mru;     // 0 for 1492
   bool mru_option;  // ask for the MRU
@@ -25,33 +28,34 @@ struct PPP_LINK_SETTINGS {
   ByteSpan password;
 };
 
-class CPppLink {
+class PPP_SESSION {
  public:
-  CPppLink(IPppSender& sender, const PPP_LINK_SETTINGS& settings);
+  PPP_SESSION(IPppSender& sender, const PPP_LINK_SETTINGS& settings);
 
   // Sends LCP's first request.
   void Open(uint64_t now_ms);
   // One PPP payload of a session frame: the protocol number, then the packet.
-  void Input(ByteSpan payload, uint64_t now_ms);
+  void PppInput(ByteSpan payload, uint64_t now_ms);
   void Tick(uint64_t now_ms);
 
   PPP_LINK_RESULT Result() const;
-  const CLcp& Lcp() const { return lcp_; }
-  const CIpcp& Ipcp() const { return ipcp_; }
+  PPP_PHASE Phase() const { return phase_; }
+  const LCP_SERVICE& Lcp() const { return lcp_; }
+  const IPCP_SERVICE& Ipcp() const { return ipcp_; }
   const CPppAuth& Auth() const { return auth_; }
 
  private:
-  enum class PHASE : uint8_t { kDead, kEstablish, kAuthenticate, kNetwork };
-
-  // Starts the next protocol when the one before it is done, and falls back when LCP closes.
+  // Moves to the next phase when the protocol before it is done, and back to LCP when LCP closes.
   void Advance(uint64_t now_ms);
-  void SendProtocolReject(uint16_t protocol, ByteSpan packet);
+  // Starts the protocol of the phase just entered: its first request goes out.
+  void PppOutput(uint64_t now_ms);
+  bool Authenticating() const { return phase_ == PPP_PHASE::kPap || phase_ == PPP_PHASE::kChap; }
+  void LcpSendProtocolReject(uint16_t protocol, ByteSpan packet);
 
   IPppSender& sender_;
   CPppIdentifiers identifiers_;
-  CLcp lcp_;
+  LCP_SERVICE lcp_;
   CPppAuth auth_;
-  CIpcp ipcp_;
-  PHASE phase_ = PHASE::kDead;
-  bool ipcp_refused_ = false;
+  IPCP_SERVICE ipcp_;
+  PPP_PHASE phase_ = PPP_PHASE::kDead;
 };

@@ -5,9 +5,9 @@
 
 #include "browser/lib/secret_buffer.h"
 
-std::optional<PPP_PACKET_VIEW> ParsePppPacket(ByteSpan bytes) {
+std::optional<LCP_PACKET> ParsePppPacket(ByteSpan bytes) {
   ByteReader reader(bytes);
-  PPP_PACKET_VIEW packet{};
+  LCP_PACKET packet{};
   packet.code = reader.Le8();
   packet.identifier = reader.Le8();
   const uint16_t length = reader.Be16();

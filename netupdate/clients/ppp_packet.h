@@ -38,7 +38,7 @@ inline constexpr size_t kPppOptionHeaderBytes = 2;
 // The largest PPP payload a PPPoE session carries, and so the largest packet built here.
 inline constexpr uint16_t kPppoeMru = 1492;
 
-struct PPP_PACKET_VIEW {
+struct LCP_PACKET {
   uint8_t code;
   uint8_t identifier;
   ByteSpan data;   // after the header, as far as the length field says
@@ -47,7 +47,7 @@ struct PPP_PACKET_VIEW {
 
 // The packet at the start of `bytes`; bytes past its length (Ethernet padding) are ignored. A
 // length below the header or past the bytes received gives nothing.
-std::optional<PPP_PACKET_VIEW> ParsePppPacket(ByteSpan bytes);
+std::optional<LCP_PACKET> ParsePppPacket(ByteSpan bytes);
 
 struct PPP_OPTION {
   uint8_t type;

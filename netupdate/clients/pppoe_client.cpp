@@ -38,7 +38,7 @@ class CMnpSender final : public IFrameSender {
  public:
   EFI_MANAGED_NETWORK_PROTOCOL* mnp = nullptr;
   uint32_t media_header_size = kEthernetHeaderBytes;
-  void SendFrame(ByteSpan frame, bool secret) override;
+  void PPPOE_Send_Frame(ByteSpan frame, bool secret) override;
 
  private:
   static void EFIAPI Sent(EFI_EVENT event, void* context);
@@ -66,7 +66,7 @@ struct PPPOE_SERVICE {
 
 namespace {
 
-void CMnpSender::SendFrame(ByteSpan frame, bool) {
+void CMnpSender::PPPOE_Send_Frame(ByteSpan frame, bool) {
   auto* transmit = static_cast<TRANSMIT*>(AllocZeroedBuffer(sizeof(TRANSMIT)));
   if (transmit == nullptr || frame.size() > sizeof(transmit->frame) || mnp == nullptr) {
     NetDebugPrint(kNetDebugError, u"EFI OUT OF RESOURCES1\n");
@@ -113,7 +113,7 @@ EFI_STATUS ConfigureMnpFilter(PPPOE_SERVICE& service, uint16_t ether_type) {
   return status;
 }
 
-void EFIAPI OnTimer(EFI_EVENT, void* context) {
+void EFIAPI PppoeDiscoveryTimer(EFI_EVENT, void* context) {
   auto& service = *static_cast<PPPOE_SERVICE*>(context);
   service.now_ms = service.now_ms + kPppoeTickMs;
   service.connection->Tick(service.now_ms);
@@ -127,7 +127,7 @@ EFI_STATUS PostReceive(PPPOE_SERVICE& service) {
   return status;
 }
 
-void EFIAPI OnReceive(EFI_EVENT, void* context) {
+void EFIAPI Receive_PPPOE_Frame(EFI_EVENT, void* context) {
   auto& service = *static_cast<PPPOE_SERVICE*>(context);
   service.receiving = false;
   EFI_MANAGED_NETWORK_RECEIVE_DATA* data = service.receive.packet.rx_data;
@@ -237,7 +237,7 @@ EFI_STATUS InitEnvironment(PPPOE_SERVICE& service) {
   return status;
 }
 
-EFI_STATUS EFIAPI PppoeInit(PPPOE_CLIENT_PROTOCOL* self, EFI_HANDLE controller, PPPOE_SERVICE** out,
+EFI_STATUS EFIAPI PPPOEInit(PPPOE_CLIENT_PROTOCOL* self, EFI_HANDLE controller, PPPOE_SERVICE** out,
                             PPPOE_CONFIG* config) {
   NetDebugPrint(kNetDebugInfo, u"PPPOE Start\n");
   if (controller == nullptr) return EFI_ABORTED;
@@ -282,14 +282,14 @@ EFI_STATUS EFIAPI PppoeInit(PPPOE_CLIENT_PROTOCOL* self, EFI_HANDLE controller, 
     return EFI_OUT_OF_RESOURCES;
   }
   NetDebugPrint(kNetDebugInfo, u"Init Event Start\n");
-  status = gBootServices->create_event(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, OnTimer,
-                                       service, &service->timer);
+  status = gBootServices->create_event(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK,
+                                       PppoeDiscoveryTimer, service, &service->timer);
   if (!EFI_ERROR(status)) {
     status = gBootServices->set_timer(service->timer, TimerPeriodic, kTimerPeriod100ns);
   }
   if (!EFI_ERROR(status)) {
-    status = gBootServices->create_event(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, OnReceive, service,
-                                         &service->receive.event);
+    status = gBootServices->create_event(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, Receive_PPPOE_Frame,
+                                         service, &service->receive.event);
   }
   if (EFI_ERROR(status)) {
     NetDebugPrint(kNetDebugError, u"Init create Callback event = %r\n", status);
@@ -327,12 +327,12 @@ EFI_STATUS EFIAPI Discovery(PPPOE_CLIENT_PROTOCOL*, PPPOE_SERVICE* service) {
   return result;
 }
 
-EFI_STATUS PublishSessionRecord(PPPOE_SERVICE& service) {
-  VORN_PPPOE_DATA* record = nullptr;
+EFI_STATUS Init_MnpConfig(PPPOE_SERVICE& service) {
+  VornPppoeData* record = nullptr;
   EFI_STATUS status = gBootServices->locate_protocol(&kVornPppoeDataGuid, nullptr,
                                                      reinterpret_cast<void**>(&record));
   if (EFI_ERROR(status) || record == nullptr) {
-    record = static_cast<VORN_PPPOE_DATA*>(AllocZeroedBuffer(sizeof(VORN_PPPOE_DATA)));
+    record = static_cast<VornPppoeData*>(AllocZeroedBuffer(sizeof(VornPppoeData)));
     if (record == nullptr) return EFI_OUT_OF_RESOURCES;
     EFI_HANDLE handle = service.image_handle;
     status = gBootServices->install_protocol_interface(&handle, &kVornPppoeDataGuid,
@@ -344,14 +344,14 @@ EFI_STATUS PublishSessionRecord(PPPOE_SERVICE& service) {
     }
   }
   const CPppoeConnection& connection = *service.connection;
-  std::copy(connection.OwnAddress().begin(), connection.OwnAddress().end(), record->client_address);
-  std::copy(connection.ServerAddress().begin(), connection.ServerAddress().end(),
-            record->server_address);
+  const PPPOE_ADDRESS& address = connection.Address();
+  std::copy(address.own.begin(), address.own.end(), record->client_address);
+  std::copy(address.server.begin(), address.server.end(), record->server_address);
   record->ether_type = kEtherTypePppoeSession;
   record->version_type = kPppoeVersionType;
   record->code = kPppoeSessionData;
-  record->session_id[0] = static_cast<uint8_t>(connection.SessionId() >> 8);
-  record->session_id[1] = static_cast<uint8_t>(connection.SessionId());
+  record->session_id[0] = static_cast<uint8_t>(address.session_id >> 8);
+  record->session_id[1] = static_cast<uint8_t>(address.session_id);
   record->ppp_protocol = kPppIpv4;
   record->valid = 1;
   return EFI_SUCCESS;
@@ -392,15 +392,15 @@ EFI_STATUS EFIAPI Session(PPPOE_CLIENT_PROTOCOL*, PPPOE_SERVICE* service, uint8_
   if (address != nullptr) std::copy_n(connection.Link().Ipcp().LocalAddress().begin(), 4, address);
   if (dns != nullptr) std::copy_n(connection.Link().Ipcp().PrimaryDns().begin(), 4, dns);
   NetDebugPrint(kNetDebugInfo, u"!!PPP Connect IpConfig!!\n");
-  const EFI_STATUS status = PublishSessionRecord(*service);
+  const EFI_STATUS status = Init_MnpConfig(*service);
   if (EFI_ERROR(status)) NetDebugPrint(kNetDebugError, u"Init_MnpConfig = %r\n", status);
   return status;
 }
 
-EFI_STATUS EFIAPI PppoeStop(PPPOE_CLIENT_PROTOCOL*, PPPOE_SERVICE* service) {
+EFI_STATUS EFIAPI PPPOE_Stop(PPPOE_CLIENT_PROTOCOL*, PPPOE_SERVICE* service) {
   NetDebugPrint(kNetDebugInfo, u"PPPOE_Stop start\n");
   if (service == nullptr) return EFI_INVALID_PARAMETER;
-  VORN_PPPOE_DATA* record = nullptr;
+  VornPppoeData* record = nullptr;
   if (!EFI_ERROR(gBootServices->locate_protocol(&kVornPppoeDataGuid, nullptr,
                                                 reinterpret_cast<void**>(&record))) &&
       record != nullptr) {
@@ -412,7 +412,7 @@ EFI_STATUS EFIAPI PppoeStop(PPPOE_CLIENT_PROTOCOL*, PPPOE_SERVICE* service) {
     status = ConfigureMnpFilter(*service, kEtherTypePppoeDiscovery);
     if (EFI_ERROR(status)) NetDebugPrint(kNetDebugError, u"Change Discovery Mode = %r\n", status);
     NetDebugPrint(kNetDebugInfo, u"PPPOE Stop\n");
-    service->connection->Terminate();
+    service->connection->PPPOETerminate();
   }
   FreeService(service);
   return status;
@@ -424,8 +424,8 @@ PPPOE_CLIENT_PROTOCOL gPppoeClientProtocol = {
     .image_handle = nullptr,
     .client_handle = nullptr,
     .device_handle = DeviceHandle,
-    .pppoe_init = PppoeInit,
+    .pppoe_init = PPPOEInit,
     .discovery = Discovery,
     .session = Session,
-    .pppoe_stop = PppoeStop,
+    .pppoe_stop = PPPOE_Stop,
 };

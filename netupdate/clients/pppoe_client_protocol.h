@@ -43,7 +43,7 @@ static_assert(sizeof(PPPOE_CONFIG) == 152);
 
 #pragma pack(push, 1)
 // Read by another driver: the layout is fixed.
-struct VORN_PPPOE_DATA {
+struct VornPppoeData {
   uint8_t valid;
   uint8_t client_address[6];
   uint8_t server_address[6];
@@ -55,9 +55,9 @@ struct VORN_PPPOE_DATA {
   uint16_t ppp_protocol;  // 0x0021, host order.
 };
 #pragma pack(pop)
-static_assert(offsetof(VORN_PPPOE_DATA, ether_type) == 14);
-static_assert(offsetof(VORN_PPPOE_DATA, session_id) == 18);
-static_assert(sizeof(VORN_PPPOE_DATA) == 22);
+static_assert(offsetof(VornPppoeData, ether_type) == 14);
+static_assert(offsetof(VornPppoeData, session_id) == 18);
+static_assert(sizeof(VornPppoeData) == 22);
 
 struct PPPOE_SERVICE;
 struct PPPOE_CLIENT_PROTOCOL;

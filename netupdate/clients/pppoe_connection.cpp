@@ -51,8 +51,8 @@ void TraceFrame(const CHAR16* direction, ByteSpan frame) {
 
 CPppoeConnection::CPppoeConnection(IFrameSender& sender, const PPPOE_SETTINGS& settings)
     : sender_(sender),
-      own_(settings.own_address),
       service_name_(settings.service_name),
+      address_{.server = {}, .own = settings.own_address, .session_id = 0},
       link_(*this, settings.ppp) {}
 
 PPPOE_RESULT CPppoeConnection::Result() const {
@@ -75,7 +75,7 @@ PPPOE_RESULT CPppoeConnection::Result() const {
 void CPppoeConnection::SendPppoe(CPppoeFrameWriter& frame, bool secret) {
   const ByteSpan bytes = frame.Bytes();
   TraceFrame(u"PPPOE_Send_Frame", bytes);
-  sender_.SendFrame(bytes, secret);
+  sender_.PPPOE_Send_Frame(bytes, secret);
   if (secret) frame.Wipe();
 }
 
@@ -87,33 +87,35 @@ void CPppoeConnection::AddHostUniq(CPppoeFrameWriter& frame) {
   frame.AddTag(kTagHostUniq, raw);
 }
 
-void CPppoeConnection::SendPadi() {
+void CPppoeConnection::PppoeSendPadi() {
   NetDebugPrint(kNetDebugInfo, u"PPPOE PADI\n");
   ++host_uniq_;
-  CPppoeFrameWriter frame(kBroadcastMac, own_, kEtherTypePppoeDiscovery, kPppoePadi, 0);
+  CPppoeFrameWriter frame(kBroadcastMac, address_.own, kEtherTypePppoeDiscovery, kPppoePadi, 0);
   frame.AddTag(kTagServiceName, service_name_);
   AddHostUniq(frame);
   SendPppoe(frame, false);
 }
 
-void CPppoeConnection::SendPadr() {
+void CPppoeConnection::PppoeSendPadr() {
   NetDebugPrint(kNetDebugInfo, u"PPPOE PADR\n");
   ++host_uniq_;
-  CPppoeFrameWriter frame(server_, own_, kEtherTypePppoeDiscovery, kPppoePadr, 0);
+  CPppoeFrameWriter frame(address_.server, address_.own, kEtherTypePppoeDiscovery, kPppoePadr, 0);
   if (!service_name_.empty()) frame.AddTag(kTagServiceName, service_name_);
   AddHostUniq(frame);
   if (ac_cookie_.length != 0) frame.AddTag(kTagAcCookie, ac_cookie_.View());
   SendPppoe(frame, false);
 }
 
-void CPppoeConnection::SendPadt() {
+void CPppoeConnection::PppoeSendPadt() {
   NetDebugPrint(kNetDebugInfo, u"PPPOE PADT\n");
-  CPppoeFrameWriter frame(server_, own_, kEtherTypePppoeDiscovery, kPppoePadt, session_id_);
+  CPppoeFrameWriter frame(address_.server, address_.own, kEtherTypePppoeDiscovery, kPppoePadt,
+                          address_.session_id);
   SendPppoe(frame, false);
 }
 
 void CPppoeConnection::SendPpp(uint16_t protocol, ByteSpan packet) {
-  CPppoeFrameWriter frame(server_, own_, kEtherTypePppoeSession, kPppoeSessionData, session_id_);
+  CPppoeFrameWriter frame(address_.server, address_.own, kEtherTypePppoeSession, kPppoeSessionData,
+                          address_.session_id);
   const uint8_t raw[kPppProtocolBytes] = {static_cast<uint8_t>(protocol >> 8),
                                           static_cast<uint8_t>(protocol)};
   if (!frame.AddPayload(raw) || !frame.AddPayload(packet)) return;
@@ -125,18 +127,18 @@ void CPppoeConnection::StartDiscovery() {
   discovery_failed_ = false;
   retries_ = 0;
   state_ = PPPOE_STATE::kPadiSent;
-  SendPadi();
+  PppoeSendPadi();
 }
 
 void CPppoeConnection::Fail() {
   discovery_failed_ = true;
-  Terminate();
+  PPPOETerminate();
 }
 
-void CPppoeConnection::Terminate() {
+void CPppoeConnection::PPPOETerminate() {
   NetDebugPrint(kNetDebugInfo, u"PPPOETerminate\n");
   if (state_ == PPPOE_STATE::kIdle) return;
-  if (state_ == PPPOE_STATE::kSession) SendPadt();
+  if (state_ == PPPOE_STATE::kSession) PppoeSendPadt();
   state_ = PPPOE_STATE::kIdle;
   ac_name_.length = 0;
   ac_cookie_.length = 0;
@@ -151,9 +153,9 @@ void CPppoeConnection::Tick(uint64_t now_ms) {
       if (retries_ < kPppoeDiscoveryRetries) {
         ++retries_;
         if (padi)
-          SendPadi();
+          PppoeSendPadi();
         else
-          SendPadr();
+          PppoeSendPadr();
       } else {
         NetDebugPrint(kNetDebugError, padi ? u"PPPOE Debug Message:PADI retries exceeded\n"
                                            : u"PPPOE Debug Message:PADR retries exceeded\n");
@@ -181,12 +183,12 @@ void CPppoeConnection::Input(ByteSpan frame, uint64_t now_ms) {
   }
   TraceFrame(u"Receive_PPPOE_Frame", frame);
   if (view->ether_type == kEtherTypePppoeDiscovery)
-    ReceiveDiscovery(*view, now_ms);
+    PppoeReceiveDiscovery(*view, now_ms);
   else if (view->ether_type == kEtherTypePppoeSession)
-    ReceiveSession(*view, now_ms);
+    PppoeReceiveSession(*view, now_ms);
 }
 
-void CPppoeConnection::ReceiveDiscovery(const PPPOE_FRAME_VIEW& frame, uint64_t now_ms) {
+void CPppoeConnection::PppoeReceiveDiscovery(const PPPOE_FRAME_VIEW& frame, uint64_t now_ms) {
   if (!ForEachPppoeTag(frame.payload, [](const PPPOE_TAG_VIEW&) {})) {
     NetDebugPrint(kNetDebugError, u"Tags is Invalid\n");
     return;
@@ -195,7 +197,7 @@ void CPppoeConnection::ReceiveDiscovery(const PPPOE_FRAME_VIEW& frame, uint64_t 
     NetDebugPrint(kNetDebugError, u"PPPoE discovery frame to the broadcast address dropped\n");
     return;
   }
-  if (frame.destination != own_) return;
+  if (frame.destination != address_.own) return;
   switch (frame.code) {
     case kPppoePado:
       if (frame.session_id != 0) {
@@ -203,17 +205,18 @@ void CPppoeConnection::ReceiveDiscovery(const PPPOE_FRAME_VIEW& frame, uint64_t 
       } else if (state_ != PPPOE_STATE::kPadiSent) {
         NetDebugPrint(kNetDebugError, u"State Error: %d\n", static_cast<int>(state_));
       } else {
-        ReceivePado(frame);
+        PppoeReceivePado(frame);
       }
       break;
     case kPppoePads:
-      if (state_ == PPPOE_STATE::kPadrSent && frame.source == server_) ReceivePads(frame, now_ms);
+      if (state_ == PPPOE_STATE::kPadrSent && frame.source == address_.server)
+        PppoeReceivePads(frame, now_ms);
       break;
     case kPppoePadt:
       if (frame.session_id == 0) {
         NetDebugPrint(kNetDebugError, u"PADT with 0 session id\n");
-      } else if (state_ == PPPOE_STATE::kSession && frame.session_id == session_id_ &&
-                 frame.source == server_) {
+      } else if (state_ == PPPOE_STATE::kSession && frame.session_id == address_.session_id &&
+                 frame.source == address_.server) {
         NetDebugPrint(kNetDebugInfo, u"PPPOEReceivePADT\n");
         state_ = PPPOE_STATE::kTerminated;
         discovery_failed_ = true;
@@ -229,7 +232,7 @@ bool CPppoeConnection::ServiceNameMatches(ByteSpan name) const {
   return std::equal(name.begin(), name.end(), service_name_.begin(), service_name_.end());
 }
 
-void CPppoeConnection::ReceivePado(const PPPOE_FRAME_VIEW& frame) {
+void CPppoeConnection::PppoeReceivePado(const PPPOE_FRAME_VIEW& frame) {
   NetDebugPrint(kNetDebugInfo, u"PPPOE Receive PADO\n");
   bool service_matched = false;
   bool host_uniq_seen = false;
@@ -308,13 +311,13 @@ void CPppoeConnection::ReceivePado(const PPPOE_FRAME_VIEW& frame) {
     std::copy(ac_cookie->begin(), ac_cookie->end(), ac_cookie_.bytes.begin());
     ac_cookie_.length = ac_cookie->size();
   }
-  server_ = frame.source;
+  address_.server = frame.source;
   state_ = PPPOE_STATE::kPadrSent;
   retries_ = 0;
-  SendPadr();
+  PppoeSendPadr();
 }
 
-void CPppoeConnection::ReceivePads(const PPPOE_FRAME_VIEW& frame, uint64_t now_ms) {
+void CPppoeConnection::PppoeReceivePads(const PPPOE_FRAME_VIEW& frame, uint64_t now_ms) {
   NetDebugPrint(kNetDebugInfo, u"PPPOE Receive PADS\n");
   std::optional<ByteSpan> service_name;
   std::optional<uint8_t> host_uniq;
@@ -352,30 +355,30 @@ void CPppoeConnection::ReceivePads(const PPPOE_FRAME_VIEW& frame, uint64_t now_m
   }
   if (!ServiceNameMatches(*service_name)) {
     NetDebugPrint(kNetDebugError, u"PADS names another service\n");
-    session_id_ = frame.session_id;
+    address_.session_id = frame.session_id;
     state_ = PPPOE_STATE::kSession;
     Fail();
     return;
   }
-  session_id_ = frame.session_id;
+  address_.session_id = frame.session_id;
   state_ = PPPOE_STATE::kSession;
   session_frames_ = 0;
-  NetDebugPrint(kNetDebugInfo, u"PPPoE session %04x\n", session_id_);
+  NetDebugPrint(kNetDebugInfo, u"PPPoE session %04x\n", address_.session_id);
   link_.Open(now_ms);
 }
 
-void CPppoeConnection::ReceiveSession(const PPPOE_FRAME_VIEW& frame, uint64_t now_ms) {
+void CPppoeConnection::PppoeReceiveSession(const PPPOE_FRAME_VIEW& frame, uint64_t now_ms) {
   if (state_ != PPPOE_STATE::kSession) return;
   if (frame.code != kPppoeSessionData) {
     NetDebugPrint(kNetDebugError, u"Session stage packet with non-0 code\n");
-  } else if (frame.session_id != session_id_) {
+  } else if (frame.session_id != address_.session_id) {
     NetDebugPrint(kNetDebugError, u"Session id is no match\n");
-  } else if (frame.source != server_) {
+  } else if (frame.source != address_.server) {
     NetDebugPrint(kNetDebugError, u"Packet not from expected server\n");
-  } else if (frame.destination != own_) {
+  } else if (frame.destination != address_.own) {
     NetDebugPrint(kNetDebugError, u"Packet is not directly for us\n");
   } else {
     ++session_frames_;
-    link_.Input(frame.payload, now_ms);
+    link_.PppInput(frame.payload, now_ms);
   }
 }

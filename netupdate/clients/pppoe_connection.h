@@ -31,10 +31,17 @@ enum class PPPOE_RESULT : uint16_t {
 class IFrameSender {
  public:
   // `secret` frames carry an account: the sender wipes its copies once they are sent.
-  virtual void SendFrame(ByteSpan frame, bool secret) = 0;
+  virtual void PPPOE_Send_Frame(ByteSpan frame, bool secret) = 0;
 
  protected:
   ~IFrameSender() = default;
+};
+
+// Both ends of the session: the access concentrator, ourselves, and the session id.
+struct PPPOE_ADDRESS {
+  MAC_ADDRESS server;
+  MAC_ADDRESS own;
+  uint16_t session_id;
 };
 
 struct PPPOE_SETTINGS {
@@ -52,7 +59,7 @@ class CPppoeConnection final : private IPppSender {
   // The 0.5-second timer: discovery retries, then the link's own timers.
   void Tick(uint64_t now_ms);
   // A PADT when a session is up; then IDLE.
-  void Terminate();
+  void PPPOETerminate();
 
   PPPOE_STATE State() const { return state_; }
   // A lasting failure, or none.
@@ -60,10 +67,8 @@ class CPppoeConnection final : private IPppSender {
   bool LinkOpened() const {
     return state_ == PPPOE_STATE::kSession && link_.Result() == PPP_LINK_RESULT::kOpened;
   }
-  const CPppLink& Link() const { return link_; }
-  const MAC_ADDRESS& ServerAddress() const { return server_; }
-  const MAC_ADDRESS& OwnAddress() const { return own_; }
-  uint16_t SessionId() const { return session_id_; }
+  const PPP_SESSION& Link() const { return link_; }
+  const PPPOE_ADDRESS& Address() const { return address_; }
   uint32_t SessionFrames() const { return session_frames_; }
 
  private:
@@ -74,32 +79,30 @@ class CPppoeConnection final : private IPppSender {
   };
 
   void SendPppoe(CPppoeFrameWriter& frame, bool secret);
-  void SendPadi();
-  void SendPadr();
-  void SendPadt();
+  void PppoeSendPadi();
+  void PppoeSendPadr();
+  void PppoeSendPadt();
   void AddHostUniq(CPppoeFrameWriter& frame);
   void SendPpp(uint16_t protocol, ByteSpan packet) override;
 
-  void ReceiveDiscovery(const PPPOE_FRAME_VIEW& frame, uint64_t now_ms);
-  void ReceivePado(const PPPOE_FRAME_VIEW& frame);
-  void ReceivePads(const PPPOE_FRAME_VIEW& frame, uint64_t now_ms);
-  void ReceiveSession(const PPPOE_FRAME_VIEW& frame, uint64_t now_ms);
+  void PppoeReceiveDiscovery(const PPPOE_FRAME_VIEW& frame, uint64_t now_ms);
+  void PppoeReceivePado(const PPPOE_FRAME_VIEW& frame);
+  void PppoeReceivePads(const PPPOE_FRAME_VIEW& frame, uint64_t now_ms);
+  void PppoeReceiveSession(const PPPOE_FRAME_VIEW& frame, uint64_t now_ms);
   bool ServiceNameMatches(ByteSpan name) const;
   void Fail();
 
   IFrameSender& sender_;
-  const MAC_ADDRESS own_;
   const ByteSpan service_name_;
   PPPOE_STATE state_ = PPPOE_STATE::kIdle;
   bool discovery_failed_ = false;
   uint32_t retries_ = 0;
   // Counts PADIs and PADRs; its low byte comes back in the Host-Uniq tag.
   uint32_t host_uniq_ = 0;
-  MAC_ADDRESS server_{};
-  uint16_t session_id_ = 0;
+  PPPOE_ADDRESS address_;
   RECORDED_TAG ac_name_;
   RECORDED_TAG ac_cookie_;
   bool have_ac_name_ = false;
   uint32_t session_frames_ = 0;
-  CPppLink link_;
+  PPP_SESSION link_;
 };

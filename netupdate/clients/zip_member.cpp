@@ -85,23 +85,32 @@ ZIP_MEMBER_VIEW ParseZipFirstMember(ByteSpan archive) {
   return member;
 }
 
+int puff(uint8_t* dest, unsigned long* destlen, const uint8_t* source, unsigned long* sourcelen) {
+  z_stream stream{};
+  if (inflateInit2(&stream, kRawDeflateWindowBits) != Z_OK) return kPuffBadStream;
+  stream.next_in = const_cast<Bytef*>(source);
+  stream.avail_in = static_cast<uInt>(*sourcelen);
+  stream.next_out = dest;
+  stream.avail_out = static_cast<uInt>(*destlen);
+  const int result = inflate(&stream, Z_FINISH);
+  *destlen = stream.total_out;
+  *sourcelen = stream.total_in;
+  // Without the end of the stream, a full buffer means the data wanted more room than given.
+  const bool output_full = stream.avail_out == 0;
+  inflateEnd(&stream);
+  if (result == Z_STREAM_END) return kPuffComplete;
+  return output_full ? kPuffOutputFull : kPuffBadStream;
+}
+
 ZIP_REFUSAL InflateZipMember(const ZIP_MEMBER_VIEW& member, MutableByteSpan image,
                              uint32_t* computed_crc) {
   if (member.refusal != ZIP_REFUSAL::kNone) return member.refusal;
   if (image.size() != member.uncompressed_size) return ZIP_REFUSAL::kSizeMismatch;
-  z_stream stream{};
-  if (inflateInit2(&stream, kRawDeflateWindowBits) != Z_OK) return ZIP_REFUSAL::kDecodeFailed;
-  stream.next_in = const_cast<Bytef*>(member.compressed.data());
-  stream.avail_in = static_cast<uInt>(member.compressed.size());
-  stream.next_out = image.data();
-  stream.avail_out = static_cast<uInt>(image.size());
-  const int result = inflate(&stream, Z_FINISH);
-  const uLong produced = stream.total_out;
-  inflateEnd(&stream);
-  if (result != Z_STREAM_END) {
-    // A stream that needed more room than the stated size ends here too.
-    return produced == image.size() ? ZIP_REFUSAL::kSizeMismatch : ZIP_REFUSAL::kDecodeFailed;
-  }
+  unsigned long produced = image.size();
+  unsigned long consumed = member.compressed.size();
+  const int result = puff(image.data(), &produced, member.compressed.data(), &consumed);
+  if (result == kPuffOutputFull) return ZIP_REFUSAL::kSizeMismatch;
+  if (result != kPuffComplete) return ZIP_REFUSAL::kDecodeFailed;
   if (produced != image.size()) return ZIP_REFUSAL::kSizeMismatch;
   const uint32_t crc = static_cast<uint32_t>(
       crc32(crc32(0L, Z_NULL, 0), image.data(), static_cast<uInt>(image.size())));

@@ -68,6 +68,16 @@ struct ZIP_MEMBER_VIEW {
 // kZipImageLimit; the member must be deflated and not encrypted.
 ZIP_MEMBER_VIEW ParseZipFirstMember(ByteSpan archive);
 
+// What puff returns: the stream ended inside both buffers; the output filled before the end; the
+// data are not a valid raw DEFLATE stream.
+inline constexpr int kPuffComplete = 0;
+inline constexpr int kPuffOutputFull = 1;
+inline constexpr int kPuffBadStream = -1;
+
+// Raw DEFLATE (RFC 1951) of `source` into `dest`, by zlib's inflate. On return `destlen` holds the
+// bytes written and `sourcelen` the bytes read.
+int puff(uint8_t* dest, unsigned long* destlen, const uint8_t* source, unsigned long* sourcelen);
+
 // Inflates the member into `image` (exactly its uncompressed size) and checks its CRC-32.
 // kNone only when the decoder ends the stream exactly at the stated size with a matching CRC.
 ZIP_REFUSAL InflateZipMember(const ZIP_MEMBER_VIEW& member, MutableByteSpan image,

@@ -63,8 +63,16 @@ void ParseReleaseDate(std::string_view value, INDEX_ENTRY_VIEW* entry) {
                 entry->year);
 }
 
-// Splits the path line into directory and name at the last separator of the kind that comes
-// first ("\" before "/"). False, and the release is skipped, without a separator or a name.
+// Splits a path at its last `separator` into directory and name. False without a name.
+bool SplitRomPath(std::string_view path, char separator, INDEX_ENTRY_VIEW* entry) {
+  const size_t last = path.rfind(separator);
+  entry->directory = path.substr(0, last);
+  entry->name = path.substr(last + 1);
+  return !entry->name.empty();
+}
+
+// The path runs from the first separator of the kind that comes first ("\" before "/") to the
+// end of the line. False, and the release is skipped, without a separator or a name.
 bool GetPath(std::string_view line, INDEX_ENTRY_VIEW* entry) {
   char separator = '\\';
   size_t first = line.find(separator);
@@ -76,11 +84,7 @@ bool GetPath(std::string_view line, INDEX_ENTRY_VIEW* entry) {
     NetDebugPrint(kNetDebugError, u"GetPath: can't find symbol\n");
     return false;
   }
-  const std::string_view path = line.substr(first);
-  const size_t last = path.rfind(separator);
-  entry->directory = path.substr(0, last);
-  entry->name = path.substr(last + 1);
-  if (entry->name.empty()) {
+  if (!SplitRomPath(line.substr(first), separator, entry)) {
     NetDebugPrint(kNetDebugError, u"GetPath: no file name\n");
     return false;
   }

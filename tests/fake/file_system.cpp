@@ -1,5 +1,6 @@
 #include "tests/fake/file_system.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tests/fake/violation.h"
@@ -136,7 +137,7 @@ std::vector<std::u16string> FakeFileSystem::EntriesOf(const std::u16string& fold
 FakeFileSystem::FILE_OBJECT* FakeFileSystem::NewFile(const std::u16string& path, bool folder,
                                                      uint64_t mode) {
   FILE_OBJECT* file =
-      new FILE_OBJECT{{EFI_FILE_PROTOCOL_REVISION, &Open, &Close, nullptr, &Read, &Write,
+      new FILE_OBJECT{{EFI_FILE_PROTOCOL_REVISION, &Open, &Close, &Delete, &Read, &Write,
                        &GetPosition, &SetPosition, &GetInfo, &SetInfo, &Flush},
                       this,
                       path,
@@ -177,6 +178,20 @@ EFI_STATUS EFIAPI FakeFileSystem::Open(EFI_FILE_PROTOCOL* self, EFI_FILE_PROTOCO
   }
   *opened = &volume.NewFile(*path, folder, mode)->protocol;
   return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI FakeFileSystem::Delete(EFI_FILE_PROTOCOL* self) {
+  FILE_OBJECT* file = ObjectOf(self);
+  FakeFileSystem& volume = *file->owner;
+  // A folder, the root or a file on a read-only volume stays; the handle is closed either way.
+  const bool deletable = !file->folder && !volume.read_only_;
+  if (deletable) {
+    volume.files_.erase(file->path);
+    volume.order_.erase(std::remove(volume.order_.begin(), volume.order_.end(), file->path),
+                        volume.order_.end());
+  }
+  Close(self);
+  return deletable ? EFI_SUCCESS : EFI_WARN_DELETE_FAILURE;
 }
 
 EFI_STATUS EFIAPI FakeFileSystem::Close(EFI_FILE_PROTOCOL* self) {

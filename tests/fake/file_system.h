@@ -53,6 +53,7 @@ class FakeFileSystem {
   static EFI_STATUS EFIAPI Open(EFI_FILE_PROTOCOL* self, EFI_FILE_PROTOCOL** opened,
                                 const CHAR16* name, uint64_t mode, uint64_t attributes);
   static EFI_STATUS EFIAPI Close(EFI_FILE_PROTOCOL* self);
+  static EFI_STATUS EFIAPI Delete(EFI_FILE_PROTOCOL* self);
   static EFI_STATUS EFIAPI Read(EFI_FILE_PROTOCOL* self, UINTN* size, void* buffer);
   static EFI_STATUS EFIAPI Write(EFI_FILE_PROTOCOL* self, UINTN* size, const void* buffer);
   static EFI_STATUS EFIAPI GetPosition(EFI_FILE_PROTOCOL* self, uint64_t* position);

@@ -18,7 +18,7 @@ uint32_t Seed() { return 0x11223344; }
 
 class Wire : public IFrameSender {
  public:
-  void SendFrame(ByteSpan frame, bool) override { last.assign(frame.begin(), frame.end()); }
+  void PPPOE_Send_Frame(ByteSpan frame, bool) override { last.assign(frame.begin(), frame.end()); }
   std::vector<uint8_t> last;
 };
 

@@ -1,7 +1,8 @@
 """A keep-alive HTTP/1.1 server on 127.0.0.1 for the HTTP client's tests.
 
 Serves the files of a folder, answers 404 for anything else, and for paths under /stall/ sends a
-header and part of the body, then goes quiet. Every request's lines are appended to a log, with
+header and part of the body, then goes quiet; under /slow/ it serves the rest of the path in pieces
+with pauses between them. Every request's lines are appended to a log, with
 the number of the connection that carried it. Prints its port on the first line of its output.
 It stops by itself after a minute, and when its parent closes its input.
 """
@@ -14,6 +15,8 @@ import threading
 ROOT, LOG = sys.argv[1], sys.argv[2]
 LIFETIME_SECONDS = 60
 STALL_SECONDS = 20
+SLOW_PIECES = 4
+SLOW_PAUSE_SECONDS = 0.05
 connection_count = 0
 count_lock = threading.Lock()
 
@@ -44,7 +47,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             threading.Event().wait(STALL_SECONDS)
             return
-        path = os.path.join(ROOT, self.path.lstrip("/"))
+        slow = self.path.startswith("/slow/")
+        served = self.path[len("/slow"):] if slow else self.path
+        path = os.path.join(ROOT, served.lstrip("/"))
         if not os.path.isfile(path) or ".." in self.path:
             body = b"not here"
             self.send_response(404)
@@ -57,7 +62,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(200)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        self.wfile.write(body)
+        if not slow:
+            self.wfile.write(body)
+            return
+        piece = -(-len(body) // SLOW_PIECES)
+        for at in range(0, len(body), piece):
+            self.wfile.write(body[at:at + piece])
+            self.wfile.flush()
+            threading.Event().wait(SLOW_PAUSE_SECONDS)
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):

@@ -110,7 +110,7 @@ struct SENT_PPP {
 
 class Wire : public IFrameSender {
  public:
-  void SendFrame(ByteSpan frame, bool secret) override {
+  void PPPOE_Send_Frame(ByteSpan frame, bool secret) override {
     frames.emplace_back(frame.begin(), frame.end());
     secrets.push_back(secret);
   }

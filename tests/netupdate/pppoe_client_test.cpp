@@ -27,8 +27,8 @@ constexpr char kPassword[] = "Secret-Pass-42";
 constexpr uint8_t kPool[] = {10, 67, 2, 3};
 constexpr uint8_t kServerIp[] = {10, 0, 0, 1};
 constexpr uint8_t kDns[] = {10, 0, 0, 53};
-constexpr uint8_t kIpcpAddress = 0x03;
-constexpr uint8_t kIpcpPrimaryDns = 0x81;
+constexpr uint8_t NCP_IP_ADDRESS = 0x03;
+constexpr uint8_t NCP_PRIMARY_DNS_ADDRESS = 0x81;
 constexpr uint8_t kLcpAuthentication = 0x03;
 
 // What the peer does after discovery.
@@ -46,7 +46,7 @@ class ScriptedServer {
     if (view->ether_type == kEtherTypePppoeDiscovery) return Discovery(*view);
     if (mode_ == PEER_MODE::kSilent || view->session_id != session_) return {};
     const uint16_t protocol = static_cast<uint16_t>(view->payload[0] << 8 | view->payload[1]);
-    const std::optional<PPP_PACKET_VIEW> packet = ParsePppPacket(view->payload.subspan(2));
+    const std::optional<LCP_PACKET> packet = ParsePppPacket(view->payload.subspan(2));
     if (!packet) return {};
     if (protocol == kPppLcp) return Lcp(*packet);
     if (protocol == kPppPap) return Pap(*packet);
@@ -97,7 +97,7 @@ class ScriptedServer {
     return {};
   }
 
-  std::vector<Bytes> Lcp(const PPP_PACKET_VIEW& packet) {
+  std::vector<Bytes> Lcp(const LCP_PACKET& packet) {
     const Bytes data(packet.data.begin(), packet.data.end());
     if (packet.code == kConfigureRequest) {
       std::vector<Bytes> answer = {Ppp(kPppLcp, kConfigureAck, packet.identifier, data)};
@@ -113,12 +113,12 @@ class ScriptedServer {
     return {};
   }
 
-  std::vector<Bytes> Pap(const PPP_PACKET_VIEW& packet) {
+  std::vector<Bytes> Pap(const LCP_PACKET& packet) {
     const ByteSpan data = packet.data;
     const size_t name_length = data[0];
     const std::string password(data.begin() + 2 + name_length, data.end());
     if (password != password_) return {Ppp(kPppPap, kPapAuthenticateNak, packet.identifier, {0})};
-    Bytes ipcp = {kIpcpAddress, 0x06};
+    Bytes ipcp = {NCP_IP_ADDRESS, 0x06};
     ipcp.insert(ipcp.end(), std::begin(kServerIp), std::end(kServerIp));
     return {Ppp(kPppPap, kPapAuthenticateAck, packet.identifier, {0}),
             Ppp(kPppIpcp, kConfigureRequest, 1, ipcp)};
@@ -126,18 +126,18 @@ class ScriptedServer {
 
   // pppd rejects what it does not serve (the secondary name server here), then names the
   // address and name server it assigns until the request carries them.
-  std::vector<Bytes> Ipcp(const PPP_PACKET_VIEW& packet) {
+  std::vector<Bytes> Ipcp(const LCP_PACKET& packet) {
     if (packet.code != kConfigureRequest) return {};
     Bytes rejected;
     ForEachPppOption(packet.data, [&](const PPP_OPTION& option) {
-      if (option.type != kIpcpAddress && option.type != kIpcpPrimaryDns) {
+      if (option.type != NCP_IP_ADDRESS && option.type != NCP_PRIMARY_DNS_ADDRESS) {
         rejected.insert(rejected.end(), option.whole.begin(), option.whole.end());
       }
     });
     if (!rejected.empty()) return {Ppp(kPppIpcp, kConfigureReject, packet.identifier, rejected)};
-    Bytes wanted = {kIpcpAddress, 0x06};
+    Bytes wanted = {NCP_IP_ADDRESS, 0x06};
     wanted.insert(wanted.end(), std::begin(kPool), std::end(kPool));
-    wanted.insert(wanted.end(), {kIpcpPrimaryDns, 0x06});
+    wanted.insert(wanted.end(), {NCP_PRIMARY_DNS_ADDRESS, 0x06});
     wanted.insert(wanted.end(), std::begin(kDns), std::end(kDns));
     const Bytes data(packet.data.begin(), packet.data.end());
     const uint8_t code = data == wanted ? kConfigureAck : kConfigureNak;
@@ -154,7 +154,7 @@ class PppoeClientTest : public NetClientTest {
  protected:
   // The session record outlives the client by design; the test takes it away with the machine.
   void TearDown() override {
-    if (VORN_PPPOE_DATA* record = const_cast<VORN_PPPOE_DATA*>(Record())) {
+    if (VornPppoeData* record = const_cast<VornPppoeData*>(Record())) {
       for (EFI_HANDLE handle : firmware().protocols().HandlesWith(kVornPppoeDataGuid)) {
         BootServices()->uninstall_protocol_interface(handle, &kVornPppoeDataGuid, record);
       }
@@ -180,8 +180,8 @@ class PppoeClientTest : public NetClientTest {
     if (!EFI_ERROR(status)) status = client_->session(client_, service_, address_, dns_);
     return status;
   }
-  const VORN_PPPOE_DATA* Record() {
-    VORN_PPPOE_DATA* record = nullptr;
+  const VornPppoeData* Record() {
+    VornPppoeData* record = nullptr;
     BootServices()->locate_protocol(&kVornPppoeDataGuid, nullptr,
                                     reinterpret_cast<void**>(&record));
     return record;
@@ -223,10 +223,10 @@ TEST_F(PppoeClientTest, ALinkOverTheCardIsPublishedForTheIpv4LayerUntilStopped) 
   EXPECT_THAT(card_->Filters(), ElementsAre(kEtherTypePppoeDiscovery, kEtherTypePppoeSession));
   EXPECT_EQ(card_->Recycled(), card_->Delivered());
 
-  const VORN_PPPOE_DATA* record = Record();
+  const VornPppoeData* record = Record();
   ASSERT_NE(record, nullptr);
   const auto* bytes = reinterpret_cast<const uint8_t*>(record);
-  EXPECT_THAT(Bytes(bytes, bytes + sizeof(VORN_PPPOE_DATA)),
+  EXPECT_THAT(Bytes(bytes, bytes + sizeof(VornPppoeData)),
               ElementsAre(1, 0x52, 0x54, 0, 0, 0, 0x10, 0x52, 0x54, 0, 0, 0, 0x20, 0, 0x64, 0x88,
                           0x11, 0, 0x01, 0x02, 0x21, 0x00));
 
@@ -239,7 +239,7 @@ TEST_F(PppoeClientTest, ALinkOverTheCardIsPublishedForTheIpv4LayerUntilStopped) 
   EXPECT_TRUE(LeakedEvents().empty());
   // Only the session record stays, for the IPv4 layer to read.
   ASSERT_EQ(LeakedPool().size(), 1u);
-  EXPECT_EQ(LeakedPool()[0].size, sizeof(VORN_PPPOE_DATA));
+  EXPECT_EQ(LeakedPool()[0].size, sizeof(VornPppoeData));
 
   const std::string traces = AllTraces();
   EXPECT_EQ(traces.find(kPassword), std::string::npos);
@@ -250,7 +250,7 @@ TEST_F(PppoeClientTest, ALinkOverTheCardIsPublishedForTheIpv4LayerUntilStopped) 
 TEST_F(PppoeClientTest, ASecondSessionUpdatesTheRecordInPlace) {
   Connect(PEER_MODE::kPap);
   ASSERT_EQ(BringUp(), EFI_SUCCESS);
-  const VORN_PPPOE_DATA* first = Record();
+  const VornPppoeData* first = Record();
   ASSERT_EQ(client_->pppoe_stop(client_, service_), EFI_SUCCESS);
 
   server_->NextSession();

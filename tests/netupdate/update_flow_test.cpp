@@ -19,6 +19,7 @@
 #include "frontend/network_wizard_fields.h"
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
+#include "frontend/progress_window.h"
 #include "netupdate/clients/pppoe_client.h"
 #include "netupdate/flash_steps.h"
 #include "netupdate/network_wizard.h"
@@ -27,12 +28,14 @@
 #include "tests/fake/fake_ip4_config2.h"
 #include "tests/fake/fake_tcp4.h"
 #include "tests/fake/fake_udp4.h"
+#include "tests/fake/file_system.h"
 #include "tests/fake/firmware_test.h"
 #include "tests/gui/gui_stage.h"
 #include "tests/netupdate/loopback_http_peer.h"
 #include "tests/netupdate/test_archive.h"
 #include "uefi/global_variable.h"
 #include "uefi/hii_database.h"
+#include "uefi/post_manager.h"
 #include "uefi/simple_text.h"
 
 namespace {
@@ -91,6 +94,9 @@ struct FLASH_RECORD {
 };
 FLASH_RECORD gFlash;
 
+// Keys still waiting when the downloaded image first reaches the check.
+size_t gKeysPendingAtCheck = 0;
+
 // The person answers the box that follows the check when it opens.
 FakeKeyCode* gKeys = nullptr;
 EFI_STATUS RecordLoad(ByteSpan) {
@@ -101,7 +107,7 @@ EFI_STATUS RecordLoad(ByteSpan) {
   return EFI_SUCCESS;
 }
 EFI_STATUS RecordVerify(ByteSpan, FLASH_IMAGE_INFO* info) {
-  ++gFlash.verifies;
+  if (gFlash.verifies++ == 0) gKeysPendingAtCheck = gKeys->PendingKeys();
   *info = {"ZX90M-KESTRL", "39", "01", "05/06/2020"};
   return gFlash.accept ? EFI_SUCCESS : EFI_UNSUPPORTED;
 }
@@ -267,6 +273,86 @@ TEST_F(OnlineUpdate, ANewerReleaseIsOfferedFetchedOnTheSameConnectionCheckedAndF
   EXPECT_EQ(gFlash.resets, 1);
 }
 
+// Device paths of a stick on a root port and of a disk on a SATA port.
+std::vector<uint8_t> DrivePath(const std::vector<uint8_t>& port) {
+  std::vector<uint8_t> path = {2, 1, 12, 0, 0xD0, 0x41, 0x03, 0x0A, 0,
+                               0, 0, 0,  1, 1,    6,    0,    0x14, 0};
+  path.insert(path.end(), port.begin(), port.end());
+  path.insert(path.end(), {0x7F, 0xFF, 4, 0});
+  return path;
+}
+const std::vector<uint8_t> kUsbPort = {3, 5, 6, 0, 1, 0};
+const std::vector<uint8_t> kSataPort = {3, 18, 10, 0, 0, 0, 0xFF, 0xFF, 0, 0};
+
+// A longer file of the capsule's name from an earlier download is replaced by exactly the new
+// bytes; a drive that is not on USB is left alone.
+TEST_F(OnlineUpdate, TheCheckedCapsuleIsLeftOnTheUsbStickAndNowhereElse) {
+  FakeIp4Config2 interface(firmware(), kLease, 100);
+  FakeUdp4Service resolver(firmware(), Answering);
+  FakeTcp4Service tcp(firmware(), peer_.Port());
+  peer_.Serve(kIndexPath, Bytes(IndexOf("3901", "/pub/rom/ZX90M-KESTRL-3901.zip")));
+  ZIP_FIELDS capsule;
+  peer_.Serve("pub/rom/ZX90M-KESTRL-3901.zip", Archive(capsule));
+  FakeFileSystem stick(BootServices(), u"STICK");
+  stick.SetDevicePath(DrivePath(kUsbPort));
+  stick.AddFile(u"ZX90M-KESTRL-VORN-3803.CAP", std::vector<uint8_t>(90000, 0xEE));
+  FakeFileSystem disk(BootServices(), u"DISK");
+  disk.SetDevicePath(DrivePath(kSataPort));
+
+  ChooseDhcp();
+  Enter();  // OK on the offer, then Yes to the last question
+
+  EXPECT_EQ(stick.File(u"ZX90M-KESTRL-VORN-3803.CAP"), capsule.content);
+  EXPECT_FALSE(disk.File(u"ZX90M-KESTRL-VORN-3803.CAP").has_value());
+  EXPECT_EQ(stick.OpenFiles(), 0u);
+  EXPECT_EQ(gFlash.flashes, 1);
+}
+
+// The front end's progress box, watched: the percentages the timer hands it, and at its first
+// update a key that arrives while the archive does.
+std::vector<UINTN> gProgressShown;
+EFI_STATUS EFIAPI WatchedProgress(UINTN action, const CHAR16* title, const CHAR16* text,
+                                  const CHAR16* reserved, UINTN percent, void** box,
+                                  POST_BOX_KEY* key) {
+  if (action == kProgressUpdate) {
+    if (gProgressShown.empty()) {
+      KEY_CODE_RECORD escape = {};
+      escape.scan_code = SCAN_ESC;
+      gKeys->Press(escape);
+    }
+    gProgressShown.push_back(percent);
+  }
+  return UpdateProgress(action, title, text, reserved, percent, box, key);
+}
+
+// The progress box follows a slow transfer from its timer. What the timer runs only draws: a key
+// pressed while the archive arrives is still waiting when the download is done.
+TEST_F(OnlineUpdate, TheProgressBoxFollowsTheTransferAndLeavesTheKeysToTheFlow) {
+  FakeIp4Config2 interface(firmware(), kLease, 100);
+  FakeUdp4Service resolver(firmware(), Answering);
+  FakeTcp4Service tcp(firmware(), peer_.Port());
+  peer_.Serve(kIndexPath, Bytes(IndexOf("3901", "/slow/pub/rom/ZX90M-KESTRL-3901.zip")));
+  peer_.Serve("pub/rom/ZX90M-KESTRL-3901.zip", Archive(ZIP_FIELDS{}));
+  POST_MANAGER_PROTOCOL post_manager = {};
+  post_manager.show_post_progress_box = WatchedProgress;
+  EFI_HANDLE post_handle = nullptr;
+  ASSERT_EQ(BootServices()->install_protocol_interface(&post_handle, &kPostManagerProtocolGuid,
+                                                       EFI_NATIVE_INTERFACE, &post_manager),
+            EFI_SUCCESS);
+  gProgressShown.clear();
+  ChooseDhcp();
+
+  Enter();  // OK on the offer
+
+  ASSERT_FALSE(gProgressShown.empty()) << "the timer never moved the box";
+  EXPECT_TRUE(std::is_sorted(gProgressShown.begin(), gProgressShown.end()));
+  EXPECT_TRUE(std::any_of(gProgressShown.begin(), gProgressShown.end(),
+                          [](UINTN percent) { return percent > 0 && percent < 100; }));
+  EXPECT_EQ(gKeysPendingAtCheck, 1u) << "a progress pass took the key";
+  BootServices()->uninstall_protocol_interface(post_handle, &kPostManagerProtocolGuid,
+                                               &post_manager);
+}
+
 TEST_F(OnlineUpdate, AMissingArchiveSaysFileNotFoundAndTakesTheLinkDown) {
   FakeIp4Config2 interface(firmware(), kLease, 100);
   FakeUdp4Service resolver(firmware(), Answering);
@@ -281,6 +367,44 @@ TEST_F(OnlineUpdate, AMissingArchiveSaysFileNotFoundAndTakesTheLinkDown) {
   EXPECT_EQ(InternetButton(), u"Internet (Offline)");
   EXPECT_EQ(gNetConnected, 0);
   EXPECT_EQ(gFlash.loads, 0);
+  EXPECT_EQ(tcp.LiveChildren(), 0u);
+}
+
+// What a failed download shows, whatever failed: the archive is not served, does not check, or
+// stops arriving.
+void ExpectFileNotFoundAndOffline(const std::vector<std::u16string>& shown,
+                                  const std::u16string& button) {
+  EXPECT_THAT(shown, Contains(u"File not found!"));
+  EXPECT_EQ(button, u"Internet (Offline)");
+  EXPECT_EQ(gNetConnected, 0);
+  EXPECT_EQ(gFlash.loads, 0);
+}
+
+TEST_F(OnlineUpdate, AnArchiveWithABadCrcSaysFileNotFound) {
+  FakeIp4Config2 interface(firmware(), kLease, 100);
+  FakeUdp4Service resolver(firmware(), Answering);
+  FakeTcp4Service tcp(firmware(), peer_.Port());
+  peer_.Serve(kIndexPath, Bytes(IndexOf("3901", "/pub/rom/ZX90M-KESTRL-3901.zip")));
+  ZIP_FIELDS broken;
+  broken.crc_delta = 1;
+  peer_.Serve("pub/rom/ZX90M-KESTRL-3901.zip", Archive(broken));
+
+  ChooseDhcp();
+  Enter();
+
+  ExpectFileNotFoundAndOffline(Shown(), InternetButton());
+}
+
+TEST_F(OnlineUpdate, AStalledTransferSaysFileNotFound) {
+  FakeIp4Config2 interface(firmware(), kLease, 100);
+  FakeUdp4Service resolver(firmware(), Answering);
+  FakeTcp4Service tcp(firmware(), peer_.Port());
+  peer_.Serve(kIndexPath, Bytes(IndexOf("3901", "/stall/pub/rom/ZX90M-KESTRL-3901.zip")));
+
+  ChooseDhcp();
+  Enter();
+
+  ExpectFileNotFoundAndOffline(Shown(), InternetButton());
   EXPECT_EQ(tcp.LiveChildren(), 0u);
 }
 
@@ -305,6 +429,8 @@ TEST_F(OnlineUpdate, AnArchiveTheCapsulesDriverRefusesIsNotFlashedAndTheResident
   peer_.Serve(kIndexPath, Bytes(IndexOf("3901", "/pub/rom/ZX90M-KESTRL-3901.zip")));
   peer_.Serve("pub/rom/ZX90M-KESTRL-3901.zip", Archive(ZIP_FIELDS{}));
   gFlash.accept = false;
+  FakeFileSystem stick(BootServices(), u"STICK");
+  stick.SetDevicePath(DrivePath(kUsbPort));
 
   ChooseDhcp();
   Enter();  // OK on the offer, then Ok on the refusal
@@ -314,6 +440,7 @@ TEST_F(OnlineUpdate, AnArchiveTheCapsulesDriverRefusesIsNotFlashedAndTheResident
   EXPECT_EQ(gFlash.resets, 0);
   EXPECT_EQ(gFlash.restores, 1) << "the resident service is back";
   EXPECT_EQ(gNetClients.download->session->rom, nullptr) << "the refused image is not kept";
+  EXPECT_FALSE(stick.File(u"ZX90M-KESTRL-VORN-3803.CAP").has_value()) << "nor copied";
 }
 
 TEST_F(OnlineUpdate, AnArchiveWhoseMemberIsNamedAsAPathStartsNothing) {
@@ -324,6 +451,8 @@ TEST_F(OnlineUpdate, AnArchiveWhoseMemberIsNamedAsAPathStartsNothing) {
   ZIP_FIELDS boot_loader;
   boot_loader.name = "EFI/BOOT/BOOTX64.CAP";
   peer_.Serve("pub/rom/ZX90M-KESTRL-3901.zip", Archive(boot_loader));
+  FakeFileSystem stick(BootServices(), u"STICK");
+  stick.SetDevicePath(DrivePath(kUsbPort));
 
   ChooseDhcp();
   stage_.Press(SCAN_NULL, CHAR_CARRIAGE_RETURN);  // OK on the offer
@@ -334,6 +463,7 @@ TEST_F(OnlineUpdate, AnArchiveWhoseMemberIsNamedAsAPathStartsNothing) {
   EXPECT_EQ(gFlash.loads, 0);
   EXPECT_EQ(gFlash.verifies, 0) << "the image never reaches the check, nor a drive";
   EXPECT_EQ(gFlash.flashes, 0);
+  EXPECT_TRUE(FakeFileSystem::OpenLog().empty()) << "no file was opened on the stick";
 }
 
 // A PPPoE client whose first port finds no server and whose second one opens a session.

@@ -181,6 +181,24 @@ def DeepestStack(firmware_dir):
            f"frame at run time; chain {top}", target)
 
 
+def DownloadFigure(results_dir):
+    """The machine's 8 MiB download by the update's client against a bare receive loop."""
+    name = "VM: an 8 MiB archive by the update's HTTP client, against a bare TCP receive loop"
+    target = "at most 2 times"
+    path = Path(results_dir) / "vm_download.json"
+    try:
+        run = json.loads(path.read_text())
+        client, bare = run["client_seconds"], run["bare_seconds"]
+    except (OSError, ValueError, KeyError):
+        NotMeasured(name, target, "the download probe did not run (it needs a network namespace "
+                    "and the update peers)")
+        return
+    ratio = client / bare
+    verdict = "meets" if ratio <= 2 else "MISSES"
+    Figure(name, f"{ratio:.2f} ({client:.3f} s against {bare:.3f} s, {run.get('accelerator')}, "
+           f"{verdict})", target)
+
+
 def VmFigures(firmware_dir):
     """Runs the machine's figures (tools/bench/vm_figures.py), which print their own lines."""
     loader = Path(firmware_dir) / "reference-board" / "loader.efi"
@@ -206,6 +224,7 @@ def main():
     HostFigures(LoadRuns(args.results))
     DriverSize(args.firmware)
     DeepestStack(args.firmware)
+    DownloadFigure(args.results)
     VmFigures(args.firmware)
 
 

@@ -116,8 +116,8 @@ void CardAddress(EFI_HANDLE handle, char (&text)[18]) {
                 mac[4], mac[5]);
 }
 
-const VORN_PPPOE_DATA* SessionRecord() {
-  VORN_PPPOE_DATA* record = nullptr;
+const VornPppoeData* SessionRecord() {
+  VornPppoeData* record = nullptr;
   if (EFI_ERROR(gBootServices->locate_protocol(&kVornPppoeDataGuid, nullptr,
                                                reinterpret_cast<void**>(&record)))) {
     return nullptr;
@@ -151,8 +151,8 @@ void FetchIndex(const char* card, EFI_HANDLE handle, const uint8_t (&station)[4]
   if (!EFI_ERROR(status)) status = http->http_connect(http, handle, &routes, session);
   uint8_t* body = nullptr;
   uint64_t size = 0;
-  if (!EFI_ERROR(status)) status = HttpGet(session, kIndexHost, kIndexPath);
-  if (!EFI_ERROR(status)) status = HttpReceiveFile(session, kIndexBodyLimit, &body, &size);
+  if (!EFI_ERROR(status)) status = HTTP_GET(session, kIndexHost, kIndexPath);
+  if (!EFI_ERROR(status)) status = HTTP_RecieveFile(session, kIndexBodyLimit, &body, &size);
   char shown[kShownBodyBytes + 1] = {};
   for (size_t i = 0; body != nullptr && i < size && i < kShownBodyBytes; ++i) {
     shown[i] = body[i] >= 0x20 && body[i] < 0x7F ? static_cast<char>(body[i]) : '.';
@@ -183,7 +183,7 @@ void Connect(EFI_HANDLE handle) {
   uint8_t dns[4] = {};
   const EFI_STATUS session =
       EFI_ERROR(discovery) ? discovery : client->session(client, service, address, dns);
-  const VORN_PPPOE_DATA* record = SessionRecord();
+  const VornPppoeData* record = SessionRecord();
   Report("card %s: discovery 0x%llx session 0x%llx address %u.%u.%u.%u dns %u.%u.%u.%u", card,
          Status(discovery), Status(session), address[0], address[1], address[2], address[3], dns[0],
          dns[1], dns[2], dns[3]);
