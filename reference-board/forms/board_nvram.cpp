@@ -101,6 +101,11 @@ EFI_STATUS CreateBoardVariables(EFI_RUNTIME_SERVICES* runtime) {
         WriteIfMissing(runtime, variable.name, variable.guid, kNonVolatile, variable.value);
     if (EFI_ERROR(status) && !EFI_ERROR(result)) result = status;
   }
+  // Not a setting of the forms, so not among the defaults either.
+  const std::vector<uint8_t> stack_off(kNetworkStackBytes, 0);
+  const EFI_STATUS stack =
+      WriteIfMissing(runtime, kNetworkStackVariable, kNetworkStackGuid, kNonVolatile, stack_off);
+  if (EFI_ERROR(stack) && !EFI_ERROR(result)) result = stack;
   const std::vector<uint8_t> defaults = BuildStandardDefaultsImage();
   const EFI_STATUS status = WriteIfMissing(runtime, kStandardDefaultsVariable, kDefaultsGuid,
                                            kDefaultsAttributes, defaults);

@@ -18,6 +18,13 @@ inline constexpr const CHAR16* kFanVariable = u"ZFan";
 inline constexpr const CHAR16* kFanConfigVariable = u"ZFanConfig";
 inline constexpr const CHAR16* kOcmrSettingsVariable = u"VARSTORE_OCMR_SETTINGS_NAME";
 
+// The platform's network stack switch: byte 0 turns the stack on at the next start. The board
+// starts with the stack off, which the online update turns on when it needs it.
+inline constexpr EFI_GUID kNetworkStackGuid = {
+    0xd1405d16, 0x7afc, 0x4695, {0xbb, 0x12, 0x41, 0x45, 0x9d, 0x36, 0x95, 0xa2}};
+inline constexpr const CHAR16* kNetworkStackVariable = u"NetworkStackVar";
+inline constexpr size_t kNetworkStackBytes = 8;
+
 // A voltage typed as text: "Auto" or volts such as "1.250".
 inline constexpr size_t kVoltageCharacters = 8;
 using VOLTAGE_TEXT = CHAR16[kVoltageCharacters];
