@@ -113,7 +113,7 @@ std::u16string Volts(uint64_t millivolts) {
   return Format(u"%d.%03d V", millivolts / kMillivoltsPerVolt, millivolts % kMillivoltsPerVolt);
 }
 
-std::u16string Warned(bool warn, std::u16string text) { return warn ? kRed + text : text; }
+std::u16string Warned(bool warn, const std::u16string& text) { return warn ? kRed + text : text; }
 
 std::u16string Ratio(uint64_t milli) {
   const uint64_t whole = milli / 1000;

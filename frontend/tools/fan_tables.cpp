@@ -1,6 +1,7 @@
 #include "frontend/tools/fan_tables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "browser/lib/firmware_services.h"
@@ -383,11 +384,11 @@ FAN_TABLE* ActiveFanTable(uint32_t fan_id) {
 }
 
 uint32_t FanPercentToPwm(uint32_t percent) {
-  return static_cast<uint32_t>(static_cast<float>(percent) * kMaxPwm / kMaxPercent + 0.5f);
+  return static_cast<uint32_t>(std::lround(static_cast<float>(percent) * kMaxPwm / kMaxPercent));
 }
 
 uint32_t FanPwmToPercent(uint32_t pwm) {
-  return static_cast<uint32_t>(static_cast<float>(pwm) * kMaxPercent / kMaxPwm + 0.5f);
+  return static_cast<uint32_t>(std::lround(static_cast<float>(pwm) * kMaxPercent / kMaxPwm));
 }
 
 uint8_t FanSlope(int32_t dy, int32_t dx) {

@@ -1,6 +1,7 @@
 #include "gui/widgets/fan_curve_container.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -51,12 +52,12 @@ CTooltip* Tooltip() { return static_cast<CTooltip*>(CRootElement::GetInstance()-
 }  // namespace
 
 int32_t FanGraphTemperature(int32_t x) {
-  return static_cast<int32_t>(static_cast<float>(x) * kDegreesAcross / kFanGraphWidth + 0.5f);
+  return static_cast<int32_t>(std::lround(static_cast<float>(x) * kDegreesAcross / kFanGraphWidth));
 }
 
 int32_t FanGraphDutyPercent(int32_t y) {
   return static_cast<int32_t>(
-      static_cast<float>(kFanGraphHeight - y) * kPercentUp / kFanGraphHeight + 0.5f);
+      std::lround(static_cast<float>(kFanGraphHeight - y) * kPercentUp / kFanGraphHeight));
 }
 
 void CFanCurveContainer::CPointObserver::Action() {
@@ -169,8 +170,8 @@ void CFanCurveContainer::RemovePoint(CView*, CView* point) {
 }
 
 void CFanCurveContainer::MoveToTemperature(CView* point, int32_t degrees) {
-  point->SetX(
-      static_cast<int32_t>(static_cast<float>(degrees) * kFanGraphWidth / kDegreesAcross + 0.5f));
+  point->SetX(static_cast<int32_t>(
+      std::lround(static_cast<float>(degrees) * kFanGraphWidth / kDegreesAcross)));
 }
 
 void CFanCurveContainer::RequestLayout() {
