@@ -8,12 +8,12 @@
 #include "frontend/boot_priority_order.h"
 #include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
+#include "frontend/hii_format.h"
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/boot_priority_list.h"
 #include "frontend/pages/faq_box.h"
-#include "frontend/hii_format.h"
 #include "frontend/pages/hover_texts.h"
 #include "frontend/theme.h"
 #include "frontend/tools/board_info.h"
@@ -265,7 +265,8 @@ WINDOW_CONTROL_ROW gQxRows[] = {
     ROW(nullptr, kTokenBootPriority, kWidgetLabel, kQxBootPanel, kBootTitle),
     ROW(nullptr, kTokenBootPriorityHint, kWidgetLabel, kQxBootPanel, kBootHint),
     ROW(SwitchAllBootPriority, kTokenSwitchAll, kWidgetButton, kQxBootPanel, kSwitchAll),
-    {nullptr, 0, kValueOrderList, kWidgetDragList, kQxBootPanel, kQxBootList, kViewBootList},
+    {OnBootPriorityItem, 0, kValueOrderList, kWidgetDragList, kQxBootPanel, kQxBootList,
+     kViewBootList},
     ROW(nullptr, 0, kWidgetPageContainer, kRightColumn, kBootMenuPanel),
     ROW(nullptr, kTokenBootMenu, kWidgetButton, kBootMenuPanel, kBootMenuButton),
     {nullptr, 0, 0, kWidgetPageContainer, kBody, kBottomBar, kViewBottomBar},
@@ -721,6 +722,7 @@ void BuildQxPage() {
 }  // namespace
 
 const LAYOUT_ROW* QxPageLayout() { return kQxLayout; }
+const LAYOUT_ROW* QxBootItemLayout() { return kBootItemLayout; }
 
 uint8_t CurrentTuningProfile() { return gTuningIndex; }
 
