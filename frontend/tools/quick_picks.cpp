@@ -35,7 +35,8 @@
 #include "gui/widgets/vertical_list_container.h"
 #include "uefi/system_table.h"
 
-std::vector<QPICK_ENTRY> gQuickPicks;
+QPICK_ENTRY* gQuickPicks = nullptr;
+UINTN gQuickPickCount = 0;
 bool gQuickPicksChanged = true;
 ITEM_NODE* gQuickPicksRoot = nullptr;
 bool gTreeExpanded = false;
@@ -115,10 +116,34 @@ bool IsDefault(const PAGE_RECORD& page, const CONTROL_RECORD& control) {
   return false;
 }
 
+// The list's room in entries; it grows by a step whenever an entry finds no room.
+UINTN gQuickPickCapacity = 0;
+constexpr UINTN kQuickPickGrowth = 100;
+
+bool Same(const QPICK_ENTRY& a, const QPICK_ENTRY& b) {
+  return a.first_key == b.first_key && a.second_key == b.second_key && a.form_id == b.form_id;
+}
+
 bool Contains(const QPICK_ENTRY& entry) {
-  return std::any_of(gQuickPicks.begin(), gQuickPicks.end(), [&](const QPICK_ENTRY& other) {
-    return std::memcmp(&other, &entry, sizeof(entry)) == 0;
-  });
+  return std::any_of(gQuickPicks, gQuickPicks + gQuickPickCount,
+                     [&](const QPICK_ENTRY& other) { return Same(other, entry); });
+}
+
+bool Reserve(UINTN count) {
+  if (count <= gQuickPickCapacity) return true;
+  const UINTN capacity = count + kQuickPickGrowth;
+  void* grown = ReallocPool(gQuickPicks, gQuickPickCapacity * sizeof(QPICK_ENTRY),
+                            capacity * sizeof(QPICK_ENTRY));
+  if (grown == nullptr) return false;
+  gQuickPicks = static_cast<QPICK_ENTRY*>(grown);
+  gQuickPickCapacity = capacity;
+  return true;
+}
+
+bool Append(const QPICK_ENTRY& entry) {
+  if (!Reserve(gQuickPickCount + 1)) return false;
+  gQuickPicks[gQuickPickCount++] = entry;
+  return true;
 }
 
 }  // namespace
@@ -136,18 +161,18 @@ void AddDefaultQuickPicks() {
       if (!gRestoringDefaults) return;
     } else {
       gStoredListState = kStoredListAbsent;
-      gQuickPicks.clear();
+      gQuickPickCount = 0;
     }
   }
   PAGE_RECORD* page = nullptr;
   for (UINTN index = 0; GetPageRecord(index, &page) == EFI_SUCCESS; ++index) {
     if (!TakesDefaults(page)) continue;
     for (UINTN i = 0; i < page->control_count; ++i) {
-      if (gQuickPicks.size() >= kDefaultQuickPicksLimit) return;
+      if (gQuickPickCount >= kDefaultQuickPicksLimit) return;
       const CONTROL_RECORD* control = ControlAt(*page, i);
       if (IsNeverShown(control) || !IsDefault(*page, *control)) continue;
       const QPICK_ENTRY entry = QuickPickOf(*page, *control);
-      if (!Contains(entry)) gQuickPicks.push_back(entry);
+      if (!Contains(entry) && !Append(entry)) return;
     }
   }
   gQuickPicksChanged = true;
@@ -160,8 +185,11 @@ void LoadQuickPicks() {
     void* stored = ReadNvramVariable(kQuickPicksVariable, &kQuickPicksVariableGuid, nullptr, &size);
     if (stored != nullptr) {
       // A stored list replaces whatever the defaults put in; a partial entry at the end is cut.
-      gQuickPicks.assign(size / sizeof(QPICK_ENTRY), {});
-      std::memcpy(gQuickPicks.data(), stored, gQuickPicks.size() * sizeof(QPICK_ENTRY));
+      const UINTN count = size / sizeof(QPICK_ENTRY);
+      if (Reserve(count)) {
+        std::memcpy(gQuickPicks, stored, count * sizeof(QPICK_ENTRY));
+        gQuickPickCount = count;
+      }
       FreePoolBuffer(stored);
     }
   }
@@ -178,36 +206,22 @@ void LoadQuickPicks() {
 }
 
 bool AddQuickPickEntry(const QPICK_ENTRY& entry) {
-  if (Contains(entry)) return false;
-  gQuickPicks.push_back(entry);
+  if (Contains(entry) || !Append(entry)) return false;
   gQuickPicksChanged = true;
   WriteCleared(0);
   return true;
 }
 
 bool RemoveQuickPickEntry(const QPICK_ENTRY& entry) {
-  const auto found = std::find_if(
-      gQuickPicks.begin(), gQuickPicks.end(),
-      [&](const QPICK_ENTRY& other) { return std::memcmp(&other, &entry, sizeof(entry)) == 0; });
-  if (found == gQuickPicks.end()) return false;
-  gQuickPicks.erase(found);
+  QPICK_ENTRY* end = gQuickPicks + gQuickPickCount;
+  QPICK_ENTRY* found =
+      std::find_if(gQuickPicks, end, [&](const QPICK_ENTRY& other) { return Same(other, entry); });
+  if (found == end) return false;
+  // The following entries move up over the gap.
+  std::copy(found + 1, end, found);
+  --gQuickPickCount;
   gQuickPicksChanged = true;
   return true;
-}
-
-void DeleteAllQuickPickEntries() {
-  WriteCleared(1);
-  gQuickPicks.clear();
-  gQuickPicksChanged = true;
-}
-
-void RecoverDefaultQuickPickEntries() {
-  DeleteAllQuickPickEntries();
-  gRestoringDefaults = true;
-  AddDefaultQuickPicks();
-  gRestoringDefaults = false;
-  gQuickPicksChanged = true;
-  WriteCleared(0);
 }
 
 bool FindQuickPickControl(const QPICK_ENTRY& entry, PAGE_RECORD** page_out,
@@ -230,7 +244,7 @@ void SaveQuickPicks() {
   if (!gLoaded) return;
   gRuntimeServices->set_variable(const_cast<CHAR16*>(kQuickPicksVariable),
                                  const_cast<EFI_GUID*>(&kQuickPicksVariableGuid), kListAttributes,
-                                 gQuickPicks.size() * sizeof(QPICK_ENTRY), gQuickPicks.data());
+                                 gQuickPickCount * sizeof(QPICK_ENTRY), gQuickPicks);
 }
 
 // ---- The tree-map window -------------------------------------------------------------------
@@ -710,7 +724,8 @@ void BuildQuickPicksList() {
   DestroyNodeWidgets(list);
   FreeChildren(list);
   // The widgets of the list go with its nodes; the list's own widget is made again.
-  for (const QPICK_ENTRY& entry : gQuickPicks) {
+  for (UINTN i = 0; i < gQuickPickCount; ++i) {
+    const QPICK_ENTRY& entry = gQuickPicks[i];
     PAGE_RECORD* page = nullptr;
     CONTROL_RECORD* control = nullptr;
     if (!FindQuickPickControl(entry, &page, &control)) continue;
@@ -858,9 +873,7 @@ EFI_STATUS OnQuickPickItem(ITEM_RECORD* record, INTN argument) {
 
 void AddQuickPick(ITEM_RECORD* item) {
   QPICK_ENTRY entry;
-  if (!EntryOf(item, &entry) || Contains(entry)) return;
-  gQuickPicks.push_back(entry);
-  gQuickPicksChanged = true;
+  if (!EntryOf(item, &entry) || !AddQuickPickEntry(entry)) return;
   ITEM_NODE* list = RowNode(kQuickPicksFavourites);
   const auto* data = static_cast<const QUICK_PICK_ITEM*>(item->data);
   PAGE_RECORD* page = nullptr;
@@ -872,7 +885,6 @@ void AddQuickPick(ITEM_RECORD* item) {
       RedrawFavourites();
     }
   }
-  WriteCleared(0);
 }
 
 bool RemoveQuickPick(ITEM_RECORD* item) {
@@ -900,7 +912,7 @@ void RemoveSelectedQuickPick() {
 
 EFI_STATUS DeleteAllQuickPicks(ITEM_RECORD*, INTN) {
   WriteCleared(1);
-  gQuickPicks.clear();
+  gQuickPickCount = 0;
   gQuickPicksChanged = true;
   if (ITEM_NODE* list = RowNode(kQuickPicksFavourites)) {
     for (ITEM_NODE* node = list->first_child; node != nullptr; node = node->next) {
@@ -971,7 +983,8 @@ EFI_STATUS QuickPicksTreePageDown(ITEM_RECORD*, INTN) { return PageTree(kActionP
 // ---- The favourites tab --------------------------------------------------------------------
 
 void BuildQuickPicksPage(ITEM_NODE* body) {
-  for (const QPICK_ENTRY& entry : gQuickPicks) {
+  for (UINTN i = 0; i < gQuickPickCount; ++i) {
+    const QPICK_ENTRY& entry = gQuickPicks[i];
     PAGE_RECORD* owner = nullptr;
     CONTROL_RECORD* control = nullptr;
     if (FindQuickPickControl(entry, &owner, &control)) AddSetupControlRow(body, owner, control);

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "browser/engine/setup_data_records.h"
 #include "frontend/item_tree.h"
@@ -26,10 +25,12 @@ inline constexpr EFI_GUID kQuickPicksVariableGuid = {
     0x4034591C, 0x48EA, 0x4CDC, {0x86, 0x4F, 0xE7, 0xCB, 0x61, 0xCF, 0xD0, 0xF2}};
 inline constexpr const CHAR16* kQuickPicksVariable = u"QPick";
 inline constexpr const CHAR16* kQuickPicksClearedVariable = u"CheckFavDelAll";
-// The defaults fill at most this many entries.
+// The defaults fill at most this many entries; the user's additions grow the list.
 inline constexpr size_t kDefaultQuickPicksLimit = 100;
 
-extern std::vector<QPICK_ENTRY> gQuickPicks;
+// The list in memory, in the order the favourites are shown and stored.
+extern QPICK_ENTRY* gQuickPicks;
+extern UINTN gQuickPickCount;
 // Set by every change of the list; the favourites tab rebuilds its rows when it finds it set.
 extern bool gQuickPicksChanged;
 
@@ -94,7 +95,9 @@ EFI_STATUS OnQuickPickItem(ITEM_RECORD* record, INTN argument);
 EFI_STATUS QuickPicksTreePageUp(ITEM_RECORD* record, INTN argument);
 EFI_STATUS QuickPicksTreePageDown(ITEM_RECORD* record, INTN argument);
 EFI_STATUS ToggleQuickPicksTree(ITEM_RECORD* record, INTN argument);
+// The list becomes the defaults whose controls exist; "CheckFavDelAll" = 0.
 EFI_STATUS RecoverDefaultQuickPicks(ITEM_RECORD* record, INTN argument);
+// Empties the list and writes "CheckFavDelAll" = 1 at once, without asking.
 EFI_STATUS DeleteAllQuickPicks(ITEM_RECORD* record, INTN argument);
 
 // The favourites of the window: adding the control of a tree item (once), removing the one of
@@ -117,15 +120,11 @@ void BuildQuickPicksPage(ITEM_NODE* body);
 
 // The entry that stands for `control` on `page`.
 QPICK_ENTRY QuickPickOf(const PAGE_RECORD& page, const CONTROL_RECORD& control);
-// False when the control is already a favourite; otherwise appends it, writes "CheckFavDelAll"
-// = 0 and returns true.
+// False when the control is already a favourite (or no room is left); otherwise appends it,
+// writes "CheckFavDelAll" = 0 and returns true.
 bool AddQuickPickEntry(const QPICK_ENTRY& entry);
 // False when the entry is not in the list.
 bool RemoveQuickPickEntry(const QPICK_ENTRY& entry);
-// Empties the list and writes "CheckFavDelAll" = 1 at once.
-void DeleteAllQuickPickEntries();
-// The list becomes the defaults whose controls exist; "CheckFavDelAll" = 0.
-void RecoverDefaultQuickPickEntries();
 // The control of a favourite, with its page; false when either is gone or the control is never
 // shown.
 bool FindQuickPickControl(const QPICK_ENTRY& entry, PAGE_RECORD** page, CONTROL_RECORD** control);
