@@ -48,6 +48,7 @@ constexpr uint16_t kTokenBbsPopup = kStrFrontPageBbs;
 constexpr uint16_t kTokenClose = kStrPopupClose;
 
 constexpr uint32_t kValueOrderList = 202;
+constexpr uint32_t kLoadOptionHidden = 0x8;
 constexpr uint32_t kFrontPageRootCode = 0x10037;
 constexpr uint32_t kNv =
     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
@@ -378,8 +379,9 @@ EFI_STATUS BuildBootOrderList() {
     const bool repeated =
         std::any_of(gPopupEntries.begin(), gPopupEntries.end(),
                     [&](const POPUP_ENTRY& entry) { return entry.number == number; });
+    // A hidden option and an empty entry keep their places and show nothing.
     const BOOT_OPTION* option = FindBootOption(number);
-    if (repeated || option == nullptr) continue;
+    if (repeated || option == nullptr || (option->attributes & kLoadOptionHidden) != 0) continue;
     ITEM_NODE* button =
         NewWindowItem(kCodeBootOptionName, number, kQxBootItemViewFirst + GetBootDeviceIcon(number),
                       sizeof(WINDOW_ITEM_DATA));
