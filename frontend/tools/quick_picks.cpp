@@ -254,7 +254,7 @@ namespace {
 using namespace dialog_look;
 using namespace theme;
 
-// Own ids of the rows; view ids follow them, as the window's table gives them.
+// Own ids and view ids of the rows, as the window's table gives them.
 enum TreeMapRow : uint32_t {
   kRowBackground = 36865,
   kRowTreeGround = 36866,
@@ -267,25 +267,39 @@ enum TreeMapRow : uint32_t {
   kRowPageDown = 36879,
   kRowToggleLabel = 36881,
   kRowFavouritesArea = 36874,
-  kRowSpareArea = 36877,
   kRowBottomButtons = 36887,
   kRowRecoverDefault = 36889,
   kRowDeleteAll = 36890,
   kRowExit = 36891,
-  kRowSpareImage = 36899,
 };
-constexpr uint32_t View(uint32_t own) { return own + (38912 - 36864); }
-constexpr uint32_t kViewRoot = 38912;
-constexpr uint32_t kViewPageButtons = 38919;
-constexpr uint32_t kViewPageButton = 38920;
-constexpr uint32_t kViewPageTrees = 38921;
-constexpr uint32_t kViewFavourites = 38924;
-constexpr uint32_t kViewFavourite = 38925;
-constexpr uint32_t kViewToggle = 38930;
-constexpr uint32_t kViewToggleCollapse = 38932;  // the toggle while the tree is expanded
-constexpr uint32_t kViewHelp = 38938;
-constexpr uint32_t kViewSubmenuItem = 38942;
-constexpr uint32_t kViewControlItem = 38943;
+enum TreeMapView : uint32_t {
+  kViewRoot = 38912,
+  kViewBackground = 38913,
+  kViewTreeGround = 38914,
+  kViewListGround = 38915,
+  kViewMapHeading = 38916,
+  kViewListHeading = 38917,
+  kViewPageButtonArea = 38918,
+  kViewPageButtons = 38919,
+  kViewPageButton = 38920,
+  kViewPageTrees = 38921,
+  kViewFavouritesArea = 38923,
+  kViewFavourites = 38924,
+  kViewFavourite = 38925,
+  kViewTreeButtons = 38926,
+  kViewPageUp = 38928,
+  kViewPageDown = 38929,
+  kViewToggle = 38930,
+  kViewToggleLabel = 38931,
+  kViewToggleCollapse = 38932,  // the toggle while the tree is expanded
+  kViewBottomButtons = 38937,
+  kViewHelp = 38938,
+  kViewRecoverDefault = 38939,
+  kViewDeleteAll = 38940,
+  kViewExit = 38941,
+  kViewSubmenuItem = 38942,
+  kViewControlItem = 38943,
+};
 
 constexpr uint32_t kImageBackground = 16384;
 constexpr uint32_t kImageExpand = 522;    // normal, focused, hovered
@@ -305,34 +319,43 @@ EFI_STATUS CloseTreeMap(ITEM_RECORD*, INTN) {
   return EFI_SUCCESS;
 }
 
-#define ROW(callback, token, type, parent, own) \
-  { callback, token, kValueText, type, parent, own, View(own) }
+#define ROW(callback, token, type, parent, own, view) \
+  { callback, token, kValueText, type, parent, own, view }
 
 const WINDOW_CONTROL_ROW kTreeMapRows[] = {
     {Nothing, 0, 0, kWidgetPageContainer, 0, kQuickPicksRootId, kViewRoot},
-    ROW(nullptr, 0, kWidgetImage, kQuickPicksRootId, kRowBackground),
-    ROW(nullptr, 0, kWidgetImage, kQuickPicksRootId, kRowTreeGround),
-    ROW(nullptr, 0, kWidgetImage, kQuickPicksRootId, kRowListGround),
-    ROW(nullptr, kStrSetupTreeMapTitle, kWidgetLabel, kQuickPicksRootId, kRowMapHeading),
-    ROW(nullptr, kStrQuickPicksHeading, kWidgetLabel, kQuickPicksRootId, kRowListHeading),
-    ROW(nullptr, 0, kWidgetPageContainer, kQuickPicksRootId, kRowPageButtonArea),
-    ROW(nullptr, 0, kWidgetVerticalList, kRowPageButtonArea, kQuickPicksPageButtons),
-    ROW(nullptr, 0, kWidgetPageContainer, kQuickPicksRootId, kQuickPicksPageTrees),
-    ROW(nullptr, 0, kWidgetPageContainer, kQuickPicksRootId, kRowTreeButtons),
-    ROW(QuickPicksTreePageUp, kStrTreePageUp, kWidgetButton, kRowTreeButtons, kRowPageUp),
-    ROW(QuickPicksTreePageDown, kStrTreePageDown, kWidgetButton, kRowTreeButtons, kRowPageDown),
-    ROW(ToggleQuickPicksTree, 0, kWidgetButton, kRowTreeButtons, kQuickPicksToggleButton),
-    ROW(nullptr, kStrExpandAll, kWidgetLabel, kRowTreeButtons, kRowToggleLabel),
-    ROW(nullptr, 0, kWidgetPageContainer, kQuickPicksRootId, kRowFavouritesArea),
-    ROW(nullptr, 0, kWidgetVerticalList, kRowFavouritesArea, kQuickPicksFavourites),
-    ROW(nullptr, 0, kWidgetPageContainer, kQuickPicksRootId, kRowSpareArea),
-    ROW(nullptr, 0, kWidgetPageContainer, kQuickPicksRootId, kRowBottomButtons),
+    ROW(nullptr, 0, kWidgetImage, kQuickPicksRootId, kRowBackground, kViewBackground),
+    ROW(nullptr, 0, kWidgetImage, kQuickPicksRootId, kRowTreeGround, kViewTreeGround),
+    ROW(nullptr, 0, kWidgetImage, kQuickPicksRootId, kRowListGround, kViewListGround),
+    ROW(nullptr, kStrSetupTreeMapTitle, kWidgetLabel, kQuickPicksRootId, kRowMapHeading,
+        kViewMapHeading),
+    ROW(nullptr, kStrQuickPicksHeading, kWidgetLabel, kQuickPicksRootId, kRowListHeading,
+        kViewListHeading),
+    ROW(nullptr, 0, kWidgetPageContainer, kQuickPicksRootId, kRowPageButtonArea,
+        kViewPageButtonArea),
+    ROW(nullptr, 0, kWidgetVerticalList, kRowPageButtonArea, kQuickPicksPageButtons,
+        kViewPageButtons),
+    ROW(nullptr, 0, kWidgetPageContainer, kQuickPicksRootId, kQuickPicksPageTrees, kViewPageTrees),
+    ROW(nullptr, 0, kWidgetPageContainer, kQuickPicksRootId, kRowTreeButtons, kViewTreeButtons),
+    ROW(QuickPicksTreePageUp, kStrTreePageUp, kWidgetButton, kRowTreeButtons, kRowPageUp,
+        kViewPageUp),
+    ROW(QuickPicksTreePageDown, kStrTreePageDown, kWidgetButton, kRowTreeButtons, kRowPageDown,
+        kViewPageDown),
+    ROW(ToggleQuickPicksTree, 0, kWidgetButton, kRowTreeButtons, kQuickPicksToggleButton,
+        kViewToggle),
+    ROW(nullptr, kStrExpandAll, kWidgetLabel, kRowTreeButtons, kRowToggleLabel, kViewToggleLabel),
+    ROW(nullptr, 0, kWidgetPageContainer, kQuickPicksRootId, kRowFavouritesArea,
+        kViewFavouritesArea),
+    ROW(nullptr, 0, kWidgetVerticalList, kRowFavouritesArea, kQuickPicksFavourites,
+        kViewFavourites),
+    ROW(nullptr, 0, kWidgetPageContainer, kQuickPicksRootId, kRowBottomButtons, kViewBottomButtons),
     ROW(RecoverDefaultQuickPicks, kStrRecoverDefault, kWidgetButton, kRowBottomButtons,
-        kRowRecoverDefault),
-    ROW(DeleteAllQuickPicks, kStrDeleteAll, kWidgetButton, kRowBottomButtons, kRowDeleteAll),
-    ROW(CloseTreeMap, kStrQuickPicksExit, kWidgetButton, kRowBottomButtons, kRowExit),
-    ROW(nullptr, 0, kWidgetImage, kQuickPicksRootId, kRowSpareImage),
-    ROW(nullptr, kStrQuickPicksHelp, kWidgetLabel, kQuickPicksRootId, kQuickPicksHelpLabel),
+        kRowRecoverDefault, kViewRecoverDefault),
+    ROW(DeleteAllQuickPicks, kStrDeleteAll, kWidgetButton, kRowBottomButtons, kRowDeleteAll,
+        kViewDeleteAll),
+    ROW(CloseTreeMap, kStrQuickPicksExit, kWidgetButton, kRowBottomButtons, kRowExit, kViewExit),
+    ROW(nullptr, kStrQuickPicksHelp, kWidgetLabel, kQuickPicksRootId, kQuickPicksHelpLabel,
+        kViewHelp),
 };
 #undef ROW
 
@@ -350,11 +373,21 @@ constexpr int32_t kTreeWidth = kTreePanelX + kTreePanelWidth - kTreeX - kRhythm;
 constexpr int32_t kTreeHeight = kPanelHeight - 8 * kRhythm;
 constexpr int32_t kListPanelX = kTreePanelX + kTreePanelWidth + 2 * kRhythm;
 constexpr int32_t kListPanelWidth = 1024 - kMargin - kListPanelX;
-constexpr int32_t kFavouriteHeight = 4 * kRhythm;
+constexpr int32_t kFavouriteHeight = 3 * kRhythm;
 constexpr int32_t kButtonsY = kTop + kPanelHeight + 2 * kRhythm;
 constexpr int32_t kHelpY = kButtonsY + 6 * kRhythm;
 constexpr int32_t kSmallButton = 5 * kRhythm;
 constexpr int32_t kToggleWidth = 110;
+// The buttons under the panels, at the right: wide enough for their longest translation.
+constexpr int32_t kWideButton = 26 * kRhythm;
+constexpr int32_t kNarrowButton = 20 * kRhythm;
+constexpr int32_t kBottomWidth = kWideButton + 2 * kNarrowButton + 2 * kRhythm;
+constexpr int32_t kBottomX = 1024 - kMargin - kBottomWidth;
+// The tree node's own settings.
+constexpr uint32_t kAttrLabelVerticalAlignment = 328;
+constexpr uint32_t kAttrLabelX = 333;
+constexpr uint32_t kAlignTop = 0;
+constexpr uint32_t kAttrExpandable = 348;
 constexpr int32_t kToggleHeight = 28;
 
 constexpr std::array<LAYOUT_ROW, 6> Picture(uint32_t view, int32_t x, int32_t y, int32_t width,
@@ -381,14 +414,55 @@ constexpr std::array<LAYOUT_ROW, 10> Panel(uint32_t view, int32_t x, int32_t y, 
           LayoutViewEnd(view)};
 }
 
-constexpr std::array<LAYOUT_ROW, 7> Toggle(uint32_t view, uint32_t first_image) {
-  return {LayoutRow(view, kAttrX, 0),
+// "expand all" and "collapse all": the button's three pictures beside the page buttons.
+constexpr int32_t kToggleX = 2 * (kSmallButton + kRhythm);
+constexpr std::array<LAYOUT_ROW, 8> Toggle(uint32_t view, uint32_t first_image) {
+  return {LayoutRow(view, kAttrX, kToggleX),
           LayoutRow(view, kAttrY, (kSmallButton - kToggleHeight) / 2),
           LayoutRow(view, kAttrWidth, kToggleWidth),
           LayoutRow(view, kAttrHeight, kToggleHeight),
           LayoutRow(view, kAttrImageIdNormal, first_image),
           LayoutRow(view, kAttrImageIdFocused, first_image + 1),
-          LayoutRow(view, kAttrImageIdHover, first_image + 2)};
+          LayoutRow(view, kAttrImageIdHover, first_image + 2),
+          LayoutViewEnd(view)};
+}
+
+// The rows of a view without its end, so that more rows can follow.
+template <size_t N>
+constexpr std::array<LAYOUT_ROW, N - 1> Open(const std::array<LAYOUT_ROW, N>& rows) {
+  std::array<LAYOUT_ROW, N - 1> open{};
+  for (size_t i = 0; i + 1 < N; ++i) open[i] = rows[i];
+  return open;
+}
+
+constexpr std::array<LAYOUT_ROW, 2> Centred(uint32_t view) {
+  return {LayoutRow(view, kAttrVerticalAlignment, kCentred), LayoutViewEnd(view)};
+}
+
+// A button whose text keeps to one line.
+constexpr auto OneLine(uint32_t view, int32_t x, int32_t width) {
+  return Join(
+      Open(Button(view, x, 0, width)),
+      std::array<LAYOUT_ROW, 2>{LayoutRow(view, kAttrTextFitHeightOnly, 1), LayoutViewEnd(view)});
+}
+
+// A favourite: its name a rhythm in from the left of a quiet row that lights when focused or
+// pointed at; its right end removes it.
+constexpr std::array<LAYOUT_ROW, 15> Favourite(uint32_t view) {
+  return {LayoutRow(view, kAttrWidth, static_cast<uint32_t>(kListPanelWidth - 4 * kRhythm)),
+          LayoutRow(view, kAttrHeight, kFavouriteHeight),
+          LayoutRow(view, kAttrBackgroundColor, kPanel),
+          LayoutRow(view, kAttrBackgroundFocused, kFocusRow),
+          LayoutRow(view, kAttrBackgroundHover, kHoverRow),
+          LayoutRow(view, kAttrBackgroundHoverFocused, kFocusRow),
+          LayoutRow(view, kAttrForegroundColor, kValue),
+          LayoutRow(view, kAttrTextColorFocused, kAccent),
+          LayoutRow(view, kAttrTextColorHover, kAccent),
+          LayoutRow(view, kAttrTextColorHoverFocused, kAccent),
+          LayoutRow(view, kAttrTextSize, kTextBody), LayoutRow(view, kAttrFocusable, 1),
+          LayoutRow(view, kAttrLabelX, kRhythm + kRhythm / 2),
+          // The label measures itself from its top, a little below the row's.
+          LayoutRow(view, kAttrLabelVerticalAlignment, kAlignTop), LayoutViewEnd(view)};
 }
 
 // A row of the tree: its label a rhythm in, the header the tree's own height, children indented.
@@ -398,44 +472,40 @@ constexpr std::array<LAYOUT_ROW, 9> TreeItem(uint32_t view, bool expandable) {
           LayoutRow(view, kAttrForegroundColor, expandable ? kAccent : kValue),
           LayoutRow(view, kAttrTextSize, kTextBody),
           LayoutRow(view, kAttrFocusable, 1),
-          LayoutRow(view, kAttrOrientation, 2 * kRhythm),
-          LayoutRow(view, kAttrExtraLength, kTreeHeaderHeight),
-          LayoutRow(view, 348, expandable ? 1 : 0),  // expandable
+          LayoutRow(view, kAttrOrientation, 2 * kRhythm),  // the items' indent
+          LayoutRow(view, kAttrLabelVerticalAlignment, kCentred),
+          LayoutRow(view, kAttrExpandable, expandable ? 1 : 0),
           LayoutViewEnd(view)};
 }
 
 constexpr auto kTreeMapLayout = Join(
-    Root(kViewRoot),
-    Picture(View(kRowBackground), 0, 0, kScreenWidth, kRootHeight, kImageBackground),
-    Panel(View(kRowTreeGround), kTreePanelX, kTop, kTreePanelWidth, kPanelHeight),
-    Panel(View(kRowListGround), kListPanelX, kTop, kListPanelWidth, kPanelHeight),
-    Title(View(kRowMapHeading), kTreePanelX, 4 * kRhythm, kTreePanelWidth),
-    Title(View(kRowListHeading), kListPanelX, 4 * kRhythm, kListPanelWidth),
-    Frame(View(kRowPageButtonArea), kTreePanelX + kRhythm, kTop + kRhythm, kPageButtonWidth,
+    Root(kViewRoot), Picture(kViewBackground, 0, 0, kScreenWidth, kRootHeight, kImageBackground),
+    Panel(kViewTreeGround, kTreePanelX, kTop, kTreePanelWidth, kPanelHeight),
+    Panel(kViewListGround, kListPanelX, kTop, kListPanelWidth, kPanelHeight),
+    Title(kViewMapHeading, kTreePanelX, 4 * kRhythm, kTreePanelWidth),
+    Title(kViewListHeading, kListPanelX, 4 * kRhythm, kListPanelWidth),
+    Frame(kViewPageButtonArea, kTreePanelX + kRhythm, kTop + kRhythm, kPageButtonWidth,
           kPanelHeight - 2 * kRhythm),
     List(kViewPageButtons, 0, 0, kPageButtonWidth, kPanelHeight - 2 * kRhythm),
     Button(kViewPageButton, 0, 0, kPageButtonWidth, kPageButtonHeight),
     Frame(kViewPageTrees, kTreeX, kTop + kRhythm, kTreeWidth, kTreeHeight),
     List(kQuickPicksPageTreeView, 0, 0, kTreeWidth, kTreeHeight), TreeItem(kViewControlItem, false),
     TreeItem(kViewSubmenuItem, true),
-    Frame(View(kRowTreeButtons), kTreeX, kTop + kTreeHeight + 2 * kRhythm, kTreeWidth,
-          kSmallButton),
-    Button(View(kRowPageUp), 0, 0, kSmallButton, kSmallButton),
-    Button(View(kRowPageDown), kSmallButton + kRhythm, 0, kSmallButton, kSmallButton),
-    Join(Toggle(kViewToggle, kImageExpand), End()),
-    Join(Toggle(kViewToggleCollapse, kImageCollapse), End()),
-    Text(View(kRowToggleLabel), kToggleWidth + kRhythm, 0, kTreeWidth - kToggleWidth - kRhythm,
-         kSmallButton, kHint, kTextBody),
-    Frame(View(kRowFavouritesArea), kListPanelX + kRhythm, kTop + kRhythm,
-          kListPanelWidth - 2 * kRhythm, kPanelHeight - 2 * kRhythm),
+    Frame(kViewTreeButtons, kTreeX, kTop + kTreeHeight + 2 * kRhythm, kTreeWidth, kSmallButton),
+    Button(kViewPageUp, 0, 0, kSmallButton, kSmallButton),
+    Button(kViewPageDown, kSmallButton + kRhythm, 0, kSmallButton, kSmallButton),
+    Toggle(kViewToggle, kImageExpand), Toggle(kViewToggleCollapse, kImageCollapse),
+    Open(Text(kViewToggleLabel, kToggleX + kToggleWidth + kRhythm, 0,
+              kTreeWidth - kToggleX - kToggleWidth - kRhythm, kSmallButton, kHint, kTextBody)),
+    Centred(kViewToggleLabel),
+    Frame(kViewFavouritesArea, kListPanelX + kRhythm, kTop + kRhythm, kListPanelWidth - 2 * kRhythm,
+          kPanelHeight - 2 * kRhythm),
     List(kViewFavourites, 0, 0, kListPanelWidth - 2 * kRhythm, kPanelHeight - 2 * kRhythm),
-    Button(kViewFavourite, 0, 0, kListPanelWidth - 4 * kRhythm, kFavouriteHeight),
-    Frame(View(kRowSpareArea), 0, 0, 0, 0),
-    Frame(View(kRowBottomButtons), kListPanelX, kButtonsY, kListPanelWidth, kButtonHeight),
-    Button(View(kRowRecoverDefault), 0, 0, 20 * kRhythm),
-    Button(View(kRowDeleteAll), 21 * kRhythm, 0, 16 * kRhythm),
-    Button(View(kRowExit), 38 * kRhythm, 0, kListPanelWidth - 38 * kRhythm),
-    Frame(View(kRowSpareImage), 0, 0, 0, 0),
+    Favourite(kViewFavourite),
+    Frame(kViewBottomButtons, kBottomX, kButtonsY, kBottomWidth, kButtonHeight),
+    OneLine(kViewRecoverDefault, 0, kWideButton),
+    OneLine(kViewDeleteAll, kWideButton + kRhythm, kNarrowButton),
+    OneLine(kViewExit, kWideButton + kNarrowButton + 2 * kRhythm, kNarrowButton),
     Text(kViewHelp, kMargin, kHelpY, 1024 - 2 * kMargin, 4 * kLineLabel / 2 * 2, kHint, kTextSmall),
     End());
 
@@ -671,7 +741,6 @@ void BuildSetupTreeMap() {
   const WINDOW_TABLE table = {kTreeMapRows, std::size(kTreeMapRows), kTreeMapLayout.data()};
   gQuickPicksRoot = BuildWindowTree(table, {kCodeQuickPicksRoot, true, TreeMapCode});
   if (gQuickPicksRoot == nullptr) return;
-  if (ITEM_NODE* toggle = RowNode(kQuickPicksToggleButton)) toggle->view_id = kViewToggle;
   ITEM_NODE* buttons = RowNode(kQuickPicksPageButtons);
   PAGE_WALK walk;
   PAGE_RECORD* page = nullptr;
