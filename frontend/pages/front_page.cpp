@@ -110,6 +110,16 @@ constexpr int32_t kSideWidth = 320;
 constexpr int32_t kCloseSize = 6 * kRhythm;
 constexpr int32_t kBbsEntryHeight = 5 * kRhythm;
 
+// The window's own backdrop: nothing of the window below shows through.
+constexpr std::array<LAYOUT_ROW, 6> Backdrop(uint32_t view) {
+  return {LayoutRow(view, kAttrX, 0),
+          LayoutRow(view, kAttrY, 0),
+          LayoutRow(view, kAttrWidth, kScreenWidth),
+          LayoutRow(view, kAttrHeight, kRootHeight),
+          LayoutRow(view, kAttrBackgroundColor, kBackdrop),
+          LayoutViewEnd(view)};
+}
+
 constexpr std::array<LAYOUT_ROW, 6> Ground(uint32_t view) {
   return {LayoutRow(view, kAttrX, 0),
           LayoutRow(view, kAttrY, 0),
@@ -135,7 +145,7 @@ constexpr auto Open(const std::array<LAYOUT_ROW, N>& rows) {
 }
 
 constexpr auto kFrontPageLayout = Join(
-    Root(View(kFrontPageRoot)), Ground(View(41)),
+    Backdrop(View(kFrontPageRoot)), Ground(View(41)),
     Open(Frame(View(kFrontPageList), kListX, kListY, kListWidth, kListHeight)),
     VerticalList(View(kFrontPageList), kBarGap),
     Text(View(43), kListX, 705, 700, kLineHeight, kHint, kTextBody),
@@ -145,7 +155,7 @@ constexpr auto kFrontPageLayout = Join(
     End());
 
 constexpr auto kBootPopupLayout = Join(
-    Root(View(kBootPopupRoot)), Ground(View(51)),
+    Backdrop(View(kBootPopupRoot)), Ground(View(51)),
     Button(View(kBootPopupClose), 40, 80, kCloseSize, kCloseSize), Title(View(53), 100, 88, 400),
     Frame(View(54), 0, 140, kSideWidth, kPopupListHeight),
     Text(View(55), 40, 0, kSideWidth - 40, 5 * kRhythm, kAccent, kTextTitle),
@@ -153,7 +163,7 @@ constexpr auto kBootPopupLayout = Join(
     VerticalList(View(kBootPopupList), kRhythm / 2), End());
 
 constexpr auto kBbsPopupLayout = Join(
-    Root(View(kBbsPopupRoot)), Ground(View(58)),
+    Backdrop(View(kBbsPopupRoot)), Ground(View(58)),
     Button(View(kBbsPopupClose), 40, 80, kCloseSize, kCloseSize), Title(View(60), 100, 88, 400),
     Frame(View(kBbsPopupList), kPopupListX, kPopupListY, kPopupListWidth, kPopupListHeight),
     Button(kViewBbsEntry, 0, 0, kPopupListWidth, kBbsEntryHeight), End());

@@ -479,7 +479,10 @@ constexpr std::array<LAYOUT_ROW, 9> TreeItem(uint32_t view, bool expandable) {
 }
 
 constexpr auto kTreeMapLayout = Join(
-    Root(kViewRoot), Picture(kViewBackground, 0, 0, kScreenWidth, kRootHeight, kImageBackground),
+    Join(Open(Root(kViewRoot)),
+         std::array<LAYOUT_ROW, 2>{LayoutRow(kViewRoot, kAttrBackgroundColor, kBackdrop),
+                                   LayoutViewEnd(kViewRoot)}),
+    Picture(kViewBackground, 0, 0, kScreenWidth, kRootHeight, kImageBackground),
     Panel(kViewTreeGround, kTreePanelX, kTop, kTreePanelWidth, kPanelHeight),
     Panel(kViewListGround, kListPanelX, kTop, kListPanelWidth, kPanelHeight),
     Title(kViewMapHeading, kTreePanelX, 4 * kRhythm, kTreePanelWidth),

@@ -104,6 +104,7 @@ TEST_F(BootLists, AStoredOrderReversesTheFrontPageAndIsWrittenBackWhenSaved) {
             [&] {
               front_page_shown = gCurrentTree == gFrontPageTree;
               texts = ShownTexts();
+              Picture("front_page");
               ITEM_NODE* enter = FindNodeByOwnId(gFrontPageTree, kFrontPageFirstButton);
               ASSERT_NE(enter, nullptr);
               Activate(enter->record);
@@ -153,20 +154,23 @@ TEST_F(BootLists, TheBootPopupWritesItsOwnOrderOnOkAndAHiddenOptionKeepsItsPlace
   bool back_in_popup = false;
   bool front_page_after_ok = false;
   RunSetup({[&] {
-    stored_before = Stored(u"BootOrder", kGlobalVariableGuid);
-    OpenBootOrderPopup(nullptr, 0);
-    buttons = OptionsUnder(gBootOrderPopupTree, kBootPopupList);
-    cached_before = CachedBootOrder();
-    DropInOrder(gBootOrderPopupTree, kBootPopupList, {3, 1});
-    CloseBootOrderPopup(nullptr, 0);
-    Answer(kConfirmCancelId);
-    back_in_popup = gCurrentTree == gBootOrderPopupTree;
-    stored_on_cancel = Stored(u"BootOrder", kGlobalVariableGuid);
-    CloseBootOrderPopup(nullptr, 0);
-    Answer(kConfirmOkId);
-    front_page_after_ok = gCurrentTree == gFrontPageTree;
-    cached_after = CachedBootOrder();
-  }});
+              stored_before = Stored(u"BootOrder", kGlobalVariableGuid);
+              OpenBootOrderPopup(nullptr, 0);
+              buttons = OptionsUnder(gBootOrderPopupTree, kBootPopupList);
+              cached_before = CachedBootOrder();
+            },
+            [&] {
+              Picture("boot_popup");
+              DropInOrder(gBootOrderPopupTree, kBootPopupList, {3, 1});
+              CloseBootOrderPopup(nullptr, 0);
+              Answer(kConfirmCancelId);
+              back_in_popup = gCurrentTree == gBootOrderPopupTree;
+              stored_on_cancel = Stored(u"BootOrder", kGlobalVariableGuid);
+              CloseBootOrderPopup(nullptr, 0);
+              Answer(kConfirmOkId);
+              front_page_after_ok = gCurrentTree == gFrontPageTree;
+              cached_after = CachedBootOrder();
+            }});
   // The boot manager keeps the hidden option behind the others.
   ASSERT_EQ(stored_before, Bytes({1, 3, 2}));
   EXPECT_THAT(buttons, ElementsAre(1, 3));

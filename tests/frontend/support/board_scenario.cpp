@@ -19,6 +19,7 @@
 #include "tests/fake/collation.h"
 #include "tests/fake/device_path_bytes.h"
 #include "tests/fake/variables.h"
+#include "tests/gui/png_writer.h"
 #include "uefi/device_path.h"
 #include "uefi/global_variable.h"
 #include "uefi/key_code.h"
@@ -167,4 +168,9 @@ std::vector<std::u16string> BoardScenario::ShownTexts() const {
   std::vector<std::u16string> texts;
   CollectShownTexts(CRootElement::GetInstance()->GetScreenView(), &texts);
   return texts;
+}
+
+void BoardScenario::Picture(const std::string& name) const {
+  EXPECT_TRUE(WritePng("board_" + name + ".png", screen_.Width(), screen_.Height(),
+                       screen_.Screen()));
 }

@@ -37,6 +37,8 @@ class BoardScenario : public EngineTest {
   // The item's widget reports an activation with `extra` (none for a plain press).
   static void Activate(const ITEM_RECORD* record, int32_t* extra = nullptr);
   static void ActivateWith(const ITEM_RECORD* record, int32_t value) { Activate(record, &value); }
+  // Leaves a picture of the screen as it is now, "board_<name>.png" in the test's folder.
+  void Picture(const std::string& name) const;
   // The texts shown on the screen now.
   std::vector<std::u16string> ShownTexts() const;
 
