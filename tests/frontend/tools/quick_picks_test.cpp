@@ -113,6 +113,7 @@ TEST_F(Favourites, F3ShowsTheSetupPagesAndTheMainPagesControlsAndEscapeCloses) {
               }
               shown_tree = FindVisibleSetupTreePage();
               texts = ShownTexts();
+              Picture("tree_map");
               Press(SCAN_ESC);
             },
             [&] { closed = gCurrentTree == gMainPagesRoot; }});
