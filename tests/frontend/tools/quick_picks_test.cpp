@@ -24,6 +24,7 @@
 #include "gui/framework/widget.h"
 #include "tests/frontend/support/board_scenario.h"
 #include "uefi/key_code.h"
+#include "uefi/pointer_device.h"
 
 namespace {
 
@@ -262,6 +263,37 @@ TEST_F(Favourites, TheListGrowsPastAHundredAdditionsAndIsStoredWhole) {
   ASSERT_EQ(stored.size(), count);
   EXPECT_EQ(stored.back().first_key, 150);
   EXPECT_EQ(stored.back().form_id, 0xBEEF);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Favourites, AClickAtATreeLinesRightEndAddsItsControl) {
+  size_t before = 0;
+  size_t after = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  RunSetup({[&] { Press(SCAN_F3); },
+            [&] {
+              before = gQuickPickCount;
+              ITEM_NODE* item = NewOneOfItem();
+              for (ITEM_NODE* button :
+                   Children(FindNodeByOwnId(gQuickPicksRoot, kQuickPicksPageButtons))) {
+                if (item != nullptr) break;
+                Activate(button->record);
+                item = NewOneOfItem();
+              }
+              ASSERT_NE(item, nullptr);
+              CView* view = NodeView(item);
+              x = view->GetScreenX() + view->GetWidth() - 8;
+              y = view->GetScreenY() + 10;
+              pointer_.Set(x, y, 0);
+            },
+            [&] { pointer_.Set(x, y, kPointerEventLeftButton); },
+            [&] { pointer_.Set(x, y, 0); },
+            [&] { after = gQuickPickCount; }});
+  EXPECT_EQ(after, before + 1) << "clicked at " << x << "," << y;
 }
 
 }  // namespace
