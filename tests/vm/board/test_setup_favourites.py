@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The favourites on the reference board: F3 on the setup pages opens the tree map of the setup
 pages; Enter on a control's line adds it to the favourites beside the tree; the pointer changes
-the tree's page; the QuickPicks tab then lists the favourites as rows whose values change like
+the tree's page and adds a line with a click at its end; the QuickPicks tab then lists the favourites as rows whose values change like
 those of any page."""
 
 import os
@@ -23,6 +23,9 @@ FIRMWARE_DIR = Path(os.environ.get("FOYER_FIRMWARE_DIR", ROOT / "build" / "firmw
 # The tree map: its heading, its page buttons, its tree and the favourites' panel.
 MAP_HEADING_BOX = (40, 30, 300, 62)
 TUNING_PAGE_BUTTON = (136, 143)
+# The right end of the Tuning page's seventh line, which a click adds to the favourites.
+SEVENTH_LINE_END = (552, 286)
+HOVER_SECONDS = 1
 TREE_BOX = (240, 88, 576, 568)
 FAVOURITES_BOX = (608, 88, 976, 616)
 # The QuickPicks tab, and on its page the first favourite's value.
@@ -57,6 +60,13 @@ class SetupFavourites(unittest.TestCase):
         tuning = screen.click(*TUNING_PAGE_BUTTON)
         self.assertFalse(ui.looks_same(added.crop(TREE_BOX), tuning.crop(TREE_BOX)),
                          "the page button showed no other page's controls")
+        # The pointer comes to the line before it clicks, as a hand would.
+        screen.vm.point(*SEVENTH_LINE_END)
+        time.sleep(HOVER_SECONDS)
+        clicked = screen.click(*SEVENTH_LINE_END)
+        self.assertGreater(ui.text_pixels(clicked, FAVOURITES_BOX),
+                           ui.text_pixels(tuning, FAVOURITES_BOX),
+                           "the click at the line's end added no favourite")
 
         back = screen.press("esc")
         self.assertGreater(ui.text_pixels(back, ui.VERSION_LINE_BOX), ui.VERSION_LINE_MINIMUM,
