@@ -20,8 +20,10 @@
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/save_summary.h"
 #include "frontend/tools/quick_picks.h"
+#include "gui/framework/application.h"
 #include "gui/framework/view.h"
 #include "gui/framework/widget.h"
+#include "gui/widgets/item_button.h"
 #include "tests/frontend/support/board_scenario.h"
 #include "uefi/key_code.h"
 #include "uefi/pointer_device.h"
@@ -290,10 +292,45 @@ TEST_F(Favourites, AClickAtATreeLinesRightEndAddsItsControl) {
               y = view->GetScreenY() + 10;
               pointer_.Set(x, y, 0);
             },
-            [&] { pointer_.Set(x, y, kPointerEventLeftButton); },
-            [&] { pointer_.Set(x, y, 0); },
+            [&] { pointer_.Set(x, y, kPointerEventLeftButton); }, [&] { pointer_.Set(x, y, 0); },
             [&] { after = gQuickPickCount; }});
   EXPECT_EQ(after, before + 1) << "clicked at " << x << "," << y;
+}
+
+}  // namespace
+
+namespace {
+
+// Delete on a favourite takes it off the list and gives the focus to the next one; F4 on a
+// favourite goes to its setting on its own page.
+TEST_F(Favourites, DeleteRemovesTheFocusedFavouriteAndF4GoesToItsSetting) {
+  std::vector<QPICK_ENTRY> before;
+  size_t shown_after = 0;
+  bool next_focused = false;
+  uint16_t target_page = 0;
+  bool went = false;
+  RunSetup({[&] { Press(SCAN_F3); },
+            [&] {
+              before = List();
+              std::vector<ITEM_NODE*> favourites = ShownFavourites();
+              ASSERT_GE(favourites.size(), 3u);
+              CApplication::GetInstance()->SetFocusView(NodeView(favourites[0]));
+              ActivateWith(favourites[0]->record, kItemButtonRemove);
+              shown_after = ShownFavourites().size();
+              next_focused = favourites[1]->widget->IsFocused();
+              target_page = ControlOf(favourites[1])->page_index;
+              ActivateWith(favourites[1]->record, kItemButtonOpen);
+            },
+            [&] {
+              went = gCurrentTree == gMainPagesRoot && gCurrentPageNode != nullptr &&
+                     gCurrentPageNode->record->page_number == target_page;
+            }});
+  ASSERT_GE(before.size(), 3u);
+  EXPECT_EQ(List().size(), before.size() - 1);
+  EXPECT_EQ(std::memcmp(&List()[0], &before[1], sizeof(QPICK_ENTRY)), 0);
+  EXPECT_EQ(shown_after, before.size() - 1);
+  EXPECT_TRUE(next_focused);
+  EXPECT_TRUE(went);
 }
 
 }  // namespace
