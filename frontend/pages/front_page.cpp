@@ -136,14 +136,6 @@ constexpr std::array<LAYOUT_ROW, 5> VerticalList(uint32_t view, int32_t spacing)
           LayoutRow(view, kAttrBackgroundColor, kTransparent), LayoutViewEnd(view)};
 }
 
-template <size_t N>
-constexpr auto Open(const std::array<LAYOUT_ROW, N>& rows) {
-  // The rows of a view without its end, so that more rows can follow.
-  std::array<LAYOUT_ROW, N - 1> open{};
-  for (size_t i = 0; i + 1 < N; ++i) open[i] = rows[i];
-  return open;
-}
-
 constexpr auto kFrontPageLayout = Join(
     Backdrop(View(kFrontPageRoot)), Ground(View(41)),
     Open(Frame(View(kFrontPageList), kListX, kListY, kListWidth, kListHeight)),

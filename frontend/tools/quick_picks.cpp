@@ -427,14 +427,6 @@ constexpr std::array<LAYOUT_ROW, 8> Toggle(uint32_t view, uint32_t first_image) 
           LayoutViewEnd(view)};
 }
 
-// The rows of a view without its end, so that more rows can follow.
-template <size_t N>
-constexpr std::array<LAYOUT_ROW, N - 1> Open(const std::array<LAYOUT_ROW, N>& rows) {
-  std::array<LAYOUT_ROW, N - 1> open{};
-  for (size_t i = 0; i + 1 < N; ++i) open[i] = rows[i];
-  return open;
-}
-
 constexpr std::array<LAYOUT_ROW, 2> Centred(uint32_t view) {
   return {LayoutRow(view, kAttrVerticalAlignment, kCentred), LayoutViewEnd(view)};
 }
@@ -654,8 +646,7 @@ void AddControls(ITEM_NODE* parent, PAGE_RECORD* page, std::vector<const PAGE_RE
   path->pop_back();
 }
 
-ITEM_NODE* NewFavouriteNode(const PAGE_RECORD& page, CONTROL_RECORD* control) {
-  (void)page;
+ITEM_NODE* NewFavouriteNode(CONTROL_RECORD* control) {
   auto* data = static_cast<QUICK_PICK_ITEM*>(AllocZeroedBuffer(sizeof(QUICK_PICK_ITEM)));
   if (data == nullptr) return nullptr;
   data->token = control->prompt_token;
@@ -801,7 +792,7 @@ void BuildQuickPicksList() {
     PAGE_RECORD* page = nullptr;
     CONTROL_RECORD* control = nullptr;
     if (!FindQuickPickControl(entry, &page, &control)) continue;
-    ITEM_NODE* node = NewFavouriteNode(*page, control);
+    ITEM_NODE* node = NewFavouriteNode(control);
     if (node == nullptr) break;
     AppendChildNode(list, node);
   }
@@ -950,7 +941,7 @@ void AddQuickPick(ITEM_RECORD* item) {
   const auto* data = static_cast<const QUICK_PICK_ITEM*>(item->data);
   PAGE_RECORD* page = nullptr;
   if (list != nullptr && GetPageRecord(data->control->page_index, &page) == EFI_SUCCESS) {
-    if (ITEM_NODE* node = NewFavouriteNode(*page, data->control)) {
+    if (ITEM_NODE* node = NewFavouriteNode(data->control)) {
       AppendChildNode(list, node);
       ApplyLayoutTable(node, kTreeMapLayout.data());
       ShowAddedNodes(node);
