@@ -11,6 +11,7 @@
 #include "frontend/front_end_state.h"
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
+#include "frontend/pages/front_page.h"
 #include "frontend/password_dialog.h"
 #include "frontend/tools/quick_picks.h"
 #include "frontend/window_tree_reuse.h"
@@ -102,6 +103,7 @@ void ShowFrontPage() {
 // The two saves that leave setup: refused while a no-submit condition holds, and then setup
 // keeps running so that the value can be corrected.
 void SaveAndLeave(bool reset) {
+  SaveFrontPageLayout();
   WriteBootPriority();
   if (CheckNoSubmitConditions()) {
     ShowReturnTree();
@@ -232,10 +234,13 @@ EFI_STATUS OnConfirmOk(ITEM_RECORD* record, INTN) {
     case kActionShowFrontPage:
       ShowFrontPage();
       break;
+    case kActionWriteBootOrder:
+      WriteBootOrderPopupOrder();
+      ShowFrontPage();
+      break;
     case kActionReturn:
     case kActionNoFile:
     case kActionReturnQuietly:
-    case kActionWriteBootOrder:
       ShowReturnTree();
       break;
     default:
@@ -269,6 +274,7 @@ EFI_STATUS OnConfirmCancel(ITEM_RECORD* record, INTN) {
     case kActionNoFile:
     case kActionReturnQuietly:
     case kActionWriteBootOrder:
+    case kActionShowFrontPage:
       ShowReturnTree();
       break;
     default:

@@ -43,6 +43,14 @@ constexpr std::array<LAYOUT_ROW, (N + ...)> Join(const std::array<LAYOUT_ROW, N>
   return rows;
 }
 
+// A view's rows without their end, so that rows of the window's own can follow them.
+template <size_t N>
+constexpr std::array<LAYOUT_ROW, N - 1> Open(const std::array<LAYOUT_ROW, N>& rows) {
+  std::array<LAYOUT_ROW, N - 1> open{};
+  for (size_t i = 0; i + 1 < N; ++i) open[i] = rows[i];
+  return open;
+}
+
 constexpr std::array<LAYOUT_ROW, 5> Frame(uint32_t view, int32_t x, int32_t y, int32_t width,
                                           int32_t height) {
   return {LayoutRow(view, kAttrX, static_cast<uint32_t>(x)),

@@ -306,6 +306,7 @@ void RunFrontEnd() {
   // The engine's text-mode key handling reads the same hot keys.
   gHotKeyRows = HOT_KEY_TABLE;
 
+  gFrontPageEntersSetup = EnterSetupPages;
   BuildSharedWindow(BuildFrontPage, &gFrontPageTree);
   BuildSharedWindow(BuildConfirmDialog, &gConfirmDialog);
   BuildSharedWindow(BuildBootOrderPopup, &gBootOrderPopupTree);
@@ -365,6 +366,7 @@ void ResetMachine() {
 
 // Takes down what the run built: the widgets of every tree and the trees themselves.
 void FreeSharedWindows() {
+  FreeFrontPageWindows();
   for (ITEM_NODE** tree : {&gFrontPageTree, &gConfirmDialog, &gBootOrderPopupTree,
                            &gPasswordDialogTree, &gBbsPopupTree, &gListPopupTree, &gProgressTree}) {
     if (*tree == nullptr) continue;

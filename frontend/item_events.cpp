@@ -1,5 +1,6 @@
 #include "frontend/item_events.h"
 #include "frontend/pages/boot_priority_list.h"
+#include "frontend/pages/front_page.h"
 #include "frontend/pages/qx_page.h"
 
 #include <cstring>
@@ -309,7 +310,19 @@ void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
       CallActivate(record, data != nullptr ? *data : 0);
       return;
     case kCodeBootPriority:
-      OnBootPriorityReordered(reinterpret_cast<const uint16_t*>(data));
+      // The QX page's list and the boot popup's each keep their own order.
+      if (IsBootOrderPopupList(record)) {
+        OnBootOrderPopupReordered(reinterpret_cast<const uint16_t*>(data));
+      } else {
+        OnBootPriorityReordered(reinterpret_cast<const uint16_t*>(data));
+        CallThird(record, 0);
+      }
+      return;
+    case kCodeFrontPageOrder:
+      OnFrontPageReordered(reinterpret_cast<const uint16_t*>(data));
+      return;
+    case kCodeBbsEntry:
+      BootBbsPopupEntry(record);
       return;
     case kCodeHoverButton:
       CallThird(record, 2);

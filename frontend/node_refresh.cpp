@@ -13,6 +13,7 @@
 #include "browser/engine/setup_data.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
+#include "browser/text/text_measure.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
 #include "frontend/front_end_state.h"
@@ -20,6 +21,7 @@
 #include "frontend/network_wizard_fields.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
+#include "frontend/pages/front_page.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/window_list.h"
 #include "gui/framework/application.h"
@@ -351,7 +353,7 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
     case kCodeDriveList:
       return CopyText(u"", size);
     case kCodeBootPriority:
-      return BootPriorityListValue(size);
+      return IsBootOrderPopupList(record) ? BootOrderPopupValue(size) : BootPriorityListValue(size);
     case kCodeBootOptionName:
       return BootOptionNameValue(record, size);
     case kCodeTextSetup:
@@ -376,10 +378,21 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
                                     page->title_token, nullptr),
                        size);
     }
-    case kCodeWindowText:
     case kCodeFrontPageOrder:
+      return FrontPageOrderValue(size);
+    case kCodeQuickPick: {
+      // The control's own words, from its own package, without colour escapes.
+      const WINDOW_ITEM_DATA* data = WindowItemData(record);
+      const CONTROL_RECORD* control = ControlOf(record);
+      if (data == nullptr || control == nullptr) return nullptr;
+      CHAR16* text = GetHiiString(HandleOf(control), data->token, nullptr);
+      if (text == nullptr) return nullptr;
+      CHAR16* plain = StripEscapeSequences(text);
+      FreePoolBuffer(text);
+      return TextValue(plain, size);
+    }
+    case kCodeWindowText:
     case kCodeSharedProgressText:
-    case kCodeQuickPick:
     case kCodeQxSelector:
     case kCodeZFanSelector:
     case kCodeQxSelector2:

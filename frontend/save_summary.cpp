@@ -12,6 +12,7 @@
 #include "frontend/change_list.h"
 #include "frontend/dialog_look.h"
 #include "frontend/node_widgets.h"
+#include "frontend/pages/front_page.h"
 #include "frontend/tools/quick_picks.h"
 #include "frontend/window_list.h"
 #include "frontend/window_tree_reuse.h"
@@ -190,6 +191,7 @@ EFI_STATUS FillLastModifiedList(ITEM_RECORD* record, INTN request) {
 
 EFI_STATUS OnSaveSummaryOk(ITEM_RECORD* record, INTN) {
   if (record == kNoRecord) return EFI_SUCCESS;
+  SaveFrontPageLayout();
   WriteBootPriority();
   // A refused save writes nothing, so the log still tells what was last saved.
   if (CheckNoSubmitConditions()) {

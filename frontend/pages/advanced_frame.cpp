@@ -12,6 +12,7 @@
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/theme.h"
 #include "frontend/tools/fan_window.h"
+#include "frontend/tools/quick_picks.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/widget.h"
 #include "gui/framework/widget_attribute_keys.h"
@@ -84,7 +85,7 @@ WINDOW_CONTROL_ROW gFrameRows[] = {
     {nullptr, 0, 0, kWidgetHorizontalList, kFrameTopBar, kButtonRow, View(kButtonRow)},
     {OnLanguageButton, kTokenLanguage, kValueText, kWidgetButton, kButtonRow, kFrameLanguageButton,
      View(kFrameLanguageButton)},
-    {nullptr, kTokenQuickPicks, kValueText, kWidgetButton, kButtonRow, kQuickPicksButton,
+    {OnQuickPicksButton, kTokenQuickPicks, kValueText, kWidgetButton, kButtonRow, kQuickPicksButton,
      View(kQuickPicksButton)},
     {OpenFanWindow, kTokenFanControl, kValueText, kWidgetButton, kButtonRow, kFanButton,
      View(kFanButton)},

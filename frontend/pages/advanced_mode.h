@@ -118,13 +118,6 @@ extern bool gPagesSlide;
 // Whether form 1 of kOnePageFormSetGuid is admitted as a page.
 extern bool gShowFormOnePage;
 
-// Favourites navigation: pages walked from the favourites tab count their depth.
-struct FAVOURITES_NAVIGATION {
-  bool active;
-  uint8_t depth;
-  bool back_step;
-};
-extern FAVOURITES_NAVIGATION gFavouritesNavigation;
 // The path-limit mode of the page path: with it on, a path is cut at `limit` levels.
 struct PATH_LIMIT {
   bool active;
@@ -160,6 +153,10 @@ void SelectPageTab(uint16_t page_number);
 void FocusTab(uint16_t form_id);
 // Shows the first page (form kFormMain) as setup opens, with the focus on its first control.
 void ShowFirstPage();
+// Shows the page of that index, building it when it is not built yet.
+void GoToPage(UINTN page_index);
+// The row that the page builder gives the control on its own page, appended to `body`.
+void AddSetupControlRow(ITEM_NODE* body, const PAGE_RECORD* page, CONTROL_RECORD* control);
 EFI_STATUS OnPageBackButton(ITEM_RECORD* record, INTN argument);
 // With flag 0 shows the control's help in the help line and remembers its keys in the page.
 void ShowControlHelp(ITEM_RECORD* row, UINTN flag);

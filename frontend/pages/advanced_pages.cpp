@@ -46,7 +46,6 @@ uint16_t gTabGroupKey = 0;
 ITEM_NODE* gPageList = nullptr;
 bool gPagesSlide = false;
 bool gShowFormOnePage = false;
-FAVOURITES_NAVIGATION gFavouritesNavigation = {};
 PATH_LIMIT gPathLimit = {};
 
 namespace {
@@ -235,11 +234,7 @@ ITEM_NODE* BuildPageNode(PAGE_RECORD* page) {
   // The favourites tab lists each favourite as the row its own page gives it.
   if (page->form_id == kFormFavourites) {
     gQuickPicksChanged = false;
-    for (const QPICK_ENTRY& entry : gQuickPicks) {
-      PAGE_RECORD* owner = nullptr;
-      CONTROL_RECORD* control = nullptr;
-      if (FindQuickPickControl(entry, &owner, &control)) AddControlRow(body, owner, control);
-    }
+    BuildQuickPicksPage(body);
   }
   ApplyLayoutTable(page_node, kSetupPageLayout);
   return page_node;
@@ -364,7 +359,9 @@ EFI_STATUS BuildAdvancedMode() {
       BuildSetupPages(page->page_id, page->page_id + 1);
     }
   }
-  gFavouritesNavigation = {};
+  gQuickPicksNavigation = false;
+  gQuickPicksStep = kQuickPicksStepDeeper;
+  gQuickPicksDepth = 0;
   return EFI_SUCCESS;
 }
 
@@ -554,13 +551,13 @@ void GoToPage(UINTN page_index) {
     page_node = FindPageNode(page_index);
     if (page_node == nullptr) return;
   }
-  if (gFavouritesNavigation.active) {
-    if (gFavouritesNavigation.back_step) {
-      if (gFavouritesNavigation.depth > 0) --gFavouritesNavigation.depth;
-    } else {
-      ++gFavouritesNavigation.depth;
+  if (gQuickPicksNavigation) {
+    if (gQuickPicksStep == kQuickPicksStepBack) {
+      if (gQuickPicksDepth > 0) --gQuickPicksDepth;
+    } else if (gQuickPicksStep == kQuickPicksStepDeeper) {
+      ++gQuickPicksDepth;
     }
-    gFavouritesNavigation.back_step = false;
+    gQuickPicksStep = kQuickPicksStepDeeper;
   }
   ShowPageNode(page_node, false);
   FocusPage(page_node);
@@ -585,6 +582,11 @@ void OnTabActivated(ITEM_RECORD* tab) {
   if (tab == nullptr || tab == kNoRecord) return;
   auto* data = static_cast<TAB_DATA*>(tab->data);
   StopPageSlides();
+  if (data->form_id == kFormFavourites) {
+    OpenQuickPicksTab(tab);
+  } else {
+    gQuickPicksNavigation = false;
+  }
   if (data->form_id == kFormFavourites && gQuickPicksChanged) DropPageNode(data->own_page);
   ITEM_NODE* page_node = FindPageNode(data->shown_page);
   if (page_node == nullptr) {
@@ -597,13 +599,17 @@ void OnTabActivated(ITEM_RECORD* tab) {
     page_node = FindPageNode(data->own_page);
     if (page_node == nullptr) return;
   }
-  gFavouritesNavigation = {};
   const uint16_t previous_form = gCurrentFormId;
   ShowPageNode(page_node, true);
+  gQuickPicksStep = kQuickPicksStepDeeper;
   gReturnFocus = tab;
   FocusPage(page_node);
   if (!gFocusTabRunning && previous_form != gCurrentFormId && gPagesSlide) SlidePages();
   gMainPagesFocus = tab;
+}
+
+void AddSetupControlRow(ITEM_NODE* body, const PAGE_RECORD* page, CONTROL_RECORD* control) {
+  AddControlRow(body, page, control);
 }
 
 EFI_STATUS OnTabActivatedCallback(ITEM_RECORD* tab, INTN) {
@@ -615,7 +621,7 @@ void SelectPageTab(uint16_t page_number) {
   ITEM_NODE* strip = FindNodeByOwnId(gMainPagesRoot, kFrameTabStrip);
   if (strip == nullptr) return;
   uint16_t form_id = kFormFavourites;
-  if (!gFavouritesNavigation.active) {
+  if (!gQuickPicksNavigation) {
     PAGE_RECORD* page = nullptr;
     uint16_t top = page_number;
     for (UINTN guard = 0; guard < 64; ++guard) {
@@ -670,14 +676,14 @@ void ShowFirstPage() {
 EFI_STATUS OnPageBackButton(ITEM_RECORD* record, INTN) {
   if (record == nullptr || record == kNoRecord) return EFI_INVALID_PARAMETER;
   const auto* data = static_cast<const BACK_BUTTON_DATA*>(record->data);
-  if (gFavouritesNavigation.active && gFavouritesNavigation.depth == 1) {
+  if (gQuickPicksNavigation && gQuickPicksDepth == 1) {
     if (PAGE_RECORD* favourites = FindPageRecord(kFormFavourites)) {
-      gFavouritesNavigation.back_step = true;
+      gQuickPicksStep = kQuickPicksStepBack;
       GoToPage(favourites->page_id);
     }
     return EFI_SUCCESS;
   }
-  gFavouritesNavigation.back_step = true;
+  gQuickPicksStep = kQuickPicksStepBack;
   GoToPage(data->parent_number);
   return EFI_SUCCESS;
 }

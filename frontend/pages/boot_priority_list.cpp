@@ -25,13 +25,11 @@ constexpr uint32_t kLoadOptionHidden = 0x8;
 
 // Button looks by device kind: view kBootItemViewFirst + kind.
 enum BootDeviceKind : int32_t {
+  kBootKindFloppy = 1,
   kBootKindDisk = 2,
   kBootKindOptical = 3,
   kBootKindUsb = 5,
 };
-constexpr uint8_t kMessagingPath = 3;
-constexpr uint8_t kMessagingUsb = 5;
-constexpr uint8_t kMediaPath = 4;
 constexpr uint8_t kMediaCdRom = 2;
 
 // The shown options, in the order they stand in "BootOrder", with their places there.
@@ -42,17 +40,6 @@ struct SHOWN_OPTION {
 std::vector<SHOWN_OPTION> gShown;
 UINTN gBootOrderSize = 0;
 bool gExpanded = false;
-
-// Only the first node of the path chooses the look.
-int32_t GetBootDeviceIcon(const BOOT_OPTION& option) {
-  if (option.device_path == nullptr || option.device_path_size < sizeof(EFI_DEVICE_PATH_PROTOCOL)) {
-    return kBootKindDisk;
-  }
-  const EFI_DEVICE_PATH_PROTOCOL& node = *option.device_path;
-  if (node.type == kMessagingPath && node.sub_type == kMessagingUsb) return kBootKindUsb;
-  if (node.type == kMediaPath && node.sub_type == kMediaCdRom) return kBootKindOptical;
-  return kBootKindDisk;
-}
 
 const BOOT_OPTION* ShownOption(uint16_t number) {
   for (UINTN i = 0; i < gBootOptionCount; ++i) {
@@ -88,7 +75,7 @@ ITEM_NODE* NewOptionButton(const BOOT_OPTION& option) {
   node->value_type = kValueText;
   node->type_code = kWidgetButton;
   node->callback_flag = 1;
-  node->view_id = kQxBootItemViewFirst + GetBootDeviceIcon(option);
+  node->view_id = kQxBootItemViewFirst + GetBootDeviceIcon(option.number);
   node->own_id = kQxBootItem;
   node->update_level = kUpdateLayout;
   return node;
@@ -97,6 +84,39 @@ ITEM_NODE* NewOptionButton(const BOOT_OPTION& option) {
 ITEM_NODE* ListNode(ITEM_NODE* page) { return FindNodeByOwnId(page, kQxBootList); }
 
 }  // namespace
+
+// Only the first node of the path chooses the look: a legacy device by its type, a CD-ROM
+// medium as optical, everything else (UEFI USB and optical options too) as a disk.
+int32_t GetBootDeviceIcon(uint16_t number) {
+  const BOOT_OPTION* option = FindBootOption(number);
+  if (option == nullptr || option->device_path == nullptr ||
+      option->device_path_size < sizeof(EFI_DEVICE_PATH_PROTOCOL)) {
+    return kBootKindDisk;
+  }
+  const EFI_DEVICE_PATH_PROTOCOL& node = *option->device_path;
+  if (node.type == BBS_DEVICE_PATH && node.sub_type == BBS_BBS_DP &&
+      option->device_path_size >= sizeof(BBS_BBS_DEVICE_PATH)) {
+    BBS_BBS_DEVICE_PATH bbs;
+    std::memcpy(&bbs, option->device_path, sizeof(bbs));
+    switch (bbs.device_type) {
+      case BBS_TYPE_FLOPPY:
+        return kBootKindFloppy;
+      case BBS_TYPE_CDROM:
+        return kBootKindOptical;
+      case BBS_TYPE_USB:
+        return kBootKindUsb;
+      default:
+        return kBootKindDisk;
+    }
+  }
+  if (node.type == MEDIA_DEVICE_PATH && node.sub_type == kMediaCdRom) return kBootKindOptical;
+  return kBootKindDisk;
+}
+
+EFI_STATUS OnBootPriorityItem(ITEM_RECORD* record, INTN) {
+  gReturnFocus = record;
+  return EFI_SUCCESS;
+}
 
 void BuildBootPriorityList(ITEM_NODE* page) {
   ITEM_NODE* list = ListNode(page);

@@ -20,5 +20,10 @@ void FreeBootPriorityList(ITEM_NODE* page);
 void* BootPriorityListValue(uint32_t* size);
 // The drag list's new order: one option number per shown button.
 void OnBootPriorityReordered(const uint16_t* order);
+// The look of an option's button, by the first node of its path: 1 floppy, 3 optical, 5 USB,
+// 2 anything else.
+int32_t GetBootDeviceIcon(uint16_t number);
+// The list's row handler: the list is what popups return the focus to.
+EFI_STATUS OnBootPriorityItem(ITEM_RECORD* record, INTN argument);
 // "Switch all": the boot panel takes the whole right column, or gives the tuning panel back.
 EFI_STATUS SwitchAllBootPriority(ITEM_RECORD* record, INTN argument);

@@ -269,7 +269,8 @@ WINDOW_CONTROL_ROW gQxRows[] = {
     ROW(nullptr, kTokenBootPriority, kWidgetLabel, kQxBootPanel, kBootTitle),
     ROW(nullptr, kTokenBootPriorityHint, kWidgetLabel, kQxBootPanel, kBootHint),
     ROW(SwitchAllBootPriority, kTokenSwitchAll, kWidgetButton, kQxBootPanel, kSwitchAll),
-    {nullptr, 0, kValueOrderList, kWidgetDragList, kQxBootPanel, kQxBootList, kViewBootList},
+    {OnBootPriorityItem, 0, kValueOrderList, kWidgetDragList, kQxBootPanel, kQxBootList,
+     kViewBootList},
     ROW(nullptr, 0, kWidgetPageContainer, kRightColumn, kBootMenuPanel),
     ROW(nullptr, kTokenBootMenu, kWidgetButton, kBootMenuPanel, kBootMenuButton),
     {nullptr, 0, 0, kWidgetPageContainer, kBody, kBottomBar, kViewBottomBar},
@@ -744,6 +745,7 @@ void BuildQxPage() {
 }  // namespace
 
 const LAYOUT_ROW* QxPageLayout() { return kQxLayout; }
+const LAYOUT_ROW* QxBootItemLayout() { return kBootItemLayout; }
 
 uint8_t CurrentTuningProfile() { return gTuningIndex; }
 

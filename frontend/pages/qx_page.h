@@ -34,6 +34,8 @@ inline constexpr QX_BOOT_PANEL_GEOMETRY kQxBootCollapsed = {228, 230, 311, 245};
 inline constexpr QX_BOOT_PANEL_GEOMETRY kQxBootExpanded = {0, 0, 541, 473};
 
 const LAYOUT_ROW* QxPageLayout();
+// The looks of the boot buttons by device kind (views kQxBootItemViewFirst + kind).
+const LAYOUT_ROW* QxBootItemLayout();
 
 // At setup entry: writes the identity texts and builds the page.
 void FillQxPageInfo();

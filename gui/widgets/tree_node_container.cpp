@@ -412,6 +412,10 @@ void CTreeNodeContainer::OnFocusIn() {
   CWidget::OnFocusIn();
   CView* own = GetView();
   if (own == nullptr) return;
+  // A node that takes the focus is selected: its item hears event 9 with the value 3.
+  int32_t selected = kTreeNodeSelected;
+  ReportIfActive(kEventActivated, &selected);
+  if (GetView() == nullptr) return;
   if (CVerticalListContainer* list = FindListAncestor()) {
     const CView* viewport = list->GetContentView();
     const int32_t viewport_bottom = viewport->GetScreenY() + viewport->GetHeight();

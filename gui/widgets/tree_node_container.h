@@ -1,7 +1,8 @@
 // One node of an expandable tree shown in a vertical list (the setup tree map): a header row with
 // an expand arrow, a label, a highlight while hovered or focused and an icon at its right end
 // while hovered, and below it the node's items, further nodes, indented. A tree is all nodes;
-// a leaf is a node that is not expandable. A node reports activation as event 9 with value 0.
+// a leaf is a node that is not expandable. A node reports activation as event 9 without a value,
+// and its selection (it took the focus) as event 9 with the value kTreeNodeSelected.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include "gui/framework/view_ref.h"
 #include "gui/framework/widget.h"
 #include "gui/widgets/tree_layout.h"
+
+inline constexpr int32_t kTreeNodeSelected = 3;
 
 // The header row of every node.
 inline constexpr int32_t kTreeHeaderHeight = 23;

@@ -491,8 +491,8 @@ TEST_F(Favourites, WithoutAStoredListTheTabListsTheDefaults) {
   });
   EXPECT_THAT(shown, Contains(u"Tuning Profile"));
   EXPECT_THAT(shown, Contains(u"Memory Frequency"));
-  ASSERT_FALSE(gQuickPicks.empty());
-  EXPECT_EQ(gQuickPicks.front().form_id, 10009);
+  ASSERT_NE(gQuickPickCount, 0u);
+  EXPECT_EQ(gQuickPicks[0].form_id, 10009);
 }
 
 TEST_F(Favourites, AfterDeleteAllNoDefaultsAreAddedAndTheStoredListIsRead) {
@@ -500,7 +500,7 @@ TEST_F(Favourites, AfterDeleteAllNoDefaultsAreAddedAndTheStoredListIsRead) {
   firmware().variables().Put(kQuickPicksVariable, kQuickPicksVariableGuid, 7,
                              {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 9});
   RunSetup([] {});
-  ASSERT_EQ(gQuickPicks.size(), 2u) << "a partial entry at the end is cut";
+  ASSERT_EQ(gQuickPickCount, 2u) << "a partial entry at the end is cut";
   EXPECT_EQ(gQuickPicks[1].form_id, 6);
 }
 
@@ -508,7 +508,7 @@ TEST_F(Favourites, AControlAddedTwiceIsStoredOnceWhenSavedAndCanBeChangedOnTheTa
   std::vector<QPICK_ENTRY> before;
   std::vector<std::u16string> shown;
   RunSetup([&] {
-    before = gQuickPicks;
+    before.assign(gQuickPicks, gQuickPicks + gQuickPickCount);
     const QPICK_ENTRY first = before.front();
     EXPECT_FALSE(AddQuickPickEntry(first)) << "already a favourite";
     // The first one-of of any page that is not yet a favourite.
@@ -526,8 +526,8 @@ TEST_F(Favourites, AControlAddedTwiceIsStoredOnceWhenSavedAndCanBeChangedOnTheTa
         added = AddQuickPickEntry(entry);
       }
     }
-    ASSERT_EQ(gQuickPicks.size(), before.size() + 1);
-    EXPECT_FALSE(AddQuickPickEntry(gQuickPicks.back()));
+    ASSERT_EQ(gQuickPickCount, before.size() + 1);
+    EXPECT_FALSE(AddQuickPickEntry(gQuickPicks[gQuickPickCount - 1]));
     EXPECT_EQ(StoredByte(kQuickPicksClearedVariable, kQuickPicksVariableGuid, 0), 0);
     ShowFavouritesTab();
     bool found = false;
@@ -547,17 +547,17 @@ TEST_F(Favourites, DeleteAllIsWrittenAtOnceAndRecoverDefaultBringsTheDefaultsBac
   UINTN emptied = 99;
   std::vector<QPICK_ENTRY> defaults;
   RunSetup([&] {
-    defaults = gQuickPicks;
-    DeleteAllQuickPickEntries();
-    emptied = gQuickPicks.size();
+    defaults.assign(gQuickPicks, gQuickPicks + gQuickPickCount);
+    DeleteAllQuickPicks(nullptr, 0);
+    emptied = gQuickPickCount;
     cleared.push_back(StoredByte(kQuickPicksClearedVariable, kQuickPicksVariableGuid, 0));
-    RecoverDefaultQuickPickEntries();
+    RecoverDefaultQuickPicks(nullptr, 0);
     cleared.push_back(StoredByte(kQuickPicksClearedVariable, kQuickPicksVariableGuid, 0));
   });
   EXPECT_EQ(emptied, 0u);
   EXPECT_THAT(cleared, ElementsAre(1, 0));
-  ASSERT_EQ(gQuickPicks.size(), defaults.size());
-  EXPECT_EQ(std::memcmp(gQuickPicks.data(), defaults.data(), defaults.size() * 6), 0);
+  ASSERT_EQ(gQuickPickCount, defaults.size());
+  EXPECT_EQ(std::memcmp(gQuickPicks, defaults.data(), defaults.size() * 6), 0);
 }
 
 }  // namespace

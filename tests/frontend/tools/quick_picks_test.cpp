@@ -1,0 +1,336 @@
+// The favourites over the reference board's forms: the tree-map window that F3 opens, the list
+// it edits, the favourites tab that shows the list's controls, and what is stored when saved.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "browser/engine/hii_string.h"
+#include "browser/engine/ifr_accessors.h"
+#include "browser/engine/option_list.h"
+#include "browser/engine/setup_data.h"
+#include "browser/lib/pool.h"
+#include "browser/variables/setup_value.h"
+#include "frontend/exit_actions.h"
+#include "frontend/front_end_state.h"
+#include "frontend/node_widgets.h"
+#include "frontend/pages/advanced_mode.h"
+#include "frontend/pages/setup_page_builder.h"
+#include "frontend/save_summary.h"
+#include "frontend/tools/quick_picks.h"
+#include "gui/framework/application.h"
+#include "gui/framework/view.h"
+#include "gui/framework/widget.h"
+#include "gui/widgets/item_button.h"
+#include "tests/frontend/support/board_scenario.h"
+#include "uefi/key_code.h"
+#include "uefi/pointer_device.h"
+
+namespace {
+
+using testing::Contains;
+using testing::Each;
+using testing::Not;
+
+class Favourites : public BoardScenario {
+ protected:
+  void SetUp() override { SetUpBoard(/*qx_mode=*/false); }
+
+  std::vector<QPICK_ENTRY> StoredList() {
+    const std::vector<uint8_t> bytes = Stored(kQuickPicksVariable, kQuickPicksVariableGuid);
+    std::vector<QPICK_ENTRY> entries(bytes.size() / sizeof(QPICK_ENTRY));
+    std::memcpy(entries.data(), bytes.data(), entries.size() * sizeof(QPICK_ENTRY));
+    return entries;
+  }
+  std::vector<QPICK_ENTRY> List() { return {gQuickPicks, gQuickPicks + gQuickPickCount}; }
+
+  static std::vector<ITEM_NODE*> Children(ITEM_NODE* parent) {
+    std::vector<ITEM_NODE*> children;
+    for (ITEM_NODE* child = parent != nullptr ? parent->first_child : nullptr; child != nullptr;
+         child = child->next) {
+      children.push_back(child);
+    }
+    return children;
+  }
+  static std::vector<ITEM_NODE*> ShownFavourites() {
+    return Children(FindNodeByOwnId(gQuickPicksRoot, kQuickPicksFavourites));
+  }
+  static CONTROL_RECORD* ControlOf(const ITEM_NODE* node) {
+    return static_cast<QUICK_PICK_ITEM*>(node->record->data)->control;
+  }
+  // The tree item of the first one-of on the shown page tree that is not a favourite yet.
+  static ITEM_NODE* NewOneOfItem() {
+    ITEM_NODE* tree = FindVisibleSetupTreePage();
+    for (ITEM_NODE* item : Children(tree)) {
+      CONTROL_RECORD* control = ControlOf(item);
+      PAGE_RECORD* page = nullptr;
+      // A control of its own driver would hear the change, and the fake driver refuses it.
+      if ((control->control_type & kControlTypeMask) != kControlOneOf ||
+          (control->flags & kControlInteractive) != 0 ||
+          GetPageRecord(control->page_index, &page) != EFI_SUCCESS) {
+        continue;
+      }
+      const QPICK_ENTRY entry = QuickPickOf(*page, *control);
+      const bool known =
+          std::any_of(gQuickPicks, gQuickPicks + gQuickPickCount, [&](const QPICK_ENTRY& other) {
+            return std::memcmp(&other, &entry, sizeof(entry)) == 0;
+          });
+      if (!known) return item;
+    }
+    return nullptr;
+  }
+  void ShowFavouritesTab() {
+    ITEM_NODE* strip = FindNodeByOwnId(gMainPagesRoot, kFrameTabStrip);
+    ASSERT_NE(strip, nullptr);
+    for (ITEM_NODE* tab : Children(strip)) {
+      if (static_cast<TAB_DATA*>(tab->record->data)->form_id == kFormFavourites) {
+        OnTabActivated(tab->record);
+        return;
+      }
+    }
+    FAIL() << "no favourites tab";
+  }
+  void SaveWithF10() {
+    OnSaveExitKey();
+    ASSERT_EQ(gCurrentTree, gSaveSummaryTree);
+    ITEM_NODE* ok = FindNodeById(gSaveSummaryTree, kSaveSummaryOkView);
+    ASSERT_NE(ok, nullptr);
+    OnSaveSummaryOk(ok->record, 0);
+  }
+};
+
+TEST_F(Favourites, F3ShowsTheSetupPagesAndTheMainPagesControlsAndEscapeCloses) {
+  std::vector<uint16_t> forms;
+  ITEM_NODE* shown_tree = nullptr;
+  bool opened = false;
+  bool closed = false;
+  std::vector<std::u16string> texts;
+  RunSetup({[&] { Press(SCAN_F3); },
+            [&] {
+              opened = gCurrentTree == gQuickPicksRoot;
+              for (ITEM_NODE* button :
+                   Children(FindNodeByOwnId(gQuickPicksRoot, kQuickPicksPageButtons))) {
+                forms.push_back(static_cast<TAB_DATA*>(button->record->data)->form_id);
+              }
+              shown_tree = FindVisibleSetupTreePage();
+              texts = ShownTexts();
+              Picture("tree_map");
+              Press(SCAN_ESC);
+            },
+            [&] { closed = gCurrentTree == gMainPagesRoot; }});
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(closed);
+  EXPECT_THAT(texts, Contains(u"Setup Tree Map"));
+  // The board's own pages, without the group form, the hidden form and the favourites.
+  ASSERT_THAT(forms, Contains(kFormMain));
+  EXPECT_THAT(forms, Not(Contains(kFormGroup)));
+  EXPECT_THAT(forms, Not(Contains(kFormFavourites)));
+  ASSERT_NE(shown_tree, nullptr);
+  EXPECT_EQ(shown_tree->record->form_id, kFormMain);
+  EXPECT_FALSE(Children(shown_tree).empty());
+}
+
+TEST_F(Favourites, AControlAddedTwiceIsStoredOnceAndIsChangedOnTheFavouritesTab) {
+  std::vector<QPICK_ENTRY> before;
+  CONTROL_RECORD* control = nullptr;
+  size_t shown_favourites = 0;
+  bool has_row = false;
+  uint8_t old_value = 0;
+  uint8_t new_value = 0;
+  UINTN offset = 0;
+  std::u16string variable_name;
+  EFI_GUID variable_guid{};
+  RunSetup({[&] { Press(SCAN_F3); },
+            [&] {
+              before = List();
+              // The page buttons, until a page shows a one-of that is no favourite yet.
+              ITEM_NODE* item = NewOneOfItem();
+              for (ITEM_NODE* button :
+                   Children(FindNodeByOwnId(gQuickPicksRoot, kQuickPicksPageButtons))) {
+                if (item != nullptr) break;
+                Activate(button->record);
+                item = NewOneOfItem();
+              }
+              ASSERT_NE(item, nullptr);
+              control = ControlOf(item);
+              // Enter on a tree item adds it, and a second time changes nothing.
+              Activate(item->record);
+              Activate(item->record);
+              shown_favourites = ShownFavourites().size();
+              Press(SCAN_ESC);
+            },
+            [&] { ShowFavouritesTab(); },
+            [&] {
+              offset = GetVariableOffset(control);
+              GetSetupValue(control->variable_slot, offset, 1, &old_value, 0);
+              const VARIABLE_RECORD* variable = GetVariableRecord(control->variable_slot);
+              ASSERT_NE(variable, nullptr);
+              variable_name = variable->name;
+              variable_guid = variable->guid;
+              for (ITEM_NODE* row = FindNodeById(gCurrentPageNode, kStyleRow); row != nullptr;
+                   row = row->next) {
+                if (row->record->data != control) continue;
+                has_row = true;
+                for (ITEM_NODE* value : Children(row)) {
+                  if (value->record->code != kCodeControlValue) continue;
+                  // Whichever of the first two options it does not hold now.
+                  for (int32_t option : {0, 1}) {
+                    ActivateWith(value->record, option);
+                    GetSetupValue(control->variable_slot, offset, 1, &new_value, 0);
+                    if (new_value != old_value) break;
+                  }
+                }
+              }
+            },
+            [&] { SaveWithF10(); }});
+  ASSERT_NE(control, nullptr);  // (the engine's tables are gone now: only compared)
+  EXPECT_EQ(List().size(), before.size() + 1);
+  EXPECT_EQ(shown_favourites, before.size() + 1);
+  ASSERT_TRUE(has_row) << "the new favourite has its row on the tab";
+  EXPECT_EQ(Stored(kQuickPicksVariable, kQuickPicksVariableGuid).size(),
+            (before.size() + 1) * sizeof(QPICK_ENTRY));
+  EXPECT_EQ(Stored(kQuickPicksClearedVariable, kQuickPicksVariableGuid), std::vector<uint8_t>{0});
+  EXPECT_NE(new_value, old_value);
+  const std::vector<uint8_t> stored = Stored(variable_name.c_str(), variable_guid);
+  ASSERT_LT(offset, stored.size());
+  EXPECT_EQ(stored[offset], new_value);
+}
+
+TEST_F(Favourites, TheSelectedTreeItemShowsItsHelpAndTheWindowsButtonsEditTheList) {
+  std::vector<std::u16string> texts;
+  size_t after_delete = 99;
+  size_t after_recover = 0;
+  std::vector<uint8_t> cleared;
+  std::vector<QPICK_ENTRY> defaults;
+  std::u16string focused_help;
+  RunSetup({[&] { Press(SCAN_F3); },
+            [&] {
+              // A tree item has the focus: its help replaces the operating help.
+              ITEM_NODE* focused = nullptr;
+              for (ITEM_NODE* item : Children(FindVisibleSetupTreePage())) {
+                if (item->widget != nullptr && item->widget->IsFocused()) focused = item;
+              }
+              ASSERT_NE(focused, nullptr);
+              const CONTROL_RECORD* control = ControlOf(focused);
+              CHAR16* help = GetHiiString(
+                  reinterpret_cast<EFI_HII_HANDLE>(static_cast<uintptr_t>(control->hii_handle)),
+                  control->help_token, nullptr);
+              ASSERT_NE(help, nullptr);
+              focused_help = help;
+              FreePoolBuffer(help);
+              texts = ShownTexts();
+              defaults = List();
+              DeleteAllQuickPicks(nullptr, 0);
+              after_delete = ShownFavourites().size();
+              cleared.push_back(Stored(kQuickPicksClearedVariable, kQuickPicksVariableGuid)[0]);
+              RecoverDefaultQuickPicks(nullptr, 0);
+              after_recover = ShownFavourites().size();
+              cleared.push_back(Stored(kQuickPicksClearedVariable, kQuickPicksVariableGuid)[0]);
+            }});
+  EXPECT_THAT(texts, Contains(focused_help));
+  EXPECT_EQ(after_delete, 0u);
+  EXPECT_EQ(after_recover, defaults.size());
+  EXPECT_EQ(cleared, (std::vector<uint8_t>{1, 0}));
+  EXPECT_EQ(List().size(), defaults.size());
+}
+
+TEST_F(Favourites, WithDeleteAllStoredAndNoListTheTabListsNone) {
+  firmware().variables().Put(kQuickPicksClearedVariable, kQuickPicksVariableGuid, 3, {1});
+  size_t rows = 99;
+  RunSetup({[&] { ShowFavouritesTab(); },
+            [&] {
+              rows = 0;
+              for (ITEM_NODE* row = FindNodeById(gCurrentPageNode, kStyleRow); row != nullptr;
+                   row = row->next) {
+                ++rows;
+              }
+            }});
+  EXPECT_EQ(gQuickPickCount, 0u);
+  EXPECT_EQ(rows, 0u);
+}
+
+TEST_F(Favourites, TheListGrowsPastAHundredAdditionsAndIsStoredWhole) {
+  UINTN count = 0;
+  RunSetup({[&] {
+              for (uint16_t key = 1; key <= 150; ++key) {
+                EXPECT_TRUE(AddQuickPickEntry({key, 0, 0xBEEF}));
+              }
+              count = gQuickPickCount;
+            },
+            [&] { SaveWithF10(); }});
+  ASSERT_GE(count, 150u);
+  const std::vector<QPICK_ENTRY> stored = StoredList();
+  ASSERT_EQ(stored.size(), count);
+  EXPECT_EQ(stored.back().first_key, 150);
+  EXPECT_EQ(stored.back().form_id, 0xBEEF);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Favourites, AClickAtATreeLinesRightEndAddsItsControl) {
+  size_t before = 0;
+  size_t after = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  RunSetup({[&] { Press(SCAN_F3); },
+            [&] {
+              before = gQuickPickCount;
+              ITEM_NODE* item = NewOneOfItem();
+              for (ITEM_NODE* button :
+                   Children(FindNodeByOwnId(gQuickPicksRoot, kQuickPicksPageButtons))) {
+                if (item != nullptr) break;
+                Activate(button->record);
+                item = NewOneOfItem();
+              }
+              ASSERT_NE(item, nullptr);
+              CView* view = NodeView(item);
+              x = view->GetScreenX() + view->GetWidth() - 8;
+              y = view->GetScreenY() + 10;
+              pointer_.Set(x, y, 0);
+            },
+            [&] { pointer_.Set(x, y, kPointerEventLeftButton); }, [&] { pointer_.Set(x, y, 0); },
+            [&] { after = gQuickPickCount; }});
+  EXPECT_EQ(after, before + 1) << "clicked at " << x << "," << y;
+}
+
+}  // namespace
+
+namespace {
+
+// Delete on a favourite takes it off the list and gives the focus to the next one; F4 on a
+// favourite goes to its setting on its own page.
+TEST_F(Favourites, DeleteRemovesTheFocusedFavouriteAndF4GoesToItsSetting) {
+  std::vector<QPICK_ENTRY> before;
+  size_t shown_after = 0;
+  bool next_focused = false;
+  uint16_t target_page = 0;
+  bool went = false;
+  RunSetup({[&] { Press(SCAN_F3); },
+            [&] {
+              before = List();
+              std::vector<ITEM_NODE*> favourites = ShownFavourites();
+              ASSERT_GE(favourites.size(), 3u);
+              CApplication::GetInstance()->SetFocusView(NodeView(favourites[0]));
+              ActivateWith(favourites[0]->record, kItemButtonRemove);
+              shown_after = ShownFavourites().size();
+              next_focused = favourites[1]->widget->IsFocused();
+              target_page = ControlOf(favourites[1])->page_index;
+              ActivateWith(favourites[1]->record, kItemButtonOpen);
+            },
+            [&] {
+              went = gCurrentTree == gMainPagesRoot && gCurrentPageNode != nullptr &&
+                     gCurrentPageNode->record->page_number == target_page;
+            }});
+  ASSERT_GE(before.size(), 3u);
+  EXPECT_EQ(List().size(), before.size() - 1);
+  EXPECT_EQ(std::memcmp(&List()[0], &before[1], sizeof(QPICK_ENTRY)), 0);
+  EXPECT_EQ(shown_after, before.size() - 1);
+  EXPECT_TRUE(next_focused);
+  EXPECT_TRUE(went);
+}
+
+}  // namespace
