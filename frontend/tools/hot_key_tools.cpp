@@ -1,6 +1,5 @@
 #include "frontend/tools/hot_key_tools.h"
 
-// The boot menu popup and the fan window are not built yet: their keys do nothing. The
-// screenshot's key is the screenshot popup's.
-void OpenBootMenuKey() {}
+// The fan window is not built yet: its key does nothing. The boot menu's key is the boot menu
+// popup's, the screenshot's key the screenshot popup's.
 void OnFanKey() {}
