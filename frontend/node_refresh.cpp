@@ -15,6 +15,7 @@
 #include "browser/lib/pool.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
+#include "frontend/date_time_fields.h"
 #include "frontend/front_end_state.h"
 #include "frontend/list_popup.h"
 #include "frontend/network_wizard_fields.h"
@@ -390,7 +391,9 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
     case kCodeWizardText2:
       return gPasswordText != nullptr ? CopyText(gPasswordText, size) : nullptr;
     default:
-      if (code >= kCodeDateYear && code <= kCodeDateYear + 5) return nullptr;
+      if (code >= kCodeDateYear && code <= kCodeDateYear + 5) {
+        return NumberValue(DateTimeFieldValue(gDateTimeDialogTime, code), sizeof(uint16_t), size);
+      }
       if (code >= kCodeWizardAddressFirst && code < kCodeWizardAddressFirst + kFixedIpFieldCount) {
         return NumberValue(gFixedIpFields[code - kCodeWizardAddressFirst], sizeof(uint16_t), size);
       }
@@ -540,6 +543,11 @@ std::unique_ptr<CControlData> BuildNumericItem(ITEM_NODE* node) {
     if (record->code >= kCodeWizardAddressFirst &&
         record->code < kCodeWizardAddressFirst + kFixedIpFieldCount) {
       return std::make_unique<CEditRange>(0, kOctetLimit, 1, kIntegerDecimal);
+    }
+    int64_t minimum = 0;
+    int64_t maximum = 0;
+    if (DateTimeFieldRange(gDateTimeDialogTime, record->code, &minimum, &maximum)) {
+      return std::make_unique<CEditRange>(minimum, maximum, 1, kIntegerDecimal);
     }
   }
   // Lists whose rows their windows supply.

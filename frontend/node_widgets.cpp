@@ -1,5 +1,6 @@
 #include "frontend/node_widgets.h"
 
+#include "frontend/clock_widget.h"
 #include "frontend/date_control.h"
 #include "frontend/front_end_state.h"
 #include "frontend/item_events.h"
@@ -166,6 +167,8 @@ CWidget* CreateWidgetForNode(ITEM_NODE* node, CView* parent) {
       return Make<CDateControl>(parent);
     case kWidgetTime:
       return Make<CTimeControl>(parent);
+    case kWidgetClock:
+      return Make<CClockWidget>(parent);
     case kWidgetProgressBar:
       return Make<CProgressBar>(parent);
     case kWidgetListItemLabel:
@@ -202,7 +205,7 @@ CWidget* CreateWidgetForNode(ITEM_NODE* node, CView* parent) {
     case kWidgetSetupPageContainer:
       return Make<CVornSetupPageContainer>(parent);
     default:
-      // The value bar, text input, clock, sliding panel, pointer-tracking
+      // The value bar, text input, sliding panel, pointer-tracking
       // and fan-curve containers come with the windows that use them.
       return nullptr;
   }

@@ -4,11 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/engine/boot_option_tables.h"
@@ -19,15 +21,19 @@
 #include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
 #include "frontend/item_events.h"
+#include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
+#include "frontend/pages/boot_menu_popup.h"
 #include "frontend/pages/qx_page.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/save_summary.h"
 #include "frontend/service/setup_service.h"
 #include "frontend/tools/board_info.h"
 #include "frontend/tools/fan_tables.h"
+#include "frontend/tools/hot_key_tools.h"
 #include "frontend/tools/quick_picks.h"
+#include "frontend/window_list.h"
 #include "gui/framework/application.h"
 #include "gui/framework/root_element.h"
 #include "gui/framework/text_element.h"
@@ -175,6 +181,7 @@ class QxPage : public EngineTest {
 
   void OnPass() {
     ++passes_;
+
     if (on_pass_) on_pass_(passes_);
     if (passes_ >= kPassLimit) CApplication::GetInstance()->Quit();
   }
@@ -400,6 +407,123 @@ TEST_F(QxBootPriority, LeavingWithF7WithoutADragLeavesTheOrderAlone) {
     cached = CachedBootOrder();
   });
   EXPECT_EQ(cached, (std::vector<uint8_t>{1, 0, 2, 0, 3, 0}));
+}
+
+// The boot menu on F8: options A, B and C in "BootOrder", each with a file of its own whose
+// image records that it ran and whether the pointer was off meanwhile.
+class QxBootMenu : public QxPage {
+ protected:
+  static constexpr EFI_GUID kDiskGuid = {0x5d7a91c2, 0x33e0, 0x4b6f, {1, 2, 3, 4, 5, 6, 7, 8}};
+  void GivenBootOptions(std::vector<uint16_t> inactive) {
+    constexpr uint32_t kNv = 7;
+    std::vector<uint8_t> order;
+    for (uint16_t number : {1, 2, 3}) {
+      const char16_t letter = static_cast<char16_t>(u'A' + number - 1);
+      const std::vector<uint8_t> path = DevicePathBuilder()
+                                            .Vendor(HARDWARE_DEVICE_PATH, kDiskGuid)
+                                            .FilePath(std::u16string(1, letter) + u".efi")
+                                            .Build();
+      const bool active = std::find(inactive.begin(), inactive.end(), number) == inactive.end();
+      std::vector<uint8_t> option = {
+          active ? uint8_t{1} : uint8_t{0}, 0, 0, 0, static_cast<uint8_t>(path.size()), 0,
+          static_cast<uint8_t>(letter),     0, 0, 0};
+      option.insert(option.end(), path.begin(), path.end());
+      firmware().variables().Put(u"Boot000" + std::u16string(1, u'0' + number), kGlobalVariableGuid,
+                                 kNv, option);
+      order.insert(order.end(), {static_cast<uint8_t>(number), 0});
+      firmware().images().Add(
+          {.device_path = path, .entry = [this, letter](EFI_HANDLE, EFI_SYSTEM_TABLE*) {
+             booted_ += static_cast<char>(letter);
+             pointer_on_while_booted_ = pointer_.enabled;
+             return EFI_SUCCESS;
+           }});
+    }
+    firmware().variables().Put(u"BootOrder", kGlobalVariableGuid, kNv, order);
+    collation_.metai_match = FakeMetaiMatch;
+    firmware().protocols().InstallPlatformProtocol(nullptr, kUnicodeCollation2ProtocolGuid,
+                                                   &collation_);
+    ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+  }
+  // Runs setup with the QX page shown, presses `key` and hands the window that follows to `act`.
+  void PressOnThePage(uint16_t scan_code, const std::function<void()>& act) {
+    gPostState = kPostSetupRunning;
+    on_pass_ = [&](int pass) {
+      if (pass == 3) key_code_.Press({.scan_code = scan_code});
+      if (pass != 6) return;
+      act();
+      CApplication::GetInstance()->Quit();
+    };
+    EXPECT_EQ(RunGraphicalSetup(), EFI_SUCCESS);
+  }
+  ITEM_RECORD* MenuList() {
+    ITEM_NODE* list = FindNodeById(gBootMenuTree, kBootMenuListView);
+    return list != nullptr ? list->record : nullptr;
+  }
+  void ChooseRow(int32_t row) {
+    WIDGET_EVENT event = {kEventActivate};
+    HandleItemEvent(reinterpret_cast<uint64_t>(MenuList()), &event, &row);
+  }
+
+  static constexpr int32_t kBootMenuListView = 40967;
+  EFI_UNICODE_COLLATION_PROTOCOL collation_{};
+  std::string booted_;
+  bool pointer_on_while_booted_ = true;
+};
+
+TEST_F(QxBootMenu, F8ListsTheEnabledEntriesAndBootsTheChosenOneThenShowsThePageAgain) {
+  GivenBootOptions(/*inactive=*/{2});
+  ITEM_NODE* shown = nullptr;
+  std::vector<std::u16string> rows;
+  ITEM_NODE* after = nullptr;
+  PressOnThePage(SCAN_F8, [&] {
+    shown = gCurrentTree;
+    ASSERT_NE(MenuList(), nullptr);
+    if (const auto* list = WindowListRows(MenuList())) rows = *list;
+    ChooseRow(1);
+    after = gCurrentTree;
+  });
+  EXPECT_EQ(shown, gBootMenuTree);
+  EXPECT_THAT(rows, ElementsAre(u"A", u"C"));
+  EXPECT_EQ(booted_, "C") << "the second row is the entry after the disabled one";
+  EXPECT_FALSE(pointer_on_while_booted_);
+  EXPECT_TRUE(pointer_.enabled);
+  EXPECT_EQ(after, gQxPageRoot);
+}
+
+// A message box runs a loop of its own, which reads the keys but does not poll the pointer.
+EFI_STATUS EFIAPI ReadKeyInsideTheBox(KEY_CODE_PROTOCOL* self, KEY_CODE_RECORD* key);
+std::function<void()> gOnKeyReadInBox;
+KEY_CODE_READ_KEY gReadKey = nullptr;
+EFI_STATUS EFIAPI ReadKeyInsideTheBox(KEY_CODE_PROTOCOL* self, KEY_CODE_RECORD* key) {
+  if (gModalDialogOpen == 1 && gOnKeyReadInBox) std::exchange(gOnKeyReadInBox, nullptr)();
+  return gReadKey(self, key);
+}
+
+TEST_F(QxBootMenu, WithoutEntriesF8OnlySaysSoAndReturnsToThePage) {
+  std::vector<std::u16string> shown;
+  gReadKey = key_code_.Protocol()->read_key;
+  key_code_.Protocol()->read_key = ReadKeyInsideTheBox;
+  gOnKeyReadInBox = [&] {
+    shown = ShownTexts();
+    key_code_.Press({.unicode_char = CHAR_CARRIAGE_RETURN});  // Ok
+  };
+  ITEM_NODE* after = nullptr;
+  PressOnThePage(SCAN_F8, [&] { after = gCurrentTree; });
+  EXPECT_THAT(shown, Contains(u"The system cannot find any bootable devices."));
+  EXPECT_EQ(gBootMenuTree, nullptr);
+  EXPECT_EQ(after, gQxPageRoot);
+}
+
+TEST_F(QxBootMenu, F8DoesNothingInTheAdvancedMode) {
+  GivenBootOptions({});
+  ITEM_NODE* after = nullptr;
+  RunSetup([&] {
+    SwitchToAdvancedMode();
+    OpenBootMenuKey();
+    after = gCurrentTree;
+  });
+  EXPECT_EQ(gBootMenuTree, nullptr);
+  EXPECT_EQ(after, gMainPagesRoot);
 }
 
 // The favourites, in the Advanced mode: the defaults, the stored list and the favourites tab.
