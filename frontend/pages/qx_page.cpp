@@ -98,7 +98,7 @@ enum QxOwn : uint32_t {
   kTopBarStrip = 45068,
   kTopBar = 45064,
   kClockFrame = 45065,
-  kClock = 45066,
+  kClock = kQxClock,
   kLanguageRow = 45069,
   kLanguageButton = 45074,
   kInfoStrip = 45080,

@@ -14,6 +14,7 @@ extern ITEM_NODE* gQxPageRoot;
 // Own ids and views that the page's modules look up.
 enum QxPageRow : int32_t {
   kQxRoot = 45056,
+  kQxClock = 45066,
   kQxFanRows = 45134,
   kQxTuningPanel = 45146,
   kQxTuningName = 45163,

@@ -30,6 +30,7 @@
 #include "frontend/save_summary.h"
 #include "frontend/service/setup_service.h"
 #include "frontend/tools/board_info.h"
+#include "frontend/tools/date_time_dialog.h"
 #include "frontend/tools/fan_tables.h"
 #include "frontend/tools/hot_key_tools.h"
 #include "frontend/tools/quick_picks.h"
@@ -38,6 +39,7 @@
 #include "gui/framework/root_element.h"
 #include "gui/framework/text_element.h"
 #include "gui/framework/view.h"
+#include "gui/widgets/edit_box.h"
 #include "post/boot/boot_options.h"
 #include "reference-board/forms/board_nvram.h"
 #include "reference-board/forms/board_package_list.h"
@@ -524,6 +526,123 @@ TEST_F(QxBootMenu, F8DoesNothingInTheAdvancedMode) {
   });
   EXPECT_EQ(gBootMenuTree, nullptr);
   EXPECT_EQ(after, gMainPagesRoot);
+}
+
+// The clock in the page's header and the date and time dialog that it opens.
+class QxClock : public QxPage {
+ protected:
+  enum DialogBox : int32_t {
+    kYearBox = 40967,
+    kMonthBox = 40970,
+    kDayBox = 40973,
+    kHourBox = 40977,
+    kSaveButton = 40985,
+    kCancelButton = 40986,
+  };
+  void SetClock(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
+                uint8_t second) {
+    EFI_TIME time = {};
+    time.year = year;
+    time.month = month;
+    time.day = day;
+    time.hour = hour;
+    time.minute = minute;
+    time.second = second;
+    ASSERT_EQ(RuntimeServices()->set_time(&time), EFI_SUCCESS);
+  }
+  // What a box, or the dialog's root for 0, reports through its widget.
+  void Report(int32_t own_id, int32_t code, int32_t* extra = nullptr) {
+    ITEM_NODE* node =
+        own_id == 0 ? gDateTimeDialogTree : FindNodeByOwnId(gDateTimeDialogTree, own_id);
+    ASSERT_NE(node, nullptr);
+    WIDGET_EVENT event = {code};
+    HandleItemEvent(reinterpret_cast<uint64_t>(node->record), &event, extra);
+  }
+  void Tick() { Report(0, kEventTimerTick); }
+  // Typing into a box: the first character starts the edit, Enter commits the number.
+  void Type(int32_t own_id, int32_t value) {
+    Report(own_id, kEventDateTimeKey);
+    Report(own_id, kEventActivate, &value);
+  }
+  void Press(int32_t own_id) { Report(own_id, kEventActivate); }
+  std::u16string BoxText(int32_t own_id) {
+    ITEM_NODE* node = FindNodeByOwnId(gDateTimeDialogTree, own_id);
+    if (node == nullptr || node->widget == nullptr) return u"(none)";
+    const char16_t* text = static_cast<CEditBox*>(node->widget)->GetShownText();
+    return text != nullptr ? text : u"";
+  }
+};
+
+TEST_F(QxClock, TheHeaderShowsTheClocksDateTimeAndWeekday) {
+  SetClock(2017, 3, 6, 14, 5, 9);
+  std::vector<std::u16string> shown;
+  RunSetup([&] { shown = ShownTexts(); });
+  EXPECT_THAT(shown, Contains(u"03/06/2017"));
+  EXPECT_THAT(shown, Contains(u"14:05"));
+  EXPECT_THAT(shown, Contains(u"Monday"));
+}
+
+TEST_F(QxClock, TheDialogFollowsTheClockUntilTypingAndSaveSetsTheTypedDate) {
+  SetClock(2000, 2, 29, 10, 0, 0);
+  std::vector<std::u16string> opened, followed, typed, after_typing;
+  ITEM_NODE* dialog = nullptr;
+  ITEM_NODE* saved = nullptr;
+  RunSetup([&] {
+    Click(kQxClock);
+    dialog = gCurrentTree;
+    opened = {BoxText(kYearBox), BoxText(kMonthBox), BoxText(kDayBox), BoxText(kHourBox)};
+    SetClock(2000, 2, 29, 11, 30, 0);
+    Tick();
+    followed = {BoxText(kHourBox)};
+    Type(kYearBox, 2150);
+    typed = {BoxText(kYearBox), BoxText(kDayBox)};
+    SetClock(2005, 7, 1, 8, 0, 0);
+    Tick();
+    after_typing = {BoxText(kYearBox), BoxText(kHourBox)};
+    Press(kSaveButton);
+    saved = gCurrentTree;
+  });
+  EXPECT_EQ(dialog, gDateTimeDialogTree);
+  EXPECT_THAT(opened, ElementsAre(u"2000", u"2", u"29", u"10"));
+  EXPECT_THAT(followed, ElementsAre(u"11"));
+  EXPECT_THAT(typed, ElementsAre(u"2097", u"28")) << "2097 has no 29 February";
+  EXPECT_THAT(after_typing, ElementsAre(u"2097", u"11")) << "typing stops the following";
+  EXPECT_EQ(saved, gQxPageRoot);
+  const EFI_TIME now = firmware().Now();
+  EXPECT_EQ(now.year, 2097);
+  EXPECT_EQ(now.month, 2);
+  EXPECT_EQ(now.day, 28);
+  EXPECT_EQ(now.hour, 11);
+}
+
+EFI_STATUS EFIAPI RefuseTime(const EFI_TIME*) { return EFI_DEVICE_ERROR; }
+
+TEST_F(QxClock, CancelLeavesTheClockAndARefusedTimeKeepsTheDialogOpen) {
+  SetClock(2017, 3, 6, 14, 5, 9);
+  ITEM_NODE* cancelled = nullptr;
+  ITEM_NODE* refused = nullptr;
+  std::u16string reopened_year;
+  uint16_t year_after_cancel = 0;
+  RunSetup([&] {
+    Click(kQxClock);
+    Type(kYearBox, 2020);
+    Press(kCancelButton);
+    cancelled = gCurrentTree;
+    year_after_cancel = firmware().Now().year;
+    Click(kQxClock);
+    reopened_year = BoxText(kYearBox);
+    Type(kHourBox, 9);
+    const auto set_time = RuntimeServices()->set_time;
+    RuntimeServices()->set_time = RefuseTime;
+    Press(kSaveButton);
+    refused = gCurrentTree;
+    RuntimeServices()->set_time = set_time;
+  });
+  EXPECT_EQ(cancelled, gQxPageRoot);
+  EXPECT_EQ(year_after_cancel, 2017);
+  EXPECT_EQ(reopened_year, u"2017") << "a new opening starts from the clock";
+  EXPECT_EQ(refused, gDateTimeDialogTree);
+  EXPECT_EQ(firmware().Now().hour, 14);
 }
 
 // The favourites, in the Advanced mode: the defaults, the stored list and the favourites tab.
