@@ -204,7 +204,11 @@ void* SetupControlValue(CONTROL_RECORD* control, ITEM_RECORD* record, uint32_t* 
     case kControlTime: {
       auto* time = static_cast<EFI_TIME*>(AllocZeroedBuffer(sizeof(EFI_TIME)));
       if (time == nullptr) return nullptr;
-      gRuntimeServices->get_time(time, nullptr);
+      // A clock that cannot be read shows nothing rather than a zero date.
+      if (EFI_ERROR(gRuntimeServices->get_time(time, nullptr))) {
+        FreePoolBuffer(time);
+        return nullptr;
+      }
       *size = sizeof(EFI_TIME);
       return time;
     }
