@@ -274,10 +274,14 @@ void ReadClock() {
   gDateTimeDialogTime = now;
 }
 
+// Only the boxes show the record: the texts around them stay as they were built.
 void ShowRecord() {
   if (gDateTimeDialogTree == nullptr) return;
-  RefreshNodeValues(gDateTimeDialogTree);
-  ApplyNodeUpdates(gDateTimeDialogTree);
+  for (const FIELD_ROW& field : kFields) {
+    ITEM_NODE* box = FindNodeByOwnId(gDateTimeDialogTree, static_cast<int32_t>(field.own_id));
+    RefreshNodeValues(box);
+    ApplyNodeUpdates(box);
+  }
 }
 
 }  // namespace

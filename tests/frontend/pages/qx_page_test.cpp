@@ -64,6 +64,7 @@ namespace {
 
 using testing::Contains;
 using testing::ElementsAre;
+using testing::IsSupersetOf;
 
 constexpr UINTN kSetupByteQxMode = 436;
 constexpr UINTN kSetupByteTuning = 437;
@@ -134,7 +135,10 @@ class QxPage : public EngineTest {
                           {365, u"Vorn Optimal"},
                           {366, u"Customized"},
                           {367, u"Normal"},
-                          {399, u"Advanced Mode(F7)"}}}});
+                          {399, u"Advanced Mode(F7)"},
+                          {500, u"System Date & Time setting"},
+                          {510, u"Save"},
+                          {511, u"Cancel"}}}});
     ASSERT_EQ(CreateBoardVariables(SystemTable()->runtime_services), EFI_SUCCESS);
     SetStoredSetupByte(kSetupByteQxMode, 1);
     ASSERT_EQ(StartEngine(), EFI_SUCCESS);
@@ -584,12 +588,13 @@ TEST_F(QxClock, TheHeaderShowsTheClocksDateTimeAndWeekday) {
 
 TEST_F(QxClock, TheDialogFollowsTheClockUntilTypingAndSaveSetsTheTypedDate) {
   SetClock(2000, 2, 29, 10, 0, 0);
-  std::vector<std::u16string> opened, followed, typed, after_typing;
+  std::vector<std::u16string> dialog_texts, opened, followed, typed, after_typing;
   ITEM_NODE* dialog = nullptr;
   ITEM_NODE* saved = nullptr;
   RunSetup([&] {
     Click(kQxClock);
     dialog = gCurrentTree;
+    dialog_texts = ShownTexts();
     opened = {BoxText(kYearBox), BoxText(kMonthBox), BoxText(kDayBox), BoxText(kHourBox)};
     SetClock(2000, 2, 29, 11, 30, 0);
     Tick();
@@ -603,6 +608,7 @@ TEST_F(QxClock, TheDialogFollowsTheClockUntilTypingAndSaveSetsTheTypedDate) {
     saved = gCurrentTree;
   });
   EXPECT_EQ(dialog, gDateTimeDialogTree);
+  EXPECT_THAT(dialog_texts, IsSupersetOf({u"System Date & Time setting", u"Save", u"Cancel"}));
   EXPECT_THAT(opened, ElementsAre(u"2000", u"2", u"29", u"10"));
   EXPECT_THAT(followed, ElementsAre(u"11"));
   EXPECT_THAT(typed, ElementsAre(u"2097", u"28")) << "2097 has no 29 February";

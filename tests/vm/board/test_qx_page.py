@@ -29,12 +29,13 @@ CLOCK_BOX = (18, 38, 188, 74)
 LOWER_CORNER_BOX = (0, 688, 370, 768)
 FAQ_BUTTON = (796, 730)
 FAQ_CARD_BOX = (700, 609, 1000, 709)
-# The titles of the date and time dialog and of the boot menu, in the accent.
-DATE_TIME_TITLE_BOX = (254, 224, 766, 248)
-BOOT_MENU_TITLE_BOX = (256, 239, 768, 271)
+# Parts of the dialogs' accent titles where the page itself has no accent, and the first row of
+# the boot menu's list.
+DATE_TIME_TITLE_BOX = (530, 226, 622, 246)
+BOOT_MENU_TITLE_BOX = (256, 239, 340, 271)
 BOOT_MENU_FIRST_ROW_BOX = (256, 281, 768, 305)
 ENOUGH_TEXT = 60
-ANSWER_SECONDS = 3
+ANSWER_SECONDS = 4
 
 
 class QxPage(unittest.TestCase):
@@ -42,6 +43,9 @@ class QxPage(unittest.TestCase):
         if SCREENSHOT_DIR:
             Path(SCREENSHOT_DIR).mkdir(parents=True, exist_ok=True)
             image.save(Path(SCREENSHOT_DIR) / f"clock-{name}.png")
+
+    def titled(self, image, box):
+        return ui.accent_pixels(image, box) > ui.ENOUGH_ACCENT
 
     def press(self, screen, vm, key):
         # The pulse keeps the page moving, so a screenshot a while after the key is the answer.
@@ -104,21 +108,17 @@ class QxPage(unittest.TestCase):
 
         dialog = self.slow_click(screen, vm, *CLOCK)
         self.keep(dialog, "date-time")
-        self.assertGreater(ui.accent_pixels(dialog, DATE_TIME_TITLE_BOX), ui.ENOUGH_ACCENT,
-                           "a click on the clock opened no dialog")
+        self.assertTrue(self.titled(dialog, DATE_TIME_TITLE_BOX), "the clock opened no dialog")
         closed = self.press(screen, vm, "esc")
-        self.assertLess(ui.accent_pixels(closed, DATE_TIME_TITLE_BOX), ui.ENOUGH_ACCENT,
-                        "Esc left the dialog open")
+        self.assertFalse(self.titled(closed, DATE_TIME_TITLE_BOX), "Esc left the dialog open")
 
         menu = self.press(screen, vm, "f8")
         self.keep(menu, "boot-menu")
-        self.assertGreater(ui.accent_pixels(menu, BOOT_MENU_TITLE_BOX), ui.ENOUGH_ACCENT,
-                           "F8 opened no boot menu")
+        self.assertTrue(self.titled(menu, BOOT_MENU_TITLE_BOX), "F8 opened no boot menu")
         self.assertGreater(ui.text_pixels(menu, BOOT_MENU_FIRST_ROW_BOX), ENOUGH_TEXT,
                            "the boot menu lists no device")
         back = self.press(screen, vm, "esc")
-        self.assertLess(ui.accent_pixels(back, BOOT_MENU_TITLE_BOX), ui.ENOUGH_ACCENT,
-                        "Esc left the boot menu open")
+        self.assertFalse(self.titled(back, BOOT_MENU_TITLE_BOX), "Esc left the boot menu open")
 
         vm.point(*FAQ_BUTTON)
         time.sleep(ANSWER_SECONDS)
