@@ -331,6 +331,9 @@ constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
       R(view, uint32_t{kAttrFillColorFirst} + kRoleHoverFocused, kFocusRow),               \
       R(view, kAttrDrawFrame, 1), R(view, kAttrDrawFill, 1), R(view, kAttrTextFitHeightOnly, 1)
 #define QX_BUTTON(view, x, y, w, h) BOX(view, x, y, w, h), QX_BUTTON_LOOK(view), LayoutViewEnd(view)
+// A button that also tells its item when the pointer comes and goes (its hover text or card).
+#define QX_HOVER_BUTTON(view, x, y, w, h) \
+  BOX(view, x, y, w, h), QX_BUTTON_LOOK(view), R(view, kAttrReportHover, 1), LayoutViewEnd(view)
 // A picture of the board's image file.
 #define IMAGE(view, x, y, w, h, id) \
   BOX(view, x, y, w, h), R(view, kAttrImageIdNormal, id), LayoutViewEnd(view)
@@ -397,7 +400,7 @@ const LAYOUT_ROW kQxLayout[] = {
     LayoutViewEnd(View(kClock)),
     BOX(View(kLanguageRow), 866, 42, 136, 24),
     LayoutViewEnd(View(kLanguageRow)),
-    QX_BUTTON(View(kLanguageButton), 0, 0, 136, 24),
+    QX_HOVER_BUTTON(View(kLanguageButton), 0, 0, 136, 24),
     // The information strip: three columns under their accent titles.
     BOX(View(kInfoStrip), 0, kStripY, 726, 128),
     LayoutViewEnd(View(kInfoStrip)),
@@ -483,7 +486,7 @@ const LAYOUT_ROW kQxLayout[] = {
     QX_BUTTON(kViewDefaultButton, 160, 4, kBottomButtonWidth, kBottomButtonHeight),
     QX_BUTTON(kViewSaveExitButton, 344, 4, kBottomButtonWidth, kBottomButtonHeight),
     QX_BUTTON(kViewAdvancedButton, 528, 4, kBottomButtonWidth, kBottomButtonHeight),
-    QX_BUTTON(kViewFaqButton, 712, 4, kBottomButtonWidth, kBottomButtonHeight),
+    QX_HOVER_BUTTON(kViewFaqButton, 712, 4, kBottomButtonWidth, kBottomButtonHeight),
     LayoutTableEnd(),
 };
 
