@@ -123,7 +123,7 @@ enum QxOwn : uint32_t {
   kDimmFirst = 45100,
   kMprfRow = 45109,
   kMprfLabel = 45110,
-  kMprfSelector = 45111,
+  kMprfSelector = kQxMprfSelector,
   kMprfText = 45112,
   kSataColumn = 45113,
   kPortList = 45114,

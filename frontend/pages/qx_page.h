@@ -15,6 +15,7 @@ extern ITEM_NODE* gQxPageRoot;
 enum QxPageRow : int32_t {
   kQxRoot = 45056,
   kQxClock = 45066,
+  kQxMprfSelector = 45111,
   kQxFanRows = 45134,
   kQxTuningPanel = 45146,
   kQxTuningName = 45163,

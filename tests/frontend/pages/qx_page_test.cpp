@@ -16,8 +16,10 @@
 #include "browser/engine/boot_option_tables.h"
 #include "browser/engine/front_end_services.h"
 #include "browser/engine/hii_protocols.h"
+#include "browser/engine/hii_string.h"
 #include "browser/engine/post_services.h"
 #include "browser/engine/setup_data.h"
+#include "browser/lib/pool.h"
 #include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
 #include "frontend/item_events.h"
@@ -136,6 +138,10 @@ class QxPage : public EngineTest {
                           {366, u"Customized"},
                           {367, u"Normal"},
                           {399, u"Advanced Mode(F7)"},
+                          {328, u"Disabled"},
+                          {401, u"Profile#1"},
+                          {402, u"Profile#2"},
+                          {404, u"Disabled"},
                           {500, u"System Date & Time setting"},
                           {510, u"Save"},
                           {511, u"Cancel"}}}});
@@ -312,6 +318,73 @@ TEST_F(QxPage, F7SwitchesFromTheAdvancedModeToThePageAndBack) {
   EXPECT_EQ(trees[0], gMainPagesRoot);
   EXPECT_EQ(trees[1], gQxPageRoot);
   EXPECT_EQ(trees[2], gMainPagesRoot);
+}
+
+// The board's memory profile switch, whose answers a test sets.
+struct FAKE_MPRF {
+  MPRF_PROFILE_PROTOCOL protocol;
+  uint8_t availability;
+  uint8_t selection;
+  uint8_t selected;
+};
+uint8_t EFIAPI MprfAvailability(MPRF_PROFILE_PROTOCOL* self) {
+  return reinterpret_cast<FAKE_MPRF*>(self)->availability;
+}
+EFI_STATUS EFIAPI MprfSelect(MPRF_PROFILE_PROTOCOL* self, uint8_t index) {
+  reinterpret_cast<FAKE_MPRF*>(self)->selected = index;
+  return EFI_SUCCESS;
+}
+EFI_STATUS EFIAPI MprfCurrent(MPRF_PROFILE_PROTOCOL* self, uint8_t* index) {
+  *index = reinterpret_cast<FAKE_MPRF*>(self)->selection;
+  return EFI_SUCCESS;
+}
+
+TEST_F(QxPage, TheMemoryProfileSwitchShowsDisabledForWhatItDoesNotOffer) {
+  FAKE_MPRF mprf = {{MprfAvailability, MprfSelect, MprfCurrent, {}}, 0, 0, 0xEE};
+  const std::u16string name = u"DDR4-3600";
+  std::copy(name.begin(), name.end(), mprf.protocol.name);
+  firmware().protocols().InstallPlatformProtocol(nullptr, kMprfProfileProtocolGuid, &mprf);
+  struct CASE {
+    uint8_t availability;
+    uint8_t selection;
+    const char16_t* text;
+    int16_t index;
+  };
+  const std::vector<CASE> cases = {
+      {0, 0, u"Disabled", 0},   {5, 1, u"Disabled", 0},  {1, 7, u"Disabled", 1},
+      {2, 255, u"Disabled", 1}, {3, 1, u"DDR4-3600", 1},
+  };
+  auto shown = [&] {
+    const PoolPtr<CHAR16> text(GetHiiString(gEngineHiiHandle, 328, nullptr));
+    ITEM_NODE* selector = FindNodeByOwnId(gQxPageRoot, kQxMprfSelector);
+    const auto* index =
+        selector != nullptr ? static_cast<int16_t*>(selector->record->text) : nullptr;
+    return std::make_pair(std::u16string(text != nullptr ? text.get() : u""),
+                          index != nullptr ? *index : int16_t{-1});
+  };
+  std::vector<std::pair<std::u16string, int16_t>> seen, chosen;
+  uint8_t told = 0;
+  RunSetup([&] {
+    for (const CASE& c : cases) {
+      mprf.availability = c.availability;
+      mprf.selection = c.selection;
+      RefreshMprfText(false);
+      seen.push_back(shown());
+    }
+    ToggleMprf(nullptr, 2);
+    told = mprf.selected;
+    chosen.push_back(shown());
+    ToggleMprf(nullptr, 0);
+    chosen.push_back(shown());
+  });
+  ASSERT_EQ(seen.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(seen[i].first, cases[i].text) << "case " << i;
+    EXPECT_EQ(seen[i].second, cases[i].index) << "case " << i;
+  }
+  EXPECT_EQ(told, 2);
+  EXPECT_THAT(chosen, ElementsAre(std::make_pair(std::u16string(u"Disabled"), int16_t{2}),
+                                  std::make_pair(std::u16string(u"DDR4-3600"), int16_t{0})));
 }
 
 // Three options A, B and C in "BootOrder"; `hidden` is marked hidden.
