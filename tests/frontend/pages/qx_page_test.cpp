@@ -694,6 +694,27 @@ TEST_F(QxClock, TheDialogFollowsTheClockUntilTypingAndSaveSetsTheTypedDate) {
   EXPECT_EQ(now.hour, 11);
 }
 
+TEST_F(QxClock, ByKeyboardTheFirstBoxTakesTypedDigitsAndEnterStoresThem) {
+  SetClock(2017, 3, 31, 14, 5, 9);
+  std::u16string month, day;
+  bool follows = true;
+  gPostState = kPostSetupRunning;
+  on_pass_ = [&](int pass) {
+    if (pass == 3) Click(kQxClock);
+    if (pass == 5) key_code_.Press({.unicode_char = u'4'});
+    if (pass == 7) key_code_.Press({.unicode_char = CHAR_CARRIAGE_RETURN});
+    if (pass != 9) return;
+    month = BoxText(kMonthBox);
+    day = BoxText(kDayBox);
+    follows = DateTimeDialogFollowsClock();
+    CApplication::GetInstance()->Quit();
+  };
+  EXPECT_EQ(RunGraphicalSetup(), EFI_SUCCESS);
+  EXPECT_EQ(month, u"4");
+  EXPECT_EQ(day, u"30") << "31 April does not exist";
+  EXPECT_FALSE(follows);
+}
+
 EFI_STATUS EFIAPI RefuseTime(const EFI_TIME*) { return EFI_DEVICE_ERROR; }
 
 TEST_F(QxClock, CancelLeavesTheClockAndARefusedTimeKeepsTheDialogOpen) {
