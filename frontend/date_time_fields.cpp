@@ -11,6 +11,8 @@ constexpr uint8_t kFebruary = 2;
 constexpr uint8_t kLastMonth = 12;
 constexpr uint8_t kLastHour = 23;
 constexpr uint8_t kMinutesInHour = 60;
+constexpr uint16_t kFieldFirstYear = 1970;
+constexpr uint16_t kFieldLastYear = 2999;
 
 bool IsLeapYear(uint16_t year) { return year % 4 == 0 && (year % 400 == 0 || year % 100 != 0); }
 
@@ -62,4 +64,52 @@ void StoreDateTimeField(EFI_TIME* time, uint32_t item_code, uint16_t value) {
   // 28th in a common one, the 31st the last day of a shorter month.
   const uint8_t length = DaysInMonth(time->year, time->month);
   if (time->day > length) time->day = length;
+}
+
+uint16_t DateTimeFieldValue(const EFI_TIME& time, uint32_t item_code) {
+  switch (item_code) {
+    case kYear:
+      return time.year;
+    case kMonth:
+      return time.month;
+    case kDay:
+      return time.day;
+    case kHour:
+      return time.hour;
+    case kMinute:
+      return time.minute;
+    case kSecond:
+      return time.second;
+    default:
+      return 0;
+  }
+}
+
+bool DateTimeFieldRange(const EFI_TIME& time, uint32_t item_code, int64_t* minimum,
+                        int64_t* maximum) {
+  switch (item_code) {
+    case kYear:
+      *minimum = kFieldFirstYear;
+      *maximum = kFieldLastYear;
+      return true;
+    case kMonth:
+      *minimum = 1;
+      *maximum = kLastMonth;
+      return true;
+    case kDay:
+      *minimum = 1;
+      *maximum = DaysInMonth(time.year, time.month);
+      return true;
+    case kHour:
+      *minimum = 0;
+      *maximum = kLastHour;
+      return true;
+    case kMinute:
+    case kSecond:
+      *minimum = 0;
+      *maximum = kMinutesInHour - 1;
+      return true;
+    default:
+      return false;
+  }
 }

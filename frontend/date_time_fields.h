@@ -17,3 +17,9 @@ extern EFI_TIME gDateTimeDialogTime;
 uint8_t DaysInMonth(uint16_t year, uint8_t month);
 // Stores `value` into the field that the item code (year to second) names, clamped.
 void StoreDateTimeField(EFI_TIME* time, uint32_t item_code, uint16_t value);
+// What the box of that item code shows: the record's field; 0 for another code.
+uint16_t DateTimeFieldValue(const EFI_TIME& time, uint32_t item_code);
+// The numbers the box of that item code accepts: years 1970 to 2999, the day up to the length
+// of the record's month. False for another code.
+bool DateTimeFieldRange(const EFI_TIME& time, uint32_t item_code, int64_t* minimum,
+                        int64_t* maximum);

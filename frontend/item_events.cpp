@@ -36,6 +36,7 @@
 #include "frontend/pages/hardware_monitor_panel.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/password_dialog.h"
+#include "frontend/tools/date_time_dialog.h"
 #include "gui/framework/application.h"
 #include "gui/framework/view.h"
 #include "post/boot/option_changes.h"
@@ -332,6 +333,10 @@ void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
       CommitEditBoxText(reinterpret_cast<const CHAR16*>(data));
       CallThird(record, 0);
       return;
+    case kCodeQxSelector:
+      // The page's selector keeps its choice itself.
+      CallThird(record, data != nullptr ? *data : 0);
+      return;
     case kCodeWizardText1:
     case kCodeWizardText2:
       StoreWizardText(record->code == kCodeWizardText1 ? gAccountText : gPasswordText,
@@ -417,6 +422,11 @@ void OnTimerTick(ITEM_RECORD* record, const int32_t* data) {
   if (data != nullptr) {
     if (*data == kTimedRefreshOn) gRefreshTimedControls = 1;
     if (*data == kTimedRefreshOff) gRefreshTimedControls = 0;
+  }
+  if (gCurrentTree == gDateTimeDialogTree && gDateTimeDialogTree != nullptr) {
+    // The dialog's root follows the clock with the tick.
+    CallThird(record, 0);
+    return;
   }
   if (gCurrentTree == gQxPageRoot && gQxPageRoot != nullptr) {
     // The page's root hears the window tick.
@@ -516,7 +526,9 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
     }
     case kEventDateTimeKey:
       if (!none && record->code >= kCodeDateYear && record->code <= kCodeDateYear + 5) {
-        CallThird(record, reinterpret_cast<INTN>(extra));
+        // The box began an edit: any argument but 0 tells the dialog so.
+        int32_t edit_began = kEventDateTimeKey;
+        CallThird(record, reinterpret_cast<INTN>(extra != nullptr ? extra : &edit_began));
       }
       return;
     case kEventNextField: {

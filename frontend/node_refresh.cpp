@@ -16,6 +16,7 @@
 #include "browser/text/text_measure.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
+#include "frontend/date_time_fields.h"
 #include "frontend/front_end_state.h"
 #include "frontend/list_popup.h"
 #include "frontend/network_wizard_fields.h"
@@ -205,7 +206,11 @@ void* SetupControlValue(CONTROL_RECORD* control, ITEM_RECORD* record, uint32_t* 
     case kControlTime: {
       auto* time = static_cast<EFI_TIME*>(AllocZeroedBuffer(sizeof(EFI_TIME)));
       if (time == nullptr) return nullptr;
-      gRuntimeServices->get_time(time, nullptr);
+      // A clock that cannot be read shows nothing rather than a zero date.
+      if (EFI_ERROR(gRuntimeServices->get_time(time, nullptr))) {
+        FreePoolBuffer(time);
+        return nullptr;
+      }
       *size = sizeof(EFI_TIME);
       return time;
     }
@@ -403,7 +408,9 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
     case kCodeWizardText2:
       return gPasswordText != nullptr ? CopyText(gPasswordText, size) : nullptr;
     default:
-      if (code >= kCodeDateYear && code <= kCodeDateYear + 5) return nullptr;
+      if (code >= kCodeDateYear && code <= kCodeDateYear + 5) {
+        return NumberValue(DateTimeFieldValue(gDateTimeDialogTime, code), sizeof(uint16_t), size);
+      }
       if (code >= kCodeWizardAddressFirst && code < kCodeWizardAddressFirst + kFixedIpFieldCount) {
         return NumberValue(gFixedIpFields[code - kCodeWizardAddressFirst], sizeof(uint16_t), size);
       }
@@ -553,6 +560,11 @@ std::unique_ptr<CControlData> BuildNumericItem(ITEM_NODE* node) {
     if (record->code >= kCodeWizardAddressFirst &&
         record->code < kCodeWizardAddressFirst + kFixedIpFieldCount) {
       return std::make_unique<CEditRange>(0, kOctetLimit, 1, kIntegerDecimal);
+    }
+    int64_t minimum = 0;
+    int64_t maximum = 0;
+    if (DateTimeFieldRange(gDateTimeDialogTime, record->code, &minimum, &maximum)) {
+      return std::make_unique<CEditRange>(minimum, maximum, 1, kIntegerDecimal);
     }
   }
   // Lists whose rows their windows supply.

@@ -1,5 +1,6 @@
 #include "frontend/node_widgets.h"
 
+#include "frontend/clock_widget.h"
 #include "frontend/date_control.h"
 #include "frontend/front_end_state.h"
 #include "frontend/item_events.h"
@@ -167,6 +168,8 @@ CWidget* CreateWidgetForNode(ITEM_NODE* node, CView* parent) {
       return Make<CDateControl>(parent);
     case kWidgetTime:
       return Make<CTimeControl>(parent);
+    case kWidgetClock:
+      return Make<CClockWidget>(parent);
     case kWidgetProgressBar:
       return Make<CProgressBar>(parent);
     case kWidgetListItemLabel:
@@ -205,8 +208,8 @@ CWidget* CreateWidgetForNode(ITEM_NODE* node, CView* parent) {
     case kWidgetFanCurve:
       return Make<CFanCurveContainer>(parent);
     default:
-      // The value bar, text input, clock, sliding panel and pointer-tracking
-      // containers come with the windows that use them.
+      // The value bar, text input, sliding panel and pointer-tracking containers come with the
+      // windows that use them.
       return nullptr;
   }
 }

@@ -11,6 +11,7 @@
 #include "frontend/pages/hover_texts.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/theme.h"
+#include "frontend/tools/date_time_dialog.h"
 #include "frontend/tools/fan_window.h"
 #include "frontend/tools/quick_picks.h"
 #include "gui/framework/setup_value_text.h"
@@ -42,6 +43,7 @@ constexpr uint32_t View(uint32_t own) { return 4096 + own - kFrameRoot; }
 
 constexpr uint32_t kClockBox = 28680;
 constexpr uint32_t kClock = 28681;
+constexpr uint16_t kImageClockButton = 781;
 constexpr uint32_t kTopRule = 28682;
 constexpr uint32_t kTopDivider = 28683;
 constexpr uint32_t kButtonRow = 28684;
@@ -79,7 +81,7 @@ WINDOW_CONTROL_ROW gFrameRows[] = {
     {nullptr, 0, kValueText, kWidgetLabel, kFramePages, kFrameHelpLine, kViewHelpLine},
     {nullptr, 0, 0, kWidgetPageContainer, kFrameRoot, kFrameTopBar, View(kFrameTopBar)},
     {nullptr, 0, 0, kWidgetPageContainer, kFrameTopBar, kClockBox, View(kClockBox)},
-    {nullptr, 0, 0, kWidgetClock, kClockBox, kClock, View(kClock)},
+    {OpenDateTimeDialog, 0, 0, kWidgetClock, kClockBox, kClock, View(kClock)},
     {nullptr, 0, 0, kWidgetImage, kFrameTopBar, kTopRule, View(kTopRule)},
     {nullptr, 0, 0, kWidgetImage, kFrameTopBar, kTopDivider, View(kTopDivider)},
     {nullptr, 0, 0, kWidgetHorizontalList, kFrameTopBar, kButtonRow, View(kButtonRow)},
@@ -209,6 +211,10 @@ const LAYOUT_ROW kAdvancedFrameLayout[] = {
     LayoutViewEnd(View(kClockBox)),
     BOX(View(kClock), 0, 0, 170, 36),
     TEXT(View(kClock), kTextBody, kValue),
+    R(View(kClock), kAttrTextColorFocused, kAccent),
+    R(View(kClock), kAttrTextColorHover, kAccent),
+    R(View(kClock), uint32_t{kAttrIconIdFirst} + kIconNormal, kImageClockButton),
+    R(View(kClock), uint32_t{kAttrIconIdFirst} + kIconFocused, kImageClockButton),
     LayoutViewEnd(View(kClock)),
     BOX(View(kTopRule), 0, frame::kTopBarHeight - 1, 1024, 1),
     R(View(kTopRule), kAttrBackgroundColor, kHairline),

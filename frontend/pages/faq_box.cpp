@@ -22,6 +22,10 @@ constexpr int32_t kBoxWidth = 300;
 constexpr int32_t kBoxHeight = 100;
 constexpr int32_t kPictureInset = 10;
 constexpr int32_t kPictureSize = 81;
+// The help sign, drawn at its own size in the middle of the picture's square.
+constexpr uint16_t kImageHelp = 6;
+constexpr int32_t kHelpSize = 48;
+constexpr int32_t kHelpInset = kPictureInset + (kPictureSize - kHelpSize) / 2;
 constexpr int32_t kAdviceX = 101;
 constexpr int32_t kAdviceWidth = 190;
 
@@ -45,12 +49,36 @@ constexpr std::array<WINDOW_CONTROL_ROW, 5> FaqRows(FAQ_IDS ids) {
 constexpr auto kAdvancedRows = FaqRows(kAdvancedIds);
 constexpr auto kQxRows = FaqRows(kQxIds);
 
+// The card: a raised panel with a hairline edge, the help sign and the advice beside it.
+constexpr std::array<LAYOUT_ROW, 10> Card(uint32_t view) {
+  return {LayoutRow(view, kAttrX, 0),
+          LayoutRow(view, kAttrY, 0),
+          LayoutRow(view, kAttrWidth, kBoxWidth),
+          LayoutRow(view, kAttrHeight, kBoxHeight),
+          LayoutRow(view, kAttrBackgroundColor, theme::kPanelRaised),
+          LayoutRow(view, kAttrBorderColorFirst, theme::kAccentDim),
+          LayoutRow(view, kAttrFillColorFirst, theme::kPanelRaised),
+          LayoutRow(view, kAttrDrawFrame, 1),
+          LayoutRow(view, kAttrDrawFill, 1),
+          LayoutViewEnd(view)};
+}
+
+constexpr std::array<LAYOUT_ROW, 6> HelpSign(uint32_t view) {
+  return {LayoutRow(view, kAttrX, kHelpInset),
+          LayoutRow(view, kAttrY, kHelpInset),
+          LayoutRow(view, kAttrWidth, kHelpSize),
+          LayoutRow(view, kAttrHeight, kHelpSize),
+          LayoutRow(view, kAttrImageIdNormal, kImageHelp),
+          LayoutViewEnd(view)};
+}
+
 constexpr auto FaqLayout(FAQ_IDS ids) {
   const uint32_t v = ids.first_view;
-  return Join(Frame(v, kBoxX, kBoxY, kBoxWidth, kBoxHeight), Band(v + 1, kBoxHeight),
-              Frame(v + 2, 0, 0, kBoxWidth, kBoxHeight),
-              Frame(v + 3, kPictureInset, kPictureInset, kPictureSize, kPictureSize),
-              Message(v + 4, kAdviceX, kPictureInset, kAdviceWidth, kPictureSize), End());
+  return Join(Frame(v, kBoxX, kBoxY, kBoxWidth, kBoxHeight), Card(v + 1),
+              Frame(v + 2, 0, 0, kBoxWidth, kBoxHeight), HelpSign(v + 3),
+              Text(v + 4, kAdviceX, kPictureInset, kAdviceWidth, kPictureSize, theme::kValue,
+                   theme::kTextBody),
+              End());
 }
 constexpr auto kAdvancedLayout = FaqLayout(kAdvancedIds);
 constexpr auto kQxLayout = FaqLayout(kQxIds);

@@ -1,33 +1,42 @@
 #include "frontend/pages/qx_page.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "browser/engine/hii_string.h"
 #include "browser/lib/pool.h"
 #include "frontend/boot_priority_order.h"
+#include "frontend/clock_widget.h"
 #include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
 #include "frontend/hii_format.h"
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
+#include "frontend/pages/boot_menu_popup.h"
 #include "frontend/pages/boot_priority_list.h"
 #include "frontend/pages/faq_box.h"
 #include "frontend/pages/hover_texts.h"
 #include "frontend/theme.h"
 #include "frontend/tools/board_info.h"
+#include "frontend/tools/date_time_dialog.h"
 #include "frontend/tools/fan_profile_chart.h"
 #include "frontend/tools/fan_tables.h"
 #include "frontend/tools/fan_window.h"
 #include "gui/framework/setup_value_text.h"
+#include "gui/framework/view.h"
 #include "gui/framework/widget_attribute_keys.h"
 #include "gui/widgets/animated_image.h"
 #include "gui/widgets/cross_fade_image.h"
 #include "gui/widgets/drag_list_container.h"
 #include "gui/widgets/flow_container.h"
 #include "gui/widgets/line_graph.h"
+#include "gui/widgets/option_list.h"
+#include "gui/widgets/option_selector.h"
 #include "gui/widgets/text_control_keys.h"
+#include "uefi/board_info.h"
 
 ITEM_NODE* gQxPageRoot = nullptr;
 
@@ -74,6 +83,9 @@ enum QxToken : uint16_t {
   kTokenSaveExit = 398,
   kTokenAdvancedMode = 399,
   kTokenMprf = 400,
+  kTokenMprfProfile1 = 401,
+  kTokenMprfProfile2 = 402,
+  kTokenMprfDisabled = 404,
   kTokenSearchFaq = 522,
 };
 constexpr uint16_t kTokenStep = 2;  // the slot and port lines take every second token
@@ -84,10 +96,12 @@ enum QxOwn : uint32_t {
   kOverlay = 45059,
   kBrandImage = 45060,
   kTitleImage = 45061,
+  kLowerCorner = 45062,
+  kUpperCorner = 45063,
   kTopBarStrip = 45068,
   kTopBar = 45064,
   kClockFrame = 45065,
-  kClock = 45066,
+  kClock = kQxClock,
   kLanguageRow = 45069,
   kLanguageButton = 45074,
   kInfoStrip = 45080,
@@ -112,6 +126,7 @@ enum QxOwn : uint32_t {
   kDimmFirst = 45100,
   kMprfRow = 45109,
   kMprfLabel = 45110,
+  kMprfSelector = kQxMprfSelector,
   kMprfText = 45112,
   kSataColumn = 45113,
   kPortList = 45114,
@@ -176,7 +191,12 @@ enum QxImage : uint16_t {
   kImageLargeProfile = 1796,
   kImageSmallProfile = 1800,
   kImageFanStill = 1837,
+  kImageClockButton = 781,
+  kImageClockButtonHover = 782,
+  kImageLowerCornerFirst = 2385,
+  kImageUpperCornerFirst = 2415,
 };
+constexpr uint64_t kCornerFrames = 28;
 
 // The line graph's range record and the key that hands it over.
 constexpr size_t kGraphRecordFields = 8;
@@ -194,6 +214,7 @@ EFI_STATUS OnSaveExitButton(ITEM_RECORD*, INTN);
 EFI_STATUS OnAdvancedModeButton(ITEM_RECORD*, INTN);
 EFI_STATUS SelectTuningProfile(ITEM_RECORD*, INTN);
 EFI_STATUS SelectNextTuningProfile(ITEM_RECORD*, INTN);
+void AnimateQxCornerImages(CAnimatedImage* image, uint64_t frame);
 
 #define ROW(callback, token, type, parent, own) \
   { callback, token, (token) != 0 ? kValueText : 0u, type, parent, own, View(own) }
@@ -202,13 +223,15 @@ WINDOW_CONTROL_ROW gQxRows[] = {
     ROW(nullptr, 0, kWidgetPageContainer, 0, kQxRoot),
     ROW(nullptr, 0, kWidgetImage, kQxRoot, kBackground),
     ROW(nullptr, 0, kWidgetImage, kQxRoot, kOverlay),
+    ROW(nullptr, 0, kWidgetAnimatedImage, kQxRoot, kLowerCorner),
     ROW(nullptr, 0, kWidgetPageContainer, kQxRoot, kBody),
     ROW(nullptr, 0, kWidgetPageContainer, kBody, kTopBar),
     ROW(nullptr, 0, kWidgetImage, kTopBar, kBrandImage),
     ROW(nullptr, 0, kWidgetImage, kTopBar, kTitleImage),
     ROW(nullptr, 0, kWidgetImage, kTopBar, kTopBarStrip),
+    ROW(nullptr, 0, kWidgetAnimatedImage, kTopBar, kUpperCorner),
     ROW(nullptr, 0, kWidgetPageContainer, kTopBar, kClockFrame),
-    ROW(nullptr, 0, kWidgetClock, kClockFrame, kClock),
+    ROW(OpenDateTimeDialog, 0, kWidgetClock, kClockFrame, kClock),
     ROW(nullptr, 0, kWidgetHorizontalList, kTopBar, kLanguageRow),
     ROW(OnQxLanguageButton, kTokenLanguage, kWidgetButton, kLanguageRow, kLanguageButton),
     ROW(nullptr, 0, kWidgetPageContainer, kBody, kInfoStrip),
@@ -247,6 +270,8 @@ WINDOW_CONTROL_ROW gQxRows[] = {
      kViewPortLine},
     ROW(nullptr, 0, kWidgetFlow, kMemoryStrip, kMprfRow),
     ROW(nullptr, kTokenMprf, kWidgetLabel, kMprfRow, kMprfLabel),
+    {ToggleMprf, 0, kValueOption, kWidgetOptionSelector, kMprfRow, kMprfSelector,
+     View(kMprfSelector)},
     ROW(nullptr, kTokenMprfProfile, kWidgetLabel, kMprfRow, kMprfText),
     ROW(nullptr, 0, kWidgetPageContainer, kBody, kFanPanel),
     ROW(nullptr, kTokenFanProfile, kWidgetLabel, kFanPanel, kFanTitle),
@@ -272,7 +297,7 @@ WINDOW_CONTROL_ROW gQxRows[] = {
     {OnBootPriorityItem, 0, kValueOrderList, kWidgetDragList, kQxBootPanel, kQxBootList,
      kViewBootList},
     ROW(nullptr, 0, kWidgetPageContainer, kRightColumn, kBootMenuPanel),
-    ROW(nullptr, kTokenBootMenu, kWidgetButton, kBootMenuPanel, kBootMenuButton),
+    ROW(OpenBootMenu, kTokenBootMenu, kWidgetButton, kBootMenuPanel, kBootMenuButton),
     {nullptr, 0, 0, kWidgetPageContainer, kBody, kBottomBar, kViewBottomBar},
     {OnDefaultButton, kTokenDefault, kValueText, kWidgetButton, kBottomBar, kDefaultButton,
      kViewDefaultButton},
@@ -280,7 +305,7 @@ WINDOW_CONTROL_ROW gQxRows[] = {
      kViewSaveExitButton},
     {OnAdvancedModeButton, kTokenAdvancedMode, kValueText, kWidgetButton, kBottomBar,
      kAdvancedButton, kViewAdvancedButton},
-    {OnFaqButton, kTokenSearchFaq, kValueText, kWidgetButton, kBottomBar, kFaqButton,
+    {OnQxFaqButton, kTokenSearchFaq, kValueText, kWidgetButton, kBottomBar, kFaqButton,
      kViewFaqButton},
 };
 #undef ROW
@@ -311,6 +336,9 @@ constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
       R(view, uint32_t{kAttrFillColorFirst} + kRoleHoverFocused, kFocusRow),               \
       R(view, kAttrDrawFrame, 1), R(view, kAttrDrawFill, 1), R(view, kAttrTextFitHeightOnly, 1)
 #define QX_BUTTON(view, x, y, w, h) BOX(view, x, y, w, h), QX_BUTTON_LOOK(view), LayoutViewEnd(view)
+// A button that also tells its item when the pointer comes and goes (its hover text or card).
+#define QX_HOVER_BUTTON(view, x, y, w, h) \
+  BOX(view, x, y, w, h), QX_BUTTON_LOOK(view), R(view, kAttrReportHover, 1), LayoutViewEnd(view)
 // A picture of the board's image file.
 #define IMAGE(view, x, y, w, h, id) \
   BOX(view, x, y, w, h), R(view, kAttrImageIdNormal, id), LayoutViewEnd(view)
@@ -330,6 +358,11 @@ constexpr int32_t kBootItemWidth = 271;
 constexpr int32_t kBootItemHeight = 54;
 constexpr int32_t kBootItemTextInset = 44;
 constexpr int32_t kTopBarHeight = 75;
+constexpr int32_t kClockY = 38;
+constexpr int32_t kClockWidth = 170;
+constexpr int32_t kClockHeight = 36;
+constexpr int32_t kCornerWidth = 370;
+constexpr int32_t kCornerHeight = 80;
 constexpr int32_t kStripY = 83;
 constexpr int32_t kMemoryY = 219;
 constexpr int32_t kFanY = 456;
@@ -354,6 +387,9 @@ const LAYOUT_ROW kQxLayout[] = {
     LayoutViewEnd(View(kQxRoot)),
     IMAGE(View(kBackground), 0, 0, 1024, 768, kImageBackground),
     IMAGE(View(kOverlay), 0, 0, 1024, 768, kImageOverlay),
+    // Two corner ornaments whose light pulse runs while the page shows.
+    IMAGE(View(kLowerCorner), 0, 768 - kCornerHeight, kCornerWidth, kCornerHeight,
+          kImageLowerCornerFirst),
     BOX(View(kBody), 0, 0, 1024, 768),
     LayoutViewEnd(View(kBody)),
     // The top bar: brand, title, clock and the language button.
@@ -363,12 +399,22 @@ const LAYOUT_ROW kQxLayout[] = {
     IMAGE(View(kBrandImage), 19, 15, 67, 14, kImageBrand),
     IMAGE(View(kTitleImage), 105, 14, 360, 19, kImageTitle),
     IMAGE(View(kTopBarStrip), 202, 41, 808, 30, kImageTopBar),
-    BOX(View(kClockFrame), kColumnInset, 38, 170, 30),
+    IMAGE(View(kUpperCorner), 1024 - kCornerWidth, 0, kCornerWidth, kTopBarHeight,
+          kImageUpperCornerFirst),
+    BOX(View(kClockFrame), kColumnInset, kClockY, kClockWidth, kClockHeight),
     LayoutViewEnd(View(kClockFrame)),
-    LABEL(View(kClock), 0, 0, 170, 30, kTextBody, kValue),
+    // The clock: white, lit in the accent when focused or under the pointer, its button beside.
+    BOX(View(kClock), 0, 0, kClockWidth, kClockHeight),
+    TEXT(View(kClock), kTextBody, kValue),
+    R(View(kClock), kAttrTextColorFocused, kAccent),
+    R(View(kClock), kAttrTextColorHover, kAccent),
+    R(View(kClock), uint32_t{kAttrIconIdFirst} + kIconNormal, kImageClockButton),
+    R(View(kClock), uint32_t{kAttrIconIdFirst} + kIconFocused, kImageClockButton),
+    R(View(kClock), uint32_t{kAttrIconIdFirst} + kIconHover, kImageClockButtonHover),
+    LayoutViewEnd(View(kClock)),
     BOX(View(kLanguageRow), 866, 42, 136, 24),
     LayoutViewEnd(View(kLanguageRow)),
-    QX_BUTTON(View(kLanguageButton), 0, 0, 136, 24),
+    QX_HOVER_BUTTON(View(kLanguageButton), 0, 0, 136, 24),
     // The information strip: three columns under their accent titles.
     BOX(View(kInfoStrip), 0, kStripY, 726, 128),
     LayoutViewEnd(View(kInfoStrip)),
@@ -401,7 +447,8 @@ const LAYOUT_ROW kQxLayout[] = {
     LayoutViewEnd(View(kPortList)),
     LABEL(kViewPortLine, 0, 0, 330, kLine, kTextSmall, kValue),
     PANEL(View(kMprfRow), kColumnInset, 158, 345, 63),
-    LABEL(View(kMprfLabel), kPadding, kRhythm, 320, kLine, kTextBody, kAccent),
+    LABEL(View(kMprfLabel), kPadding, kRhythm, 96, kLine, kTextBody, kAccent),
+    QX_BUTTON(View(kMprfSelector), 0, kRhythm, 130, kLine),
     LABEL(View(kMprfText), kPadding, 0, 320, kLine, kTextSmall, kValue),
     // The fans: a row per fan beside the chart.
     PANEL(View(kFanPanel), kColumnInset, kFanY, 708, 244),
@@ -462,7 +509,7 @@ const LAYOUT_ROW kQxLayout[] = {
     QX_BUTTON(kViewDefaultButton, 160, 4, kBottomButtonWidth, kBottomButtonHeight),
     QX_BUTTON(kViewSaveExitButton, 344, 4, kBottomButtonWidth, kBottomButtonHeight),
     QX_BUTTON(kViewAdvancedButton, 528, 4, kBottomButtonWidth, kBottomButtonHeight),
-    QX_BUTTON(kViewFaqButton, 712, 4, kBottomButtonWidth, kBottomButtonHeight),
+    QX_HOVER_BUTTON(kViewFaqButton, 712, 4, kBottomButtonWidth, kBottomButtonHeight),
     LayoutTableEnd(),
 };
 
@@ -485,6 +532,8 @@ const LAYOUT_ROW kBootItemLayout[] = {
 
 uint32_t QxItemCode(const WINDOW_CONTROL_ROW& row) {
   switch (row.own_id) {
+    case kMprfSelector:
+      return kCodeQxSelector;
     case kClock:
     case kQxTuningName:
     case kLargeProfile:
@@ -614,6 +663,96 @@ void UpdateFanIcons(bool running) {
   }
 }
 
+// ---- Corner ornaments ------------------------------------------------------------------------
+
+// The lower corner's frames drive both: the pulse runs along the two ornaments in step.
+void AnimateQxCornerImages(CAnimatedImage*, uint64_t frame) {
+  const auto index = static_cast<uint16_t>(frame % kCornerFrames);
+  if (auto* lower = NodeWidget<CAnimatedImage>(kLowerCorner)) {
+    lower->SetFixedImage(static_cast<uint16_t>(kImageLowerCornerFirst + index));
+  }
+  if (auto* upper = NodeWidget<CAnimatedImage>(kUpperCorner)) {
+    upper->SetFixedImage(static_cast<uint16_t>(kImageUpperCornerFirst + index));
+    upper->GetView()->Invalidate();
+  }
+}
+
+// Starts the pulse, or stops it with both ornaments back at their first frame.
+void RunCornerAnimations(bool run) {
+  AnimateQxCornerImages(nullptr, 0);
+  for (uint32_t own : {kLowerCorner, kUpperCorner}) {
+    if (auto* corner = NodeWidget<CAnimatedImage>(own)) corner->SetRotate(false);
+  }
+  auto* lower = NodeWidget<CAnimatedImage>(kLowerCorner);
+  if (lower == nullptr) return;
+  lower->SetAnimationKind(kAnimationMedium);
+  lower->SetFrameHandler(run ? AnimateQxCornerImages : nullptr);
+  lower->SetRunning(run);
+}
+
+// ---- M.P.R.F. -------------------------------------------------------------------------------
+
+// The selector's options for what the board offers; "Disabled" is always the last. An
+// availability the switch does not define offers "Disabled" alone.
+std::vector<uint16_t> MprfOptions(uint8_t availability) {
+  switch (availability) {
+    case kMprfProfile1:
+      return {kTokenMprfProfile1, kTokenMprfDisabled};
+    case kMprfProfile2:
+      return {kTokenMprfProfile2, kTokenMprfDisabled};
+    case kMprfBoth:
+      return {kTokenMprfProfile1, kTokenMprfProfile2, kTokenMprfDisabled};
+    default:
+      return {kTokenMprfDisabled};
+  }
+}
+
+uint8_t MprfAvailability() {
+  MPRF_PROFILE_PROTOCOL* mprf = MprfProfile();
+  const uint8_t availability = mprf != nullptr ? mprf->availability(mprf) : kMprfNone;
+  return availability <= kMprfBoth ? availability : kMprfNone;
+}
+
+// The switch's profile name, cut at its field's end; empty without a switch.
+std::u16string MprfProfileName() {
+  MPRF_PROFILE_PROTOCOL* mprf = MprfProfile();
+  if (mprf == nullptr) return {};
+  size_t length = 0;
+  while (length < kMprfNameCharacters && mprf->name[length] != 0) ++length;
+  return std::u16string(mprf->name, length);
+}
+
+std::u16string OwnText(uint16_t token) {
+  const PoolPtr<CHAR16> text(GetHiiString(gEngineHiiHandle, token, nullptr));
+  return text != nullptr ? std::u16string(text.get()) : std::u16string();
+}
+
+// Shows the options and the chosen one on the selector, and `profile` under it.
+void ShowMprf(const std::vector<uint16_t>& options, uint16_t index, const std::u16string& profile) {
+  const std::u16string disabled = OwnText(kTokenMprfDisabled);
+  const std::u16string& text = profile.empty() ? disabled : profile;
+  FormatHiiString(gEngineHiiHandle, kTokenMprfProfile, u"%s", text.c_str());
+  ITEM_NODE* node = FindNodeByOwnId(gQxPageRoot, kMprfSelector);
+  if (node == nullptr) return;
+  // The record keeps the choice, so that a refresh of the page shows it again.
+  auto* value = static_cast<int16_t*>(AllocatePoolBuffer(sizeof(int16_t)));
+  if (value != nullptr) {
+    *value = static_cast<int16_t>(index);
+    FreePoolBuffer(node->record->text);
+    node->record->text = value;
+    node->record->text_size = sizeof(int16_t);
+  }
+  auto* selector = static_cast<COptionSelector*>(node->widget);
+  if (selector == nullptr) return;
+  auto list = std::make_unique<COptionList>();
+  for (uint16_t token : options) list->options.push_back({kValueText, OwnText(token)});
+  selector->SetValueType(kValueOption);
+  selector->SetControlDataKind(kControlDataOptionList);
+  selector->SetControlData(std::move(list));
+  const auto shown = static_cast<int16_t>(index);
+  selector->SetValue(&shown, sizeof(shown));
+}
+
 EFI_STATUS SelectTuningProfile(ITEM_RECORD*, INTN) {
   // The arrows cycle through the presets; "Customized" is only ever shown.
   const uint8_t presets = gTuningCount > 1 ? static_cast<uint8_t>(gTuningCount - 1) : 1;
@@ -736,6 +875,9 @@ void BuildQxPage() {
   SetPointerAttribute(FindNodeByOwnId(gQxPageRoot, kTemperatureGraph), kAttrGraphRecord,
                       kTemperatureRange);
   DrawFanProfileChart(FindNodeByOwnId(gQxPageRoot, kQxFanChart));
+  if (ITEM_NODE* selector = FindNodeByOwnId(gQxPageRoot, kMprfSelector)) {
+    selector->control_data_kind = kControlDataOptionList;
+  }
   BuildBootPriorityList(gQxPageRoot);
   if (ITEM_NODE* list = FindNodeByOwnId(gQxPageRoot, kQxBootList)) {
     ApplyLayoutTable(list, kBootItemLayout);
@@ -748,6 +890,62 @@ const LAYOUT_ROW* QxPageLayout() { return kQxLayout; }
 const LAYOUT_ROW* QxBootItemLayout() { return kBootItemLayout; }
 
 uint8_t CurrentTuningProfile() { return gTuningIndex; }
+
+void RefreshMprfText(bool force) {
+  const uint8_t availability = MprfAvailability();
+  const std::vector<uint16_t> options = MprfOptions(availability);
+  const auto disabled = static_cast<uint16_t>(options.size() - 1);
+  if (force || availability == kMprfNone) {
+    ShowMprf(options, disabled, {});
+    return;
+  }
+  uint8_t selection = kMprfNotSelected;
+  MPRF_PROFILE_PROTOCOL* mprf = MprfProfile();
+  if (mprf->current(mprf, &selection) != EFI_SUCCESS) selection = kMprfNotSelected;
+  // No selection, or one past the options, is "Disabled".
+  const uint16_t index = selection < disabled ? selection : disabled;
+  ShowMprf(options, index, index == disabled ? std::u16string() : MprfProfileName());
+}
+
+EFI_STATUS ToggleMprf(ITEM_RECORD*, INTN option) {
+  std::vector<uint16_t> options = MprfOptions(MprfAvailability());
+  auto disabled = static_cast<uint16_t>(options.size() - 1);
+  const uint16_t index =
+      option >= 0 && option < disabled ? static_cast<uint16_t>(option) : disabled;
+  if (MPRF_PROFILE_PROTOCOL* mprf = MprfProfile()) mprf->select(mprf, static_cast<uint8_t>(index));
+  // The switch may offer other profiles once one is chosen.
+  options = MprfOptions(MprfAvailability());
+  disabled = static_cast<uint16_t>(options.size() - 1);
+  const uint16_t shown = index < disabled ? index : disabled;
+  ShowMprf(options, shown, shown == disabled ? std::u16string() : MprfProfileName());
+  RefreshNodeValues(gCurrentTree);
+  ApplyNodeUpdates(gCurrentTree);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ShowQxFaqPopup() { return BuildQxFaqBox(); }
+
+EFI_STATUS OnQxFaqButton(ITEM_RECORD* record, INTN call) {
+  if (record != nullptr && record != kNoRecord) gReturnFocus = record;
+  if (gQxFaqBoxTree == nullptr) ShowQxFaqPopup();
+  if (gQxFaqBoxTree == nullptr) return EFI_NOT_READY;
+  CreateNodeWidgets(gQxFaqBoxTree);
+  BindOrRefreshNodeTree(gQxFaqBoxTree, kBind);
+  RefreshNodeValues(gQxFaqBoxTree);
+  ApplyNodeUpdates(gQxFaqBoxTree);
+  CView* view = NodeView(gQxFaqBoxTree);
+  if (view == nullptr) return EFI_NOT_READY;
+  if (call == kPointerEntered) {
+    view->BringToFront();
+  } else if (call == kPointerLeft) {
+    view->SendToBack();
+  } else {
+    ShowNodeTree(gQxFaqBoxTree, nullptr);
+    ShowNodeTree(gReturnTree, gReturnFocus);
+    view->BringToFront();
+  }
+  return EFI_SUCCESS;
+}
 
 void FillQxPageInfo() {
   StoreDashboardText(kDashboardIdentity, kTokenIdentity);
@@ -770,6 +968,7 @@ void FillQxPageInfo() {
   gTuningShown = kNeverShown;
   gPageShownBefore = false;
   BuildQxPage();
+  ShowQxFaqPopup();
   BuildQxFanRows();
 }
 
@@ -785,6 +984,7 @@ void SwitchToQxMode() {
   ReadOcmrSettings();
   ReadTuningProfile();
   ShowNodeTree(gQxPageRoot, nullptr);
+  RefreshMprfText(false);
   gTuningShown = kNeverShown;
   LoadFanTables();
   RedrawFanProfileChart();
@@ -793,11 +993,13 @@ void SwitchToQxMode() {
   gReturnTree = gQxPageRoot;
   gReturnFocus = gQxPageRoot->record;
   gPageShownBefore = true;
+  RunCornerAnimations(true);
 }
 
 void SwitchToAdvancedMode() {
   if (gMainPagesRoot == nullptr) return;
   UpdateFanIcons(false);
+  RunCornerAnimations(false);
   WriteBootPriority();
   WriteBoardSetupByte(gTuningIndex);
   gReturnTree = gMainPagesRoot;

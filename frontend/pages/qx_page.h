@@ -14,6 +14,8 @@ extern ITEM_NODE* gQxPageRoot;
 // Own ids and views that the page's modules look up.
 enum QxPageRow : int32_t {
   kQxRoot = 45056,
+  kQxClock = 45066,
+  kQxMprfSelector = 45111,
   kQxFanRows = 45134,
   kQxFanChart = 45141,
   kQxTuningPanel = 45146,
@@ -45,5 +47,15 @@ void SwitchToQxMode();
 void SwitchToAdvancedMode();
 // The window tick delivered to the page's timed item: one live value per tick.
 void RefreshQxLiveValues();
+// The M.P.R.F. selector's callback: the chosen option goes to the board's memory profile switch,
+// and the profile's name (or "Disabled") shows under it.
+EFI_STATUS ToggleMprf(ITEM_RECORD* record, INTN option);
+// Shows the switch's current profile on the selector; with `force`, or without a switch,
+// "Disabled".
+void RefreshMprfText(bool force);
+// Builds the page's FAQ card.
+EFI_STATUS ShowQxFaqPopup();
+// "Search on FAQ": the card rises while the pointer is over the button and stays when pressed.
+EFI_STATUS OnQxFaqButton(ITEM_RECORD* record, INTN call);
 // The tuning index chosen now (what the arrows move).
 uint8_t CurrentTuningProfile();

@@ -76,7 +76,7 @@ void CValueBar::ApplyAttributes(const ATTRIBUTE_NODE* list) {
         break;
     }
     if (view != nullptr) {
-      view->SetDrawImage(true);
+      view->SetShowImage(true);
       view->SetImage(AttributeValue<EFI_GUID>(*node), 0);
     }
   }

@@ -4,35 +4,45 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/engine/boot_option_tables.h"
 #include "browser/engine/front_end_services.h"
 #include "browser/engine/hii_protocols.h"
+#include "browser/engine/hii_string.h"
 #include "browser/engine/post_services.h"
 #include "browser/engine/setup_data.h"
+#include "browser/lib/pool.h"
 #include "frontend/confirm_dialog.h"
 #include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
 #include "frontend/item_events.h"
+#include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
+#include "frontend/pages/boot_menu_popup.h"
 #include "frontend/pages/qx_page.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/save_summary.h"
 #include "frontend/service/setup_service.h"
 #include "frontend/tools/board_info.h"
+#include "frontend/tools/date_time_dialog.h"
 #include "frontend/tools/fan_tables.h"
+#include "frontend/tools/hot_key_tools.h"
 #include "frontend/tools/quick_picks.h"
+#include "frontend/window_list.h"
 #include "gui/framework/application.h"
 #include "gui/framework/root_element.h"
 #include "gui/framework/text_element.h"
 #include "gui/framework/view.h"
+#include "gui/widgets/edit_box.h"
 #include "post/boot/boot_options.h"
 #include "reference-board/forms/board_nvram.h"
 #include "reference-board/forms/board_package_list.h"
@@ -57,6 +67,7 @@ namespace {
 
 using testing::Contains;
 using testing::ElementsAre;
+using testing::IsSupersetOf;
 
 constexpr UINTN kSetupByteQxMode = 436;
 constexpr UINTN kSetupByteTuning = 437;
@@ -132,7 +143,14 @@ class QxPage : public EngineTest {
                           {365, u"Vorn Optimal"},
                           {366, u"Customized"},
                           {367, u"Normal"},
-                          {399, u"Advanced Mode(F7)"}}}});
+                          {399, u"Advanced Mode(F7)"},
+                          {328, u"Disabled"},
+                          {401, u"Profile#1"},
+                          {402, u"Profile#2"},
+                          {404, u"Disabled"},
+                          {500, u"System Date & Time setting"},
+                          {510, u"Save"},
+                          {511, u"Cancel"}}}});
     ASSERT_EQ(CreateBoardVariables(SystemTable()->runtime_services), EFI_SUCCESS);
     SetStoredSetupByte(kSetupByteQxMode, 1);
     ASSERT_EQ(StartEngine(), EFI_SUCCESS);
@@ -181,6 +199,7 @@ class QxPage : public EngineTest {
 
   void OnPass() {
     ++passes_;
+
     if (on_pass_) on_pass_(passes_);
     if (passes_ >= kPassLimit) CApplication::GetInstance()->Quit();
   }
@@ -353,6 +372,73 @@ TEST_F(QxPage, F7SwitchesFromTheAdvancedModeToThePageAndBack) {
   EXPECT_EQ(trees[2], gMainPagesRoot);
 }
 
+// The board's memory profile switch, whose answers a test sets.
+struct FAKE_MPRF {
+  MPRF_PROFILE_PROTOCOL protocol;
+  uint8_t availability;
+  uint8_t selection;
+  uint8_t selected;
+};
+uint8_t EFIAPI MprfAvailability(MPRF_PROFILE_PROTOCOL* self) {
+  return reinterpret_cast<FAKE_MPRF*>(self)->availability;
+}
+EFI_STATUS EFIAPI MprfSelect(MPRF_PROFILE_PROTOCOL* self, uint8_t index) {
+  reinterpret_cast<FAKE_MPRF*>(self)->selected = index;
+  return EFI_SUCCESS;
+}
+EFI_STATUS EFIAPI MprfCurrent(MPRF_PROFILE_PROTOCOL* self, uint8_t* index) {
+  *index = reinterpret_cast<FAKE_MPRF*>(self)->selection;
+  return EFI_SUCCESS;
+}
+
+TEST_F(QxPage, TheMemoryProfileSwitchShowsDisabledForWhatItDoesNotOffer) {
+  FAKE_MPRF mprf = {{MprfAvailability, MprfSelect, MprfCurrent, {}}, 0, 0, 0xEE};
+  const std::u16string name = u"DDR4-3600";
+  std::copy(name.begin(), name.end(), mprf.protocol.name);
+  firmware().protocols().InstallPlatformProtocol(nullptr, kMprfProfileProtocolGuid, &mprf);
+  struct CASE {
+    uint8_t availability;
+    uint8_t selection;
+    const char16_t* text;
+    int16_t index;
+  };
+  const std::vector<CASE> cases = {
+      {0, 0, u"Disabled", 0},   {5, 1, u"Disabled", 0},  {1, 7, u"Disabled", 1},
+      {2, 255, u"Disabled", 1}, {3, 1, u"DDR4-3600", 1},
+  };
+  auto shown = [&] {
+    const PoolPtr<CHAR16> text(GetHiiString(gEngineHiiHandle, 328, nullptr));
+    ITEM_NODE* selector = FindNodeByOwnId(gQxPageRoot, kQxMprfSelector);
+    const auto* index =
+        selector != nullptr ? static_cast<int16_t*>(selector->record->text) : nullptr;
+    return std::make_pair(std::u16string(text != nullptr ? text.get() : u""),
+                          index != nullptr ? *index : int16_t{-1});
+  };
+  std::vector<std::pair<std::u16string, int16_t>> seen, chosen;
+  uint8_t told = 0;
+  RunSetup([&] {
+    for (const CASE& c : cases) {
+      mprf.availability = c.availability;
+      mprf.selection = c.selection;
+      RefreshMprfText(false);
+      seen.push_back(shown());
+    }
+    ToggleMprf(nullptr, 2);
+    told = mprf.selected;
+    chosen.push_back(shown());
+    ToggleMprf(nullptr, 0);
+    chosen.push_back(shown());
+  });
+  ASSERT_EQ(seen.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(seen[i].first, cases[i].text) << "case " << i;
+    EXPECT_EQ(seen[i].second, cases[i].index) << "case " << i;
+  }
+  EXPECT_EQ(told, 2);
+  EXPECT_THAT(chosen, ElementsAre(std::make_pair(std::u16string(u"Disabled"), int16_t{2}),
+                                  std::make_pair(std::u16string(u"DDR4-3600"), int16_t{0})));
+}
+
 // Three options A, B and C in "BootOrder"; `hidden` is marked hidden.
 class QxBootPriority : public QxPage {
  protected:
@@ -452,6 +538,263 @@ TEST_F(QxBootPriority, LeavingWithF7WithoutADragLeavesTheOrderAlone) {
     cached = CachedBootOrder();
   });
   EXPECT_EQ(cached, (std::vector<uint8_t>{1, 0, 2, 0, 3, 0}));
+}
+
+// The boot menu on F8: options A, B and C in "BootOrder", each with a file of its own whose
+// image records that it ran and whether the pointer was off meanwhile.
+class QxBootMenu : public QxPage {
+ protected:
+  static constexpr EFI_GUID kDiskGuid = {0x5d7a91c2, 0x33e0, 0x4b6f, {1, 2, 3, 4, 5, 6, 7, 8}};
+  void GivenBootOptions(std::vector<uint16_t> inactive) {
+    constexpr uint32_t kNv = 7;
+    std::vector<uint8_t> order;
+    for (uint16_t number : {1, 2, 3}) {
+      const char16_t letter = static_cast<char16_t>(u'A' + number - 1);
+      const std::vector<uint8_t> path = DevicePathBuilder()
+                                            .Vendor(HARDWARE_DEVICE_PATH, kDiskGuid)
+                                            .FilePath(std::u16string(1, letter) + u".efi")
+                                            .Build();
+      const bool active = std::find(inactive.begin(), inactive.end(), number) == inactive.end();
+      std::vector<uint8_t> option = {
+          active ? uint8_t{1} : uint8_t{0}, 0, 0, 0, static_cast<uint8_t>(path.size()), 0,
+          static_cast<uint8_t>(letter),     0, 0, 0};
+      option.insert(option.end(), path.begin(), path.end());
+      firmware().variables().Put(u"Boot000" + std::u16string(1, u'0' + number), kGlobalVariableGuid,
+                                 kNv, option);
+      order.insert(order.end(), {static_cast<uint8_t>(number), 0});
+      firmware().images().Add(
+          {.device_path = path, .entry = [this, letter](EFI_HANDLE, EFI_SYSTEM_TABLE*) {
+             booted_ += static_cast<char>(letter);
+             pointer_on_while_booted_ = pointer_.enabled;
+             return EFI_SUCCESS;
+           }});
+    }
+    firmware().variables().Put(u"BootOrder", kGlobalVariableGuid, kNv, order);
+    collation_.metai_match = FakeMetaiMatch;
+    firmware().protocols().InstallPlatformProtocol(nullptr, kUnicodeCollation2ProtocolGuid,
+                                                   &collation_);
+    ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+  }
+  // Runs setup with the QX page shown, presses `key` and hands the window that follows to `act`.
+  void PressOnThePage(uint16_t scan_code, const std::function<void()>& act) {
+    gPostState = kPostSetupRunning;
+    on_pass_ = [&](int pass) {
+      if (pass == 3) key_code_.Press({.scan_code = scan_code});
+      if (pass != 6) return;
+      act();
+      CApplication::GetInstance()->Quit();
+    };
+    EXPECT_EQ(RunGraphicalSetup(), EFI_SUCCESS);
+  }
+  ITEM_RECORD* MenuList() {
+    ITEM_NODE* list = FindNodeById(gBootMenuTree, kBootMenuListView);
+    return list != nullptr ? list->record : nullptr;
+  }
+  void ChooseRow(int32_t row) {
+    WIDGET_EVENT event = {kEventActivate};
+    HandleItemEvent(reinterpret_cast<uint64_t>(MenuList()), &event, &row);
+  }
+
+  static constexpr int32_t kBootMenuListView = 40967;
+  EFI_UNICODE_COLLATION_PROTOCOL collation_{};
+  std::string booted_;
+  bool pointer_on_while_booted_ = true;
+};
+
+TEST_F(QxBootMenu, F8ListsTheEnabledEntriesAndBootsTheChosenOneThenShowsThePageAgain) {
+  GivenBootOptions(/*inactive=*/{2});
+  ITEM_NODE* shown = nullptr;
+  std::vector<std::u16string> rows;
+  ITEM_NODE* after = nullptr;
+  PressOnThePage(SCAN_F8, [&] {
+    shown = gCurrentTree;
+    ASSERT_NE(MenuList(), nullptr);
+    if (const auto* list = WindowListRows(MenuList())) rows = *list;
+    ChooseRow(1);
+    after = gCurrentTree;
+  });
+  EXPECT_EQ(shown, gBootMenuTree);
+  EXPECT_THAT(rows, ElementsAre(u"A", u"C"));
+  EXPECT_EQ(booted_, "C") << "the second row is the entry after the disabled one";
+  EXPECT_FALSE(pointer_on_while_booted_);
+  EXPECT_TRUE(pointer_.enabled);
+  EXPECT_EQ(after, gQxPageRoot);
+}
+
+// A message box runs a loop of its own, which reads the keys but does not poll the pointer.
+EFI_STATUS EFIAPI ReadKeyInsideTheBox(KEY_CODE_PROTOCOL* self, KEY_CODE_RECORD* key);
+std::function<void()> gOnKeyReadInBox;
+KEY_CODE_READ_KEY gReadKey = nullptr;
+EFI_STATUS EFIAPI ReadKeyInsideTheBox(KEY_CODE_PROTOCOL* self, KEY_CODE_RECORD* key) {
+  if (gModalDialogOpen == 1 && gOnKeyReadInBox) std::exchange(gOnKeyReadInBox, nullptr)();
+  return gReadKey(self, key);
+}
+
+TEST_F(QxBootMenu, WithoutEntriesF8OnlySaysSoAndReturnsToThePage) {
+  std::vector<std::u16string> shown;
+  gReadKey = key_code_.Protocol()->read_key;
+  key_code_.Protocol()->read_key = ReadKeyInsideTheBox;
+  gOnKeyReadInBox = [&] {
+    shown = ShownTexts();
+    key_code_.Press({.unicode_char = CHAR_CARRIAGE_RETURN});  // Ok
+  };
+  ITEM_NODE* after = nullptr;
+  PressOnThePage(SCAN_F8, [&] { after = gCurrentTree; });
+  EXPECT_THAT(shown, Contains(u"The system cannot find any bootable devices."));
+  EXPECT_EQ(gBootMenuTree, nullptr);
+  EXPECT_EQ(after, gQxPageRoot);
+}
+
+TEST_F(QxBootMenu, F8DoesNothingInTheAdvancedMode) {
+  GivenBootOptions({});
+  ITEM_NODE* after = nullptr;
+  RunSetup([&] {
+    SwitchToAdvancedMode();
+    OpenBootMenuKey();
+    after = gCurrentTree;
+  });
+  EXPECT_EQ(gBootMenuTree, nullptr);
+  EXPECT_EQ(after, gMainPagesRoot);
+}
+
+// The clock in the page's header and the date and time dialog that it opens.
+class QxClock : public QxPage {
+ protected:
+  enum DialogBox : int32_t {
+    kYearBox = 40967,
+    kMonthBox = 40970,
+    kDayBox = 40973,
+    kHourBox = 40977,
+    kSaveButton = 40985,
+    kCancelButton = 40986,
+  };
+  void SetClock(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
+                uint8_t second) {
+    EFI_TIME time = {};
+    time.year = year;
+    time.month = month;
+    time.day = day;
+    time.hour = hour;
+    time.minute = minute;
+    time.second = second;
+    ASSERT_EQ(RuntimeServices()->set_time(&time), EFI_SUCCESS);
+  }
+  // What a box, or the dialog's root for 0, reports through its widget.
+  void Report(int32_t own_id, int32_t code, int32_t* extra = nullptr) {
+    ITEM_NODE* node =
+        own_id == 0 ? gDateTimeDialogTree : FindNodeByOwnId(gDateTimeDialogTree, own_id);
+    ASSERT_NE(node, nullptr);
+    WIDGET_EVENT event = {code};
+    HandleItemEvent(reinterpret_cast<uint64_t>(node->record), &event, extra);
+  }
+  void Tick() { Report(0, kEventTimerTick); }
+  // Typing into a box: the first character starts the edit, Enter commits the number.
+  void Type(int32_t own_id, int32_t value) {
+    Report(own_id, kEventDateTimeKey);
+    Report(own_id, kEventActivate, &value);
+  }
+  void Press(int32_t own_id) { Report(own_id, kEventActivate); }
+  std::u16string BoxText(int32_t own_id) {
+    ITEM_NODE* node = FindNodeByOwnId(gDateTimeDialogTree, own_id);
+    if (node == nullptr || node->widget == nullptr) return u"(none)";
+    const char16_t* text = static_cast<CEditBox*>(node->widget)->GetShownText();
+    return text != nullptr ? text : u"";
+  }
+};
+
+TEST_F(QxClock, TheHeaderShowsTheClocksDateTimeAndWeekday) {
+  SetClock(2017, 3, 6, 14, 5, 9);
+  std::vector<std::u16string> shown;
+  RunSetup([&] { shown = ShownTexts(); });
+  EXPECT_THAT(shown, Contains(u"03/06/2017"));
+  EXPECT_THAT(shown, Contains(u"14:05"));
+  EXPECT_THAT(shown, Contains(u"Monday"));
+}
+
+TEST_F(QxClock, TheDialogFollowsTheClockUntilTypingAndSaveSetsTheTypedDate) {
+  SetClock(2000, 2, 29, 10, 0, 0);
+  std::vector<std::u16string> dialog_texts, opened, followed, typed, after_typing;
+  ITEM_NODE* dialog = nullptr;
+  ITEM_NODE* saved = nullptr;
+  RunSetup([&] {
+    Click(kQxClock);
+    dialog = gCurrentTree;
+    dialog_texts = ShownTexts();
+    opened = {BoxText(kYearBox), BoxText(kMonthBox), BoxText(kDayBox), BoxText(kHourBox)};
+    SetClock(2000, 2, 29, 11, 30, 0);
+    Tick();
+    followed = {BoxText(kHourBox)};
+    Type(kYearBox, 2150);
+    typed = {BoxText(kYearBox), BoxText(kDayBox)};
+    SetClock(2005, 7, 1, 8, 0, 0);
+    Tick();
+    after_typing = {BoxText(kYearBox), BoxText(kHourBox)};
+    Press(kSaveButton);
+    saved = gCurrentTree;
+  });
+  EXPECT_EQ(dialog, gDateTimeDialogTree);
+  EXPECT_THAT(dialog_texts, IsSupersetOf({u"System Date & Time setting", u"Save", u"Cancel"}));
+  EXPECT_THAT(opened, ElementsAre(u"2000", u"2", u"29", u"10"));
+  EXPECT_THAT(followed, ElementsAre(u"11"));
+  EXPECT_THAT(typed, ElementsAre(u"2097", u"28")) << "2097 has no 29 February";
+  EXPECT_THAT(after_typing, ElementsAre(u"2097", u"11")) << "typing stops the following";
+  EXPECT_EQ(saved, gQxPageRoot);
+  const EFI_TIME now = firmware().Now();
+  EXPECT_EQ(now.year, 2097);
+  EXPECT_EQ(now.month, 2);
+  EXPECT_EQ(now.day, 28);
+  EXPECT_EQ(now.hour, 11);
+}
+
+TEST_F(QxClock, ByKeyboardTheFirstBoxTakesTypedDigitsAndEnterStoresThem) {
+  SetClock(2017, 3, 31, 14, 5, 9);
+  std::u16string month, day;
+  bool follows = true;
+  gPostState = kPostSetupRunning;
+  on_pass_ = [&](int pass) {
+    if (pass == 3) Click(kQxClock);
+    if (pass == 5) key_code_.Press({.unicode_char = u'4'});
+    if (pass == 7) key_code_.Press({.unicode_char = CHAR_CARRIAGE_RETURN});
+    if (pass != 9) return;
+    month = BoxText(kMonthBox);
+    day = BoxText(kDayBox);
+    follows = DateTimeDialogFollowsClock();
+    CApplication::GetInstance()->Quit();
+  };
+  EXPECT_EQ(RunGraphicalSetup(), EFI_SUCCESS);
+  EXPECT_EQ(month, u"4");
+  EXPECT_EQ(day, u"30") << "31 April does not exist";
+  EXPECT_FALSE(follows);
+}
+
+EFI_STATUS EFIAPI RefuseTime(const EFI_TIME*) { return EFI_DEVICE_ERROR; }
+
+TEST_F(QxClock, CancelLeavesTheClockAndARefusedTimeKeepsTheDialogOpen) {
+  SetClock(2017, 3, 6, 14, 5, 9);
+  ITEM_NODE* cancelled = nullptr;
+  ITEM_NODE* refused = nullptr;
+  std::u16string reopened_year;
+  uint16_t year_after_cancel = 0;
+  RunSetup([&] {
+    Click(kQxClock);
+    Type(kYearBox, 2020);
+    Press(kCancelButton);
+    cancelled = gCurrentTree;
+    year_after_cancel = firmware().Now().year;
+    Click(kQxClock);
+    reopened_year = BoxText(kYearBox);
+    Type(kHourBox, 9);
+    const auto set_time = RuntimeServices()->set_time;
+    RuntimeServices()->set_time = RefuseTime;
+    Press(kSaveButton);
+    refused = gCurrentTree;
+    RuntimeServices()->set_time = set_time;
+  });
+  EXPECT_EQ(cancelled, gQxPageRoot);
+  EXPECT_EQ(year_after_cancel, 2017);
+  EXPECT_EQ(reopened_year, u"2017") << "a new opening starts from the clock";
+  EXPECT_EQ(refused, gDateTimeDialogTree);
+  EXPECT_EQ(firmware().Now().hour, 14);
 }
 
 // The favourites, in the Advanced mode: the defaults, the stored list and the favourites tab.
