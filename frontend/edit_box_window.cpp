@@ -3,10 +3,10 @@
 #include <string>
 
 #include "browser/engine/hii_string.h"
-#include "frontend/hii_format.h"
 #include "browser/engine/string_cells.h"
 #include "browser/lib/pool.h"
 #include "frontend/dialog_look.h"
+#include "frontend/hii_format.h"
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
 #include "frontend/window_tree_reuse.h"

@@ -3,9 +3,9 @@
 #include "browser/engine/hii_string.h"
 #include "browser/lib/pool.h"
 #include "frontend/front_end_state.h"
+#include "frontend/hii_format.h"
 #include "frontend/node_refresh.h"
 #include "frontend/pages/advanced_mode.h"
-#include "frontend/hii_format.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "gui/framework/setup_value_text.h"
 

@@ -171,6 +171,6 @@ std::vector<std::u16string> BoardScenario::ShownTexts() const {
 }
 
 void BoardScenario::Picture(const std::string& name) const {
-  EXPECT_TRUE(WritePng("board_" + name + ".png", screen_.Width(), screen_.Height(),
-                       screen_.Screen()));
+  EXPECT_TRUE(
+      WritePng("board_" + name + ".png", screen_.Width(), screen_.Height(), screen_.Screen()));
 }
