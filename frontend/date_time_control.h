@@ -52,7 +52,7 @@ class CDateTimeControl : public CWidget {
   void OnHeightChanged() override;
   void OnFocusIn() override { FocusInAndUpdate(); }
   void OnFocusOut() override { FocusOutAndUpdate(); }
-  void OnPointerEnter(const POINTER_EVENT&) override {}
+  void OnPointerOver(const POINTER_EVENT&) override {}
   void OnPointerLeave(const POINTER_EVENT&) override {}
   void OnClick(const POINTER_EVENT&) override {}
   void OnClickElsewhere(const POINTER_EVENT& event) override;

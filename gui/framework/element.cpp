@@ -39,8 +39,8 @@ void CElement::OnThirdButton(const POINTER_EVENT& event) {
   if (CView* parent = ParentView()) parent->OnThirdButton(event);
 }
 
-void CElement::OnPointerEnter(const POINTER_EVENT& event) {
-  if (CView* parent = ParentView()) parent->OnPointerEnter(event);
+void CElement::OnPointerOver(const POINTER_EVENT& event) {
+  if (CView* parent = ParentView()) parent->OnPointerOver(event);
 }
 
 void CElement::OnPointerLeave(const POINTER_EVENT& event) {

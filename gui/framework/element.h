@@ -43,7 +43,7 @@ class CElement {
   virtual void OnClick(const POINTER_EVENT& event);
   virtual void OnThirdButton(const POINTER_EVENT& event);
   virtual void OnPointerDrag(const POINTER_EVENT& event) {}
-  virtual void OnPointerEnter(const POINTER_EVENT& event);
+  virtual void OnPointerOver(const POINTER_EVENT& event);
   virtual void OnPointerLeave(const POINTER_EVENT& event);
 
   // Returns whether the key action was taken.

@@ -49,7 +49,7 @@ void CPointerDispatcher::OnPointerMove(int32_t x, int32_t y, uint32_t flags) {
       captured->OnPointerDrag(EventFor(captured.get(), x, y, flags, hit.get()));
     } else if (hit && root_ != nullptr && root_->Contains(hit.get())) {
       hovered_ = hit.get();
-      hit->OnPointerEnter(EventFor(hit.get(), x, y, flags, hit.get()));
+      hit->OnPointerOver(EventFor(hit.get(), x, y, flags, hit.get()));
     }
   }
   // Every move ends a would-be click.

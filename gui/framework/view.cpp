@@ -438,7 +438,7 @@ void CView::RenderLayer() {
       paint.setColor(background_color_);
       canvas->drawPaint(paint);
     }
-    if (show_image_ && !image_.drawsNothing()) {
+    if (draw_image_ && !image_.drawsNothing()) {
       if (sk_sp<SkImage> image = ShareAsImage(image_)) {
         canvas->drawImageRect(image, SkRect::MakeIWH(image_.width(), image_.height()),
                               SkRect::MakeIWH(width_, height_), SkSamplingOptions(), nullptr,
@@ -736,11 +736,11 @@ void CView::OnPointerDrag(const POINTER_EVENT& event) {
   if (delegate_ != nullptr) delegate_->OnPointerDrag(event);
 }
 
-void CView::OnPointerEnter(const POINTER_EVENT& event) {
+void CView::OnPointerOver(const POINTER_EVENT& event) {
   if (delegate_ != nullptr) {
-    delegate_->OnPointerEnter(event);
+    delegate_->OnPointerOver(event);
   } else if (parent_ != nullptr) {
-    parent_->OnPointerEnter(event);
+    parent_->OnPointerOver(event);
   }
 }
 
@@ -910,9 +910,9 @@ void CView::SetBlurBehind(bool blur) {
   Repaint();
 }
 
-void CView::SetShowImage(bool show) {
-  show_image_ = show;
-  if (show) has_drawing_ = true;
+void CView::SetDrawImage(bool draw) {
+  draw_image_ = draw;
+  if (draw) has_drawing_ = true;
   Invalidate();
 }
 

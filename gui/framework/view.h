@@ -169,7 +169,7 @@ class CView final {
   void OnClickElsewhere(const POINTER_EVENT& event);
   void OnThirdButton(const POINTER_EVENT& event);
   void OnPointerDrag(const POINTER_EVENT& event);
-  void OnPointerEnter(const POINTER_EVENT& event);
+  void OnPointerOver(const POINTER_EVENT& event);
   void OnPointerLeave(const POINTER_EVENT& event);
   // With `pointer_only`, only views that accept the pointer are returned, besides this one.
   CView* HitTest(int32_t x, int32_t y, bool pointer_only);
@@ -223,9 +223,9 @@ class CView final {
   void SetBlurStyle(int32_t style) { blur_style_ = style; }
   bool GetBlurBehind() const { return blur_behind_; }
   void SetBlurBehind(bool blur);
-  bool GetShowImage() const { return show_image_; }
-  void SetShowImage(bool show);
-  // The picture drawn stretched over the view while show image is set. The view shares the
+  bool GetDrawImage() const { return draw_image_; }
+  void SetDrawImage(bool draw);
+  // The picture drawn stretched over the view when draw image is set. The view shares the
   // bitmap's pixels, so they stay alive while it is shown.
   const SkBitmap& GetImage() const { return image_; }
   void SetImageBitmap(const SkBitmap& image);
@@ -365,7 +365,7 @@ class CView final {
   bool shadow_ = false;
   bool accepts_pointer_ = false;
   bool blur_behind_ = false;
-  bool show_image_ = false;
+  bool draw_image_ = false;
   bool has_drawing_ = false;
   bool layer_blank_ = false;  // the last render left every pixel of the layer transparent
   bool opaque_ = false;

@@ -364,19 +364,19 @@ void CWidget::UpdateImageAppearance(CView* base, CView* overlay) {
   if (base == nullptr || overlay == nullptr) return;
   if (!hover_ || state_ == kWidgetDisabled) {
     // The hover look goes with the pointer: the overlay's picture, or its white wash.
-    overlay->SetShowImage(false);
+    overlay->SetDrawImage(false);
     if (overlay->GetBackgroundColor() == kHoverOverlayColor) overlay->SetBackgroundColor(0);
   }
   if (state_ == kWidgetDisabled) {
     if (has_image_[kRoleDisabled]) {
-      base->SetShowImage(true);
+      base->SetDrawImage(true);
       ShowRoleImageOn(base, kRoleDisabled);
     }
     return;
   }
   if (hover_) {
     if (has_image_[kRoleHover]) {
-      overlay->SetShowImage(true);
+      overlay->SetDrawImage(true);
       ShowRoleImageOn(overlay, kRoleHover);
     } else if (overlay->GetBackgroundColor() != kHoverOverlayColor) {
       overlay->SetBackgroundColor(kHoverOverlayColor);
@@ -384,7 +384,7 @@ void CWidget::UpdateImageAppearance(CView* base, CView* overlay) {
     return;
   }
   if (images_[kRoleNormal].id != 0 || has_image_reference_[kRoleNormal]) {
-    base->SetShowImage(true);
+    base->SetDrawImage(true);
     ShowRoleImageOn(base, kRoleNormal);
   }
 }
@@ -443,7 +443,7 @@ void CWidget::ShowPointerImage(uint16_t image) const {
   }
 }
 
-void CWidget::OnPointerEnter(const POINTER_EVENT& event) {
+void CWidget::OnPointerOver(const POINTER_EVENT& event) {
   if (hover_) return;
   hover_ = true;
   GetView()->PostNotify(kNotifyPointerEnter);
@@ -469,7 +469,7 @@ void CWidget::OnFocusOut() {
 
 void CWidget::EnterAndUpdate(const POINTER_EVENT& event) {
   if (state_ != kWidgetNormal || hover_) return;
-  CWidget::OnPointerEnter(event);
+  CWidget::OnPointerOver(event);
   UpdateAppearance();
 }
 

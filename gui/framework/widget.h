@@ -198,7 +198,7 @@ class CWidget : public CWidgetCore, private CAnimatorListener {
   bool IsMoving() const { return move_animator_.IsRunning(); }
 
   // Element operations.
-  void OnPointerEnter(const POINTER_EVENT& event) override;
+  void OnPointerOver(const POINTER_EVENT& event) override;
   void OnPointerLeave(const POINTER_EVENT& event) override;
   void OnFocusIn() override;
   void OnFocusOut() override;

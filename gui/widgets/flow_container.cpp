@@ -107,7 +107,7 @@ bool CFlowContainer::HasFocusedImage() const {
 void CFlowContainer::ShowHighlight(bool pointer_entered) {
   CView* view = GetView();
   if (HasFocusedImage()) {
-    view->SetShowImage(true);
+    view->SetDrawImage(true);
     if (const EFI_GUID* reference = GetImageReference(kRoleFocused)) {
       view->SetImage(*reference, 0);
     } else {
@@ -125,7 +125,7 @@ void CFlowContainer::ShowHighlight(bool pointer_entered) {
 
 void CFlowContainer::HideHighlight() {
   if (HasFocusedImage()) {
-    GetView()->SetShowImage(false);
+    GetView()->SetDrawImage(false);
   } else if (CView* highlight = highlight_view_) {
     highlight->SetBackgroundColor(0);
   }
@@ -186,7 +186,7 @@ void CFlowContainer::OnNotify(uint32_t code) {
       int32_t left = kFlowFocusLeft;
       Report(kFlowEventFocus, &left);
       focus_within_ = false;
-      if (HasFocusedImage()) view->SetShowImage(false);
+      if (HasFocusedImage()) view->SetDrawImage(false);
       if (CView* highlight = highlight_view_) highlight->SetBackgroundColor(0);
       return;
     }

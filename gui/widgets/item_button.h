@@ -52,7 +52,7 @@ class CItemButton final : public CWidget {
 
   void OnClick(const POINTER_EVENT& event) override;
   void OnThirdButton(const POINTER_EVENT& event) override;
-  void OnPointerEnter(const POINTER_EVENT& event) override;
+  void OnPointerOver(const POINTER_EVENT& event) override;
   void OnPointerLeave(const POINTER_EVENT& event) override;
   void OnFocusIn() override { FocusInAndUpdate(); }
   void OnFocusOut() override;

@@ -50,7 +50,7 @@ class COptionSelector final : public CWidget {
 
   void OnClickElsewhere(const POINTER_EVENT& event) override;
   void OnClick(const POINTER_EVENT& event) override;
-  void OnPointerEnter(const POINTER_EVENT& event) override { EnterAndUpdate(event); }
+  void OnPointerOver(const POINTER_EVENT& event) override { EnterAndUpdate(event); }
   void OnPointerLeave(const POINTER_EVENT& event) override { LeaveAndUpdate(event); }
   bool HandleKey(uint32_t action) override;
   void OnFocusIn() override { FocusInAndUpdate(); }

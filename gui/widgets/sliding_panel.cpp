@@ -50,10 +50,10 @@ void CSlidingPanel::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   CView* panel = panel_view_;
   if (panel == nullptr) return;
   if (const EFI_GUID* reference = GetImageReference(kRoleNormal); reference != nullptr) {
-    panel->SetShowImage(true);
+    panel->SetDrawImage(true);
     panel->SetImage(*reference, 0);
   } else if (GetImage(kRoleNormal).id != 0) {
-    panel->SetShowImage(true);
+    panel->SetDrawImage(true);
     panel->SetImage(GetImage(kRoleNormal).file, GetImage(kRoleNormal).id);
   }
   panel->RunLayout();
@@ -71,8 +71,8 @@ void CSlidingPanel::OnHeightChanged() {
 
 // Sliding.
 
-void CSlidingPanel::OnPointerEnter(const POINTER_EVENT& event) {
-  CWidget::OnPointerEnter(event);
+void CSlidingPanel::OnPointerOver(const POINTER_EVENT& event) {
+  CWidget::OnPointerOver(event);
   if (animating_ || open_) return;
   // The event is relative to the view that was hit; the corner is the own view's.
   CView* view = GetView();

@@ -373,7 +373,7 @@ void CTreeNodeContainer::OnClick(const POINTER_EVENT& event) {
   }
 }
 
-void CTreeNodeContainer::OnPointerEnter(const POINTER_EVENT& event) {
+void CTreeNodeContainer::OnPointerOver(const POINTER_EVENT& event) {
   if (GetState() != kWidgetNormal) return;
   const int32_t width = GetContentView()->GetWidth();
   const bool over_icon = event.x > width - kIconZoneLeft && event.x <= width - kIconGap &&
@@ -381,7 +381,7 @@ void CTreeNodeContainer::OnPointerEnter(const POINTER_EVENT& event) {
   const bool changed = over_icon != pointer_over_icon_;
   pointer_over_icon_ = over_icon;
   if (!changed && IsHovered()) return;
-  CWidget::OnPointerEnter(event);
+  CWidget::OnPointerOver(event);
   if (CView* own = GetView()) own->Invalidate();
 }
 

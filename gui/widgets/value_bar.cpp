@@ -76,7 +76,7 @@ void CValueBar::ApplyAttributes(const ATTRIBUTE_NODE* list) {
         break;
     }
     if (view != nullptr) {
-      view->SetShowImage(true);
+      view->SetDrawImage(true);
       view->SetImage(AttributeValue<EFI_GUID>(*node), 0);
     }
   }

@@ -120,7 +120,7 @@ TEST_F(Widget, TheBoxTakesTheColoursOfItsState) {
   widget->UpdateAppearance();
   EXPECT_EQ(widget->GetBoxFrameColor(), 0xFF1CECFEu);
   // Hover with focus has no colours of its own: the box keeps the focused ones.
-  widget->OnPointerEnter({});
+  widget->OnPointerOver({});
   widget->UpdateAppearance();
   EXPECT_EQ(widget->GetBoxFrameColor(), 0xFF1CECFEu);
   // Disabled: the frame stays, the fill fades to 5 % white.
@@ -144,7 +144,7 @@ TEST_F(Widget, TheHoverWashOfAnImageGoesWithThePointer) {
     view->SetHeight(40);
   }
   widget->SetState(kWidgetNormal);
-  widget->OnPointerEnter({});
+  widget->OnPointerOver({});
   widget->UpdateImageAppearance(base, overlay);
   EXPECT_EQ(overlay->GetBackgroundColor(), 0xFFFFFFFFu);
   Pass();
@@ -172,8 +172,8 @@ TEST_F(Widget, NavigationKeysAndFocusTravelToTheContainer) {
 
   widget->OnFocusIn();
   EXPECT_EQ(gFocusChainView.get(), widget->GetView());
-  widget->OnPointerEnter({});
-  widget->OnPointerEnter({});  // every move reports; the container hears of the first only
+  widget->OnPointerOver({});
+  widget->OnPointerOver({});  // every move reports; the container hears of the first only
   widget->OnPointerLeave({});
   widget->OnFocusOut();
   // A plain widget passes on focus changes only.
