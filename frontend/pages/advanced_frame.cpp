@@ -176,6 +176,8 @@ const LAYOUT_ROW kAdvancedFrameLayout[] = {
     R(kViewTabStrip, kAttrLayoutSpacing, kTabSpacing),
     // Moving along the tabs shows their pages.
     R(kViewTabStrip, kAttrStripActivatesOnFocus, 1),
+    // The tab of the shown page keeps the accent while the focus is in the page.
+    R(kViewTabStrip, kAttrShowMark, 1),
     LayoutViewEnd(kViewTabStrip),
     // One tab.
     BOX(kViewTab, 0, 0, frame::kTabWidth, frame::kTabHeight),

@@ -627,7 +627,14 @@ void SelectPageTab(uint16_t page_number) {
   }
   for (ITEM_NODE* tab = strip->first_child; tab != nullptr; tab = tab->next) {
     auto* data = static_cast<TAB_DATA*>(tab->record->data);
-    if (data != nullptr && data->form_id == form_id) data->shown_page = page_number;
+    if (data == nullptr || data->form_id != form_id) continue;
+    data->shown_page = page_number;
+    // The tab of the shown page stays marked while the focus is in the page.
+    CView* strip_view = NodeView(strip);
+    if (strip_view != nullptr && tab->widget != nullptr) {
+      strip_view->SetCurrentChild(tab->widget->GetView());
+      strip_view->UpdateCurrentMark();
+    }
   }
 }
 
