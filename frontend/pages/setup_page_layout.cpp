@@ -40,25 +40,25 @@ constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
              R(view, kAttrTextColorDisabled, kDisabledText), R(view, kAttrVerticalAlignment, 1), \
              R(view, kAttrPaneFitContent, 1), R(view, kAttrMaximumTextWidth, kTitleWidth))
 
-// A value on the right of its row, in a hairline box that lights up with the focus. A one-of's
-// open list draws its lines in the disabled colour, so its value takes a grey that stays
-// readable there.
-#define VALUE_BLOCK(view, disabled_text)                                                        \
-  VIEW_BLOCK(view, R(view, kAttrX, kValueX), R(view, kAttrY, kFieldY),                          \
-             R(view, kAttrDisplayX, kRhythm), R(view, kAttrWidth, kValueWidth),                 \
-             R(view, kAttrHeight, kFieldHeight), R(view, kAttrTextSize, kTextBody),             \
-             R(view, kAttrForegroundColor, kValue), R(view, kAttrTextColorFocused, kValue),     \
-             R(view, kAttrTextColorHover, kValue), R(view, kAttrTextColorHoverFocused, kValue), \
-             R(view, kAttrTextColorDisabled, disabled_text),                                    \
-             R(view, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kHairline),                 \
-             R(view, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccent),                  \
-             R(view, uint32_t{kAttrBorderColorFirst} + kRoleHover, kAccentDim),                 \
-             R(view, uint32_t{kAttrBorderColorFirst} + kRoleHoverFocused, kAccent),             \
-             R(view, uint32_t{kAttrBorderColorFirst} + kRoleDisabled, kHairline),               \
-             R(view, uint32_t{kAttrFillColorFirst} + kRoleNormal, kPanelRaised),                \
-             R(view, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanelRaised),               \
-             R(view, uint32_t{kAttrFillColorFirst} + kRoleHover, kPanelRaised),                 \
-             R(view, uint32_t{kAttrFillColorFirst} + kRoleHoverFocused, kPanelRaised),          \
+// A value on the right of its row, in a hairline box that lights up with the focus; the keys
+// reach every kind of value, so Up and Down stop at each. A one-of's open list draws its lines
+// in the disabled colour, so its value takes a grey that stays readable there.
+#define VALUE_BLOCK(view, disabled_text)                                                           \
+  VIEW_BLOCK(view, R(view, kAttrX, kValueX), R(view, kAttrY, kFieldY), R(view, kAttrFocusable, 1), \
+             R(view, kAttrDisplayX, kRhythm), R(view, kAttrWidth, kValueWidth),                    \
+             R(view, kAttrHeight, kFieldHeight), R(view, kAttrTextSize, kTextBody),                \
+             R(view, kAttrForegroundColor, kValue), R(view, kAttrTextColorFocused, kValue),        \
+             R(view, kAttrTextColorHover, kValue), R(view, kAttrTextColorHoverFocused, kValue),    \
+             R(view, kAttrTextColorDisabled, disabled_text),                                       \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kHairline),                    \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccent),                     \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleHover, kAccentDim),                    \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleHoverFocused, kAccent),                \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleDisabled, kHairline),                  \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleNormal, kPanelRaised),                   \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanelRaised),                  \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleHover, kPanelRaised),                    \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleHoverFocused, kPanelRaised),             \
              R(view, uint32_t{kAttrFillColorFirst} + kRoleDisabled, kPanel))
 
 // A value that is only read: plain text where the boxed values stand.
