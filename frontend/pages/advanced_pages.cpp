@@ -95,6 +95,7 @@ bool IsSeparatorText(const CONTROL_RECORD* control) {
 }
 
 uint8_t RowState(const CONTROL_RECORD* control) {
+  if (IsCheckOnlyControl(control)) return kItemHidden;
   switch (EvaluateControlConditions(control)) {
     case kConditionSuppressed:
       return kItemHidden;

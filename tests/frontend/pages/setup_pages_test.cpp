@@ -306,6 +306,33 @@ TEST_F(SetupPages, ARowHiddenWhenThePageOpensLeavesNoGap) {
   EXPECT_TRUE(RowsFollowEachOther(FindPageNode(main_page_->page_id)));
 }
 
+TEST_F(SetupPages, TheChecksThatANumberCarriesTakeNoRowSpace) {
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+  b.Form(kRootForm, kTitle);
+  b.End();
+  b.Form(kMainForm, kTitle);
+  b.Numeric({.prompt = kSpeed, .id = 4, .var_store_id = kStore, .var_store_info = 4},
+            EFI_IFR_NUMERIC_SIZE_2, {0, 100, 5})
+      .NoSubmitIf(kModeHelp)
+      .EqIdVal(4, 100)
+      .End()
+      .InconsistentIf(kModeHelp)
+      .EqIdVal(4, 99)
+      .End()
+      .End();
+  b.Checkbox({.prompt = kPumpPrompt, .id = 3, .var_store_id = kStore, .var_store_info = 2}).End();
+  b.End();
+  b.End();
+  Parse(b.Build());
+  ShowMainPage();
+  const CView* speed = NodeView(RowOf(kSpeed));
+  const CView* pump = NodeView(RowOf(kPumpPrompt));
+  ASSERT_NE(speed, nullptr);
+  ASSERT_NE(pump, nullptr);
+  EXPECT_EQ(pump->GetScreenY(), speed->GetScreenY() + speed->GetHeight());
+}
+
 TEST_F(SetupPages, TheFocusedRowsHelpIsInTheHelpLine) {
   ParseForms();
   ShowMainPage();
