@@ -656,6 +656,14 @@ TEST_F(SetupPages, AnotherLanguageIsWrittenAtOnceAndThePagesFollowIt) {
   EXPECT_EQ(gCurrentTree, gMainPagesRoot);
   EXPECT_THAT(stage_.ShownTexts(), testing::IsSupersetOf({std::u16string(u"Matériel"),
                                                           std::u16string(u"Mode de régulation")}));
+
+  // Opened again, the popup is on the language in use: Enter keeps it.
+  OpenLanguagePopup();
+  stage_.Pass();
+  stage_.Press(SCAN_NULL, u'\r');
+  stage_.Pass();
+  EXPECT_EQ(gCurrentTree, gMainPagesRoot);
+  EXPECT_STREQ(gPlatformLanguage, "fr-FR");
   gLanguageList = nullptr;
   gLanguageCount = 0;
 }
