@@ -690,6 +690,35 @@ EFI_STATUS OnPageBackButton(ITEM_RECORD* record, INTN) {
   return EFI_SUCCESS;
 }
 
+void DropPageNodesWithoutPage() {
+  ITEM_NODE* area = gMainPagesRoot != nullptr ? PageArea() : nullptr;
+  if (area == nullptr) return;
+  ITEM_NODE* node = area->first_child;
+  while (node != nullptr) {
+    ITEM_NODE* next = node->next;
+    PAGE_RECORD* page = nullptr;
+    const bool kept = node->record == kNoRecord || node->record->code != kCodePage ||
+                      (GetPageRecord(node->record->page_number, &page) == EFI_SUCCESS &&
+                       page->form_id == node->record->form_id && node->record->data == page);
+    // The shown page stays until the user leaves it; the engine marks it withdrawn.
+    if (!kept && node != gCurrentPageNode) {
+      if (node->widget != nullptr) {
+        CApplication::GetInstance()->ClearFocusLists();
+        CApplication::GetInstance()->ResetPointerHover();
+      }
+      if (gPreviousPageNode == node) gPreviousPageNode = nullptr;
+      if (gReturnFocus != nullptr && FindNodeByItem(gReturnFocus, node) != nullptr) {
+        gReturnFocus = nullptr;
+      }
+      RemoveChildNode(area, node);
+      DestroyNodeWidgets(node);
+      FreePageNodeTree(node);
+    }
+    node = next;
+  }
+  gPageList = area->first_child;
+}
+
 void GoToPageByNumber(uint16_t page_number) {
   for (ITEM_NODE* node = gPageList; node != nullptr; node = node->next) {
     if (node->record == kNoRecord || IsPageNodeListedToDrop(node)) continue;

@@ -713,6 +713,7 @@ void RebindPageNodes(const OFFSET_LIST* page_list) {
       group = group->next;
     }
   }
+  DropPageNodesWithoutPage();
 }
 
 // ---- Timed refresh ---------------------------------------------------------------------------
