@@ -273,6 +273,8 @@ void CButton::LayOut(const CHAR16* string) {
         pane->SetWidth(text_view->GetWidth());
         view->SetWidth(text_view->GetWidth());
       } else {
+        // The text may take the pane's width again: the last text left the view its own size.
+        text_view->SetWidth(pane->GetWidth());
         text->SetText(string);
         if (view->GetFitHeight() && view->GetHeight() < text_view->GetHeight()) {
           pane->SetHeight(text_view->GetHeight() + kTextHeightExtra);

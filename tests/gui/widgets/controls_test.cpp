@@ -186,12 +186,16 @@ TEST_F(Buttons, EnterAndAClickReportOnceAndSpaceNothing) {
 TEST_F(Buttons, ANewLabelIsLaidOutInTheButtonsWidthEveryTime) {
   CRef<CButton> button = MakeButton(
       {LayoutRow(kViewId, kAttrAlignment, 1), LayoutRow(kViewId, kAttrVerticalAlignment, 1)});
-  for (const char16_t* label : {u"Ok", u"Ok", u"Cancel"}) {
+  int32_t line_height = 0;
+  for (const char16_t* label : {u"Ok", u"Ok", u"Cancel", u"Retry"}) {
     SCOPED_TRACE(std::char_traits<char16_t>::length(label));
     button->SetValue(label, (std::char_traits<char16_t>::length(label) + 1) * sizeof(char16_t));
     const CView* text = button->GetTextElement()->GetView();
     EXPECT_GT(text->GetWidth(), 0);
     EXPECT_GT(text->GetHeight(), 0);
+    // A longer label than the last one stays on one line.
+    if (line_height == 0) line_height = text->GetHeight();
+    EXPECT_EQ(text->GetHeight(), line_height);
   }
 }
 
