@@ -111,7 +111,7 @@ void SaveAndLeave(bool reset) {
   }
   SaveBootAndDriverOrder();
   SaveQuickPicks();
-  gSavedSinceEntry = true;
+  gValuesSaved = true;
   if (reset) gResetRequired = true;
   CApplication::GetInstance()->Quit();
 }
@@ -120,7 +120,7 @@ void DiscardAndForget() {
   DropPendingBootPriority();
   DiscardChanges(false);
   RefreshSetupTrees();
-  gSavedSinceEntry = false;
+  gValuesSaved = false;
 }
 
 constexpr EFI_GUID kShellFile = {
@@ -186,7 +186,7 @@ EFI_STATUS OnConfirmOk(ITEM_RECORD* record, INTN) {
       break;
     case kActionResetWithoutSaving:
       gResetRequired = true;
-      gSavedSinceEntry = false;
+      gValuesSaved = false;
       CApplication::GetInstance()->Quit();
       break;
     case kActionSaveValues:
@@ -194,7 +194,7 @@ EFI_STATUS OnConfirmOk(ITEM_RECORD* record, INTN) {
       if (!CheckNoSubmitConditions()) {
         SaveBootAndDriverOrder();
         SaveQuickPicks();
-        gSavedSinceEntry = true;
+        gValuesSaved = true;
       }
       ShowReturnTree();
       break;

@@ -26,6 +26,7 @@
 #include "driver/string_tokens.h"
 #include "frontend/confirm_dialog.h"
 #include "frontend/front_end_calls_table.h"
+#include "frontend/front_end_pass_work.h"
 #include "frontend/front_end_state.h"
 #include "frontend/hot_keys.h"
 #include "frontend/list_popup.h"
@@ -543,8 +544,11 @@ EFI_STATUS StartGraphicalFrontEnd(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE* sys
   gPointerSource->ReadFirstState();
   gPointerSource->SetCursorBoxTest(HitTestMouseCursor);
   CApplication::GetInstance()->SetPointerSource(gPointerSource);
+  CApplication::GetInstance()->SetMainPassWork(CFrontEndPassWork::GetInstance());
 
   RunFrontEnd();
+
+  CApplication::GetInstance()->SetMainPassWork(nullptr);
 
   ClearScreen();
   WithdrawCursorPointer();

@@ -283,10 +283,23 @@ std::unique_ptr<CControlData> OptionTexts(CONTROL_RECORD* control, ITEM_RECORD* 
 
 }  // namespace
 
+bool IsCheckOnlyControl(const CONTROL_RECORD* control) {
+  switch (control->control_type & kControlTypeMask) {
+    case kControlInconsistentIf:
+    case kControlInconsistentIfWalking:
+    case kControlNoSubmitIf:
+    case kControlRule:
+      return true;
+    default:
+      return false;
+  }
+}
+
 uint8_t ComputeItemState(ITEM_RECORD* record) {
   if (record == nullptr || record == kNoRecord) return kItemNormal;
   CONTROL_RECORD* control = ControlOf(record);
   if (control == nullptr) return kItemNormal;
+  if (record->code == kCodeControlGroup && IsCheckOnlyControl(control)) return kItemHidden;
   // The engine's 2 (disabled) hides like a suppression.
   constexpr uint8_t kConditionDisabled = 2;
   const uint8_t condition = EvaluateControlConditions(control);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "browser/engine/setup_data_records.h"
 #include "frontend/item_tree.h"
 
 class CControlData;
@@ -21,6 +22,9 @@ void RefreshNodeFocusable(ITEM_NODE* node);
 void RefreshNodeLayout(ITEM_NODE* node);
 // The state byte (ItemState) of the item from its control's conditions.
 uint8_t ComputeItemState(ITEM_RECORD* record);
+// Whether a control has nothing of its own to show: the checks that a form runs before a save
+// and its rules. Their rows stay hidden, so that they leave no gap in the page.
+bool IsCheckOnlyControl(const CONTROL_RECORD* control);
 // A new text or value buffer (pool memory, the caller's) and its size; null when there is
 // nothing to show.
 void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size);

@@ -205,7 +205,7 @@ EFI_STATUS OnSaveSummaryOk(ITEM_RECORD* record, INTN) {
   }
   SaveBootAndDriverOrder();
   SaveQuickPicks();
-  gSavedSinceEntry = true;
+  gValuesSaved = true;
   gResetRequired = true;
   CApplication::GetInstance()->Quit();
   return EFI_SUCCESS;

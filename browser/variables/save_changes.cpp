@@ -365,7 +365,7 @@ EFI_STATUS SaveChanges(const CONFIRMATION* question) {
 
 bool SaveChangesWithPrompt() {
   if (EFI_ERROR(SaveChanges(&kSaveAndResetQuestion))) return false;
-  gSavedSinceEntry = true;
+  gValuesSaved = true;
   gResetRequired = true;
   return true;
 }
@@ -380,7 +380,7 @@ EFI_STATUS DiscardChanges(bool ask) {
   }
   CallHook(HOOK_AFTER_DISCARD_CHANGES, EmptyHook);
   RestoreBbsGroup(group);
-  gResetRequired = gResetRequired && gSavedSinceEntry;
+  gResetRequired = gResetRequired && gValuesSaved;
   SendFormOpenClose(kCallbackRetrieve);
   const EFI_STATUS signalled = SignalProtocolEvent(kChangesDiscardedEvent);
   return EFI_ERROR(status) ? status : signalled;
@@ -388,9 +388,9 @@ EFI_STATUS DiscardChanges(bool ask) {
 
 bool DiscardChangesWithPrompt() {
   if (!Confirm(kExitWithoutSavingQuestion)) return false;
-  gResetRequired = gResetRequired && gSavedSinceEntry;
+  gResetRequired = gResetRequired && gValuesSaved;
   DiscardChanges(false);
-  gSavedSinceEntry = false;
+  gValuesSaved = false;
   return true;
 }
 

@@ -135,8 +135,10 @@ constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
       LayoutViewEnd(view)
 
 constexpr int32_t kPagesY = 81;
-// Eight tabs share the strip's 749 pixels.
+// Eight tabs share the strip's 749 pixels. A tab is as wide as its title, which keeps to one
+// line up to this width: the longer titles of some languages would wrap at the usual width.
 constexpr int32_t kTabSpacing = 5;
+constexpr int32_t kTabMaximumTextWidth = 20 * kRhythm;
 // The horizontal list's key: moving the focus along it activates the child.
 constexpr uint32_t kAttrStripActivatesOnFocus = 388;
 constexpr int32_t kPagesHeight = 607;
@@ -180,12 +182,14 @@ const LAYOUT_ROW kAdvancedFrameLayout[] = {
     R(kViewTabStrip, kAttrLayoutSpacing, kTabSpacing),
     // Moving along the tabs shows their pages.
     R(kViewTabStrip, kAttrStripActivatesOnFocus, 1),
+    // The tab of the shown page keeps the accent while the focus is in the page.
+    R(kViewTabStrip, kAttrShowMark, 1),
     LayoutViewEnd(kViewTabStrip),
     // One tab.
     BOX(kViewTab, 0, 0, frame::kTabWidth, frame::kTabHeight),
     TEXT(kViewTab, kTextBody, frame::kTabText),
     R(kViewTab, kAttrPaneFitContent, 1),
-    R(kViewTab, kAttrMaximumTextWidth, frame::kTabWidth),
+    R(kViewTab, kAttrMaximumTextWidth, kTabMaximumTextWidth),
     R(kViewTab, kAttrTextColorFocused, kAccent),
     R(kViewTab, kAttrTextColorHover, kValue),
     R(kViewTab, kAttrTextColorHoverFocused, kAccent),

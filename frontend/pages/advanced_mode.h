@@ -101,6 +101,10 @@ struct FOCUS_KEYS {
 // The page-switch state.
 extern ITEM_NODE* gCurrentPageNode;
 extern ITEM_NODE* gPreviousPageNode;
+// Page numbers move when a form set is parsed again: a page node whose number now names another
+// page, or whose page record is gone, is freed (the shown one excepted); a page is built again
+// the first time it is shown.
+void DropPageNodesWithoutPage();
 extern uint16_t gCurrentFormId;
 // The main pages' focus item: the last activated tab.
 extern ITEM_RECORD* gMainPagesFocus;

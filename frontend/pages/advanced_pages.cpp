@@ -94,6 +94,7 @@ bool IsSeparatorText(const CONTROL_RECORD* control) {
 }
 
 uint8_t RowState(const CONTROL_RECORD* control) {
+  if (IsCheckOnlyControl(control)) return kItemHidden;
   switch (EvaluateControlConditions(control)) {
     case kConditionSuppressed:
       return kItemHidden;
@@ -633,7 +634,14 @@ void SelectPageTab(uint16_t page_number) {
   }
   for (ITEM_NODE* tab = strip->first_child; tab != nullptr; tab = tab->next) {
     auto* data = static_cast<TAB_DATA*>(tab->record->data);
-    if (data != nullptr && data->form_id == form_id) data->shown_page = page_number;
+    if (data == nullptr || data->form_id != form_id) continue;
+    data->shown_page = page_number;
+    // The tab of the shown page stays marked while the focus is in the page.
+    CView* strip_view = NodeView(strip);
+    if (strip_view != nullptr && tab->widget != nullptr) {
+      strip_view->SetCurrentChild(tab->widget->GetView());
+      strip_view->UpdateCurrentMark();
+    }
   }
 }
 
@@ -686,6 +694,35 @@ EFI_STATUS OnPageBackButton(ITEM_RECORD* record, INTN) {
   gQuickPicksStep = kQuickPicksStepBack;
   GoToPage(data->parent_number);
   return EFI_SUCCESS;
+}
+
+void DropPageNodesWithoutPage() {
+  ITEM_NODE* area = gMainPagesRoot != nullptr ? PageArea() : nullptr;
+  if (area == nullptr) return;
+  ITEM_NODE* node = area->first_child;
+  while (node != nullptr) {
+    ITEM_NODE* next = node->next;
+    PAGE_RECORD* page = nullptr;
+    const bool kept = node->record == kNoRecord || node->record->code != kCodePage ||
+                      (GetPageRecord(node->record->page_number, &page) == EFI_SUCCESS &&
+                       page->form_id == node->record->form_id && node->record->data == page);
+    // The shown page stays until the user leaves it; the engine marks it withdrawn.
+    if (!kept && node != gCurrentPageNode) {
+      if (node->widget != nullptr) {
+        CApplication::GetInstance()->ClearFocusLists();
+        CApplication::GetInstance()->ResetPointerHover();
+      }
+      if (gPreviousPageNode == node) gPreviousPageNode = nullptr;
+      if (gReturnFocus != nullptr && FindNodeByItem(gReturnFocus, node) != nullptr) {
+        gReturnFocus = nullptr;
+      }
+      RemoveChildNode(area, node);
+      DestroyNodeWidgets(node);
+      FreePageNodeTree(node);
+    }
+    node = next;
+  }
+  gPageList = area->first_child;
 }
 
 void GoToPageByNumber(uint16_t page_number) {

@@ -19,7 +19,9 @@
 #include "frontend/pages/hover_texts.h"
 #include "frontend/window_list.h"
 #include "gui/framework/application.h"
+#include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
+#include "gui/widgets/list_box.h"
 #include "gui/widgets/option_list.h"
 
 ITEM_NODE* gLanguagePopupTree = nullptr;
@@ -106,6 +108,21 @@ void ChooseLanguage(UINTN index) {
   ApplyNodeUpdates(gReturnTree);
 }
 
+// The list opens on the language in use, lit as the one to choose.
+void PreselectCurrentLanguage() {
+  ITEM_NODE* list = FindNodeByOwnId(gLanguagePopupTree, kPopupList);
+  if (list == nullptr || list->widget == nullptr || list->type_code != kWidgetListBox) return;
+  uint16_t current = 0;
+  if (GetSetupValue(kSlotLanguage, 0, sizeof(current), &current, false) != EFI_SUCCESS ||
+      current >= gLanguageCount) {
+    return;
+  }
+  auto* box = static_cast<CListBox*>(list->widget);
+  box->SetValueType(kValueOption);
+  box->SetValue(&current, sizeof(current));
+  box->ShowSelected();
+}
+
 }  // namespace
 
 EFI_STATUS BuildLanguagePopup() {
@@ -134,6 +151,7 @@ void OpenLanguagePopup() {
   if (gLanguageCount == 0) LoadPlatformLanguages();
   if (EFI_ERROR(BuildLanguagePopup())) return;
   ShowNodeTree(gLanguagePopupTree, nullptr);
+  PreselectCurrentLanguage();
 }
 
 EFI_STATUS OnLanguageChosen(ITEM_RECORD* list_item, INTN request) {

@@ -605,12 +605,21 @@ const CONTROL_RECORD* GroupControl(const ITEM_NODE* node) {
   return static_cast<const CONTROL_RECORD*>(node->record->data);
 }
 
-// A clone belongs to its template when it shares the template's position in the form. Its HII
-// handle may differ: a language or driver entry takes the handle that holds its texts.
+// A clone belongs to its template when it shares the template's position in the form and its
+// list. Its HII handle may differ: a language or driver entry takes the handle that holds its
+// texts. Questions without an id of their own (links) share id 0, so two lists of links on one
+// page are told apart by the list that each one's condition reads.
 bool IsCloneOf(const CONTROL_RECORD* clone, const CONTROL_RECORD* template_control) {
-  return clone != nullptr && clone != template_control && clone->reserved4 == kCloneMark &&
-         clone->page_index == template_control->page_index &&
-         clone->question_id == template_control->question_id;
+  if (clone == nullptr || clone == template_control || clone->reserved4 != kCloneMark ||
+      clone->page_index != template_control->page_index ||
+      clone->question_id != template_control->question_id) {
+    return false;
+  }
+  const VARIABLE_KEYED_RECORD* clone_list = nullptr;
+  const VARIABLE_KEYED_RECORD* template_list = nullptr;
+  GetConditionVariable(clone, &clone_list);
+  GetConditionVariable(template_control, &template_list);
+  return clone_list == template_list;
 }
 
 // Nothing may point into the clones' nodes once they go: the focus lists, the pointer's hover
@@ -704,6 +713,7 @@ void RebindPageNodes(const OFFSET_LIST* page_list) {
       group = group->next;
     }
   }
+  DropPageNodesWithoutPage();
 }
 
 // ---- Timed refresh ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "gui/framework/widget.h"
 #include "gui/framework/widget_attribute_keys.h"
 #include "gui/widgets/flow_container.h"
+#include "gui/widgets/list_box.h"
 #include "gui/widgets/text_control_keys.h"
 
 namespace {
@@ -40,26 +41,27 @@ constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
              R(view, kAttrTextColorDisabled, kDisabledText), R(view, kAttrVerticalAlignment, 1), \
              R(view, kAttrPaneFitContent, 1), R(view, kAttrMaximumTextWidth, kTitleWidth))
 
-// A value on the right of its row, in a hairline box that lights up with the focus. A one-of's
-// open list draws its lines in the disabled colour, so its value takes a grey that stays
-// readable there.
-#define VALUE_BLOCK(view, disabled_text)                                                        \
-  VIEW_BLOCK(view, R(view, kAttrX, kValueX), R(view, kAttrY, kFieldY),                          \
-             R(view, kAttrDisplayX, kRhythm), R(view, kAttrWidth, kValueWidth),                 \
-             R(view, kAttrHeight, kFieldHeight), R(view, kAttrTextSize, kTextBody),             \
-             R(view, kAttrForegroundColor, kValue), R(view, kAttrTextColorFocused, kValue),     \
-             R(view, kAttrTextColorHover, kValue), R(view, kAttrTextColorHoverFocused, kValue), \
-             R(view, kAttrTextColorDisabled, disabled_text),                                    \
-             R(view, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kHairline),                 \
-             R(view, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccent),                  \
-             R(view, uint32_t{kAttrBorderColorFirst} + kRoleHover, kAccentDim),                 \
-             R(view, uint32_t{kAttrBorderColorFirst} + kRoleHoverFocused, kAccent),             \
-             R(view, uint32_t{kAttrBorderColorFirst} + kRoleDisabled, kHairline),               \
-             R(view, uint32_t{kAttrFillColorFirst} + kRoleNormal, kPanelRaised),                \
-             R(view, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanelRaised),               \
-             R(view, uint32_t{kAttrFillColorFirst} + kRoleHover, kPanelRaised),                 \
-             R(view, uint32_t{kAttrFillColorFirst} + kRoleHoverFocused, kPanelRaised),          \
-             R(view, uint32_t{kAttrFillColorFirst} + kRoleDisabled, kPanel))
+// A value on the right of its row, in a hairline box that lights up with the focus; the keys
+// reach every kind of value, so Up and Down stop at each. A one-of's open list draws its lines
+// in the disabled colour, so its value takes a grey that stays readable there.
+#define VALUE_BLOCK(view, disabled_text, ...)                                                      \
+  VIEW_BLOCK(view, R(view, kAttrX, kValueX), R(view, kAttrY, kFieldY), R(view, kAttrFocusable, 1), \
+             R(view, kAttrDisplayX, kRhythm), R(view, kAttrWidth, kValueWidth),                    \
+             R(view, kAttrHeight, kFieldHeight), R(view, kAttrTextSize, kTextBody),                \
+             R(view, kAttrForegroundColor, kValue), R(view, kAttrTextColorFocused, kValue),        \
+             R(view, kAttrTextColorHover, kValue), R(view, kAttrTextColorHoverFocused, kValue),    \
+             R(view, kAttrTextColorDisabled, disabled_text),                                       \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kHairline),                    \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleFocused, kAccent),                     \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleHover, kAccentDim),                    \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleHoverFocused, kAccent),                \
+             R(view, uint32_t{kAttrBorderColorFirst} + kRoleDisabled, kHairline),                  \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleNormal, kPanelRaised),                   \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleFocused, kPanelRaised),                  \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleHover, kPanelRaised),                    \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleHoverFocused, kPanelRaised),             \
+             R(view, uint32_t{kAttrFillColorFirst} + kRoleDisabled, kPanel) __VA_OPT__(, )         \
+                 __VA_ARGS__)
 
 // A value that is only read: plain text where the boxed values stand.
 #define READ_ONLY_VALUE_BLOCK(view)                                                          \
@@ -129,7 +131,11 @@ const LAYOUT_ROW kSetupPageLayout[] = {
     TITLE_BLOCK(kStyleWideTextTitle, kLabel),
 
     // Values.
-    VALUE_BLOCK(kStyleOneOfValue, kHint),
+    // The open list of a one-of: white choices on the raised panel, the hovered one lit.
+    VALUE_BLOCK(kStyleOneOfValue, kHint, R(kStyleOneOfValue, kAttrListColorFirst, kValue),
+                R(kStyleOneOfValue, kAttrListColorFirst + 1, kPanelRaised),
+                R(kStyleOneOfValue, kAttrListColorFirst + 4, kValue),
+                R(kStyleOneOfValue, kAttrListColorFirst + 5, kHoverRow)),
     VALUE_BLOCK(kStyleCheckBoxValue, kDisabledText),
     VALUE_BLOCK(kStylePasswordValue, kDisabledText),
     VALUE_BLOCK(kStyleDateValue, kDisabledText),

@@ -1,36 +1,21 @@
 #include "gui/framework/font_table.h"
 
-#include <vector>
-
 #include "gui/render/built_in_files.h"
 #include "include/core/SkStream.h"
 
-namespace {
-
-struct FONT_ROW {
-  EFI_GUID file;
-  std::unique_ptr<uint8_t[]> data;
-  size_t size;
-  sk_sp<SkTypeface> typeface;
-};
-
-std::vector<FONT_ROW>& FontRows() {
-  static auto* rows = new std::vector<FONT_ROW>();
-  return *rows;
-}
-
-}  // namespace
+FONT_ENTRY gFontTable[kFontTableRows];
+uint16_t gFontCount = 0;
 
 bool AddFontToTable(const EFI_GUID& font_file, std::unique_ptr<uint8_t[]> data, size_t size) {
-  if (data == nullptr || size == 0) return false;
+  if (data == nullptr || size == 0 || gFontCount >= kFontTableRows) return false;
   sk_sp<SkTypeface> typeface =
       SkTypeface::MakeFromStream(SkMemoryStream::MakeDirect(data.get(), size));
   if (typeface == nullptr) return false;
-  FontRows().push_back({font_file, std::move(data), size, std::move(typeface)});
+  gFontTable[gFontCount++] = {font_file, std::move(data), size, std::move(typeface)};
   return true;
 }
 
-size_t GetFontTableSize() { return FontRows().size(); }
+size_t GetFontTableSize() { return gFontCount; }
 
 sk_sp<SkTypeface> GetBuiltInTypeface() {
   static sk_sp<SkTypeface>* typeface = [] {
@@ -44,12 +29,11 @@ sk_sp<SkTypeface> GetBuiltInTypeface() {
 }
 
 sk_sp<SkTypeface> GetTypefaceForFont(const EFI_GUID* font_file) {
-  const std::vector<FONT_ROW>& rows = FontRows();
-  if (rows.empty()) return GetBuiltInTypeface();
+  if (gFontCount == 0) return GetBuiltInTypeface();
   if (font_file != nullptr) {
-    for (const FONT_ROW& row : rows) {
-      if (row.file == *font_file) return row.typeface;
+    for (uint16_t i = 0; i < gFontCount; ++i) {
+      if (gFontTable[i].file == *font_file) return gFontTable[i].typeface;
     }
   }
-  return rows.front().typeface;
+  return gFontTable[0].typeface;
 }

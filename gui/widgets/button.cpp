@@ -223,9 +223,15 @@ bool CButton::HasIcon() const {
 void CButton::SetValue(const void* value, UINTN size) {
   CWidget::SetValue(value, size);
   if (GetValue().IsEmpty()) return;
-  if (CTextElement* text = GetTextElement()) text->SetText(nullptr);
+  // The text element points at the old text until the new one is laid out: emptying it first
+  // would shrink the text view to nothing, and the new text would be laid out in no width.
+  auto old_text = std::move(text_);
   text_ = SetupValueToText(GetValue().Data(), GetValue().Size(), GetValueType(), kIntegerDecimal);
-  if (text_ != nullptr) LayOut(text_.get());
+  if (text_ != nullptr) {
+    LayOut(text_.get());
+  } else if (CTextElement* text = GetTextElement()) {
+    text->SetText(nullptr);
+  }
 }
 
 void CButton::SetTitle(const CHAR16* text) {

@@ -273,5 +273,11 @@ void CCheckBox::UpdateAppearance() {
       view->SetImage(image.file, image.id);
     }
   }
-  for (int half = 0; half < 2; ++half) SetTextColor(GetLabel(half), GetTextColor(colour_role));
+  // Without pictures of the two states, the half that is not the value is drawn dimmed.
+  const bool pictured = HasPair(kRoleNormal, true) || HasPair(kRoleNormal, false);
+  const int chosen = on_ ? kOn : kOff;
+  for (int half = 0; half < 2; ++half) {
+    const bool dimmed = !pictured && half != chosen;
+    SetTextColor(GetLabel(half), GetTextColor(dimmed ? kRoleDisabled : colour_role));
+  }
 }

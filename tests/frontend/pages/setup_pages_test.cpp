@@ -306,6 +306,33 @@ TEST_F(SetupPages, ARowHiddenWhenThePageOpensLeavesNoGap) {
   EXPECT_TRUE(RowsFollowEachOther(FindPageNode(main_page_->page_id)));
 }
 
+TEST_F(SetupPages, TheChecksThatANumberCarriesTakeNoRowSpace) {
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+  b.Form(kRootForm, kTitle);
+  b.End();
+  b.Form(kMainForm, kTitle);
+  b.Numeric({.prompt = kSpeed, .id = 4, .var_store_id = kStore, .var_store_info = 4},
+            EFI_IFR_NUMERIC_SIZE_2, {0, 100, 5})
+      .NoSubmitIf(kModeHelp)
+      .EqIdVal(4, 100)
+      .End()
+      .InconsistentIf(kModeHelp)
+      .EqIdVal(4, 99)
+      .End()
+      .End();
+  b.Checkbox({.prompt = kPumpPrompt, .id = 3, .var_store_id = kStore, .var_store_info = 2}).End();
+  b.End();
+  b.End();
+  Parse(b.Build());
+  ShowMainPage();
+  const CView* speed = NodeView(RowOf(kSpeed));
+  const CView* pump = NodeView(RowOf(kPumpPrompt));
+  ASSERT_NE(speed, nullptr);
+  ASSERT_NE(pump, nullptr);
+  EXPECT_EQ(pump->GetScreenY(), speed->GetScreenY() + speed->GetHeight());
+}
+
 TEST_F(SetupPages, TheFocusedRowsHelpIsInTheHelpLine) {
   ParseForms();
   ShowMainPage();
@@ -420,12 +447,19 @@ TEST_F(SetupPages, ADriversExitRequestLeavesTheSubPageOrAsks) {
 TEST_F(SetupPages, TheListOfDriverPagesShowsEachFormSetUnderItsOwnTitle) {
   constexpr EFI_GUID kDriverPagesGuid = {
       0x303DC81D, 0x7EF2, 0x4CDE, {0x9A, 0x44, 0x4D, 0x00, 0xE6, 0xE3, 0x99, 0x32}};
+  // A second list of links, of rows that drivers hand over, follows on the same page, as on the
+  // board: it is empty, and its links, like the first list's, have no question id.
+  constexpr EFI_GUID kHandedRowsGuid = {
+      0x6A3E04D1, 0x52C8, 0x4B7F, {0x8E, 0x19, 0xC4, 0x2B, 0x70, 0x5D, 0x91, 0xA6}};
   constexpr EFI_VARSTORE_ID kListStore = 6;
+  constexpr EFI_VARSTORE_ID kHandedStore = 7;
   constexpr EFI_QUESTION_ID kCarrier = 8;
+  constexpr EFI_QUESTION_ID kHandedCarrier = 10;
   IfrPackageBuilder b;
   b.FormSet(kFormSetGuid, 10, 11)
       .VarStore(kStoreGuid, kStore, 16, "Cfg")
-      .VarStore(kDriverPagesGuid, kListStore, 2, "DriverPages");
+      .VarStore(kDriverPagesGuid, kListStore, 2, "DriverPages")
+      .VarStore(kHandedRowsGuid, kHandedStore, 2, "HandedRows");
   b.Form(kRootForm, kTitle);
   b.End();
   b.Form(kMainForm, kTitle);
@@ -435,7 +469,15 @@ TEST_F(SetupPages, TheListOfDriverPagesShowsEachFormSetUnderItsOwnTitle) {
       .End();
   b.End();
   b.SuppressIf().EqIdVal(kCarrier, kDynamicTemplateValue);
-  b.Ref({.prompt = kSubmenu, .id = 9}, kSubForm);
+  b.Ref({.prompt = kSubmenu}, kSubForm);
+  b.End();
+  b.SuppressIf().Op(EFI_IFR_TRUE_OP);
+  b.Numeric({.prompt = kSpeed, .id = kHandedCarrier, .var_store_id = kHandedStore},
+            EFI_IFR_NUMERIC_SIZE_2, {0, 0xFFFF, 1})
+      .End();
+  b.End();
+  b.SuppressIf().EqIdVal(kHandedCarrier, kDynamicTemplateValue);
+  b.Ref({.prompt = kSubmenu}, kSubForm);
   b.End();
   b.End();
   b.Form(kSubForm, kSubTitle);
@@ -445,14 +487,22 @@ TEST_F(SetupPages, TheListOfDriverPagesShowsEachFormSetUnderItsOwnTitle) {
   // The setup data's record that makes the store a list of driver pages.
   struct KEYED_LIST {
     OFFSET_LIST list;
-    uint32_t offset;
-    VARIABLE_KEYED_RECORD record;
-  } keyed = {{1}, sizeof(OFFSET_LIST) + sizeof(uint32_t), {}};
-  keyed.record.guid = kDriverPagesGuid;
-  keyed.record.code = kKeyedDriverPages;
+    uint32_t offsets[2];
+    VARIABLE_KEYED_RECORD records[2];
+  } keyed = {{2},
+             {offsetof(KEYED_LIST, records),
+              offsetof(KEYED_LIST, records) + sizeof(VARIABLE_KEYED_RECORD)},
+             {}};
+  keyed.records[0].guid = kDriverPagesGuid;
+  keyed.records[0].code = kKeyedDriverPages;
+  keyed.records[1].guid = kHandedRowsGuid;
+  keyed.records[1].code = kKeyedDriverCallback;
   gSetupTables.variable_keyed_list = &keyed.list;
 
   ShowMainPage();
+  // Showing the page again rebuilds both lists in place.
+  GoToPage(sub_page_->page_id);
+  GoToPage(main_page_->page_id);
   // The parsed form set is one driver's: one entry, titled by its first page, which now hangs
   // under the list's page, as newly announced form sets will; the template stays out of sight.
   std::vector<ITEM_NODE*> links;
@@ -606,6 +656,14 @@ TEST_F(SetupPages, AnotherLanguageIsWrittenAtOnceAndThePagesFollowIt) {
   EXPECT_EQ(gCurrentTree, gMainPagesRoot);
   EXPECT_THAT(stage_.ShownTexts(), testing::IsSupersetOf({std::u16string(u"Matériel"),
                                                           std::u16string(u"Mode de régulation")}));
+
+  // Opened again, the popup is on the language in use: Enter keeps it.
+  OpenLanguagePopup();
+  stage_.Pass();
+  stage_.Press(SCAN_NULL, u'\r');
+  stage_.Pass();
+  EXPECT_EQ(gCurrentTree, gMainPagesRoot);
+  EXPECT_STREQ(gPlatformLanguage, "fr-FR");
   gLanguageList = nullptr;
   gLanguageCount = 0;
 }

@@ -183,6 +183,22 @@ TEST_F(Buttons, EnterAndAClickReportOnceAndSpaceNothing) {
   EXPECT_FALSE(Reported()[0].has_extra);
 }
 
+TEST_F(Buttons, ANewLabelIsLaidOutInTheButtonsWidthEveryTime) {
+  CRef<CButton> button = MakeButton(
+      {LayoutRow(kViewId, kAttrAlignment, 1), LayoutRow(kViewId, kAttrVerticalAlignment, 1)});
+  int32_t line_height = 0;
+  for (const char16_t* label : {u"Ok", u"Ok", u"Cancel", u"Retry"}) {
+    SCOPED_TRACE(std::char_traits<char16_t>::length(label));
+    button->SetValue(label, (std::char_traits<char16_t>::length(label) + 1) * sizeof(char16_t));
+    const CView* text = button->GetTextElement()->GetView();
+    EXPECT_GT(text->GetWidth(), 0);
+    EXPECT_GT(text->GetHeight(), 0);
+    // A longer label than the last one stays on one line.
+    if (line_height == 0) line_height = text->GetHeight();
+    EXPECT_EQ(text->GetHeight(), line_height);
+  }
+}
+
 TEST_F(Buttons, WithHoverReportsALeaveBeforeTheActivation) {
   CRef<CButton> button = MakeButton({LayoutRow(kViewId, kAttrReportHover, 1)});
   button->SetState(kWidgetNormal);

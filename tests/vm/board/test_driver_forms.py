@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+"""Other makers' forms in setup: the drivers' pages are listed under Advanced, each one opens, and
+a VLAN added in the network driver's page is in that driver's list, also after a reset."""
+
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[3]
+sys.path.insert(0, str(ROOT / "tools" / "machine"))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import machine  # noqa: E402
+import setup_screen as ui  # noqa: E402
+
+FIRMWARE_DIR = Path(os.environ.get("FOYER_FIRMWARE_DIR", ROOT / "build" / "firmware"))
+
+# The Advanced page: its rows are 32 pixels apart; the drivers' pages follow its own five links
+# and the "Device Configuration" heading. The rows that fit on the screen without scrolling.
+ROW_PITCH = 32
+FIRST_DRIVER_ROW_Y = 354
+DRIVER_ROWS_SHOWN = 7
+ROW_TEXT_X = (16, 420)
+ROW_HALF_HEIGHT = 13
+# On a fresh machine the VLAN driver's page is the sixth of the drivers' pages.
+VLAN_ROW = 5
+# A driver page's first row is its path; its own rows follow.
+PAGE_PATH_BOX = (16, 150, 800, 176)
+PAGE_BODY_BOX = (16, 180, 800, 570)
+BODY_TEXT_MINIMUM = 150
+# The VLAN driver's page: the link to its menu, the new VLAN's number, the button that adds it
+# and the first line of the list of configured VLANs.
+VLAN_MENU_LINK = (112, 194)
+VLAN_ID_VALUE = (618, 230)
+ADD_VLAN = (57, 290)
+CONFIGURED_VLAN_BOX = (24, 380, 400, 402)
+VLAN_LINE_MINIMUM = 60
+VLAN_ID = "5"
+
+
+def row_box(y):
+    return (ROW_TEXT_X[0], y - ROW_HALF_HEIGHT, ROW_TEXT_X[1], y + ROW_HALF_HEIGHT)
+
+
+class DriverForms(unittest.TestCase):
+    def open_advanced(self, screen):
+        screen.enter_setup()
+        return screen.click(ui.TAB_X["Advanced"], ui.TAB_Y)
+
+    def test_driver_pages_open_and_a_vlan_is_kept(self):
+        kept = os.environ.get("FOYER_VM_STATE")
+        with tempfile.TemporaryDirectory() as scratch:
+            state = Path(kept) / self._testMethodName if kept else Path(scratch)
+            shutil.rmtree(state, ignore_errors=True)
+            machine.make_state(state)
+            with machine.Machine(FIRMWARE_DIR, state) as vm:
+                vm.point(*ui.POINTER_REST)
+                self.walk(ui.Screen(vm, state))
+
+    def walk(self, screen):
+        advanced = self.open_advanced(screen)
+        rows = [FIRST_DRIVER_ROW_Y + i * ROW_PITCH for i in range(DRIVER_ROWS_SHOWN)]
+        for y in rows:
+            self.assertGreater(ui.text_pixels(advanced, row_box(y)), 0,
+                               f"no driver page is listed at y {y}")
+
+        # Every listed driver page opens with its path and rows, and Esc leads back.
+        for y in rows:
+            page = screen.click(ROW_TEXT_X[0] + 40, y)
+            self.assertFalse(ui.looks_same(page.crop(ui.PAGE_TITLE_BOX),
+                                           advanced.crop(ui.PAGE_TITLE_BOX)),
+                             f"the driver page at y {y} did not open")
+            self.assertGreater(ui.text_pixels(page, PAGE_PATH_BOX), 0)
+            self.assertGreater(ui.text_pixels(page, PAGE_BODY_BOX), BODY_TEXT_MINIMUM,
+                               f"the driver page at y {y} shows no rows")
+            back = screen.press("esc")
+            self.assertTrue(ui.looks_same(back.crop(row_box(y)), advanced.crop(row_box(y))),
+                            "Esc did not lead back to the Advanced page")
+
+        vlan_y = rows[VLAN_ROW]
+        vlan_title = advanced.crop(row_box(vlan_y))
+        screen.click(ROW_TEXT_X[0] + 40, vlan_y)
+        menu = screen.click(*VLAN_MENU_LINK)
+        before = ui.text_pixels(menu, CONFIGURED_VLAN_BOX)
+        screen.click(*VLAN_ID_VALUE)
+        screen.press(VLAN_ID, "ret")
+        screen.click(*ADD_VLAN)
+        added = screen.wait_for(
+            lambda image: ui.text_pixels(image, CONFIGURED_VLAN_BOX) > before + VLAN_LINE_MINIMUM,
+            "the added VLAN in the driver's list")
+        line = added.crop(CONFIGURED_VLAN_BOX)
+
+        # F10 with nothing of setup's own changed resets; the driver keeps its VLAN.
+        screen.press("esc")
+        screen.press("esc")
+        starts = screen.starts()
+        summary = screen.press("f10")
+        self.assertTrue(screen.dialog_shown(summary), "F10 showed no dialog")
+        screen.press("ret")
+        screen.wait_for_reset(starts)
+
+        screen.enter_setup(starts + 1)
+        advanced = screen.click(ui.TAB_X["Advanced"], ui.TAB_Y)
+        found = [y for y in rows if ui.looks_same(advanced.crop(row_box(y)), vlan_title)]
+        self.assertTrue(found, "the VLAN driver's page is no longer listed")
+        screen.click(ROW_TEXT_X[0] + 40, found[0])
+        menu = screen.click(*VLAN_MENU_LINK)
+        self.assertTrue(ui.looks_same(menu.crop(CONFIGURED_VLAN_BOX), line),
+                        "the VLAN is not in the driver's list after the reset")
+
+
+if __name__ == "__main__":
+    unittest.main()
