@@ -87,7 +87,7 @@ bool TellDriver(const CONTROL_RECORD* control, ITEM_RECORD* record) {
   if (!IsInteractive(control)) return true;
   const EFI_STATUS status =
       ProcessControlCallback(control, control->question_id, 0, kCallbackChanging);
-  if (EFI_ERROR(status)) {
+  if (!CallbackAccepted(status)) {
     ShowEngineValue(record);
     return false;
   }

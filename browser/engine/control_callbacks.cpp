@@ -282,7 +282,7 @@ EFI_STATUS ProcessControlCallback(const CONTROL_RECORD* control, EFI_QUESTION_ID
     gFormDiscardRequested = false;
     status = CallConfigAccessCallback(handle, question_id, value.type, typed, action);
   }
-  const bool accepted = !EFI_ERROR(status) || status == EFI_NOT_FOUND;
+  const bool accepted = CallbackAccepted(status);
   if (accepted && !form_open && !gFormDiscardRequested && has_storage && width != 0 &&
       (control->control_type & kControlTypeMask) != kControlSubmenu) {
     if (IsTextQuestion(op_code)) {

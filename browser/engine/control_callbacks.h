@@ -46,6 +46,13 @@ void SaveControlOldValue(const CONTROL_RECORD* control);
 // is wiped when it goes.
 void SetPendingStringValue(const CONTROL_RECORD* control, const CHAR16* text);
 // Tells the control's owner about its value; EFI_UNSUPPORTED for an unknown kind.
+// Whether a driver's answer to a change lets the change stand: success, and the two answers by
+// which the standard says that the driver does not handle the action (EFI_NOT_FOUND and
+// EFI_UNSUPPORTED). Any other error refuses it.
+inline bool CallbackAccepted(EFI_STATUS status) {
+  return !EFI_ERROR(status) || status == EFI_NOT_FOUND || status == EFI_UNSUPPORTED;
+}
+
 EFI_STATUS ProcessControlCallback(const CONTROL_RECORD* control, EFI_QUESTION_ID question_id,
                                   UINTN unused, UINTN kind);
 // A changing call whose value is the control's prompt token, as an action control makes it.

@@ -193,8 +193,10 @@ TEST_F(ControlModel, ADriverSeesChangingThenChangedAndItsRefusalKeepsTheOldValue
   };
   const CASE cases[] = {
       {EFI_SUCCESS, {EFI_BROWSER_ACTION_CHANGING, EFI_BROWSER_ACTION_CHANGED}, 20},
-      {EFI_NOT_FOUND, {EFI_BROWSER_ACTION_CHANGING}, 20},  // accepted, but not a success
-      {EFI_UNSUPPORTED, {EFI_BROWSER_ACTION_CHANGING}, 10},
+      // Not handled by the driver: the change stands, but it is no success to follow up.
+      {EFI_NOT_FOUND, {EFI_BROWSER_ACTION_CHANGING}, 20},
+      {EFI_UNSUPPORTED, {EFI_BROWSER_ACTION_CHANGING}, 20},
+      {EFI_ACCESS_DENIED, {EFI_BROWSER_ACTION_CHANGING}, 10},
   };
   ParseQuestions();
   // The tables stand as a registration leaves them, which a driver's callback refreshes.
