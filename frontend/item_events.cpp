@@ -9,6 +9,7 @@
 #include "browser/engine/config_actions.h"
 #include "browser/engine/control_callbacks.h"
 #include "browser/engine/dynamic_forms.h"
+#include "browser/engine/expression_defaults.h"
 #include "browser/engine/front_end_services.h"
 #include "browser/engine/hii_string.h"
 #include "browser/engine/ifr_accessors.h"
@@ -199,6 +200,21 @@ void FollowSubmenu(ITEM_RECORD* record, CONTROL_RECORD* control) {
   if (!handled) GoToPage(control->target_page_index);
 }
 
+// A reset button loads the defaults of its default store into the working values, as F5 loads
+// the optimized ones: nothing is written until a save.
+void PressResetButton(const CONTROL_RECORD* control) {
+  const auto* op = reinterpret_cast<const uint8_t*>(control->question_opcode);
+  EFI_IFR_RESET_BUTTON reset;
+  if (op == nullptr || op[0] != EFI_IFR_RESET_BUTTON_OP || IfrLength(op) < sizeof(reset)) {
+    return;
+  }
+  std::memcpy(&reset, op, sizeof(reset));
+  if (ApplyResetButtonDefaults(control, reset.default_id) != EFI_SUCCESS) return;
+  gInRefresh = 1;
+  RefreshCurrentPage();
+  gInRefresh = 0;
+}
+
 void OnSetupActivate(ITEM_RECORD* record, int32_t* data) {
   auto* control = static_cast<CONTROL_RECORD*>(record->data);
   if (control == nullptr) return;
@@ -232,6 +248,9 @@ void OnSetupActivate(ITEM_RECORD* record, int32_t* data) {
         EditStringControl(gPasswordDialogTree, record);
         ShowNodeTree(gPasswordDialogTree, gPasswordDialogTree->record);
       }
+      return;
+    case kControlResetButton:
+      PressResetButton(control);
       return;
     case kControlAction:
       RouteActionConfig(control);

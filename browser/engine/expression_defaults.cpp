@@ -51,6 +51,19 @@ EFI_STATUS WriteDefault(const CONTROL_RECORD& control, const uint8_t* value, UIN
   return SetSetupValue(control.variable_slot, GetVariableOffset(&control), width, value);
 }
 
+// The control's value in the standard defaults, written into the working cache; `status` stays
+// when the control has no storage to take a default from.
+EFI_STATUS WriteStandardDefault(const CONTROL_RECORD& control, EFI_STATUS status) {
+  const UINTN width = GetStorageWidth(reinterpret_cast<const uint8_t*>(control.question_opcode));
+  uint8_t value[kExpressionValueBytes] = {};
+  if (width == 0 || width > sizeof(value) ||
+      EFI_ERROR(GetSetupValue(control.variable_slot, GetVariableOffset(&control), width, value,
+                              /*use_defaults=*/true))) {
+    return status;
+  }
+  return WriteDefault(control, value, width);
+}
+
 }  // namespace
 
 UINTN GetDefaultByExpression(const CONTROL_RECORD* control, uint8_t* out, UINTN capacity) {
@@ -81,12 +94,19 @@ EFI_STATUS ApplyResetButtonDefaults(const CONTROL_RECORD* button, uint16_t defau
     if (control.question_opcode == 0) continue;
     const UINTN width = control.default_width;
     const uint8_t* entry = control.DefaultArea() + 2 * width;
+    bool stored = false;
     for (UINTN d = 0; d < control.default_count; ++d, entry += sizeof(uint16_t) + width) {
       uint16_t id = 0;
       std::memcpy(&id, entry, sizeof(id));
       if (id == default_id && width != 0) {
         status = WriteDefault(control, entry + sizeof(uint16_t), width);
+        stored = true;
       }
+    }
+    // A standard default given by an option's or a check box's flag has no stored entry; the
+    // standard defaults hold it, as they hold the board's own defaults.
+    if (!stored && default_id == EFI_HII_DEFAULT_CLASS_STANDARD) {
+      status = WriteStandardDefault(control, status);
     }
     if ((control.flags & kControlDefaultByExpression) == 0) continue;
     uint8_t value[kExpressionValueBytes] = {};

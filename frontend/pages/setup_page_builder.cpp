@@ -137,6 +137,7 @@ void GetControlWidgetType(ITEM_NODE* node, const CONTROL_RECORD* control) {
   switch (ControlType(control)) {
     case kControlSubmenu:
     case kControlAction:
+    case kControlResetButton:
       m = {kValueText, 201, kWidgetLabel, kStyleButtonTitle, true};
       break;
     case kControlLabel:

@@ -15,6 +15,7 @@
 #include "browser/engine/registration_state.h"
 #include "browser/engine/setup_data.h"
 #include "browser/lib/pool.h"
+#include "browser/variables/defaults_caches.h"
 #include "browser/variables/setup_value.h"
 #include "frontend/confirm_dialog.h"
 #include "frontend/date_time_fields.h"
@@ -59,6 +60,7 @@ enum Token : EFI_STRING_ID {
   kBoostPrompt = 38,
   kOff = 40,
   kOn = 41,
+  kResetPrompt = 42,
 };
 
 class SetupPages : public FormsFixture {
@@ -78,7 +80,8 @@ class SetupPages : public FormsFixture {
         {kModeHelp, u"How the fans follow the temperature."},
         {kBoostPrompt, u"Fan boost"},
         {kOff, u"Off"},
-        {kOn, u"On"}};
+        {kOn, u"On"},
+        {kResetPrompt, u"Load Standard Defaults"}};
     AddMonitorStrings(&strings);
     return strings;
   }
@@ -243,6 +246,42 @@ TEST_F(SetupPages, EveryControlKindBecomesItsRow) {
   EXPECT_THAT(stage_.ShownTexts(),
               testing::IsSupersetOf(
                   {std::u16string(u"Cooling"), std::u16string(u"Mode"), std::u16string(u"Speed")}));
+}
+
+// A reset button's row loads its store's defaults into the cache, and the page shows them; the
+// driver's store hears nothing until a save.
+TEST_F(SetupPages, AResetButtonLoadsTheDefaultsIntoTheCache) {
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+  b.Form(kRootForm, kTitle);
+  b.End();
+  b.Form(kMainForm, kTitle);
+  b.OneOf({.prompt = kModePrompt, .id = kMode, .var_store_id = kStore, .var_store_info = 0},
+          EFI_IFR_NUMERIC_SIZE_1)
+      .Option(kOff, EFI_IFR_OPTION_DEFAULT, EFI_IFR_TYPE_NUM_SIZE_8, 0)
+      .Option(kOn, 0, EFI_IFR_TYPE_NUM_SIZE_8, 1)
+      .End();
+  b.ResetButton(kResetPrompt, kModeHelp, EFI_HII_DEFAULT_CLASS_STANDARD);
+  b.End();
+  b.End();
+  Parse(b.Build());
+  ASSERT_EQ(BuildDefaultsCaches(), EFI_SUCCESS);  // as setup's entry builds them
+  ShowMainPage();
+  Choose(kModePrompt, 1);
+  const std::vector<uint8_t> stored = store_;
+
+  ITEM_NODE* reset = RowOf(kResetPrompt);
+  ASSERT_NE(reset, nullptr);
+  WIDGET_EVENT event = {kEventActivate};
+  HandleItemEvent(reinterpret_cast<uint64_t>(reset->record), &event, nullptr);
+  stage_.Pass();
+
+  uint8_t mode = 1;
+  ASSERT_EQ(GetSetupValue(Control(main_page_->page_id, 0)->variable_slot, 0, 1, &mode, false),
+            EFI_SUCCESS);
+  EXPECT_EQ(mode, 0);
+  EXPECT_EQ(store_, stored);
+  EXPECT_THAT(stage_.ShownTexts(), testing::Contains(std::u16string(u"Off")));
 }
 
 TEST_F(SetupPages, AChoiceHidesAndGreysDependentRowsAndStaysInTheCache) {
