@@ -222,7 +222,9 @@ class FlashUtility(unittest.TestCase):
             with machine.Machine(FIRMWARE_DIR, state, loader_words=words) as vm:
                 vm.wait_for_log(HANDOVER, timeout=BOOT_SECONDS)
                 screen = ui.Screen(vm, state)
-                screen.settle(4 * STEP_SECONDS)
+                screen.wait_for(lambda image: ui.accent_pixels(image) > ui.ENOUGH_ACCENT,
+                                "the flash utility", BOOT_SECONDS)
+                screen.settle()
                 self.shot(vm, state, "recovery")
                 # No chooser in recovery: Esc asks at once, and Yes resets.
                 self.step(vm, "esc")
