@@ -9,6 +9,7 @@
 #include "uefi/configuration_table.h"
 #include "uefi/hob.h"
 #include "uefi/loaded_image.h"
+#include "uefi/platform_flash.h"
 #include "uefi/simple_file_system.h"
 
 namespace {
@@ -18,6 +19,8 @@ constexpr std::u16string_view kCapsuleSwitch = u"board-capsule=";
 constexpr std::u16string_view kHexPrefix = u"0x";
 constexpr size_t kMaxNameLength = 64;
 constexpr uint64_t kFileEnd = ~uint64_t{0};
+// The capsule header states the whole size in 32 bits.
+constexpr uint64_t kMaxCapsuleBytes = 0x40000000;
 // A list longer than this is not the platform's; the loader leaves it alone.
 constexpr size_t kMaxHobs = 4096;
 // The capsule and the list must outlive the loader and stay where the HOB says: pool of a type
@@ -87,28 +90,52 @@ BOOT_MODE_REQUEST ParseRequest(std::u16string_view line) {
   return request;
 }
 
-// The whole of one opened file, in kept pool memory; nullptr when it cannot be read.
-void* ReadWholeFile(EFI_BOOT_SERVICES* boot_services, EFI_FILE_PROTOCOL* file, UINTN* size) {
+// The GUID of the update capsule's header, as the product expects it.
+EFI_GUID UpdateCapsuleGuid(EFI_RUNTIME_SERVICES* runtime) {
+  EFI_GUID guid{};
+  EFI_GUID vendor = kUpdateCapsuleVariableGuid;
+  UINTN size = sizeof(guid);
+  if (EFI_ERROR(runtime->get_variable(kUpdateCapsuleVariable, &vendor, nullptr, &size, &guid)) ||
+      size != sizeof(guid)) {
+    return kDefaultUpdateCapsuleGuid;
+  }
+  return guid;
+}
+
+// One opened file as the update capsule that holds it, in kept pool memory: the capsule header,
+// then the file's bytes. nullptr when it cannot be read.
+void* ReadUpdateCapsule(EFI_SYSTEM_TABLE* system_table, EFI_FILE_PROTOCOL* file, UINTN* size) {
+  EFI_BOOT_SERVICES* boot_services = system_table->boot_services;
   uint64_t length = 0;
   if (EFI_ERROR(file->set_position(file, kFileEnd)) ||
       EFI_ERROR(file->get_position(file, &length)) || EFI_ERROR(file->set_position(file, 0)) ||
-      length == 0) {
+      length == 0 || length > kMaxCapsuleBytes) {
     return nullptr;
   }
-  void* buffer = nullptr;
-  if (EFI_ERROR(boot_services->allocate_pool(kKeptMemory, length, &buffer))) return nullptr;
+  const EFI_CAPSULE_HEADER header = {
+      .capsule_guid = UpdateCapsuleGuid(system_table->runtime_services),
+      .header_size = sizeof(EFI_CAPSULE_HEADER),
+      .flags = CAPSULE_FLAGS_PERSIST_ACROSS_RESET,
+      .capsule_image_size = static_cast<uint32_t>(sizeof(EFI_CAPSULE_HEADER) + length)};
+  uint8_t* buffer = nullptr;
+  if (EFI_ERROR(boot_services->allocate_pool(kKeptMemory, header.capsule_image_size,
+                                             reinterpret_cast<void**>(&buffer)))) {
+    return nullptr;
+  }
+  std::memcpy(buffer, &header, sizeof(header));
   UINTN read = length;
-  if (EFI_ERROR(file->read(file, &read, buffer)) || read != length) {
+  if (EFI_ERROR(file->read(file, &read, buffer + sizeof(header))) || read != length) {
     boot_services->free_pool(buffer);
     return nullptr;
   }
-  *size = read;
+  *size = header.capsule_image_size;
   return buffer;
 }
 
 // Looks for the named file in the root folder of every file-system volume; the first one read
 // wins.
-void* ReadCapsuleFile(EFI_BOOT_SERVICES* boot_services, std::u16string_view name, UINTN* size) {
+void* ReadCapsuleFile(EFI_SYSTEM_TABLE* system_table, std::u16string_view name, UINTN* size) {
+  EFI_BOOT_SERVICES* boot_services = system_table->boot_services;
   if (name.empty() || name.size() > kMaxNameLength) return nullptr;
   CHAR16 path[kMaxNameLength + 2] = {u'\\'};
   std::memcpy(path + 1, name.data(), name.size() * sizeof(CHAR16));
@@ -124,7 +151,7 @@ void* ReadCapsuleFile(EFI_BOOT_SERVICES* boot_services, std::u16string_view name
     EFI_FILE_PROTOCOL* file = nullptr;
     void* capsule = nullptr;
     if (!EFI_ERROR(root->open(root, &file, path, EFI_FILE_MODE_READ, 0))) {
-      capsule = ReadWholeFile(boot_services, file, size);
+      capsule = ReadUpdateCapsule(system_table, file, size);
       file->close(file);
     }
     root->close(root);
@@ -210,7 +237,7 @@ void PublishRequestedBootMode(EFI_HANDLE image, EFI_SYSTEM_TABLE* system_table) 
   void* capsule = nullptr;
   UINTN capsule_size = 0;
   if (!request.capsule_name.empty()) {
-    capsule = ReadCapsuleFile(boot_services, request.capsule_name, &capsule_size);
+    capsule = ReadCapsuleFile(system_table, request.capsule_name, &capsule_size);
     if (capsule == nullptr) {
       BoardLog("boot mode request: the capsule cannot be read");
       return;

@@ -208,7 +208,9 @@ class FlashUtility(unittest.TestCase):
             words = machine.boot_mode_words(machine.BOOT_ON_FLASH_UPDATE, machine.CAPSULE_NAME)
             with machine.Machine(FIRMWARE_DIR, good, loader_words=words) as vm:
                 log = vm.wait_for_log(HANDOVER, timeout=BOOT_SECONDS)
-                self.assertIn(f"boot mode 0x12, capsule of {len(capsule)} bytes in memory", log)
+                # The board keeps the file behind the 28-byte update-capsule header.
+                self.assertIn(f"boot mode 0x12, capsule of {len(capsule) + 28} bytes in memory",
+                              log)
                 # No key is pressed: the update runs and the machine starts again.
                 self.wait_for_starts(vm, 2, BOOT_SECONDS + FLASH_SECONDS)
             image_offset = int.from_bytes(capsule[CAPSULE_IMAGE_OFFSET:CAPSULE_IMAGE_OFFSET + 2],
