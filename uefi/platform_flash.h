@@ -14,6 +14,15 @@ inline constexpr EFI_GUID kPlatformFlashProtocolGuid = {
 inline constexpr EFI_GUID kFlashDriverFileGuid = {
     0x97af1d95, 0x203c, 0x42de, {0x8d, 0x6b, 0xd1, 0x3e, 0xb7, 0xe5, 0xa5, 0x5a}};
 
+// A capsule that the platform leaves in memory arrives as an update capsule: the standard capsule
+// header, whose GUID the variable "FwUpdCapGuid" names (the default when it is absent), then the
+// firmware capsule.
+inline constexpr EFI_GUID kUpdateCapsuleVariableGuid = {
+    0x8e99c26b, 0x2c18, 0x44ce, {0x9f, 0x89, 0x1d, 0x93, 0x48, 0x57, 0xce, 0xa2}};
+inline constexpr const CHAR16* kUpdateCapsuleVariable = u"FwUpdCapGuid";
+inline constexpr EFI_GUID kDefaultUpdateCapsuleGuid = {
+    0x261af9e7, 0xe010, 0x5519, {0x8c, 0x18, 0x19, 0xc9, 0xe2, 0xbf, 0xe6, 0xb3}};
+
 // What a caller writes into the mode word before every verify and every update.
 inline constexpr uint32_t kFlashModeWord = 0x00040101;
 // The third argument of verify and update.

@@ -17,12 +17,6 @@
 
 namespace {
 
-// "FwUpdCapGuid" names the GUID of the outer header of a capsule the platform leaves in memory.
-constexpr EFI_GUID kUpdateCapsuleVariableGuid = {
-    0x8e99c26b, 0x2c18, 0x44ce, {0x9f, 0x89, 0x1d, 0x93, 0x48, 0x57, 0xce, 0xa2}};
-constexpr EFI_GUID kDefaultUpdateCapsuleGuid = {
-    0x261af9e7, 0xe010, 0x5519, {0x8c, 0x18, 0x19, 0xc9, 0xe2, 0xbf, 0xe6, 0xb3}};
-constexpr const CHAR16* kUpdateCapsuleVariable = u"FwUpdCapGuid";
 constexpr size_t kUpdateHeaderSizeOffset = 16;
 
 // A list longer than this is damaged; the walk stops instead of following it further.

@@ -7,6 +7,7 @@
 #include "reference-board/loader/board_data_report.h"
 #include "reference-board/loader/board_languages.h"
 #include "reference-board/loader/board_volume.h"
+#include "reference-board/loader/boot_mode_request.h"
 #include "reference-board/loader/boot_start_report.h"
 #include "reference-board/loader/connect_controllers.h"
 #include "reference-board/loader/device_boot_options.h"
@@ -23,6 +24,7 @@ extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system
   ConnectAllControllers(system_table->boot_services);
   RemoveStockMenu(system_table->runtime_services);
   AddDeviceBootOptions(system_table);
+  PublishRequestedBootMode(image, system_table);
   ShadowPlatformVariables(system_table);
   PublishBoardLanguages(system_table->runtime_services);
 

@@ -28,6 +28,9 @@ FLASH_LENGTH_OFFSET = 32
 # The signed capsule that the build makes and that every state's USB stick carries.
 CAPSULE_NAME = "ZX90M-KESTRL-VORN-3804.CAP"
 POINTER_RANGE = 32767
+# Boot modes in which the loader can start the board, with a capsule left in memory.
+BOOT_ON_FLASH_UPDATE = 0x12
+BOOT_IN_RECOVERY_MODE = 0x20
 
 GRUB_CONFIG = """\
 set timeout=5
@@ -190,12 +193,23 @@ def make_state(state_dir, capsule=None):
     return state
 
 
+def boot_mode_words(boot_mode, capsule_name=None):
+    """The loader's command line for a start in `boot_mode` with the named file of the USB stick
+    (or the boot disk) left in memory as a capsule."""
+    words = [f"board-boot-mode=0x{boot_mode:x}"]
+    if capsule_name:
+        words.append(f"board-capsule={capsule_name}")
+    return words
+
+
 class Machine:
-    """One running virtual machine. Use as a context manager; `stop()` ends only this QEMU."""
+    """One running virtual machine. Use as a context manager; `stop()` ends only this QEMU.
+    `loader_words` are the loader's command line (see `boot_mode_words`)."""
 
     def __init__(self, firmware_dir, state_dir, display="none", extra_args=(), rtc_base=None,
-                 network=True):
+                 network=True, loader_words=()):
         self.firmware_dir = Path(firmware_dir)
+        self.loader_words = list(loader_words)
         self.state = make_state(state_dir, self.firmware_dir / "reference-board" / CAPSULE_NAME)
         self.display = display
         self.extra_args = list(extra_args)
@@ -243,6 +257,8 @@ class Machine:
             # A network card whose user network reaches nothing outside the machine.
             args += ["-netdev", "user,id=net0,restrict=on",
                      "-device", "virtio-net-pci,netdev=net0,romfile="]
+        if self.loader_words:
+            args += ["-append", " ".join(self.loader_words)]
         if self.rtc_base:
             args += ["-rtc", f"base={self.rtc_base}"]
         if self.display == "none":

@@ -4,7 +4,11 @@ pending flash request the utility opens over setup; "via Storage Devices(s)" twi
 the signed capsule on it, Yes and Yes; the progress runs, the machine resets and the flash chip
 holds the capsule's image. After that start, F12 in setup saves the screen as a BMP on the
 stick that ImageMagick reads as the screen before the popup; the profile tool on the Tool page
-saves a profile with F2 and a report with Ctrl+F2, and loads the profile back."""
+saves a profile with F2 and a report with Ctrl+F2, and loads the profile back.
+
+Started by the board in flash-update boot mode with a capsule in memory, the utility flashes it
+without a question and resets; a capsule of one changed byte is refused with "Update failed!" and
+nothing is written. In recovery boot mode, leaving the utility resets the machine."""
 
 import os
 import subprocess
@@ -36,6 +40,10 @@ PROFILE_TOOL_ROW = (100, 230)
 PROFILE_APPLIED = "profile tool: profile applied"
 # The screen before F12 and the picture may differ by a ticking clock at most.
 MOST_PIXELS_UNLIKE = 1024 * 768 // 100
+
+
+RESIDENT_REFUSED = "resident flash service: capsule bad signature"
+REFUSED_CAPSULE = "CHANGED.CAP"
 
 
 def usb_file(state, name, into):
@@ -162,6 +170,71 @@ class FlashUtility(unittest.TestCase):
             self.assertTrue(lines[1:-1], "no setting in the report")
             for line in lines[1:-1]:
                 self.assertRegex(line, r"^.+ \[.*\]$")
+
+    def wait_for_starts(self, vm, starts, seconds):
+        deadline = time.monotonic() + seconds
+        while vm.log_text().count(HANDOVER) < starts:
+            self.assertLess(time.monotonic(), deadline,
+                            f"the machine did not start {starts} times:\n" + vm.log_text()[-2000:])
+            time.sleep(0.5)
+
+    def flash_request_state(self, folder):
+        machine.make_state(folder)
+        machine.put_variable(folder, "DudezIdUzored", FLASH_REQUEST_GUID, b"\x01")
+        return folder
+
+    def test_in_flash_update_boot_mode_the_capsule_in_memory_is_flashed_unasked(self):
+        capsule = (FIRMWARE_DIR / "reference-board" / machine.CAPSULE_NAME).read_bytes()
+        with tempfile.TemporaryDirectory() as refused, tempfile.TemporaryDirectory() as good:
+            # One byte changed at the end of the payload: the walk still finds the driver, the
+            # board's signature check refuses the capsule.
+            self.flash_request_state(refused)
+            changed = Path(refused) / REFUSED_CAPSULE
+            changed.write_bytes(capsule[:-1] + bytes([capsule[-1] ^ 0x01]))
+            machine.put_on_usb_stick(Path(refused) / "usb.img", changed)
+            words = machine.boot_mode_words(machine.BOOT_ON_FLASH_UPDATE, REFUSED_CAPSULE)
+            with machine.Machine(FIRMWARE_DIR, refused, loader_words=words) as vm:
+                vm.wait_for_log(RESIDENT_REFUSED, timeout=BOOT_SECONDS)
+                screen = ui.Screen(vm, refused)
+                image = screen.wait_for(screen.dialog_shown, '"Update failed!"')
+                image.save(Path(refused) / "update-failed.png")
+                self.shot(vm, refused, "update-failed")
+                time.sleep(4 * STEP_SECONDS)
+                self.assertEqual(vm.log_text().count(HANDOVER), 1, "the machine reset")
+                self.assertNotIn("capsule flash driver started", vm.log_text())
+            self.assertIsNone(machine.flashed_image(refused))
+
+            self.flash_request_state(good)
+            words = machine.boot_mode_words(machine.BOOT_ON_FLASH_UPDATE, machine.CAPSULE_NAME)
+            with machine.Machine(FIRMWARE_DIR, good, loader_words=words) as vm:
+                log = vm.wait_for_log(HANDOVER, timeout=BOOT_SECONDS)
+                # The board keeps the file behind the 28-byte update-capsule header.
+                self.assertIn(f"boot mode 0x12, capsule of {len(capsule) + 28} bytes in memory",
+                              log)
+                # No key is pressed: the update runs and the machine starts again.
+                self.wait_for_starts(vm, 2, BOOT_SECONDS + FLASH_SECONDS)
+            image_offset = int.from_bytes(capsule[CAPSULE_IMAGE_OFFSET:CAPSULE_IMAGE_OFFSET + 2],
+                                          "little")
+            self.assertEqual(machine.flashed_image(good), capsule[image_offset:])
+
+    def test_leaving_the_utility_in_recovery_boot_mode_resets(self):
+        with tempfile.TemporaryDirectory() as state:
+            self.flash_request_state(state)
+            words = machine.boot_mode_words(machine.BOOT_IN_RECOVERY_MODE)
+            with machine.Machine(FIRMWARE_DIR, state, loader_words=words) as vm:
+                vm.wait_for_log(HANDOVER, timeout=BOOT_SECONDS)
+                screen = ui.Screen(vm, state)
+                screen.wait_for(lambda image: ui.accent_pixels(image) > ui.ENOUGH_ACCENT,
+                                "the flash utility", BOOT_SECONDS)
+                screen.settle()
+                self.shot(vm, state, "recovery")
+                # No chooser in recovery: Esc asks at once, and Yes resets.
+                self.step(vm, "esc")
+                screen.wait_for(screen.dialog_shown, '"Do you want to leave RA Deziv 3?"')
+                self.shot(vm, state, "recovery-leave")
+                vm.press("ret")
+                self.wait_for_starts(vm, 2, BOOT_SECONDS)
+            self.assertIsNone(machine.flashed_image(state))
 
 
 if __name__ == "__main__":
