@@ -402,15 +402,18 @@ bool IsBootOrderPopupList(const ITEM_RECORD* record) {
   return list != nullptr && record != nullptr && list->record == record;
 }
 
-void* BootOrderPopupValue(uint32_t* size) {
+// The option numbers of the popup's entries, in the order shown.
+std::vector<uint16_t> ShownPopupNumbers() {
   std::vector<uint16_t> shown;
+  shown.reserve(gPopupEntries.size());
   for (const POPUP_ENTRY& entry : gPopupEntries) shown.push_back(entry.number);
-  return OrderValue(shown, size);
+  return shown;
 }
 
+void* BootOrderPopupValue(uint32_t* size) { return OrderValue(ShownPopupNumbers(), size); }
+
 void OnBootOrderPopupReordered(const uint16_t* order) {
-  std::vector<uint16_t> shown;
-  for (const POPUP_ENTRY& entry : gPopupEntries) shown.push_back(entry.number);
+  const std::vector<uint16_t> shown = ShownPopupNumbers();
   if (order == nullptr || shown.empty() || !IsPermutationOf(order, shown)) return;
   if (gPopupPending.empty()) gPopupPending = gPopupBootOrder;
   for (UINTN i = 0; i < gPopupEntries.size(); ++i) {

@@ -1,5 +1,7 @@
 #include "frontend/tools/fan_graph_scale.h"
 
+#include <cmath>
+
 #include "frontend/tools/fan_tables.h"
 #include "gui/widgets/fan_curve_container.h"
 
@@ -13,8 +15,8 @@ void ScaleCurveToGraph(FAN_CURVE* curve, uint32_t width, uint32_t height) {
   const auto w = static_cast<float>(width);
   const auto h = static_cast<float>(height);
   for (int i = 0; i < kFanCurvePoints; ++i) {
-    curve->temperature[i] =
-        static_cast<uint32_t>(w * static_cast<float>(curve->temperature[i]) / kFullScale + 0.5f);
+    curve->temperature[i] = static_cast<uint32_t>(
+        std::lround(w * static_cast<float>(curve->temperature[i]) / kFullScale));
     const auto percent = static_cast<float>(FanPwmToPercent(curve->duty[i]));
     // A duty above full scale stays at the top edge.
     const float y = h - percent * h / kFullScale + 0.5f;
