@@ -12,6 +12,7 @@
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/password_dialog.h"
+#include "frontend/save_summary.h"
 #include "frontend/tools/quick_picks.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
@@ -107,8 +108,7 @@ void SaveAndLeave(bool reset) {
     ShowReturnTree();
     return;
   }
-  SaveBootAndDriverOrder();
-  SaveQuickPicks();
+  if (!SaveSettings()) return;
   gSavedSinceEntry = true;
   if (reset) gResetRequired = true;
   CApplication::GetInstance()->Quit();
@@ -189,11 +189,7 @@ EFI_STATUS OnConfirmOk(ITEM_RECORD* record, INTN) {
       break;
     case kActionSaveValues:
       WriteBootPriority();
-      if (!CheckNoSubmitConditions()) {
-        SaveBootAndDriverOrder();
-        SaveQuickPicks();
-        gSavedSinceEntry = true;
-      }
+      if (!CheckNoSubmitConditions() && SaveSettings()) gSavedSinceEntry = true;
       ShowReturnTree();
       break;
     case kActionLoadPreviousValues:

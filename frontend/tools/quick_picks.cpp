@@ -132,7 +132,10 @@ void LoadQuickPicks() {
     if (stored != nullptr) {
       // A stored list replaces whatever the defaults put in; a partial entry at the end is cut.
       gQuickPicks.assign(size / sizeof(QPICK_ENTRY), {});
-      std::memcpy(gQuickPicks.data(), stored, gQuickPicks.size() * sizeof(QPICK_ENTRY));
+      // A list shorter than one entry leaves none, and no buffer to copy into.
+      if (!gQuickPicks.empty()) {
+        std::memcpy(gQuickPicks.data(), stored, gQuickPicks.size() * sizeof(QPICK_ENTRY));
+      }
       FreePoolBuffer(stored);
     }
   }
@@ -191,9 +194,9 @@ bool FindQuickPickControl(const QPICK_ENTRY& entry, PAGE_RECORD** page_out,
   return false;
 }
 
-void SaveQuickPicks() {
-  if (!gLoaded) return;
-  gRuntimeServices->set_variable(const_cast<CHAR16*>(kQuickPicksVariable),
-                                 const_cast<EFI_GUID*>(&kQuickPicksVariableGuid), kListAttributes,
-                                 gQuickPicks.size() * sizeof(QPICK_ENTRY), gQuickPicks.data());
+EFI_STATUS SaveQuickPicks() {
+  if (!gLoaded) return EFI_SUCCESS;
+  return gRuntimeServices->set_variable(
+      const_cast<CHAR16*>(kQuickPicksVariable), const_cast<EFI_GUID*>(&kQuickPicksVariableGuid),
+      kListAttributes, gQuickPicks.size() * sizeof(QPICK_ENTRY), gQuickPicks.data());
 }

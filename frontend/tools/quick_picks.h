@@ -56,4 +56,4 @@ void RecoverDefaultQuickPickEntries();
 // shown.
 bool FindQuickPickControl(const QPICK_ENTRY& entry, PAGE_RECORD** page, CONTROL_RECORD** control);
 // Writes the list to "QPick": part of saving the changes.
-void SaveQuickPicks();
+EFI_STATUS SaveQuickPicks();

@@ -14,6 +14,7 @@
 #include "tests/fake/pointer_device.h"
 #include "uefi/hii_config_access.h"
 #include "uefi/key_code.h"
+#include "uefi/unicode_collation.h"
 
 class KeyCodeOverConsole;
 
@@ -37,6 +38,27 @@ class BoardSetup : public EngineTest {
   // Ends the run at the next loop pass.
   static void LeaveSetup();
 
+  // Three active boot options, Boot0001 to Boot0003, in that order.
+  void GivenBootOptions();
+  // The boot options of `kBootOptions` that NVRAM still holds, with BootOrder listing them.
+  int StoredBootOptions();
+  static constexpr int kBootOptions = 3;
+
+  // Boots the machine as the platform does, F2 pressed once POST waits. Each setup pass calls
+  // `in_setup` with the pass's number from 1; when it answers true the process ends with
+  // "reached setup" on stderr, and status 0 when no test failure was reported. An option booted
+  // instead ends it with "booted". `at_end` runs before either. For EXPECT_EXIT.
+  [[noreturn]] void BootToSetup(std::function<bool(int)> in_setup,
+                                std::function<void()> at_end = nullptr);
+  // Passes that walk the first page with the arrow keys, done after `passes`.
+  std::function<bool(int)> WalkFirstPage(int passes);
+
+  // Ends a boot's process: the failures reported since `failures_before` and `how` on stderr.
+  [[noreturn]] static void EndBoot(const char* how, int failures_before);
+  // Test failures reported so far in this test: a child of a fork compares against the count
+  // it started with, as the parent's failures come along.
+  static int FailuresSoFar();
+
   FakePointerDevice& pointer() { return pointer_; }
   FakeGraphicsOutput& screen() { return screen_; }
   // The number of strings in every string package of the HII database.
@@ -49,6 +71,7 @@ class BoardSetup : public EngineTest {
   FakePointerDevice pointer_;
   std::unique_ptr<KeyCodeOverConsole> key_code_;
   KEY_CODE_PROTOCOL keyboard_{};
+  EFI_UNICODE_COLLATION_PROTOCOL collation_{};
   std::vector<uint8_t> driver_strings_;
   EFI_HII_CONFIG_ACCESS_PROTOCOL access_{};
   std::vector<uint8_t> forms_path_;

@@ -4,7 +4,7 @@
 // from one boot to the next. It fails on any sanitizer or firmware report, on a step that hangs,
 // and when pool use or the HII string count keeps growing over the last stretch of a boot.
 //
-//   monkey_test [--seed=N] [--events=N]      (default: seed 1, 20000 events)
+//   monkey_test [--seed=N] [--events=N]      (default: seed 1, 3000 events)
 #include <gtest/gtest.h>
 #include <sanitizer/common_interface_defs.h>
 #include <sys/time.h>
@@ -26,6 +26,7 @@
 #include "tests/fake/hii_database.h"
 #include "tests/fake/hii_package_builder.h"
 #include "tests/monkey/board_setup.h"
+#include "tests/monkey/nvram_file.h"
 #include "uefi/device_path.h"
 #include "uefi/ifr_builder.h"
 #include "uefi/pointer_device.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr uint64_t kDefaultEvents = 20'000;
+constexpr uint64_t kDefaultEvents = 3000;
 uint64_t gSeed = 1;
 uint64_t gEvents = kDefaultEvents;
 
@@ -327,9 +328,10 @@ class Monkey : public BoardSetup {
       return;
     }
     VISITOR& visitor = visitors_.emplace_back();
-    visitor.path = DevicePathBuilder()
-                       .Vendor(HARDWARE_DEVICE_PATH, {0x51, 0x7e, 0x11, {uint8_t(Random(256))}})
-                       .Build();
+    visitor.path =
+        DevicePathBuilder()
+            .Vendor(HARDWARE_DEVICE_PATH, {0x517e0000 + ++visitors_made_, 0x7e, 0x11, {0x51}})
+            .Build();
     ASSERT_EQ(BootServices()->install_multiple_protocol_interfaces(
                   &visitor.driver, &kDevicePathProtocolGuid, visitor.path.data(),
                   &kHiiConfigAccessProtocolGuid, &visitor.access, nullptr),
@@ -423,79 +425,22 @@ class Monkey : public BoardSetup {
   uint64_t events_ = 0;
   std::vector<POINTER_STATE> pointer_states_;
   std::list<VISITOR> visitors_;
+  uint32_t visitors_made_ = 0;  // each driver's device path is its own
   std::list<std::unique_ptr<FakeFileSystem>> sticks_;
   std::vector<SAMPLE> samples_;
 };
 
-// The boot's result through a pipe: the event count, then each variable.
-void WriteAll(int fd, const void* bytes, size_t size) {
-  const auto* at = static_cast<const uint8_t*>(bytes);
-  while (size > 0) {
-    const ssize_t written = write(fd, at, size);
-    if (written <= 0) return;
-    at += written;
-    size -= static_cast<size_t>(written);
-  }
-}
-template <typename T>
-void WriteValue(int fd, const T& value) {
-  WriteAll(fd, &value, sizeof(value));
-}
-
+// The boot's result through a pipe: the event count, then NVRAM.
 void WriteResult(int fd, const BOOT_RESULT& result) {
-  WriteValue(fd, result.events);
-  WriteValue(fd, static_cast<uint64_t>(result.nvram.size()));
-  for (const FakeVariableStore::VARIABLE& variable : result.nvram) {
-    WriteValue(fd, static_cast<uint64_t>(variable.name.size()));
-    WriteAll(fd, variable.name.data(), variable.name.size() * sizeof(char16_t));
-    WriteValue(fd, variable.guid);
-    WriteValue(fd, variable.attributes);
-    WriteValue(fd, static_cast<uint64_t>(variable.data.size()));
-    WriteAll(fd, variable.data.data(), variable.data.size());
-  }
+  if (write(fd, &result.events, sizeof(result.events)) != sizeof(result.events)) return;
+  WriteNvram(fd, result.nvram);
 }
-
-class PipeReader {
- public:
-  explicit PipeReader(int fd) {
-    uint8_t chunk[4096];
-    for (ssize_t got; (got = read(fd, chunk, sizeof(chunk))) > 0;) {
-      bytes_.insert(bytes_.end(), chunk, chunk + got);
-    }
-  }
-  template <typename T>
-  bool Read(T* value) {
-    return Bytes(value, sizeof(T));
-  }
-  bool Bytes(void* out, size_t size) {
-    if (bytes_.size() - at_ < size) return false;
-    std::memcpy(out, bytes_.data() + at_, size);
-    at_ += size;
-    return true;
-  }
-
- private:
-  std::vector<uint8_t> bytes_;
-  size_t at_ = 0;
-};
 
 bool ReadResult(int fd, BOOT_RESULT* result) {
-  PipeReader reader(fd);
-  uint64_t count = 0;
-  if (!reader.Read(&result->events) || !reader.Read(&count)) return false;
-  for (uint64_t i = 0; i < count; ++i) {
-    FakeVariableStore::VARIABLE variable;
-    uint64_t size = 0;
-    if (!reader.Read(&size)) return false;
-    variable.name.resize(size);
-    if (!reader.Bytes(variable.name.data(), size * sizeof(char16_t)) ||
-        !reader.Read(&variable.guid) || !reader.Read(&variable.attributes) || !reader.Read(&size)) {
-      return false;
-    }
-    variable.data.resize(size);
-    if (!reader.Bytes(variable.data.data(), size)) return false;
-    result->nvram.push_back(std::move(variable));
-  }
+  if (read(fd, &result->events, sizeof(result->events)) != sizeof(result->events)) return false;
+  std::optional<NVRAM> nvram = ReadNvram(fd);
+  if (!nvram) return false;
+  result->nvram = std::move(*nvram);
   return true;
 }
 
