@@ -65,7 +65,7 @@ class CEditBox final : public CWidget {
   bool IsCommitOnLeave() const { return commit_on_leave_; }
 
  private:
-  ~CEditBox() override = default;
+  ~CEditBox() override;
 
   bool IsPassword() const;
   bool IsString() const;
@@ -77,6 +77,7 @@ class CEditBox final : public CWidget {
   void EnterInteger();
   void EnterString();
   bool EnterPassword();
+  void WipeTypedText();
   void Step(uint32_t action);
   bool Backspace();
   bool TypedCharacter(uint32_t action, CHAR16 character);
