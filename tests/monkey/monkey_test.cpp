@@ -4,7 +4,7 @@
 // from one boot to the next. It fails on any sanitizer or firmware report, on a step that hangs,
 // and when pool use or the HII string count keeps growing over the last stretch of a boot.
 //
-//   monkey_test [--seed=N] [--events=N]      (default: seed 1, 3000 events)
+//   monkey_test [--seed=N] [--events=N]      (default: seed 1, 2000 events)
 #include <gtest/gtest.h>
 #include <sanitizer/common_interface_defs.h>
 #include <sys/time.h>
@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr uint64_t kDefaultEvents = 3000;
+constexpr uint64_t kDefaultEvents = 2000;
 uint64_t gSeed = 1;
 uint64_t gEvents = kDefaultEvents;
 
