@@ -153,6 +153,27 @@ SAVE_REPORT ParseReport(const std::string& output) {
   return report;
 }
 
+// Setup entered with no boot option enumerated (as when a platform enters it before its boot
+// manager has run): the save writes what it knows and keeps the stored order.
+TEST_F(SavePowerCut, ASaveWithoutEnumeratedOptionsKeepsTheBootOrder) {
+  GivenBootOptions();
+  ASSERT_TRUE(StartBoard());
+  int pass = 0;
+  bool ok_pressed = false;
+  RunSetup([&] {
+    ++pass;
+    if (pass == 2) Press(Key::Scan(SCAN_F10));
+    if (!ok_pressed && gSaveSummaryTree != nullptr && gCurrentTree == gSaveSummaryTree) {
+      Press(Key::Enter());
+      ok_pressed = true;
+    }
+    if (pass > kPassesAfterOk) LeaveSetup();
+  });
+  ASSERT_TRUE(ok_pressed);
+  EXPECT_TRUE(firmware().WasReset());
+  EXPECT_EQ(StoredBootOptions(), kBootOptions);
+}
+
 TEST_F(SavePowerCut, EachFailingWriteIsReportedAndTheNextBootKeepsSetupAndEveryBootOption) {
   const std::string nvram_file =
       ::testing::TempDir() + "save_power_cut_" + std::to_string(getpid()) + ".nvram";
