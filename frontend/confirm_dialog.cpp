@@ -13,6 +13,7 @@
 #include "frontend/node_widgets.h"
 #include "frontend/pages/front_page.h"
 #include "frontend/password_dialog.h"
+#include "frontend/save_summary.h"
 #include "frontend/tools/quick_picks.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
@@ -109,8 +110,7 @@ void SaveAndLeave(bool reset) {
     ShowReturnTree();
     return;
   }
-  SaveBootAndDriverOrder();
-  SaveQuickPicks();
+  if (!SaveSettings()) return;
   gValuesSaved = true;
   if (reset) gResetRequired = true;
   CApplication::GetInstance()->Quit();
@@ -191,11 +191,7 @@ EFI_STATUS OnConfirmOk(ITEM_RECORD* record, INTN) {
       break;
     case kActionSaveValues:
       WriteBootPriority();
-      if (!CheckNoSubmitConditions()) {
-        SaveBootAndDriverOrder();
-        SaveQuickPicks();
-        gValuesSaved = true;
-      }
+      if (!CheckNoSubmitConditions() && SaveSettings()) gValuesSaved = true;
       ShowReturnTree();
       break;
     case kActionLoadPreviousValues:

@@ -557,6 +557,8 @@ EFI_STATUS StartGraphicalFrontEnd(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE* sys
   if (gPointerDevice != nullptr) gPointerDevice->stop(gPointerDevice);
   CApplication::GetInstance()->SetPointerSource(nullptr);
   if (gSetupPagesEntered != 0) {
+    // The pages' records point into the form tables that the cleanup frees.
+    FreeAdvancedMode();
     SetupBrowserCleanup(EFI_SUCCESS);
     gSetupPagesEntered = 0;
   }

@@ -3,6 +3,7 @@
 #include "frontend/pages/front_page.h"
 #include "frontend/pages/qx_page.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "browser/engine/condition_lookup.h"
@@ -20,6 +21,7 @@
 #include "browser/engine/setup_data.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
+#include "browser/lib/wide_string.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
 #include "frontend/confirm_dialog.h"
@@ -263,6 +265,16 @@ void OnSetupActivate(ITEM_RECORD* record, int32_t* data) {
       if (data == nullptr) return;
       const UINTN width =
           GetStorageWidth(reinterpret_cast<const uint8_t*>(control->question_opcode));
+      // A string is stored at its full width: what was typed, then zeros.
+      PoolPtr<uint8_t> padded;
+      if (ControlType(control) == kControlString) {
+        padded = AllocateZeroedPool<uint8_t>(width);
+        if (padded == nullptr) return;
+        const auto* typed = reinterpret_cast<const CHAR16*>(data);
+        std::memcpy(padded.get(), typed,
+                    std::min<UINTN>(WideLength(typed) * sizeof(CHAR16), width));
+        data = reinterpret_cast<int32_t*>(padded.get());
+      }
       SaveControlOldValue(control);
       written = SetSetupValue(control->variable_slot, GetVariableOffset(control), width, data) ==
                 EFI_SUCCESS;

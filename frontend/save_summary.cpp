@@ -11,6 +11,7 @@
 #include "frontend/boot_priority_order.h"
 #include "frontend/change_list.h"
 #include "frontend/dialog_look.h"
+#include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/front_page.h"
 #include "frontend/tools/quick_picks.h"
@@ -198,17 +199,27 @@ EFI_STATUS OnSaveSummaryOk(ITEM_RECORD* record, INTN) {
     ShowReturnTree();
     return EFI_SUCCESS;
   }
+  bool log_written = true;
   if (gPendingHasChanges && !gPendingLog.empty()) {
-    WriteEventLog(gPendingLog);
-    gPendingLog.clear();
-    gPendingHasChanges = false;
+    log_written = !EFI_ERROR(WriteEventLog(gPendingLog));
+    if (log_written) {
+      gPendingLog.clear();
+      gPendingHasChanges = false;
+    }
   }
-  SaveBootAndDriverOrder();
-  SaveQuickPicks();
+  if (!SaveSettings(log_written ? EFI_SUCCESS : EFI_DEVICE_ERROR)) return EFI_SUCCESS;
   gValuesSaved = true;
   gResetRequired = true;
   CApplication::GetInstance()->Quit();
   return EFI_SUCCESS;
+}
+
+bool SaveSettings(EFI_STATUS earlier) {
+  const EFI_STATUS orders = SaveBootAndDriverOrder();
+  const EFI_STATUS favourites = SaveQuickPicks();
+  if (!EFI_ERROR(earlier) && !EFI_ERROR(orders) && !EFI_ERROR(favourites)) return true;
+  ShowMessageTokens(kStrErrorTitle, kStrSaveFailed, kMessageBoxOk, nullptr);
+  return false;
 }
 
 EFI_STATUS ClosePopup(ITEM_RECORD* record, INTN) {

@@ -2,6 +2,7 @@
 
 #include "frontend/node_widgets.h"
 #include "frontend/window_list.h"
+#include "gui/framework/application.h"
 
 bool TreeHoldsRecord(ITEM_NODE* root, const ITEM_RECORD* record) {
   return root != nullptr && record != nullptr && FindNodeByItem(record, root) != nullptr;
@@ -11,6 +12,9 @@ void DiscardWindowTree(ITEM_NODE** tree) {
   ITEM_NODE* root = *tree;
   if (root == nullptr) return;
   *tree = nullptr;
+  // The focus lists hold the shown tree's widgets beyond their destruction; clearing them later
+  // would report a focus change to records freed here.
+  if (gCurrentTree == root) CApplication::GetInstance()->ClearFocusLists();
   DestroyNodeWidgets(root);
   if (gCurrentTree == root) gCurrentTree = nullptr;
   if (gReturnTree == root) gReturnTree = nullptr;

@@ -1,6 +1,7 @@
 #include "browser/engine/run_time_options.h"
 
 #include <cstring>
+#include <vector>
 
 #include "browser/engine/boot_option_tables.h"
 #include "browser/engine/hii_string.h"
@@ -235,12 +236,39 @@ bool IsBootOption(const BOOT_OPTION* option) {
          option < gBootOptions + gBootOptionCount;
 }
 
+// A string of a driver's package copied into the engine's own: a rebuilt list copies the same
+// prompt again, and takes the copy it made before rather than a new token each time.
+struct OWN_COPY {
+  EFI_HII_HANDLE handle;
+  EFI_STRING_ID token;
+  EFI_STRING_ID copied;
+};
+std::vector<OWN_COPY> gOwnCopies;
+
 // The engine's own copy of a string of the control's package; 0 when it has none.
 EFI_STRING_ID CopyToOwnPackage(EFI_HII_HANDLE handle, EFI_STRING_ID token) {
   const PoolPtr<CHAR16> text(GetHiiString(handle, token, nullptr));
   if (text == nullptr) return 0;
+  OWN_COPY* earlier = nullptr;
+  for (OWN_COPY& copy : gOwnCopies) {
+    if (copy.handle == handle && copy.token == token) earlier = &copy;
+  }
+  // A package removed and another registered under its handle may say something else.
+  if (earlier != nullptr) {
+    const PoolPtr<CHAR16> copied(GetHiiString(kEngineOwnPackage, earlier->copied, nullptr));
+    if (copied != nullptr &&
+        CompareStringN(copied.get(), text.get(), WideLength(text.get()) + 1) == 0) {
+      return earlier->copied;
+    }
+  }
   const EFI_STRING_ID copied = AddOrUpdateString(kEngineOwnPackage, text.get());
-  return copied == kStringWriteFailed ? 0 : copied;
+  if (copied == kStringWriteFailed) return 0;
+  if (earlier != nullptr) {
+    earlier->copied = copied;
+  } else {
+    gOwnCopies.push_back({handle, token, copied});
+  }
+  return copied;
 }
 
 bool HasPromptField(uint8_t op_code) {
@@ -339,6 +367,8 @@ EFI_STATUS BuildLanguageOptions(CONTROL_RECORD* control) {
 }
 
 void FreeRunTimeOptions() {
+  gOwnCopies.clear();
+  gOwnCopies.shrink_to_fit();
   for (UINTN i = 0; i < gDetached.count; ++i) FreePoolBuffer(gDetached.rows[i].buffer);
   FreeAndNull(&gDetached.rows);
   gDetached = {};

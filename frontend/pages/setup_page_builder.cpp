@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "browser/engine/boot_option_tables.h"
 #include "browser/engine/condition_lookup.h"
@@ -19,6 +20,7 @@
 #include "browser/engine/setup_data.h"
 #include "browser/engine/value_refresh.h"
 #include "browser/lib/pool.h"
+#include "browser/lib/wide_string.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
 #include "frontend/front_end_state.h"
@@ -396,6 +398,42 @@ bool IsHiddenOption(UINTN list_slot, UINTN entry) {
   return IsBootListEntryDisabled(entry, false) && GetBootListEntryName(entry) == nullptr;
 }
 
+// The numbered prompts made so far: a list rebuilt at each page switch takes the token it made
+// before for the same template and number, rather than a new one each time.
+struct NUMBERED_PROMPT {
+  EFI_HII_HANDLE handle;
+  EFI_STRING_ID template_token;
+  UINTN number;
+  EFI_STRING_ID token;
+};
+std::vector<NUMBERED_PROMPT> gNumberedPrompts;
+
+EFI_STRING_ID NumberedPrompt(EFI_HII_HANDLE handle, EFI_STRING_ID template_token, UINTN number,
+                             const CHAR16* text) {
+  NUMBERED_PROMPT* earlier = nullptr;
+  for (NUMBERED_PROMPT& prompt : gNumberedPrompts) {
+    if (prompt.handle == handle && prompt.template_token == template_token &&
+        prompt.number == number) {
+      earlier = &prompt;
+    }
+  }
+  // The same handle may stand for another package by now: the text decides.
+  if (earlier != nullptr) {
+    CHAR16* shown = GetHiiString(handle, earlier->token, nullptr);
+    const bool same = shown != nullptr && CompareStringN(shown, text, WideLength(text) + 1) == 0;
+    if (shown != nullptr) FreePoolBuffer(shown);
+    if (same) return earlier->token;
+  }
+  const EFI_STRING_ID made = AddOrUpdateString(handle, text);
+  if (made == kStringWriteFailed) return made;
+  if (earlier != nullptr) {
+    earlier->token = made;
+  } else {
+    gNumberedPrompts.push_back({handle, template_token, number, made});
+  }
+  return made;
+}
+
 // The one-of clone's prompt: the template's prompt with its one number, entered as a new string.
 void NumberClonePrompt(CONTROL_RECORD* clone, UINTN number) {
   const EFI_STRING_ID token = GetPromptToken(QuestionOp(clone));
@@ -404,7 +442,7 @@ void NumberClonePrompt(CONTROL_RECORD* clone, UINTN number) {
   FormatNumberIntoPrompt(prompt != nullptr ? prompt : u"", number, text,
                          sizeof(text) / sizeof(text[0]));
   if (prompt != nullptr) FreePoolBuffer(prompt);
-  const EFI_STRING_ID made = AddOrUpdateString(HandleOf(clone), text);
+  const EFI_STRING_ID made = NumberedPrompt(HandleOf(clone), token, number, text);
   if (made == kStringWriteFailed) return;
   uint8_t* op = reinterpret_cast<uint8_t*>(clone->question_opcode);
   std::memcpy(op + 2 + offsetof(EFI_IFR_STATEMENT_HEADER, prompt), &made, sizeof(made));

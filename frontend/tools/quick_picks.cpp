@@ -186,7 +186,8 @@ void LoadQuickPicks() {
     if (stored != nullptr) {
       // A stored list replaces whatever the defaults put in; a partial entry at the end is cut.
       const UINTN count = size / sizeof(QPICK_ENTRY);
-      if (Reserve(count)) {
+      // A list shorter than one entry leaves none, and no buffer to copy into.
+      if (count != 0 && Reserve(count)) {
         std::memcpy(gQuickPicks, stored, count * sizeof(QPICK_ENTRY));
         gQuickPickCount = count;
       }
@@ -240,11 +241,11 @@ bool FindQuickPickControl(const QPICK_ENTRY& entry, PAGE_RECORD** page_out,
   return false;
 }
 
-void SaveQuickPicks() {
-  if (!gLoaded) return;
-  gRuntimeServices->set_variable(const_cast<CHAR16*>(kQuickPicksVariable),
-                                 const_cast<EFI_GUID*>(&kQuickPicksVariableGuid), kListAttributes,
-                                 gQuickPickCount * sizeof(QPICK_ENTRY), gQuickPicks);
+EFI_STATUS SaveQuickPicks() {
+  if (!gLoaded) return EFI_SUCCESS;
+  return gRuntimeServices->set_variable(
+      const_cast<CHAR16*>(kQuickPicksVariable), const_cast<EFI_GUID*>(&kQuickPicksVariableGuid),
+      kListAttributes, gQuickPickCount * sizeof(QPICK_ENTRY), gQuickPicks);
 }
 
 // ---- The tree-map window -------------------------------------------------------------------

@@ -129,4 +129,4 @@ bool RemoveQuickPickEntry(const QPICK_ENTRY& entry);
 // shown.
 bool FindQuickPickControl(const QPICK_ENTRY& entry, PAGE_RECORD** page, CONTROL_RECORD** control);
 // Writes the list to "QPick": part of saving the changes.
-void SaveQuickPicks();
+EFI_STATUS SaveQuickPicks();

@@ -8,6 +8,7 @@
 #include "browser/lib/pool.h"
 #include "driver/string_tokens.h"
 #include "frontend/dialog_look.h"
+#include "frontend/front_end_state.h"
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
 #include "frontend/tools/hot_key_tools.h"
@@ -153,6 +154,8 @@ void CaptureScreen() {
   if (gCaptureBusy != 0 || (gVolumePopupRoot != nullptr && gCurrentTree == gVolumePopupRoot)) {
     return;
   }
+  // The capture's messages rebuild the shared dialog, so a question it shows would be lost.
+  if (gCurrentTree != nullptr && gCurrentTree == gConfirmDialog) return;
   gCaptureReturnTree = gCurrentTree;
   gCaptureReturnFocus = gReturnFocus;
   if (EFI_ERROR(BuildVolumeList()) || gVolumeList.usb_count == 0) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "browser/engine/browser_action.h"
+#include "browser/lib/secret_buffer.h"
 #include "browser/lib/wide_string.h"
 #include "gui/framework/front_end_calls.h"
 #include "gui/framework/ref_ptr.h"
@@ -79,7 +80,18 @@ void CEditBox::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   ApplyTextLook(list);
 }
 
+CEditBox::~CEditBox() { WipeTypedText(); }
+
+// A password's buffers are wiped before they go back to the pool.
+void CEditBox::WipeTypedText() {
+  if (!IsPassword()) return;
+  const size_t bytes = (static_cast<size_t>(maximum_) + 1) * sizeof(CHAR16);
+  if (edit_) WipeMemory(edit_.get(), bytes);
+  if (shown_) WipeMemory(shown_.get(), (WideLength(shown_.get()) + 1) * sizeof(CHAR16));
+}
+
 void CEditBox::SetValue(const void* value, UINTN size) {
+  WipeTypedText();
   mask_.reset();
   if (!TakeValueText(value, size)) return;
   if (maximum_ != 0) {
@@ -358,6 +370,7 @@ void CEditBox::ReportText(int32_t code) {
   std::memcpy(copy.get(), edit_.get(), length_ * sizeof(CHAR16));
   copy.get()[length_] = 0;
   Report(code, reinterpret_cast<int32_t*>(copy.get()));
+  if (IsPassword()) WipeMemory(copy.get(), bytes);
 }
 
 void CEditBox::CommitNumber(int64_t value) {

@@ -60,7 +60,7 @@ class CEditBox final : public CTextEntry {
   bool IsCommitOnLeave() const { return commit_on_leave_; }
 
  private:
-  ~CEditBox() override = default;
+  ~CEditBox() override;
 
   bool IsPassword() const;
   bool IsString() const;
@@ -70,6 +70,7 @@ class CEditBox final : public CTextEntry {
   void EnterInteger();
   void EnterString();
   bool EnterPassword();
+  void WipeTypedText();
   void Step(uint32_t action);
   bool Backspace();
   bool TypedCharacter(uint32_t action, CHAR16 character);

@@ -149,6 +149,9 @@ EFI_STATUS SaveOrder(const OPTION_KIND& kind, bool signal_change) {
   const UINTN count = *kind.count;
   UINTN size = 0;
   PoolPtr<uint8_t> cached = CopyCachedSlot(kind.order_slot, &size);
+  // With no option enumerated the order's entries are unknown here, not deleted: a save must
+  // not drop them (deleting the last option empties the cached order as well).
+  if (count == 0 && cached != nullptr && size >= sizeof(uint16_t)) return EFI_SUCCESS;
   PoolPtr<uint16_t> order = AllocateZeroedPool<uint16_t>((count + 1) * sizeof(uint16_t));
   if (order == nullptr) return EFI_OUT_OF_RESOURCES;
   const UINTN entries = std::min<UINTN>(cached != nullptr ? size / sizeof(uint16_t) : 0, count);

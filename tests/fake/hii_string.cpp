@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/fake/hii_database.h"
 #include "tests/fake/hii_package_builder.h"
@@ -57,6 +60,33 @@ std::vector<PARSED> StringPackages(FakeHiiDatabase::PACKAGE_LIST& list) {
   return parsed;
 }
 
+// The parsed form of a string package for the reads, kept while its bytes stay the same: a
+// setup pass reads hundreds of strings, and parsing a whole package for each is what would
+// make the host tests slow.
+const STRING_PACKAGE* CachedStrings(const FakeHiiDatabase::PACKAGE& package) {
+  struct CACHED {
+    std::vector<uint8_t> bytes;
+    std::optional<STRING_PACKAGE> strings;
+  };
+  static std::map<const FakeHiiDatabase::PACKAGE*, CACHED> cache;
+  CACHED& cached = cache[&package];
+  if (cached.bytes != package.bytes) {
+    cached.bytes = package.bytes;
+    cached.strings = ParseStringPackage(package.bytes);
+  }
+  return cached.strings ? &*cached.strings : nullptr;
+}
+
+const STRING_PACKAGE* CachedForLanguage(const FakeHiiDatabase::PACKAGE_LIST& list,
+                                        const CHAR8* language) {
+  for (const FakeHiiDatabase::PACKAGE& package : list.packages) {
+    if (package.type != EFI_HII_PACKAGE_STRINGS) continue;
+    const STRING_PACKAGE* strings = CachedStrings(package);
+    if (strings != nullptr && strings->PrimaryLanguage() == language) return strings;
+  }
+  return nullptr;
+}
+
 PARSED* ForLanguage(std::vector<PARSED>& packages, const CHAR8* language) {
   for (PARSED& parsed : packages) {
     if (parsed.strings.PrimaryLanguage() == language) return &parsed;
@@ -89,11 +119,10 @@ EFI_STATUS FakeHiiString::GetString(const CHAR8* language, EFI_HII_HANDLE handle
   }
   FakeHiiDatabase::PACKAGE_LIST* list = database_.Find(handle);
   if (list == nullptr) return EFI_NOT_FOUND;
-  std::vector<PARSED> packages = StringPackages(*list);
-  PARSED* parsed = ForLanguage(packages, language);
-  if (parsed == nullptr) return EFI_INVALID_LANGUAGE;
-  auto found = parsed->strings.strings.find(id);
-  if (found == parsed->strings.strings.end()) return EFI_NOT_FOUND;
+  const STRING_PACKAGE* strings = CachedForLanguage(*list, language);
+  if (strings == nullptr) return EFI_INVALID_LANGUAGE;
+  auto found = strings->strings.find(id);
+  if (found == strings->strings.end()) return EFI_NOT_FOUND;
   const UINTN needed = (found->second.size() + 1) * sizeof(CHAR16);
   if (font_info != nullptr) *font_info = nullptr;
   if (*size < needed) {
@@ -151,9 +180,12 @@ EFI_STATUS FakeHiiString::GetLanguages(EFI_HII_HANDLE handle, CHAR8* languages, 
   FakeHiiDatabase::PACKAGE_LIST* list = database_.Find(handle);
   if (list == nullptr) return EFI_NOT_FOUND;
   std::string all;
-  for (const PARSED& parsed : StringPackages(*list)) {
+  for (const FakeHiiDatabase::PACKAGE& package : list->packages) {
+    if (package.type != EFI_HII_PACKAGE_STRINGS) continue;
+    const STRING_PACKAGE* strings = CachedStrings(package);
+    if (strings == nullptr) continue;
     if (!all.empty()) all.push_back(';');
-    all += parsed.strings.PrimaryLanguage();
+    all += strings->PrimaryLanguage();
   }
   return CopyAscii(all, languages, size);
 }

@@ -1,5 +1,6 @@
 #include "tests/fake/pool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -34,7 +35,31 @@ void FakePool::Hold(const BLOCK& block) {
   ++map_key_;
 }
 
+namespace {
+
+bool Holds(const FakePool::BLOCK& block, const std::vector<uint8_t>& bytes) {
+  if (bytes.empty() || block.size < bytes.size()) return false;
+  const auto* start = reinterpret_cast<const uint8_t*>(block.address);
+  return std::search(start, start + block.size, bytes.begin(), bytes.end()) != start + block.size;
+}
+
+}  // namespace
+
+std::vector<FakePool::BLOCK> FakePool::LiveBlocksHolding(const std::vector<uint8_t>& bytes) const {
+  std::vector<BLOCK> holding;
+  for (const auto& [address, block] : live_) {
+    if (Holds(block, bytes)) holding.push_back(block);
+  }
+  return holding;
+}
+
 void FakePool::Release(std::map<uintptr_t, BLOCK>::iterator block) {
+  for (const std::vector<uint8_t>& bytes : watched_) {
+    if (Holds(block->second, bytes)) {
+      freed_holding_.push_back(block->second);
+      break;
+    }
+  }
   live_bytes_ -= block->second.size;
   freed_.insert(block->first);
   live_.erase(block);

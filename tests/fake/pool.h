@@ -51,6 +51,12 @@ class FakePool {
   size_t PeakBytes() const { return peak_bytes_; }
   void ResetPeak() { peak_bytes_ = live_bytes_; }
 
+  // Bytes a test watches for (a typed secret): every block is searched when it is freed, and the
+  // blocks that held them are kept as a list; LiveBlocksHolding searches the blocks held now.
+  void WatchFor(std::vector<uint8_t> bytes) { watched_.push_back(std::move(bytes)); }
+  const std::vector<BLOCK>& FreedBlocksHoldingWatched() const { return freed_holding_; }
+  std::vector<BLOCK> LiveBlocksHolding(const std::vector<uint8_t>& bytes) const;
+
   // Changes whenever the memory map does, for ExitBootServices.
   UINTN MapKey() const { return map_key_; }
 
@@ -61,6 +67,8 @@ class FakePool {
 
   std::map<uintptr_t, BLOCK> live_;
   std::set<uintptr_t> freed_;
+  std::vector<std::vector<uint8_t>> watched_;
+  std::vector<BLOCK> freed_holding_;
   uint64_t allocations_ = 0;
   uint64_t fail_at_ = 0;
   UINTN map_key_ = 1;

@@ -547,6 +547,50 @@ TEST_F(OnlineUpdate, PppoeTriesTheSecondPortAndAsksTheLinksResolverThroughIt) {
   gPppoeClientProtocol = real;
 }
 
+TEST_F(OnlineUpdate, APppoePasswordTypedInTheWizardIsWipedFromEveryPoolBlockFreedOnTheWay) {
+  const PPPOE_CLIENT_PROTOCOL real = gPppoeClientProtocol;
+  gPppoeClientProtocol.device_handle = TwoPorts;
+  gPppoeClientProtocol.pppoe_init = RecordInit;
+  gPppoeClientProtocol.discovery = SecondPortAnswers;
+  gPppoeClientProtocol.session = OpenSession;
+  gPppoeClientProtocol.pppoe_stop = RecordStop;
+  gPppoe = {};
+  FakeUdp4Service first_udp(firmware(), Answering);
+  FakeUdp4Service second_udp(firmware(), Answering);
+  FakeTcp4Service first_tcp(firmware(), peer_.Port());
+  FakeTcp4Service second_tcp(firmware(), peer_.Port());
+  peer_.Serve(kIndexPath, Bytes(IndexOf("3803", "/pub/rom/ZX90M-KESTRL-3803.zip")));
+  const std::string secret = "Qz7xPw9k";
+  std::vector<uint8_t> wide;
+  for (char c : secret) wide.insert(wide.end(), {static_cast<uint8_t>(c), 0});
+  const std::vector<uint8_t> narrow(secret.begin(), secret.end());
+  firmware().pool().WatchFor(wide);
+  firmware().pool().WatchFor(narrow);
+
+  OpenWizard();
+  stage_.Press(SCAN_DOWN);
+  stage_.Pass();
+  Enter();
+  Enter();
+  Type(u"alice");
+  Enter();
+  stage_.Press(SCAN_DOWN);
+  stage_.Pass();
+  Type(u"Qz7xPw9k");
+  ApplyConnectionSettings(nullptr, 0);
+  ASSERT_EQ(gPppoe.password, secret);
+  ASSERT_THAT(Shown(), Contains(u"BIOS version is already up to date!"));
+
+  // The wizard's field keeps what was typed while the wizard exists, for a new connection;
+  // every copy made on the way is wiped before it is freed.
+  for (const FakePool::BLOCK& block : firmware().pool().FreedBlocksHoldingWatched()) {
+    ADD_FAILURE() << "a pool block of " << block.size << " bytes (allocation #" << block.sequence
+                  << ") was freed with the password in it";
+  }
+  EXPECT_THAT(Shown(), testing::Not(Contains(u"Qz7xPw9k")));
+  gPppoeClientProtocol = real;
+}
+
 // The stock firmware has the IPv4 configuration II protocol only: the fixed address uses it.
 TEST_F(OnlineUpdate, AFixedAddressWithASilentResolverAsksThreeTimesThenFails) {
   FakeIp4Config2 interface(firmware(), kLease, std::nullopt);

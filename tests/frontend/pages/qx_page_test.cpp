@@ -359,17 +359,20 @@ TEST_F(QxPage, MemoryTuningEditedOnThePagesShowsCustomizedWhichTheArrowsNeverRea
 TEST_F(QxPage, F7SwitchesFromTheAdvancedModeToThePageAndBack) {
   SetStoredSetupByte(kSetupByteQxMode, 0);
   std::vector<ITEM_NODE*> trees;
+  ITEM_NODE* main_pages = nullptr;  // the Advanced mode's tree lives while setup runs
   gPostState = kPostSetupRunning;
   on_pass_ = [&](int pass) {
+    if (pass == 3) main_pages = gMainPagesRoot;
     if (pass == 3 || pass == 6 || pass == 9) trees.push_back(gCurrentTree);
     if (pass == 3 || pass == 6) key_code_.Press({.scan_code = SCAN_F7});
     if (pass == 9) CApplication::GetInstance()->Quit();
   };
   EXPECT_EQ(RunGraphicalSetup(), EFI_SUCCESS);
   ASSERT_EQ(trees.size(), 3u);
-  EXPECT_EQ(trees[0], gMainPagesRoot);
+  ASSERT_NE(main_pages, nullptr);
+  EXPECT_EQ(trees[0], main_pages);
   EXPECT_EQ(trees[1], gQxPageRoot);
-  EXPECT_EQ(trees[2], gMainPagesRoot);
+  EXPECT_EQ(trees[2], main_pages);
 }
 
 // The board's memory profile switch, whose answers a test sets.

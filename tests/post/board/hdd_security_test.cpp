@@ -2,6 +2,8 @@
 // drive, its tries, a drive whose tries have run out, the freeze before the boot, and the page's
 // password questions.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "browser/hooks/hook_runner.h"
 #include "browser/variables/drive_security.h"
@@ -159,6 +161,32 @@ TEST_F(HddSecurityTest, ALockedDriveIsAskedForByItsPortAndUnlockedInAnyCase) {
                                  gHddSecurityDevices[0].last_password + kHddPasswordBytes),
             std::vector<uint8_t>(kHddPasswordBytes, 0))
       << "no password outlives the freeze";
+}
+
+TEST_F(HddSecurityTest, ATypedDrivePasswordIsInNoPoolBlockOnceTheDrivesAreFrozen) {
+  AddLockedDrive(u"DISK1", 3, "QZ7XPW9K");
+  const std::string typed = "qz7xpw9k";
+  const std::string sent = "QZ7XPW9K";
+  std::vector<std::vector<uint8_t>> forms = {{typed.begin(), typed.end()},
+                                             {sent.begin(), sent.end()}};
+  std::vector<uint8_t> wide;
+  for (char c : typed) wide.insert(wide.end(), {static_cast<uint8_t>(c), 0});
+  forms.push_back(wide);
+  for (const auto& form : forms) firmware().pool().WatchFor(form);
+  Type(100, u"qz7xpw9k");
+
+  CheckBootPasswordHook(nullptr);
+  FreezeHddSecurityDevices();
+
+  for (const auto& form : forms) {
+    EXPECT_TRUE(firmware().pool().LiveBlocksHolding(form).empty())
+        << "a held pool block keeps the password";
+  }
+  for (const FakePool::BLOCK& block : firmware().pool().FreedBlocksHoldingWatched()) {
+    ADD_FAILURE() << "a pool block of " << block.size << " bytes (allocation #" << block.sequence
+                  << ") was freed with the password in it";
+  }
+  EXPECT_FALSE(Showed(u"qz7xpw9k")) << "the console showed the password";
 }
 
 TEST_F(HddSecurityTest, ThreeWrongPasswordsLeaveTheDriveLockedAndPostGoesOn) {
