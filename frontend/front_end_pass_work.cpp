@@ -4,6 +4,9 @@
 #include "browser/engine/registration_state.h"
 #include "frontend/front_end_state.h"
 #include "frontend/item_events.h"
+#include "frontend/node_widgets.h"
+#include "frontend/pages/advanced_mode.h"
+#include "frontend/tools/quick_picks.h"
 
 CFrontEndPassWork* CFrontEndPassWork::GetInstance() {
   static CFrontEndPassWork instance;
@@ -20,6 +23,13 @@ void CFrontEndPassWork::RunQueuedPageSwitch() {
 }
 
 void CFrontEndPassWork::ApplyEngineQueue() {
-  if (!PackageNotificationsPending()) return;
+  // While a window over the pages is open (a dialog, an edit box, the tree map), a control it
+  // shows must stay where it is: the queue waits until the pages are in front again.
+  if (!PackageNotificationsPending() || gCurrentTree != gMainPagesRoot) return;
   ProcessPackageNotifications();
+  // A form set parsed again moves controls to new tables; the page nodes and the favourites'
+  // tree map, which pointed at the old ones, are built again. Between passes no widget of
+  // theirs is running.
+  if (gQuickPicksRoot != nullptr) BuildSetupTreeMap();
+  RebuildAllPageNodes();
 }

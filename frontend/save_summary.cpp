@@ -192,7 +192,6 @@ EFI_STATUS FillLastModifiedList(ITEM_RECORD* record, INTN request) {
 
 EFI_STATUS OnSaveSummaryOk(ITEM_RECORD* record, INTN) {
   if (record == kNoRecord) return EFI_SUCCESS;
-  SaveFrontPageLayout();
   WriteBootPriority();
   // A refused save writes nothing, so the log still tells what was last saved.
   if (CheckNoSubmitConditions()) {
@@ -217,7 +216,10 @@ EFI_STATUS OnSaveSummaryOk(ITEM_RECORD* record, INTN) {
 bool SaveSettings(EFI_STATUS earlier) {
   const EFI_STATUS orders = SaveBootAndDriverOrder();
   const EFI_STATUS favourites = SaveQuickPicks();
-  if (!EFI_ERROR(earlier) && !EFI_ERROR(orders) && !EFI_ERROR(favourites)) return true;
+  const EFI_STATUS layout = SaveFrontPageLayout();
+  if (!EFI_ERROR(earlier) && !EFI_ERROR(orders) && !EFI_ERROR(favourites) && !EFI_ERROR(layout)) {
+    return true;
+  }
   ShowMessageTokens(kStrErrorTitle, kStrSaveFailed, kMessageBoxOk, nullptr);
   return false;
 }

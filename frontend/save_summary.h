@@ -25,7 +25,8 @@ EFI_STATUS OnSaveSummaryOk(ITEM_RECORD* record, INTN argument);
 // Shows the return tree with its focus item.
 EFI_STATUS ClosePopup(ITEM_RECORD* record, INTN argument);
 
-// Writes the boot and driver orders, every cached variable and the favourites. When a write
+// Writes the boot and driver orders, every cached variable, the favourites and the front page's
+// layout. When a write
 // fails the rest are still tried, a box says that the settings were not all saved, and the
 // answer is false: the caller stays in setup rather than leave as after a save. `earlier` is
 // the status of a write the caller made first, counted with the others.

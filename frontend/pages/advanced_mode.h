@@ -105,6 +105,10 @@ extern ITEM_NODE* gPreviousPageNode;
 // page, or whose page record is gone, is freed (the shown one excepted); a page is built again
 // the first time it is shown.
 void DropPageNodesWithoutPage();
+// Frees every page node, the shown one too, and shows that page again built from the engine's
+// tables: after a form set was parsed again, no node points at the old tables. Between passes
+// only, while no page widget runs.
+void RebuildAllPageNodes();
 extern uint16_t gCurrentFormId;
 // The main pages' focus item: the last activated tab.
 extern ITEM_RECORD* gMainPagesFocus;
@@ -143,6 +147,9 @@ void AddPageHeader(ITEM_NODE* body, PAGE_RECORD* page);
 void ApplyStatusStyle(ITEM_NODE* title, uint8_t status);
 
 // The page node that shows the form; null when none.
+// The page node of `page`'s form whose page number names another form now (its form set was
+// parsed again), or null.
+ITEM_NODE* FindMovedPageNode(const PAGE_RECORD& page);
 ITEM_NODE* FindPageNodeByForm(uint16_t form_id);
 void HideAllPages();
 void OnTabActivated(ITEM_RECORD* tab);

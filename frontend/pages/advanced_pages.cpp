@@ -420,6 +420,23 @@ ITEM_NODE* FindPageNode(UINTN page_index) {
   return nullptr;
 }
 
+ITEM_NODE* FindMovedPageNode(const PAGE_RECORD& page) {
+  ITEM_NODE* area = gMainPagesRoot != nullptr ? PageArea() : nullptr;
+  if (area == nullptr) return nullptr;
+  for (ITEM_NODE* node = area->first_child; node != nullptr; node = node->next) {
+    if (node->record == kNoRecord || node->record->code != kCodePage ||
+        node->record->form_id != page.form_id) {
+      continue;
+    }
+    PAGE_RECORD* numbered = nullptr;
+    if (GetPageRecord(node->record->page_number, &numbered) != EFI_SUCCESS ||
+        numbered->form_id != node->record->form_id) {
+      return node;
+    }
+  }
+  return nullptr;
+}
+
 ITEM_NODE* FindPageNodeByForm(uint16_t form_id) {
   ITEM_NODE* area = gMainPagesRoot != nullptr ? PageArea() : nullptr;
   if (area == nullptr) return nullptr;
@@ -696,6 +713,40 @@ EFI_STATUS OnPageBackButton(ITEM_RECORD* record, INTN) {
   return EFI_SUCCESS;
 }
 
+void RebuildAllPageNodes() {
+  ITEM_NODE* area = gMainPagesRoot != nullptr ? PageArea() : nullptr;
+  if (area == nullptr) return;
+  const bool shown = gCurrentPageNode != nullptr && gCurrentPageNode->record != kNoRecord;
+  const UINTN shown_page = shown ? gCurrentPageNode->record->page_number : 0;
+  const uint16_t shown_form = shown ? gCurrentPageNode->record->form_id : 0;
+  CApplication::GetInstance()->ClearFocusLists();
+  CApplication::GetInstance()->ResetPointerHover();
+  ITEM_NODE* node = area->first_child;
+  while (node != nullptr) {
+    ITEM_NODE* next = node->next;
+    if (node->record != kNoRecord && node->record->code == kCodePage) {
+      if (gReturnFocus != nullptr && FindNodeByItem(gReturnFocus, node) != nullptr) {
+        gReturnFocus = nullptr;
+      }
+      DestroyNodeWidgets(node);
+      RemoveChildNode(area, node);
+      FreePageNodeTree(node);
+    }
+    node = next;
+  }
+  gPageList = area->first_child;
+  gCurrentPageNode = nullptr;
+  gPreviousPageNode = nullptr;
+  if (!shown) return;
+  // The page that was shown comes back built from the new tables, where its form now is.
+  PAGE_RECORD* page = nullptr;
+  if (GetPageRecord(shown_page, &page) == EFI_SUCCESS && page->form_id == shown_form) {
+    GoToPage(shown_page);
+  } else if (PAGE_RECORD* moved = FindPageRecord(shown_form)) {
+    GoToPage(moved->page_id);
+  }
+}
+
 void DropPageNodesWithoutPage() {
   ITEM_NODE* area = gMainPagesRoot != nullptr ? PageArea() : nullptr;
   if (area == nullptr) return;
@@ -703,9 +754,12 @@ void DropPageNodesWithoutPage() {
   while (node != nullptr) {
     ITEM_NODE* next = node->next;
     PAGE_RECORD* page = nullptr;
+    // The favourites tab's rows are other pages' controls, which the rebinding of its own
+    // page does not reach: it is built again from the new tables when it is shown.
     const bool kept = node->record == kNoRecord || node->record->code != kCodePage ||
                       (GetPageRecord(node->record->page_number, &page) == EFI_SUCCESS &&
-                       page->form_id == node->record->form_id && node->record->data == page);
+                       page->form_id == node->record->form_id && node->record->data == page &&
+                       page->form_id != kFormFavourites);
     // The shown page stays until the user leaves it; the engine marks it withdrawn.
     if (!kept && node != gCurrentPageNode) {
       if (node->widget != nullptr) {

@@ -320,12 +320,14 @@ const uint16_t* FrontPageOrder(UINTN* count) {
   return gFrontPageOrder.data();
 }
 
-void SaveFrontPageLayout() {
-  if (gFrontPageOrder.empty()) return;
-  gRuntimeServices->set_variable(const_cast<CHAR16*>(kFrontPageLayoutVariable),
-                                 const_cast<EFI_GUID*>(&kFrontPageLayoutGuid), kNv,
-                                 gFrontPageOrder.size() * sizeof(uint16_t), gFrontPageOrder.data());
-  gFrontPageOrder.clear();
+EFI_STATUS SaveFrontPageLayout() {
+  if (gFrontPageOrder.empty()) return EFI_SUCCESS;
+  const EFI_STATUS status = gRuntimeServices->set_variable(
+      const_cast<CHAR16*>(kFrontPageLayoutVariable), const_cast<EFI_GUID*>(&kFrontPageLayoutGuid),
+      kNv, gFrontPageOrder.size() * sizeof(uint16_t), gFrontPageOrder.data());
+  // A failed write keeps the order, so that the next save tries it again.
+  if (!EFI_ERROR(status)) gFrontPageOrder.clear();
+  return status;
 }
 
 void* FrontPageOrderValue(uint32_t* size) { return OrderValue(gFrontPageOrder, size); }

@@ -38,7 +38,7 @@ void FreeFrontPageWindows();
 // The buttons' order as the row indexes of the front page's table, in display order.
 const uint16_t* FrontPageOrder(UINTN* count);
 // Writes "FPLayoutOrder" when an order is held, then forgets it: part of every save.
-void SaveFrontPageLayout();
+EFI_STATUS SaveFrontPageLayout();
 
 // The drag lists' values and their reports. Each list keeps its own order.
 void* FrontPageOrderValue(uint32_t* size);

@@ -60,7 +60,6 @@ constexpr EFI_QUESTION_ID kRefreshListQuestion = 0xFFFE;
 constexpr CHAR16 kLanguageCodesName[] = u"PlatformLangCodes";
 
 // Marks a control record that the page builder made as a clone: its group node owns it.
-constexpr uint16_t kCloneMark = 0xC10E;
 
 // A driver-page table entry in variable slot 4: the HII handle, prompt and help of one page.
 struct DRIVER_PAGE_ENTRY {
@@ -324,6 +323,22 @@ uint16_t ListEntryCount(UINTN slot, const VARIABLE_KEYED_RECORD* list) {
   return count;
 }
 
+// The clones that this builder made and has not freed. A page node may still point at a control
+// of tables that a form set's reparse has freed since, so whether a pointer is a clone is told
+// from this list, never from the memory it points at.
+std::vector<const CONTROL_RECORD*> gLiveClones;
+
+bool IsLiveClone(const void* control) {
+  return control != nullptr &&
+         std::find(gLiveClones.begin(), gLiveClones.end(), control) != gLiveClones.end();
+}
+
+void FreeClone(CONTROL_RECORD* clone) {
+  const auto found = std::find(gLiveClones.begin(), gLiveClones.end(), clone);
+  if (found != gLiveClones.end()) gLiveClones.erase(found);
+  FreePoolBuffer(clone);
+}
+
 // A clone of the template: its record header and the opcodes from its first condition through
 // the end of its question's scope and of the conditions' scope, in one pool block; the record's
 // pointers lead into the copy.
@@ -347,7 +362,7 @@ CONTROL_RECORD* CloneTemplate(const CONTROL_RECORD* control) {
   clone->condition_opcode =
       ConditionOp(control) != nullptr ? reinterpret_cast<uint64_t>(opcodes) : 0;
   clone->question_opcode = reinterpret_cast<uint64_t>(opcodes + (question - first));
-  clone->reserved4 = kCloneMark;
+  gLiveClones.push_back(clone);
   return clone;
 }
 
@@ -547,13 +562,13 @@ void BuildControlItem(ITEM_NODE** cursor, CONTROL_RECORD* template_control,
     SetDynamicControlPrompt(*cursor, clone, mode);
     if (mode == kDynamicBuild) {
       if (CreateControlItems(*cursor, clone) == nullptr) {
-        FreePoolBuffer(clone);
+        FreeClone(clone);
         break;
       }
     } else {
       ITEM_NODE* group = *cursor;
       auto* old = static_cast<CONTROL_RECORD*>(group->record->data);
-      if (old != nullptr && old->reserved4 == kCloneMark) FreePoolBuffer(old);
+      if (IsLiveClone(old)) FreeClone(old);
       group->record->data = clone;
       for (ITEM_NODE* child = group->first_child; child != nullptr; child = child->next) {
         if (child->record != kNoRecord) child->record->data = clone;
@@ -649,7 +664,7 @@ const CONTROL_RECORD* GroupControl(const ITEM_NODE* node) {
 // texts. Questions without an id of their own (links) share id 0, so two lists of links on one
 // page are told apart by the list that each one's condition reads.
 bool IsCloneOf(const CONTROL_RECORD* clone, const CONTROL_RECORD* template_control) {
-  if (clone == nullptr || clone == template_control || clone->reserved4 != kCloneMark ||
+  if (!IsLiveClone(clone) || clone == template_control ||
       clone->page_index != template_control->page_index ||
       clone->question_id != template_control->question_id) {
     return false;
@@ -725,7 +740,12 @@ void RebindPageNodes(const OFFSET_LIST* page_list) {
     PAGE_RECORD* page = nullptr;
     if (GetPageRecord(index, &page) != EFI_SUCCESS) continue;
     ITEM_NODE* page_node = FindPageNode(page->page_id);
-    if (page_node == nullptr || page_node->record->form_id != page->form_id) continue;
+    if (page_node == nullptr || page_node->record->form_id != page->form_id) {
+      // A form set parsed again can give its pages other numbers: the node follows its form.
+      page_node = FindMovedPageNode(*page);
+      if (page_node == nullptr) continue;
+      page_node->record->page_number = static_cast<uint16_t>(page->page_id);
+    }
     page_node->record->data = page;
     ITEM_NODE* container = FindControlContainer(page_node);
     if (container == nullptr) continue;
@@ -885,12 +905,11 @@ void FreePageNodeTree(ITEM_NODE* node) {
   // A control group of a dynamic list owns its clone.
   void* clone = nullptr;
   if (node->record != kNoRecord && node->record != nullptr && node->record->kind == kItemSetup &&
-      node->record->code == kCodeControlGroup && node->record->data != nullptr &&
-      static_cast<CONTROL_RECORD*>(node->record->data)->reserved4 == kCloneMark) {
+      node->record->code == kCodeControlGroup && IsLiveClone(node->record->data)) {
     clone = node->record->data;
   }
   FreeSetupItemRecord(node->record);
   FreeAttributeList(&node->attributes);
   FreePoolBuffer(node);
-  FreePoolBuffer(clone);
+  if (clone != nullptr) FreeClone(static_cast<CONTROL_RECORD*>(clone));
 }

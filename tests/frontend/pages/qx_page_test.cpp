@@ -651,13 +651,15 @@ TEST_F(QxBootMenu, WithoutEntriesF8OnlySaysSoAndReturnsToThePage) {
 TEST_F(QxBootMenu, F8DoesNothingInTheAdvancedMode) {
   GivenBootOptions({});
   ITEM_NODE* after = nullptr;
+  ITEM_NODE* pages = nullptr;  // the pages' tree is freed when setup ends
   RunSetup([&] {
     SwitchToAdvancedMode();
     OpenBootMenuKey();
     after = gCurrentTree;
+    pages = gMainPagesRoot;
   });
   EXPECT_EQ(gBootMenuTree, nullptr);
-  EXPECT_EQ(after, gMainPagesRoot);
+  EXPECT_EQ(after, pages);
 }
 
 // The clock in the page's header and the date and time dialog that it opens.
