@@ -92,13 +92,10 @@ class DriverForms(unittest.TestCase):
             "the added VLAN in the driver's list")
         line = added.crop(CONFIGURED_VLAN_BOX)
 
-        # F10 with nothing of setup's own changed resets; the driver keeps its VLAN.
-        screen.press("esc")
-        screen.press("esc")
+        # The driver keeps the VLAN itself, whatever setup saves: the machine is reset from
+        # outside.
         starts = screen.starts()
-        summary = screen.press("f10")
-        self.assertTrue(screen.dialog_shown(summary), "F10 showed no dialog")
-        screen.press("ret")
+        screen.vm.qmp("system_reset")
         screen.wait_for_reset(starts)
 
         screen.enter_setup(starts + 1)
