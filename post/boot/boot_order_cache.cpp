@@ -28,6 +28,23 @@ void ShowInactiveAsPlaceholder(uint16_t* order, UINTN count, bool driver_options
   }
 }
 
+bool SameValue(const VARIABLE_CACHE_ENTRY& entry, const void* bytes, UINTN size) {
+  return bytes != nullptr && entry.size == size && std::memcmp(entry.buffer, bytes, size) == 0;
+}
+
+// Only a value that differs from its store's is written: a driver may refuse to take back even
+// an unchanged store, and a form set's implicit store has nowhere to be written. Where the store
+// holds nothing, the value that setup showed at entry counts as stored, as the user never
+// changed it.
+bool CachedSlotChanged(UINTN slot, const VARIABLE_CACHE_ENTRY& entry) {
+  UINTN stored_size = 0;
+  const PoolPtr<uint8_t> stored(ReadSetupVariable(slot, &stored_size));
+  if (stored != nullptr) return !SameValue(entry, stored.get(), stored_size);
+  if (gEntryValueCache == nullptr || slot >= gEntryValueCacheCount) return true;
+  const VARIABLE_CACHE_ENTRY& at_entry = gEntryValueCache[slot];
+  return !SameValue(entry, at_entry.buffer, at_entry.size);
+}
+
 }  // namespace
 
 PoolPtr<uint8_t> CopyCachedSlot(UINTN slot, UINTN* size) {
@@ -76,6 +93,7 @@ EFI_STATUS WriteCachedSlot(UINTN slot) {
   if (record == nullptr || entry == nullptr) return EFI_INVALID_PARAMETER;
   if ((record->flags & kVariableNotWrittenBack) != 0) return EFI_SUCCESS;
   if (entry->buffer == nullptr) return EFI_SUCCESS;
+  if (!CachedSlotChanged(slot, *entry)) return EFI_SUCCESS;
   // A driver's store is written through its configuration access, as the engine's save does.
   if ((record->flags & kVariablePlainNvram) == 0) {
     return WriteSetupVariableToStore(slot, entry->buffer, entry->size);

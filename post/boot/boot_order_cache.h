@@ -24,5 +24,6 @@ EFI_STATUS StoreCachedSlot(UINTN slot, const void* data, UINTN size);
 void ReloadCachedOrder(UINTN slot);
 
 // Writes a slot's cached value to its store: plain NVRAM variables through SetVariable, a
-// driver's store through its configuration access; slots that are not written back are skipped.
+// driver's store through its configuration access. Slots that are not written back, and values
+// that their store already holds, are skipped.
 EFI_STATUS WriteCachedSlot(UINTN slot);

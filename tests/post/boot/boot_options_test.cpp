@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "browser/engine/post_services.h"
+#include "browser/engine/setup_data.h"
+#include "browser/variables/variable_cache.h"
 #include "post/boot/boot_hot_keys.h"
 #include "post/boot/boot_launch.h"
 #include "post/boot/boot_options.h"
@@ -279,6 +281,48 @@ TEST_F(BootOptionsTest, AFailedWriteIsReportedAndTheRestIsWritten) {
   EXPECT_EQ(SaveBootAndDriverOrder(), EFI_DEVICE_ERROR);
 
   EXPECT_THAT(StoredOrder(), ElementsAre(1, 2));
+}
+
+// A driver may refuse to take back even an unchanged store, so the save writes only what differs
+// from the store, or, where the store holds nothing, from what setup showed at entry.
+TEST_F(BootOptionsTest, ASaveWritesOnlyTheValuesThatDifferFromTheirStore) {
+  constexpr UINTN kSetupSlot = 0;
+  constexpr UINTN kUserDefaultsSlot = 3;
+  const VARIABLE_RECORD* setup = GetVariableRecord(kSetupSlot);
+  const VARIABLE_RECORD* user_defaults = GetVariableRecord(kUserDefaultsSlot);
+  ASSERT_NE(setup, nullptr);
+  ASSERT_NE(user_defaults, nullptr);
+  std::vector<uint8_t> stored(setup->size, 0x11);
+  firmware().variables().Put(setup->name, setup->guid, setup->attributes, stored);
+  ASSERT_EQ(StoreCachedSlot(kSetupSlot, stored.data(), stored.size()), EFI_SUCCESS);
+  const uint8_t shown[4] = {1, 2, 3, 4};
+  ASSERT_EQ(StoreCachedSlot(kUserDefaultsSlot, shown, sizeof(shown)), EFI_SUCCESS);
+  gEntryValueCache = AllocateCache(VariableCount());
+  ASSERT_NE(gEntryValueCache, nullptr);
+  gEntryValueCacheCount = VariableCount();
+  ASSERT_TRUE(SetCacheEntry(&gEntryValueCache[kUserDefaultsSlot], shown, sizeof(shown)));
+  const auto writes_of = [&](const VARIABLE_RECORD* record) {
+    int count = 0;
+    for (const auto& write : firmware().variables().Writes()) {
+      count += write.name == std::u16string(record->name) ? 1 : 0;
+    }
+    return count;
+  };
+
+  EXPECT_EQ(SaveBootAndDriverOrder(), EFI_SUCCESS);
+  EXPECT_EQ(writes_of(setup), 0);
+  EXPECT_EQ(writes_of(user_defaults), 0);
+
+  stored[7] = 0x22;
+  ASSERT_EQ(StoreCachedSlot(kSetupSlot, stored.data(), stored.size()), EFI_SUCCESS);
+  const uint8_t changed[4] = {1, 2, 3, 5};
+  ASSERT_EQ(StoreCachedSlot(kUserDefaultsSlot, changed, sizeof(changed)), EFI_SUCCESS);
+  EXPECT_EQ(SaveBootAndDriverOrder(), EFI_SUCCESS);
+  EXPECT_EQ(writes_of(setup), 1);
+  EXPECT_EQ(firmware().variables().Find(setup->name, setup->guid)->data, stored);
+  EXPECT_EQ(writes_of(user_defaults), 1);
+  FreeCache(&gEntryValueCache, gEntryValueCacheCount);
+  gEntryValueCacheCount = 0;
 }
 
 TEST_F(BootOptionsTest, AnOptionWhosePartitionIsGoneReadsDriveNotPresent) {
