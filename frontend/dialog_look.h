@@ -60,6 +60,14 @@ constexpr std::array<LAYOUT_ROW, 5> Frame(uint32_t view, int32_t x, int32_t y, i
 }
 
 // A view's box without colour: a dialog's root or a container.
+// A picture of the front end's image set in its frame.
+constexpr std::array<LAYOUT_ROW, 6> Picture(uint32_t view, int32_t x, int32_t y, int32_t width,
+                                            int32_t height, uint32_t image) {
+  return Join(
+      Open(Frame(view, x, y, width, height)),
+      std::array<LAYOUT_ROW, 2>{LayoutRow(view, kAttrImageIdNormal, image), LayoutViewEnd(view)});
+}
+
 constexpr std::array<LAYOUT_ROW, 5> Root(uint32_t view) {
   return Frame(view, 0, 0, kScreenWidth, kRootHeight);
 }

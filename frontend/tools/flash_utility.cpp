@@ -25,6 +25,7 @@
 #include "frontend/tools/token_texts.h"
 #include "frontend/tools/volume_list.h"
 #include "frontend/window_list.h"
+#include "frontend/window_rows.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
@@ -82,19 +83,7 @@ constexpr int32_t kLineHeight = dialog_look::kLineHeight;
 constexpr int32_t kProgressWidth = 100 * theme::kRhythm;
 constexpr int32_t kProgressHeight = 3 * theme::kRhythm;
 
-constexpr WINDOW_CONTROL_ROW Row(ItemCallback callback, uint16_t token, uint32_t value_type,
-                                 uint32_t type, uint32_t parent, uint32_t own_id) {
-  return {callback, token, value_type, type, parent, own_id, View(own_id)};
-}
-constexpr WINDOW_CONTROL_ROW Image(uint32_t parent, uint32_t own_id) {
-  return Row(nullptr, 0, 0, kWidgetImage, parent, own_id);
-}
-constexpr WINDOW_CONTROL_ROW Box(uint32_t parent, uint32_t own_id) {
-  return Row(nullptr, 0, 0, kWidgetPageContainer, parent, own_id);
-}
-constexpr WINDOW_CONTROL_ROW Label(uint32_t parent, uint32_t own_id, uint16_t token) {
-  return Row(nullptr, token, kValueText, kWidgetLabel, parent, own_id);
-}
+using Rows = WindowRows<kFlashViewOffset>;
 
 // The Internet button lights up under the pointer; only its activation starts the update.
 constexpr INTN kHoverActivated = 2;
@@ -106,44 +95,47 @@ EFI_STATUS OnInternetButton(ITEM_RECORD* record, INTN argument) {
 constexpr uint32_t kFlashRowCount = 37;
 // The table is a copy per build, since the brand row can be taken out of it.
 constexpr WINDOW_CONTROL_ROW kFlashRows[kFlashRowCount] = {
-    Box(0, kFlashRootId),
-    Image(kFlashRootId, kFlashBackgroundId),
-    Image(kFlashRootId, kFlashBrandId),
-    Image(kFlashRootId, kFlashListPanelId),
-    Label(kFlashRootId, kFlashTitleId, kStrFlashUtilityTitle),
-    Image(kFlashRootId, kFlashRuleId),
-    Label(kFlashRootId, kFlashHeadingId, kStrFlashCurrentHeading),
-    Label(kFlashRootId, kFlashModelId, kStrFlashModelLine),
-    Label(kFlashRootId, kFlashVersionId, kStrFlashVersionLine),
-    Label(kFlashRootId, kFlashDateId, kStrFlashDateLine),
-    Label(kFlashRootId, kFlashPathId, kStrFlashPathLine),
-    Label(kFlashRootId, kFlashDriveHeadingId, kStrFlashDriveHeading),
-    Label(kFlashRootId, kFlashFolderHeadingId, kStrFlashFolderHeading),
-    Box(kFlashRootId, kFlashInternetBoxId),
-    Row(OnInternetButton, kStrFlashInternetButton, kValueText, kWidgetButton, kFlashInternetBoxId,
-        kFlashInternetId),
-    Row(nullptr, 0, 0, kWidgetSeparatorLine, kFlashRootId, kFlashSeparatorId),
-    Box(kFlashRootId, kFlashStorageBoxId),
-    Image(kFlashStorageBoxId, kFlashStorageIconId),
-    Label(kFlashStorageBoxId, kFlashStorageLabelId, kStrStorageDevices),
-    Box(kFlashRootId, kFlashDriveBoxId),
-    Box(kFlashRootId, kFlashFolderBoxId),
-    Row(OnFlashDriveChosen, 0, kValueOption, kWidgetListBox, kFlashDriveBoxId, kFlashDriveListId),
-    Row(OnFlashFileChosen, 0, kValueOption, kWidgetListBox, kFlashFolderBoxId, kFlashFolderListId),
-    Box(kFlashRootId, kFlashFileBoxId),
-    Image(kFlashFileBoxId, kFlashFilePanelId),
-    Label(kFlashFileBoxId, kFlashFileHeadingId, kStrFlashFileHeading),
-    Label(kFlashFileBoxId, kFlashFileModelId, kStrFlashFileModelLine),
-    Label(kFlashFileBoxId, kFlashFileVersionId, kStrFlashFileVersionLine),
-    Label(kFlashFileBoxId, kFlashFileDateId, kStrFlashFileDateLine),
-    Box(kFlashRootId, kFlashHelpBoxId),
-    Image(kFlashHelpBoxId, kFlashHelpPanelId),
-    Label(kFlashHelpBoxId, kFlashHelpHeadingId, kStrFlashHelpHeading),
-    Label(kFlashHelpBoxId, kFlashHelpTextId, kStrFlashKeyHelp),
-    Label(kFlashRootId, kFlashProcessingId, kStrFlashProcessingLine),
-    Row(nullptr, 0, kValueSigned64, kWidgetProgressBar, kFlashRootId, kFlashProgressId),
-    Box(kFlashRootId, kFlashExitBoxId),
-    Row(CloseFlashUtility, kStrFlashExit, kValueText, kWidgetButton, kFlashExitBoxId, kFlashExitId),
+    Rows::Box(0, kFlashRootId),
+    Rows::Image(kFlashRootId, kFlashBackgroundId),
+    Rows::Image(kFlashRootId, kFlashBrandId),
+    Rows::Image(kFlashRootId, kFlashListPanelId),
+    Rows::Label(kFlashRootId, kFlashTitleId, kStrFlashUtilityTitle),
+    Rows::Image(kFlashRootId, kFlashRuleId),
+    Rows::Label(kFlashRootId, kFlashHeadingId, kStrFlashCurrentHeading),
+    Rows::Label(kFlashRootId, kFlashModelId, kStrFlashModelLine),
+    Rows::Label(kFlashRootId, kFlashVersionId, kStrFlashVersionLine),
+    Rows::Label(kFlashRootId, kFlashDateId, kStrFlashDateLine),
+    Rows::Label(kFlashRootId, kFlashPathId, kStrFlashPathLine),
+    Rows::Label(kFlashRootId, kFlashDriveHeadingId, kStrFlashDriveHeading),
+    Rows::Label(kFlashRootId, kFlashFolderHeadingId, kStrFlashFolderHeading),
+    Rows::Box(kFlashRootId, kFlashInternetBoxId),
+    Rows::Row(OnInternetButton, kStrFlashInternetButton, kValueText, kWidgetButton,
+              kFlashInternetBoxId, kFlashInternetId),
+    Rows::Row(nullptr, 0, 0, kWidgetSeparatorLine, kFlashRootId, kFlashSeparatorId),
+    Rows::Box(kFlashRootId, kFlashStorageBoxId),
+    Rows::Image(kFlashStorageBoxId, kFlashStorageIconId),
+    Rows::Label(kFlashStorageBoxId, kFlashStorageLabelId, kStrStorageDevices),
+    Rows::Box(kFlashRootId, kFlashDriveBoxId),
+    Rows::Box(kFlashRootId, kFlashFolderBoxId),
+    Rows::Row(OnFlashDriveChosen, 0, kValueOption, kWidgetListBox, kFlashDriveBoxId,
+              kFlashDriveListId),
+    Rows::Row(OnFlashFileChosen, 0, kValueOption, kWidgetListBox, kFlashFolderBoxId,
+              kFlashFolderListId),
+    Rows::Box(kFlashRootId, kFlashFileBoxId),
+    Rows::Image(kFlashFileBoxId, kFlashFilePanelId),
+    Rows::Label(kFlashFileBoxId, kFlashFileHeadingId, kStrFlashFileHeading),
+    Rows::Label(kFlashFileBoxId, kFlashFileModelId, kStrFlashFileModelLine),
+    Rows::Label(kFlashFileBoxId, kFlashFileVersionId, kStrFlashFileVersionLine),
+    Rows::Label(kFlashFileBoxId, kFlashFileDateId, kStrFlashFileDateLine),
+    Rows::Box(kFlashRootId, kFlashHelpBoxId),
+    Rows::Image(kFlashHelpBoxId, kFlashHelpPanelId),
+    Rows::Label(kFlashHelpBoxId, kFlashHelpHeadingId, kStrFlashHelpHeading),
+    Rows::Label(kFlashHelpBoxId, kFlashHelpTextId, kStrFlashKeyHelp),
+    Rows::Label(kFlashRootId, kFlashProcessingId, kStrFlashProcessingLine),
+    Rows::Row(nullptr, 0, kValueSigned64, kWidgetProgressBar, kFlashRootId, kFlashProgressId),
+    Rows::Box(kFlashRootId, kFlashExitBoxId),
+    Rows::Row(CloseFlashUtility, kStrFlashExit, kValueText, kWidgetButton, kFlashExitBoxId,
+              kFlashExitId),
 };
 
 constexpr std::array<LAYOUT_ROW, 7> Fill(uint32_t view, int32_t x, int32_t y, int32_t width,
@@ -244,20 +236,20 @@ constexpr int32_t kMethodButtonWidth = 30 * theme::kRhythm;
 constexpr int32_t kMethodButtonHeight = 5 * theme::kRhythm;
 
 constexpr WINDOW_CONTROL_ROW kMethodRows[] = {
-    Row(nullptr, 0, 0, kWidgetDialogContainer, 0, kMethodRootId),
-    Image(kMethodRootId, kMethodPanelId),
-    Box(kMethodRootId, kMethodBodyId),
-    Label(kMethodBodyId, kMethodTitleId, kStrMethodTitle),
-    Label(kMethodBodyId, kMethodPromptId, kStrMethodPrompt),
-    Row(nullptr, 0, 0, kWidgetSeparatorLine, kMethodBodyId, kMethodRuleId),
-    Box(kMethodBodyId, kMethodButtonsId),
-    Row(UpdateFromStorage, kStrMethodStorage, kValueText, kWidgetButton, kMethodButtonsId,
-        kMethodStorageId),
-    Image(kMethodButtonsId, kMethodDividerId),
-    Row(UpdateFromInternet, kStrMethodInternet, kValueText, kWidgetButton, kMethodButtonsId,
-        kMethodInternetId),
-    Row(OnUpdateMethodNext, kStrWizardNext, kValueText, kWidgetButton, kMethodBodyId,
-        kMethodNextId),
+    Rows::Row(nullptr, 0, 0, kWidgetDialogContainer, 0, kMethodRootId),
+    Rows::Image(kMethodRootId, kMethodPanelId),
+    Rows::Box(kMethodRootId, kMethodBodyId),
+    Rows::Label(kMethodBodyId, kMethodTitleId, kStrMethodTitle),
+    Rows::Label(kMethodBodyId, kMethodPromptId, kStrMethodPrompt),
+    Rows::Row(nullptr, 0, 0, kWidgetSeparatorLine, kMethodBodyId, kMethodRuleId),
+    Rows::Box(kMethodBodyId, kMethodButtonsId),
+    Rows::Row(UpdateFromStorage, kStrMethodStorage, kValueText, kWidgetButton, kMethodButtonsId,
+              kMethodStorageId),
+    Rows::Image(kMethodButtonsId, kMethodDividerId),
+    Rows::Row(UpdateFromInternet, kStrMethodInternet, kValueText, kWidgetButton, kMethodButtonsId,
+              kMethodInternetId),
+    Rows::Row(OnUpdateMethodNext, kStrWizardNext, kValueText, kWidgetButton, kMethodBodyId,
+              kMethodNextId),
 };
 
 constexpr auto kMethodLayout = dialog_look::Join(

@@ -22,6 +22,7 @@
 #include "frontend/tools/token_texts.h"
 #include "frontend/tools/volume_list.h"
 #include "frontend/window_list.h"
+#include "frontend/window_rows.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
@@ -39,45 +40,34 @@ constexpr const CHAR16* kReportSuffix = u"_setting.txt";
 constexpr uint32_t kControlKeys = EFI_LEFT_CONTROL_PRESSED | EFI_RIGHT_CONTROL_PRESSED;
 static_assert(kProfilePathCharacters == kFolderPathCharacters);
 
-constexpr WINDOW_CONTROL_ROW Row(ItemCallback callback, uint16_t token, uint32_t value_type,
-                                 uint32_t type, uint32_t parent, uint32_t own_id) {
-  return {callback, token, value_type, type, parent, own_id, View(own_id)};
-}
-constexpr WINDOW_CONTROL_ROW Image(uint32_t parent, uint32_t own_id) {
-  return Row(nullptr, 0, 0, kWidgetImage, parent, own_id);
-}
-constexpr WINDOW_CONTROL_ROW Box(uint32_t parent, uint32_t own_id) {
-  return Row(nullptr, 0, 0, kWidgetPageContainer, parent, own_id);
-}
-constexpr WINDOW_CONTROL_ROW Label(uint32_t parent, uint32_t own_id, uint16_t token) {
-  return Row(nullptr, token, kValueText, kWidgetLabel, parent, own_id);
-}
+using Rows = WindowRows<kOcProfileViewOffset>;
 
 constexpr uint32_t kOcRowCount = 23;
 constexpr WINDOW_CONTROL_ROW kOcRows[kOcRowCount] = {
-    Box(0, kOcRootId),
-    Image(kOcRootId, kOcBackgroundId),
-    Image(kOcRootId, kOcBrandId),
-    Image(kOcRootId, kOcTitleImageId),
-    Label(kOcRootId, kOcDescriptionId, kStrProfileDescription),
-    Image(kOcRootId, kOcIconId),
-    Label(kOcRootId, kOcHeadingId, kStrProfileCurrentHeading),
-    Label(kOcRootId, kOcModelId, kStrProfileModelLine),
-    Label(kOcRootId, kOcVersionId, kStrProfileVersionLine),
-    Label(kOcRootId, kOcDateId, kStrProfileDateLine),
-    Label(kOcRootId, kOcPathId, kStrProfilePathLine),
-    Label(kOcRootId, kOcDriveHeadingId, kStrProfileDriveHeading),
-    Label(kOcRootId, kOcFolderHeadingId, kStrProfileFolderHeading),
-    Box(kOcRootId, kOcDriveBoxId),
-    Box(kOcRootId, kOcFolderBoxId),
-    Row(SelectOcProfileDrive, 0, kValueOption, kWidgetListBox, kOcDriveBoxId, kOcDriveListId),
-    Row(LoadOcProfile, 0, kValueOption, kWidgetListBox, kOcFolderBoxId, kOcFolderListId),
-    Box(kOcRootId, kOcHelpBoxId),
-    Image(kOcHelpBoxId, kOcHelpIconId),
-    Label(kOcHelpBoxId, kOcHelpHeadingId, kStrProfileHelpHeading),
-    Label(kOcHelpBoxId, kOcHelpTextId, kStrProfileKeyHelp),
-    Box(kOcRootId, kOcExitBoxId),
-    Row(OnOcProfileExitButton, kStrProfileExit, kValueText, kWidgetButton, kOcExitBoxId, kOcExitId),
+    Rows::Box(0, kOcRootId),
+    Rows::Image(kOcRootId, kOcBackgroundId),
+    Rows::Image(kOcRootId, kOcBrandId),
+    Rows::Image(kOcRootId, kOcTitleImageId),
+    Rows::Label(kOcRootId, kOcDescriptionId, kStrProfileDescription),
+    Rows::Image(kOcRootId, kOcIconId),
+    Rows::Label(kOcRootId, kOcHeadingId, kStrProfileCurrentHeading),
+    Rows::Label(kOcRootId, kOcModelId, kStrProfileModelLine),
+    Rows::Label(kOcRootId, kOcVersionId, kStrProfileVersionLine),
+    Rows::Label(kOcRootId, kOcDateId, kStrProfileDateLine),
+    Rows::Label(kOcRootId, kOcPathId, kStrProfilePathLine),
+    Rows::Label(kOcRootId, kOcDriveHeadingId, kStrProfileDriveHeading),
+    Rows::Label(kOcRootId, kOcFolderHeadingId, kStrProfileFolderHeading),
+    Rows::Box(kOcRootId, kOcDriveBoxId),
+    Rows::Box(kOcRootId, kOcFolderBoxId),
+    Rows::Row(SelectOcProfileDrive, 0, kValueOption, kWidgetListBox, kOcDriveBoxId, kOcDriveListId),
+    Rows::Row(LoadOcProfile, 0, kValueOption, kWidgetListBox, kOcFolderBoxId, kOcFolderListId),
+    Rows::Box(kOcRootId, kOcHelpBoxId),
+    Rows::Image(kOcHelpBoxId, kOcHelpIconId),
+    Rows::Label(kOcHelpBoxId, kOcHelpHeadingId, kStrProfileHelpHeading),
+    Rows::Label(kOcHelpBoxId, kOcHelpTextId, kStrProfileKeyHelp),
+    Rows::Box(kOcRootId, kOcExitBoxId),
+    Rows::Row(OnOcProfileExitButton, kStrProfileExit, kValueText, kWidgetButton, kOcExitBoxId,
+              kOcExitId),
 };
 
 constexpr uint32_t kTextSize = 14;
@@ -91,15 +81,6 @@ enum OcProfileImage : uint32_t {
   kImageBackground = 2050,
   kImageFlash = 2051,
 };
-constexpr std::array<LAYOUT_ROW, 6> Picture(uint32_t view, int32_t x, int32_t y, int32_t width,
-                                            int32_t height, OcProfileImage image) {
-  return {LayoutRow(view, kAttrX, static_cast<uint32_t>(x)),
-          LayoutRow(view, kAttrY, static_cast<uint32_t>(y)),
-          LayoutRow(view, kAttrWidth, static_cast<uint32_t>(width)),
-          LayoutRow(view, kAttrHeight, static_cast<uint32_t>(height)),
-          LayoutRow(view, kAttrImageIdNormal, image),
-          LayoutViewEnd(view)};
-}
 constexpr int32_t kHelpIconSize = 3 * theme::kRhythm;
 // The help texts start clear of the icon.
 constexpr int32_t kHelpTextX = theme::kPadding + kHelpIconSize + theme::kRhythm;
@@ -111,11 +92,12 @@ constexpr std::array<LAYOUT_ROW, 8> Line(uint32_t view, int32_t x, int32_t y, in
 
 constexpr auto kOcLayout = dialog_look::Join(
     dialog_look::Frame(View(kOcRootId), 0, 0, dialog_look::kScreenWidth, 768),
-    Picture(View(kOcBackgroundId), 0, 0, dialog_look::kScreenWidth, 768, kImageBackground),
-    Picture(View(kOcBrandId), 19, 15, 67, 14, kImageBrand),
-    Picture(View(kOcTitleImageId), 105, 14, 360, 19, kImageTitle),
+    dialog_look::Picture(View(kOcBackgroundId), 0, 0, dialog_look::kScreenWidth, 768,
+                         kImageBackground),
+    dialog_look::Picture(View(kOcBrandId), 19, 15, 67, 14, kImageBrand),
+    dialog_look::Picture(View(kOcTitleImageId), 105, 14, 360, 19, kImageTitle),
     Line(View(kOcDescriptionId), 47, 70, 930, theme::kLabel),
-    Picture(View(kOcIconId), 47, 108, 17, 17, kImageFlash),
+    dialog_look::Picture(View(kOcIconId), 47, 108, 17, 17, kImageFlash),
     dialog_look::Text(View(kOcHeadingId), 69, 106, 300, kTextHeight, theme::kAccent,
                       theme::kTextTitle),
     Line(View(kOcModelId), 105, 135, 250), Line(View(kOcVersionId), 365, 135, 250),
@@ -127,8 +109,8 @@ constexpr auto kOcLayout = dialog_look::Join(
     dialog_look::BrowserList(View(kOcDriveListId), 0, 0, 180, 300),
     dialog_look::BrowserList(View(kOcFolderListId), 0, 0, 660, 300),
     dialog_look::Frame(View(kOcHelpBoxId), 40, 585, 940, 105),
-    Picture(View(kOcHelpIconId), theme::kPadding, theme::kRhythm, kHelpIconSize, kHelpIconSize,
-            kImageHelp),
+    dialog_look::Picture(View(kOcHelpIconId), theme::kPadding, theme::kRhythm, kHelpIconSize,
+                         kHelpIconSize, kImageHelp),
     Line(View(kOcHelpHeadingId), kHelpTextX, theme::kRhythm, 200, theme::kAccent),
     dialog_look::Text(View(kOcHelpTextId), kHelpTextX, 4 * theme::kRhythm, 880, 8 * theme::kRhythm,
                       theme::kHint, theme::kTextSmall),

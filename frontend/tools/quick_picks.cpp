@@ -391,16 +391,6 @@ constexpr uint32_t kAlignTop = 0;
 constexpr uint32_t kAttrExpandable = 348;
 constexpr int32_t kToggleHeight = 28;
 
-constexpr std::array<LAYOUT_ROW, 6> Picture(uint32_t view, int32_t x, int32_t y, int32_t width,
-                                            int32_t height, uint32_t image) {
-  return {LayoutRow(view, kAttrX, static_cast<uint32_t>(x)),
-          LayoutRow(view, kAttrY, static_cast<uint32_t>(y)),
-          LayoutRow(view, kAttrWidth, static_cast<uint32_t>(width)),
-          LayoutRow(view, kAttrHeight, static_cast<uint32_t>(height)),
-          LayoutRow(view, kAttrImageIdNormal, image),
-          LayoutViewEnd(view)};
-}
-
 constexpr std::array<LAYOUT_ROW, 10> Panel(uint32_t view, int32_t x, int32_t y, int32_t width,
                                            int32_t height) {
   return {LayoutRow(view, kAttrX, static_cast<uint32_t>(x)),
@@ -475,7 +465,7 @@ constexpr auto kTreeMapLayout = Join(
     Join(Open(Root(kViewRoot)),
          std::array<LAYOUT_ROW, 2>{LayoutRow(kViewRoot, kAttrBackgroundColor, kBackdrop),
                                    LayoutViewEnd(kViewRoot)}),
-    Picture(kViewBackground, 0, 0, kScreenWidth, kRootHeight, kImageBackground),
+    dialog_look::Picture(kViewBackground, 0, 0, kScreenWidth, kRootHeight, kImageBackground),
     Panel(kViewTreeGround, kTreePanelX, kTop, kTreePanelWidth, kPanelHeight),
     Panel(kViewListGround, kListPanelX, kTop, kListPanelWidth, kPanelHeight),
     Title(kViewMapHeading, kTreePanelX, 4 * kRhythm, kTreePanelWidth),
