@@ -110,7 +110,7 @@ void SaveAndLeave(bool reset) {
     return;
   }
   if (!SaveSettings()) return;
-  gValuesSaved = true;
+  gSavedSinceEntry = true;
   if (reset) gResetRequired = true;
   CApplication::GetInstance()->Quit();
 }
@@ -119,7 +119,7 @@ void DiscardAndForget() {
   DropPendingBootPriority();
   DiscardChanges(false);
   RefreshSetupTrees();
-  gValuesSaved = false;
+  gSavedSinceEntry = false;
 }
 
 constexpr EFI_GUID kShellFile = {
@@ -185,12 +185,12 @@ EFI_STATUS OnConfirmOk(ITEM_RECORD* record, INTN) {
       break;
     case kActionResetWithoutSaving:
       gResetRequired = true;
-      gValuesSaved = false;
+      gSavedSinceEntry = false;
       CApplication::GetInstance()->Quit();
       break;
     case kActionSaveValues:
       WriteBootPriority();
-      if (!CheckNoSubmitConditions() && SaveSettings()) gValuesSaved = true;
+      if (!CheckNoSubmitConditions() && SaveSettings()) gSavedSinceEntry = true;
       ShowReturnTree();
       break;
     case kActionLoadPreviousValues:

@@ -207,7 +207,7 @@ EFI_STATUS OnSaveSummaryOk(ITEM_RECORD* record, INTN) {
     }
   }
   if (!SaveSettings(log_written ? EFI_SUCCESS : EFI_DEVICE_ERROR)) return EFI_SUCCESS;
-  gValuesSaved = true;
+  gSavedSinceEntry = true;
   gResetRequired = true;
   CApplication::GetInstance()->Quit();
   return EFI_SUCCESS;

@@ -365,7 +365,7 @@ EFI_STATUS SaveChanges(const CONFIRMATION* question) {
 
 bool SaveChangesWithPrompt() {
   if (EFI_ERROR(SaveChanges(&kSaveAndResetQuestion))) return false;
-  gValuesSaved = true;
+  gSavedSinceEntry = true;
   gResetRequired = true;
   return true;
 }
@@ -380,7 +380,7 @@ EFI_STATUS DiscardChanges(bool ask) {
   }
   CallHook(HOOK_AFTER_DISCARD_CHANGES, EmptyHook);
   RestoreBbsGroup(group);
-  gResetRequired = gResetRequired && gValuesSaved;
+  gResetRequired = gResetRequired && gSavedSinceEntry;
   SendFormOpenClose(kCallbackRetrieve);
   const EFI_STATUS signalled = SignalProtocolEvent(kChangesDiscardedEvent);
   return EFI_ERROR(status) ? status : signalled;
@@ -388,9 +388,9 @@ EFI_STATUS DiscardChanges(bool ask) {
 
 bool DiscardChangesWithPrompt() {
   if (!Confirm(kExitWithoutSavingQuestion)) return false;
-  gResetRequired = gResetRequired && gValuesSaved;
+  gResetRequired = gResetRequired && gSavedSinceEntry;
   DiscardChanges(false);
-  gValuesSaved = false;
+  gSavedSinceEntry = false;
   return true;
 }
 

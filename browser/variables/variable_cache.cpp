@@ -21,7 +21,7 @@ VARIABLE_CACHE_ENTRY* gEntryValueCache = nullptr;
 UINTN gEntryValueCacheCount = 0;
 bool gSettingsChanged = false;
 bool gResetRequired = false;
-bool gValuesSaved = false;
+bool gSavedSinceEntry = false;
 
 namespace {
 

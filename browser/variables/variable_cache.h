@@ -29,7 +29,7 @@ extern bool gSettingsChanged;
 // Leaving setup resets the machine: defaults were loaded or a save succeeded.
 extern bool gResetRequired;
 // A save succeeded since setup was entered.
-extern bool gValuesSaved;
+extern bool gSavedSinceEntry;
 
 // Puts a stored boot, driver or legacy order into the form the order controls show: disabled
 // options and devices become placeholders. Other slots stay as they are.
