@@ -26,6 +26,9 @@
 
 namespace {
 
+constexpr uintptr_t kChassisHeaderModeWindow = 0xFEC30000;
+constexpr size_t kChassisHeaderModeWindowSize = 16;
+
 constexpr uint32_t kPlatformLangAttributes = 7;
 constexpr EFI_GUID kBoardFormsPath = {
     0x5a1f0c3e, 0x7b21, 0x4d88, {0x9e, 3, 0x41, 6, 0x2d, 8, 1, 4}};
@@ -93,6 +96,8 @@ bool BoardSetup::StartBoard() {
   // The board's forms driver writes its defaults where NVRAM holds nothing; a refusal leaves the
   // variables it could not write missing, as on the machine.
   CreateBoardVariables(RuntimeServices());
+  // The chipset words that set the chassis fan header's drive mode, which the fan window writes.
+  firmware().hardware().MapMmio(kChassisHeaderModeWindow, kChassisHeaderModeWindowSize);
   const EFI_STATUS started = StartEngine();
   if (EFI_ERROR(started)) {
     ADD_FAILURE() << "the engine did not start: 0x" << std::hex << started;
