@@ -121,8 +121,6 @@ extern uint16_t gTabGroupKey;
 // The page nodes of the Advanced mode, linked through their next links (the page area's
 // children); what ExitCurrentForm and GoToPageByNumber walk.
 extern ITEM_NODE* gPageList;
-// Whether switching tabs slides the pages (the board's animation setting).
-extern bool gPagesSlide;
 // Whether form 1 of kOnePageFormSetGuid is admitted as a page.
 extern bool gShowFormOnePage;
 

@@ -25,6 +25,7 @@
 #include "frontend/pages/qx_page.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/pages/setup_page_layout.h"
+#include "frontend/tools/board_info.h"
 #include "frontend/tools/quick_picks.h"
 #include "gui/framework/application.h"
 #include "gui/framework/deferred_update_list.h"
@@ -44,7 +45,6 @@ uint8_t gFocusRequest = 0;
 uint8_t gLeftByEscape = 0;
 uint16_t gTabGroupKey = 0;
 ITEM_NODE* gPageList = nullptr;
-bool gPagesSlide = false;
 bool gShowFormOnePage = false;
 PATH_LIMIT gPathLimit = {};
 
@@ -622,7 +622,9 @@ void OnTabActivated(ITEM_RECORD* tab) {
   gQuickPicksStep = kQuickPicksStepDeeper;
   gReturnFocus = tab;
   FocusPage(page_node);
-  if (!gFocusTabRunning && previous_form != gCurrentFormId && gPagesSlide) SlidePages();
+  if (!gFocusTabRunning && previous_form != gCurrentFormId && GetSetupFlagForFrontEnd()) {
+    SlidePages();
+  }
   gMainPagesFocus = tab;
 }
 
