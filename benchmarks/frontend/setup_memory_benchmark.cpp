@@ -5,8 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "browser/engine/front_end_services.h"
@@ -14,15 +12,12 @@
 #include "browser/engine/post_services.h"
 #include "frontend/front_end_state.h"
 #include "gui/framework/application.h"
-#include "reference-board/forms/board_package_list.h"
 #include "tests/browser/support/engine_test.h"
-#include "tests/fake/device_path_bytes.h"
 #include "tests/fake/graphics_output.h"
 #include "tests/fake/key_code.h"
 #include "tests/fake/pointer_device.h"
-#include "uefi/device_path.h"
+#include "tests/support/board_forms_driver.h"
 #include "uefi/global_variable.h"
-#include "uefi/hii_config_access.h"
 #include "uefi/key_code.h"
 
 namespace {
@@ -32,25 +27,6 @@ constexpr uint32_t kScreenHeight = 768;
 // Passes of the loop before the run is left: the first page is drawn by then.
 constexpr int kPassesShown = 5;
 constexpr uint32_t kPlatformLangAttributes = 7;
-constexpr EFI_GUID kBoardDriverPath = {7, 7, 7, {7}};
-
-EFI_STATUS EFIAPI Extract(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR16*, CHAR16**,
-                          CHAR16**) {
-  return EFI_NOT_FOUND;
-}
-EFI_STATUS EFIAPI Route(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR16*, CHAR16**) {
-  return EFI_NOT_FOUND;
-}
-EFI_STATUS EFIAPI Callback(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, EFI_BROWSER_ACTION,
-                           EFI_QUESTION_ID, uint8_t, EFI_IFR_TYPE_VALUE*,
-                           EFI_BROWSER_ACTION_REQUEST*) {
-  return EFI_UNSUPPORTED;
-}
-
-std::vector<uint8_t> BoardStrings() {
-  std::ifstream file(FOYER_BOARD_STRINGS, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // The machine at setup's entry: the engine started, the board's forms registered, a screen, the
 // board's keyboard and pointer. Each pass of the loop that finds no key counts; the run is left
@@ -89,30 +65,14 @@ class BoardSetup final : public EngineTest {
  private:
   void TestBody() override {}
 
-  bool RegisterBoardForms() {
-    access_ = {Extract, Route, Callback};
-    path_ = DevicePathBuilder().Vendor(HARDWARE_DEVICE_PATH, kBoardDriverPath).Build();
-    if (BootServices()->install_multiple_protocol_interfaces(
-            &driver_, &kDevicePathProtocolGuid, path_.data(), &kHiiConfigAccessProtocolGuid,
-            &access_, nullptr) != EFI_SUCCESS) {
-      return false;
-    }
-    const auto list = BuildBoardPackageList(BoardStrings());
-    EFI_HII_HANDLE hii = nullptr;
-    return list.has_value() &&
-           gHiiDatabase->new_package_list(
-               gHiiDatabase, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list->data()),
-               driver_, &hii) == EFI_SUCCESS;
-  }
+  bool RegisterBoardForms() { return board_forms_.Install(BootServices(), FOYER_BOARD_STRINGS); }
 
   static BoardSetup* gSetup;
   FakeGraphicsOutput screen_{kScreenWidth, kScreenHeight};
   FakePointerDevice pointer_;
   FakeKeyCode key_code_;
   KEY_CODE_READ_KEY read_key_ = nullptr;
-  EFI_HII_CONFIG_ACCESS_PROTOCOL access_{};
-  std::vector<uint8_t> path_;
-  EFI_HANDLE driver_ = nullptr;
+  BoardFormsDriver board_forms_;
   int passes_ = 0;
 };
 

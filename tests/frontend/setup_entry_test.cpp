@@ -23,23 +23,11 @@
 #include "tests/fake/graphics_output.h"
 #include "tests/fake/key_code.h"
 #include "tests/fake/pointer_device.h"
+#include "tests/support/board_forms_driver.h"
 #include "uefi/global_variable.h"
 #include "uefi/key_code.h"
 
 namespace {
-
-void CollectShownTexts(const CView* view, std::vector<std::u16string>* texts) {
-  if (!view->IsVisible()) return;
-  const CElement* delegate = view->GetDelegate();
-  if (delegate != nullptr && delegate->IsKindOf(CTextElement::kClassInfo)) {
-    const auto* text = static_cast<const CTextElement*>(delegate);
-    if (!text->GetShownText().empty()) texts->push_back(text->GetShownText());
-  }
-  for (const CView* child = view->GetFirstChild(); child != nullptr;
-       child = child->GetNextSibling()) {
-    CollectShownTexts(child, texts);
-  }
-}
 
 class SetupEntry : public EngineTest {
  protected:
@@ -87,9 +75,7 @@ class SetupEntry : public EngineTest {
   }
 
   std::vector<std::u16string> ShownTexts() const {
-    std::vector<std::u16string> texts;
-    CollectShownTexts(CRootElement::GetInstance()->GetScreenView(), &texts);
-    return texts;
+    return ::ShownTexts(CRootElement::GetInstance()->GetScreenView());
   }
 
   static constexpr int kPassLimit = 200;

@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "browser/engine/front_end_services.h"
 #include "browser/engine/hii_protocols.h"
@@ -18,6 +16,7 @@
 #include "tests/fake/hii_database.h"
 #include "tests/fake/hii_package_builder.h"
 #include "tests/fake/key_code_over_console.h"
+#include "tests/support/board_forms_driver.h"
 #include "uefi/device_path.h"
 #include "uefi/global_variable.h"
 #include "uefi/hii_package.h"
@@ -32,24 +31,6 @@ constexpr size_t kChassisHeaderModeWindowSize = 16;
 constexpr uint32_t kPlatformLangAttributes = 7;
 constexpr EFI_GUID kBoardFormsPath = {
     0x5a1f0c3e, 0x7b21, 0x4d88, {0x9e, 3, 0x41, 6, 0x2d, 8, 1, 4}};
-
-EFI_STATUS EFIAPI Extract(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR16*, CHAR16**,
-                          CHAR16**) {
-  return EFI_NOT_FOUND;
-}
-EFI_STATUS EFIAPI Route(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR16*, CHAR16**) {
-  return EFI_NOT_FOUND;
-}
-EFI_STATUS EFIAPI Callback(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, EFI_BROWSER_ACTION,
-                           EFI_QUESTION_ID, uint8_t, EFI_IFR_TYPE_VALUE*,
-                           EFI_BROWSER_ACTION_REQUEST*) {
-  return EFI_UNSUPPORTED;
-}
-
-std::vector<uint8_t> FileBytes(const char* path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 BoardSetup* gRunning = nullptr;
 
@@ -91,7 +72,7 @@ bool BoardSetup::StartBoard() {
   firmware().protocols().InstallPlatformProtocol(nullptr, kUnicodeCollation2ProtocolGuid,
                                                  &collation_);
   GivenBuiltDriverFile();
-  driver_strings_ = FileBytes(FOYER_DRIVER_STRINGS);
+  driver_strings_ = ReadFileBytes(FOYER_DRIVER_STRINGS);
   firmware().SetDriverPackageList(driver_strings_);
   // The board's forms driver writes its defaults where NVRAM holds nothing; a refusal leaves the
   // variables it could not write missing, as on the machine.
@@ -112,19 +93,7 @@ bool BoardSetup::StartBoard() {
 }
 
 void BoardSetup::InstallBoardForms() {
-  access_ = {Extract, Route, Callback};
-  forms_path_ = DevicePathBuilder().Vendor(HARDWARE_DEVICE_PATH, kBoardFormsPath).Build();
-  ASSERT_EQ(BootServices()->install_multiple_protocol_interfaces(
-                &forms_driver_, &kDevicePathProtocolGuid, forms_path_.data(),
-                &kHiiConfigAccessProtocolGuid, &access_, nullptr),
-            EFI_SUCCESS);
-  const auto list = BuildBoardPackageList(FileBytes(FOYER_BOARD_STRINGS));
-  ASSERT_TRUE(list.has_value());
-  EFI_HII_HANDLE forms = nullptr;
-  ASSERT_EQ(gHiiDatabase->new_package_list(
-                gHiiDatabase, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list->data()),
-                forms_driver_, &forms),
-            EFI_SUCCESS);
+  ASSERT_TRUE(board_forms_.Install(BootServices(), FOYER_BOARD_STRINGS, kBoardFormsPath));
 }
 
 EFI_STATUS BoardSetup::RunSetup(std::function<void()> on_pass, std::function<bool()> on_idle) {

@@ -12,6 +12,7 @@
 #include "tests/browser/support/engine_test.h"
 #include "tests/fake/graphics_output.h"
 #include "tests/fake/pointer_device.h"
+#include "tests/support/board_forms_driver.h"
 #include "uefi/hii_config_access.h"
 #include "uefi/key_code.h"
 #include "uefi/unicode_collation.h"
@@ -73,8 +74,6 @@ class BoardSetup : public EngineTest {
   KEY_CODE_PROTOCOL keyboard_{};
   EFI_UNICODE_COLLATION_PROTOCOL collation_{};
   std::vector<uint8_t> driver_strings_;
-  EFI_HII_CONFIG_ACCESS_PROTOCOL access_{};
-  std::vector<uint8_t> forms_path_;
-  EFI_HANDLE forms_driver_ = nullptr;
+  BoardFormsDriver board_forms_;
   std::function<void()> on_pass_;
 };

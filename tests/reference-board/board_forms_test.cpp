@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -27,6 +25,7 @@
 #include "tests/fake/device_path_bytes.h"
 #include "tests/fake/hii_package_builder.h"
 #include "tests/fake/variables.h"
+#include "tests/support/board_forms_driver.h"
 #include "uefi/device_path.h"
 #include "uefi/hii_config_access.h"
 #include "uefi/ifr_builder.h"
@@ -40,24 +39,6 @@ constexpr EFI_GUID kSystemAccessGuid = {
 constexpr EFI_GUID kShellFileGuid = {
     0xC57AD6B7, 0x0515, 0x40A8, {0x9D, 0x21, 0x55, 0x16, 0x52, 0x85, 0x4E, 0x37}};
 constexpr uint32_t kScratchAttributes = 0x2;
-
-EFI_STATUS EFIAPI Extract(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR16*, CHAR16**,
-                          CHAR16**) {
-  return EFI_NOT_FOUND;
-}
-EFI_STATUS EFIAPI Route(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR16*, CHAR16**) {
-  return EFI_NOT_FOUND;
-}
-EFI_STATUS EFIAPI Callback(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, EFI_BROWSER_ACTION,
-                           EFI_QUESTION_ID, uint8_t, EFI_IFR_TYPE_VALUE*,
-                           EFI_BROWSER_ACTION_REQUEST*) {
-  return EFI_UNSUPPORTED;
-}
-
-std::vector<uint8_t> BoardStrings() {
-  std::ifstream file(FOYER_BOARD_STRINGS, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 class BoardForms : public EngineTest {
  protected:
@@ -73,18 +54,8 @@ class BoardForms : public EngineTest {
     RegisterBoardForms();
   }
   void RegisterBoardForms() {
-    access_ = {Extract, Route, Callback};
-    path_ = DevicePathBuilder().Vendor(HARDWARE_DEVICE_PATH, {7, 7, 7, {7}}).Build();
-    ASSERT_EQ(BootServices()->install_multiple_protocol_interfaces(
-                  &driver_, &kDevicePathProtocolGuid, path_.data(), &kHiiConfigAccessProtocolGuid,
-                  &access_, nullptr),
-              EFI_SUCCESS);
-    const auto list = BuildBoardPackageList(BoardStrings());
-    ASSERT_TRUE(list.has_value());
-    ASSERT_EQ(gHiiDatabase->new_package_list(
-                  gHiiDatabase, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list->data()),
-                  driver_, &hii_),
-              EFI_SUCCESS);
+    ASSERT_TRUE(board_forms_.Install(BootServices(), FOYER_BOARD_STRINGS));
+    hii_ = board_forms_.Handle();
     ASSERT_EQ(RegisterFormsPackages(), EFI_SUCCESS);
     ASSERT_EQ(BuildVariableCache(nullptr), EFI_SUCCESS);
     FixUpSetupPageFlags();
@@ -145,9 +116,7 @@ class BoardForms : public EngineTest {
   uint64_t Handle() const { return reinterpret_cast<uint64_t>(hii_); }
 
  private:
-  EFI_HII_CONFIG_ACCESS_PROTOCOL access_{};
-  std::vector<uint8_t> path_;
-  EFI_HANDLE driver_ = nullptr;
+  BoardFormsDriver board_forms_;
   EFI_HII_HANDLE hii_ = nullptr;
 };
 

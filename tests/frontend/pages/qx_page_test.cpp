@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +52,7 @@
 #include "tests/fake/key_code.h"
 #include "tests/fake/pointer_device.h"
 #include "tests/fake/variables.h"
+#include "tests/support/board_forms_driver.h"
 #include "uefi/board_info.h"
 #include "uefi/device_path.h"
 #include "uefi/fan_table.h"
@@ -74,19 +73,6 @@ constexpr UINTN kSetupByteTuning = 437;
 constexpr uint8_t kTuningNormal = 1;
 constexpr uint8_t kTuningOptimal = 2;
 
-EFI_STATUS EFIAPI Extract(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR16*, CHAR16**,
-                          CHAR16**) {
-  return EFI_NOT_FOUND;
-}
-EFI_STATUS EFIAPI Route(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR16*, CHAR16**) {
-  return EFI_NOT_FOUND;
-}
-EFI_STATUS EFIAPI Callback(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, EFI_BROWSER_ACTION,
-                           EFI_QUESTION_ID, uint8_t, EFI_IFR_TYPE_VALUE*,
-                           EFI_BROWSER_ACTION_REQUEST*) {
-  return EFI_UNSUPPORTED;
-}
-
 // A memory slot holds a module only in slot 0.
 EFI_STATUS EFIAPI OneModule(DIMM_INFO_PROTOCOL*, UINTN slot, DIMM_INFO_RECORD* record) {
   if (slot != 0) return EFI_NOT_FOUND;
@@ -95,24 +81,6 @@ EFI_STATUS EFIAPI OneModule(DIMM_INFO_PROTOCOL*, UINTN slot, DIMM_INFO_RECORD* r
   record->size_mb = 8192;
   record->speed_mhz = 2400;
   return EFI_SUCCESS;
-}
-
-void CollectShownTexts(const CView* view, std::vector<std::u16string>* texts) {
-  if (!view->IsVisible()) return;
-  const CElement* delegate = view->GetDelegate();
-  if (delegate != nullptr && delegate->IsKindOf(CTextElement::kClassInfo)) {
-    const auto* text = static_cast<const CTextElement*>(delegate);
-    if (!text->GetShownText().empty()) texts->push_back(text->GetShownText());
-  }
-  for (const CView* child = view->GetFirstChild(); child != nullptr;
-       child = child->GetNextSibling()) {
-    CollectShownTexts(child, texts);
-  }
-}
-
-std::vector<uint8_t> BoardStrings() {
-  std::ifstream file(FOYER_BOARD_STRINGS, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 class QxPage : public EngineTest {
@@ -169,18 +137,8 @@ class QxPage : public EngineTest {
   }
 
   void InstallBoardForms() {
-    access_ = {Extract, Route, Callback};
-    path_ = DevicePathBuilder().Vendor(HARDWARE_DEVICE_PATH, {7, 7, 7, {7}}).Build();
-    ASSERT_EQ(BootServices()->install_multiple_protocol_interfaces(
-                  &driver_, &kDevicePathProtocolGuid, path_.data(), &kHiiConfigAccessProtocolGuid,
-                  &access_, nullptr),
-              EFI_SUCCESS);
-    const auto list = BuildBoardPackageList(BoardStrings());
-    ASSERT_TRUE(list.has_value());
-    ASSERT_EQ(gHiiDatabase->new_package_list(
-                  gHiiDatabase, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list->data()),
-                  driver_, &hii_),
-              EFI_SUCCESS);
+    ASSERT_TRUE(board_forms_.Install(BootServices(), FOYER_BOARD_STRINGS));
+    hii_ = board_forms_.Handle();
   }
 
   void SetStoredSetupByte(UINTN offset, uint8_t value) {
@@ -205,9 +163,7 @@ class QxPage : public EngineTest {
   }
 
   std::vector<std::u16string> ShownTexts() const {
-    std::vector<std::u16string> texts;
-    CollectShownTexts(CRootElement::GetInstance()->GetScreenView(), &texts);
-    return texts;
+    return ::ShownTexts(CRootElement::GetInstance()->GetScreenView());
   }
 
   // A click on the item of that own id reaches it as its widget reports it.
@@ -245,9 +201,7 @@ class QxPage : public EngineTest {
   FakeKeyCode key_code_;
   std::function<void(int)> on_pass_;
   int passes_ = 0;
-  EFI_HII_CONFIG_ACCESS_PROTOCOL access_{};
-  std::vector<uint8_t> path_;
-  EFI_HANDLE driver_ = nullptr;
+  BoardFormsDriver board_forms_;
   EFI_HII_HANDLE hii_ = nullptr;
 };
 
@@ -293,8 +247,7 @@ TEST_F(QxPage, AQuestionAskedAgainStillNamesItsButtons) {
       for (int32_t id : {kConfirmOkId, kConfirmCancelId}) {
         ITEM_NODE* node = FindNodeByOwnId(gConfirmDialog, id);
         if (node == nullptr) continue;
-        std::vector<std::u16string> texts;
-        CollectShownTexts(NodeView(node), &texts);
+        std::vector<std::u16string> texts = ::ShownTexts(NodeView(node));
         // A label counts when its text view has room on the button.
         for (const CView* view = NodeView(node)->GetFirstChild(); view != nullptr;
              view = view->GetFirstChild()) {

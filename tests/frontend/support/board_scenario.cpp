@@ -1,8 +1,6 @@
 #include "tests/frontend/support/board_scenario.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "browser/engine/front_end_services.h"
 #include "browser/engine/hii_protocols.h"
@@ -20,6 +18,7 @@
 #include "tests/fake/device_path_bytes.h"
 #include "tests/fake/variables.h"
 #include "tests/gui/png_writer.h"
+#include "tests/support/board_forms_driver.h"
 #include "uefi/device_path.h"
 #include "uefi/global_variable.h"
 #include "uefi/key_code.h"
@@ -31,37 +30,6 @@ namespace {
 constexpr UINTN kSetupByteQxMode = 436;
 constexpr uint32_t kNv = 7;
 
-EFI_STATUS EFIAPI Extract(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR16*, CHAR16**,
-                          CHAR16**) {
-  return EFI_NOT_FOUND;
-}
-EFI_STATUS EFIAPI Route(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR16*, CHAR16**) {
-  return EFI_NOT_FOUND;
-}
-EFI_STATUS EFIAPI Callback(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, EFI_BROWSER_ACTION,
-                           EFI_QUESTION_ID, uint8_t, EFI_IFR_TYPE_VALUE*,
-                           EFI_BROWSER_ACTION_REQUEST*) {
-  return EFI_UNSUPPORTED;
-}
-
-void CollectShownTexts(const CView* view, std::vector<std::u16string>* texts) {
-  if (!view->IsVisible()) return;
-  const CElement* delegate = view->GetDelegate();
-  if (delegate != nullptr && delegate->IsKindOf(CTextElement::kClassInfo)) {
-    const auto* text = static_cast<const CTextElement*>(delegate);
-    if (!text->GetShownText().empty()) texts->push_back(text->GetShownText());
-  }
-  for (const CView* child = view->GetFirstChild(); child != nullptr;
-       child = child->GetNextSibling()) {
-    CollectShownTexts(child, texts);
-  }
-}
-
-std::vector<uint8_t> FileBytes(const char* path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 }  // namespace
 
 void BoardScenario::SetUpBoard(bool qx_mode) {
@@ -72,22 +40,12 @@ void BoardScenario::SetUpBoard(bool qx_mode) {
                              {'e', 'n', '-', 'U', 'S', 0});
   GivenBuiltDriverFile();
   // The driver's own strings as the build made them, in all their languages.
-  firmware().SetDriverPackageList(FileBytes(FOYER_DRIVER_STRINGS));
+  firmware().SetDriverPackageList(ReadFileBytes(FOYER_DRIVER_STRINGS));
   ASSERT_EQ(CreateBoardVariables(SystemTable()->runtime_services), EFI_SUCCESS);
   SetStoredSetupByte(kSetupByteQxMode, qx_mode ? 1 : 0);
   ASSERT_EQ(StartEngine(), EFI_SUCCESS);
-  access_ = {Extract, Route, Callback};
-  path_ = DevicePathBuilder().Vendor(HARDWARE_DEVICE_PATH, {7, 7, 7, {7}}).Build();
-  ASSERT_EQ(BootServices()->install_multiple_protocol_interfaces(
-                &driver_, &kDevicePathProtocolGuid, path_.data(), &kHiiConfigAccessProtocolGuid,
-                &access_, nullptr),
-            EFI_SUCCESS);
-  const auto list = BuildBoardPackageList(FileBytes(FOYER_BOARD_STRINGS));
-  ASSERT_TRUE(list.has_value());
-  ASSERT_EQ(gHiiDatabase->new_package_list(
-                gHiiDatabase, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list->data()),
-                driver_, &hii_),
-            EFI_SUCCESS);
+  ASSERT_TRUE(board_forms_.Install(BootServices(), FOYER_BOARD_STRINGS));
+  hii_ = board_forms_.Handle();
   firmware().protocols().InstallPlatformProtocol(nullptr, kCpuInfoProtocolGuid, &cpu_);
   firmware().protocols().InstallPlatformProtocol(nullptr, kGraphicsOutputProtocolGuid,
                                                  screen_.Protocol());
@@ -165,9 +123,7 @@ void BoardScenario::Activate(const ITEM_RECORD* record, int32_t* extra) {
 }
 
 std::vector<std::u16string> BoardScenario::ShownTexts() const {
-  std::vector<std::u16string> texts;
-  CollectShownTexts(CRootElement::GetInstance()->GetScreenView(), &texts);
-  return texts;
+  return ::ShownTexts(CRootElement::GetInstance()->GetScreenView());
 }
 
 void BoardScenario::Picture(const std::string& name) const {

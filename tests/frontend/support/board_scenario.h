@@ -15,6 +15,7 @@
 #include "tests/fake/graphics_output.h"
 #include "tests/fake/key_code.h"
 #include "tests/fake/pointer_device.h"
+#include "tests/support/board_forms_driver.h"
 #include "uefi/board_info.h"
 #include "uefi/hii_config_access.h"
 #include "uefi/unicode_collation.h"
@@ -53,9 +54,7 @@ class BoardScenario : public EngineTest {
   FakeKeyCode key_code_;
   std::vector<std::function<void()>> steps_;
   int passes_ = 0;
-  EFI_HII_CONFIG_ACCESS_PROTOCOL access_{};
   EFI_UNICODE_COLLATION_PROTOCOL collation_{};
-  std::vector<uint8_t> path_;
-  EFI_HANDLE driver_ = nullptr;
+  BoardFormsDriver board_forms_;
   EFI_HII_HANDLE hii_ = nullptr;
 };

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,6 +36,7 @@
 #include "tests/fake/key_code.h"
 #include "tests/fake/pointer_device.h"
 #include "tests/fake/variables.h"
+#include "tests/support/board_forms_driver.h"
 #include "uefi/device_path.h"
 #include "uefi/fan_table.h"
 #include "uefi/global_variable.h"
@@ -59,45 +58,6 @@ constexpr uint8_t kControlTableB = 2;
 constexpr uint8_t kControlTableA = 3;
 constexpr UINTN kSetupByteQxMode = 436;
 constexpr int32_t kFrameFanButton = 28690;
-
-EFI_STATUS EFIAPI Extract(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR16*, CHAR16**,
-                          CHAR16**) {
-  return EFI_NOT_FOUND;
-}
-EFI_STATUS EFIAPI Route(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR16*, CHAR16**) {
-  return EFI_NOT_FOUND;
-}
-EFI_STATUS EFIAPI Callback(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, EFI_BROWSER_ACTION,
-                           EFI_QUESTION_ID, uint8_t, EFI_IFR_TYPE_VALUE*,
-                           EFI_BROWSER_ACTION_REQUEST*) {
-  return EFI_UNSUPPORTED;
-}
-
-void CollectShownTexts(const CView* view, std::vector<std::u16string>* texts) {
-  if (!view->IsVisible()) return;
-  const CElement* delegate = view->GetDelegate();
-  if (delegate != nullptr && delegate->IsKindOf(CTextElement::kClassInfo)) {
-    const auto* text = static_cast<const CTextElement*>(delegate);
-    if (!text->GetShownText().empty()) texts->push_back(text->GetShownText());
-  }
-  for (const CView* child = view->GetFirstChild(); child != nullptr;
-       child = child->GetNextSibling()) {
-    CollectShownTexts(child, texts);
-  }
-}
-
-// Shown when the view and every view above it is visible.
-bool IsShown(const CView* view) {
-  for (; view != nullptr; view = view->GetParent()) {
-    if (!view->IsVisible()) return false;
-  }
-  return true;
-}
-
-std::vector<uint8_t> BoardStrings() {
-  std::ifstream file(FOYER_BOARD_STRINGS, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // The fan controller records every register write, in order, and keeps the values.
 struct FAN_WRITE {
@@ -166,18 +126,8 @@ class FanWindow : public EngineTest {
   }
 
   void InstallBoardForms() {
-    access_ = {Extract, Route, Callback};
-    path_ = DevicePathBuilder().Vendor(HARDWARE_DEVICE_PATH, {7, 7, 7, {7}}).Build();
-    ASSERT_EQ(BootServices()->install_multiple_protocol_interfaces(
-                  &driver_, &kDevicePathProtocolGuid, path_.data(), &kHiiConfigAccessProtocolGuid,
-                  &access_, nullptr),
-              EFI_SUCCESS);
-    const auto list = BuildBoardPackageList(BoardStrings());
-    ASSERT_TRUE(list.has_value());
-    ASSERT_EQ(gHiiDatabase->new_package_list(
-                  gHiiDatabase, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list->data()),
-                  driver_, &hii_),
-              EFI_SUCCESS);
+    ASSERT_TRUE(board_forms_.Install(BootServices(), FOYER_BOARD_STRINGS));
+    hii_ = board_forms_.Handle();
   }
 
   void SetStoredSetupByte(UINTN offset, uint8_t value) {
@@ -231,9 +181,7 @@ class FanWindow : public EngineTest {
 
   // What a person sees and does.
   std::vector<std::u16string> ShownTexts() const {
-    std::vector<std::u16string> texts;
-    CollectShownTexts(CRootElement::GetInstance()->GetScreenView(), &texts);
-    return texts;
+    return ::ShownTexts(CRootElement::GetInstance()->GetScreenView());
   }
   void PressF6() { key_code_.Press({.scan_code = SCAN_F6}); }
   // A click on a node of the window reaches it as its widget reports it.
@@ -291,9 +239,7 @@ class FanWindow : public EngineTest {
   std::vector<std::function<void()>> steps_;
   size_t next_step_ = 0;
   uint32_t passes_ = 0;
-  EFI_HII_CONFIG_ACCESS_PROTOCOL access_{};
-  std::vector<uint8_t> path_;
-  EFI_HANDLE driver_ = nullptr;
+  BoardFormsDriver board_forms_;
   EFI_HII_HANDLE hii_ = nullptr;
 };
 
