@@ -206,6 +206,21 @@ class OnlineUpdate : public FirmwareTest {
     Enter();
     Enter();
   }
+  // Through the wizard to the PPPoE account, which is filled in and applied.
+  void ConnectByPppoe(const std::u16string& account, const std::u16string& password) {
+    OpenWizard();
+    stage_.Press(SCAN_DOWN);
+    stage_.Pass();
+    Enter();
+    Enter();
+    ASSERT_THAT(Shown(), Contains(u"Please enter your PPPoE account and password"));
+    Type(account);
+    Enter();
+    stage_.Press(SCAN_DOWN);
+    stage_.Pass();
+    Type(password);
+    ApplyConnectionSettings(nullptr, 0);
+  }
   std::vector<std::u16string> Shown() { return stage_.ShownTexts(); }
   std::u16string InternetButton() {
     CHAR16* text = GetHiiString(gEngineHiiHandle, kStrFlashInternetButton, nullptr);
@@ -509,32 +524,35 @@ EFI_STATUS EFIAPI RecordStop(PPPOE_CLIENT_PROTOCOL*, PPPOE_SERVICE*) {
   return EFI_SUCCESS;
 }
 
+// The PPPoE client over two ports of which the second answers, recording what it is asked;
+// the real client is back when the test ends.
+class TwoPortPppoe {
+ public:
+  TwoPortPppoe() : real_(gPppoeClientProtocol) {
+    gPppoeClientProtocol.device_handle = TwoPorts;
+    gPppoeClientProtocol.pppoe_init = RecordInit;
+    gPppoeClientProtocol.discovery = SecondPortAnswers;
+    gPppoeClientProtocol.session = OpenSession;
+    gPppoeClientProtocol.pppoe_stop = RecordStop;
+    gPppoe = {};
+  }
+  ~TwoPortPppoe() { gPppoeClientProtocol = real_; }
+  TwoPortPppoe(const TwoPortPppoe&) = delete;
+  TwoPortPppoe& operator=(const TwoPortPppoe&) = delete;
+
+ private:
+  const PPPOE_CLIENT_PROTOCOL real_;
+};
+
 TEST_F(OnlineUpdate, PppoeTriesTheSecondPortAndAsksTheLinksResolverThroughIt) {
-  const PPPOE_CLIENT_PROTOCOL real = gPppoeClientProtocol;
-  gPppoeClientProtocol.device_handle = TwoPorts;
-  gPppoeClientProtocol.pppoe_init = RecordInit;
-  gPppoeClientProtocol.discovery = SecondPortAnswers;
-  gPppoeClientProtocol.session = OpenSession;
-  gPppoeClientProtocol.pppoe_stop = RecordStop;
-  gPppoe = {};
+  const TwoPortPppoe pppoe;
   FakeUdp4Service first_udp(firmware(), Answering);
   FakeUdp4Service second_udp(firmware(), Answering);
   FakeTcp4Service first_tcp(firmware(), peer_.Port());
   FakeTcp4Service second_tcp(firmware(), peer_.Port());
   peer_.Serve(kIndexPath, Bytes(IndexOf("3803", "/pub/rom/ZX90M-KESTRL-3803.zip")));
 
-  OpenWizard();
-  stage_.Press(SCAN_DOWN);
-  stage_.Pass();
-  Enter();
-  Enter();
-  ASSERT_THAT(Shown(), Contains(u"Please enter your PPPoE account and password"));
-  Type(u"alice");
-  Enter();
-  stage_.Press(SCAN_DOWN);
-  stage_.Pass();
-  Type(u"secret");
-  ApplyConnectionSettings(nullptr, 0);
+  ConnectByPppoe(u"alice", u"secret");
 
   EXPECT_THAT(gPppoe.inits, ElementsAre(kPort[0], kPort[1]));
   EXPECT_EQ(gPppoe.login, "alice");
@@ -544,17 +562,10 @@ TEST_F(OnlineUpdate, PppoeTriesTheSecondPortAndAsksTheLinksResolverThroughIt) {
   ASSERT_EQ(second_udp.Sent().size(), 1u);
   EXPECT_THAT(second_udp.Sessions()[0].destination_address.addr, ElementsAre(10, 64, 0, 1));
   EXPECT_THAT(Shown(), Contains(u"BIOS version is already up to date!"));
-  gPppoeClientProtocol = real;
 }
 
 TEST_F(OnlineUpdate, APppoePasswordTypedInTheWizardIsWipedFromEveryPoolBlockFreedOnTheWay) {
-  const PPPOE_CLIENT_PROTOCOL real = gPppoeClientProtocol;
-  gPppoeClientProtocol.device_handle = TwoPorts;
-  gPppoeClientProtocol.pppoe_init = RecordInit;
-  gPppoeClientProtocol.discovery = SecondPortAnswers;
-  gPppoeClientProtocol.session = OpenSession;
-  gPppoeClientProtocol.pppoe_stop = RecordStop;
-  gPppoe = {};
+  const TwoPortPppoe pppoe;
   FakeUdp4Service first_udp(firmware(), Answering);
   FakeUdp4Service second_udp(firmware(), Answering);
   FakeTcp4Service first_tcp(firmware(), peer_.Port());
@@ -567,17 +578,7 @@ TEST_F(OnlineUpdate, APppoePasswordTypedInTheWizardIsWipedFromEveryPoolBlockFree
   firmware().pool().WatchFor(wide);
   firmware().pool().WatchFor(narrow);
 
-  OpenWizard();
-  stage_.Press(SCAN_DOWN);
-  stage_.Pass();
-  Enter();
-  Enter();
-  Type(u"alice");
-  Enter();
-  stage_.Press(SCAN_DOWN);
-  stage_.Pass();
-  Type(u"Qz7xPw9k");
-  ApplyConnectionSettings(nullptr, 0);
+  ConnectByPppoe(u"alice", u"Qz7xPw9k");
   ASSERT_EQ(gPppoe.password, secret);
   ASSERT_THAT(Shown(), Contains(u"BIOS version is already up to date!"));
 
@@ -588,7 +589,6 @@ TEST_F(OnlineUpdate, APppoePasswordTypedInTheWizardIsWipedFromEveryPoolBlockFree
                   << ") was freed with the password in it";
   }
   EXPECT_THAT(Shown(), testing::Not(Contains(u"Qz7xPw9k")));
-  gPppoeClientProtocol = real;
 }
 
 // The stock firmware has the IPv4 configuration II protocol only: the fixed address uses it.
