@@ -206,6 +206,7 @@ void CApplication::CancelPointerGestures() {
   CPointerDispatcher* dispatcher = CPointerDispatcher::GetInstance();
   const CPointerDispatcher::PRESS_POINT saved = dispatcher->GetPressPoint();
   dispatcher->SetPressPoint({kCancelPressPoint, kCancelPressPoint});
+  dispatcher->SetCancellingGestures(true);
   if (CPointerListener* first = pointer_listeners_[0]) first->OnLeftButtonUp(0, 0, 0);
   for (int slot = 1; slot < kListenerSlots; ++slot) {
     CPointerListener* listener = pointer_listeners_[slot];
@@ -214,6 +215,7 @@ void CApplication::CancelPointerGestures() {
     listener->OnLeftButtonUp(0, 0, 0);
     pointer_listeners_[slot] = nullptr;
   }
+  dispatcher->SetCancellingGestures(false);
   dispatcher->SetPressPoint(saved);
 }
 

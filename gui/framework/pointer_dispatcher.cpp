@@ -72,7 +72,7 @@ void CPointerDispatcher::OnLeftButtonUp(int32_t x, int32_t y, uint32_t flags) {
     CRef<CView> hit(HitTest(x, y));
     CRef<CView> focused(focus_manager_->GetFocusedView());
     captured_ = nullptr;
-    if (focused && focused.get() != captured.get()) {
+    if (focused && focused.get() != captured.get() && !cancelling_) {
       focused->OnClickElsewhere(EventFor(hit.get(), x, y, flags, hit.get()));
     }
     captured->OnPointerUp(EventFor(captured.get(), x, y, flags, hit.get()));

@@ -34,6 +34,9 @@ class CPointerDispatcher final : public CPointerListener {
   void SetPressPoint(PRESS_POINT point) { press_ = point; }
   // A press point of (-1, -1) means there was no press.
   bool HasPressPoint() const { return press_.x != -1 || press_.y != -1; }
+  // While the application cancels the gestures, a release only ends the capture: the focused
+  // view hears of no release elsewhere, so that nothing commits or opens a dialog meanwhile.
+  void SetCancellingGestures(bool cancelling) { cancelling_ = cancelling; }
 
   void OnPointerMove(int32_t x, int32_t y, uint32_t flags) override;
   void OnLeftButtonDown(int32_t x, int32_t y, uint32_t flags) override;
@@ -53,5 +56,6 @@ class CPointerDispatcher final : public CPointerListener {
   CViewRef hovered_;
   PRESS_POINT press_ = {-1, -1};
   int32_t slot_ = -1;
+  bool cancelling_ = false;
   CFocusManager* focus_manager_ = nullptr;
 };

@@ -153,8 +153,12 @@ TEST_F(Screen, AReleaseWithoutAPressNeverClicks) {
   EXPECT_EQ(probe->Count("click"), 0);
 }
 
-TEST_F(Screen, CancellingGesturesEndsTheCaptureWithoutAClick) {
+// The focused view hears of no release elsewhere either: an edit box would commit its edit and
+// could open a dialog while the window that cancelled the gestures is being shown.
+TEST_F(Screen, CancellingGesturesEndsTheCaptureWithoutAClickOrAReleaseElsewhere) {
   ProbeElement* probe = AddBlock(0, 0, 200, kRed);
+  ProbeElement* focused = AddBlock(300, 0, 100, kRed);
+  Focus(focused);
   MovePointer(50, 50);
   Pass();
   PressLeft();
@@ -163,6 +167,16 @@ TEST_F(Screen, CancellingGesturesEndsTheCaptureWithoutAClick) {
   EXPECT_EQ(CPointerDispatcher::GetInstance()->GetCapturedView(), nullptr);
   EXPECT_EQ(probe->Count("up"), 1);
   EXPECT_EQ(probe->Count("click"), 0);
+  EXPECT_EQ(focused->Count("elsewhere"), 0);
+
+  // A real release elsewhere still reaches it.
+  ReleaseLeft();
+  Pass();
+  PressLeft();
+  Pass();
+  ReleaseLeft();
+  Pass();
+  EXPECT_EQ(focused->Count("elsewhere"), 1);
 }
 
 class ButtonLog final : public CPointerListener {
