@@ -9,13 +9,13 @@
 #include "gui/framework/pointer_listener.h"
 #include "gui/framework/view_ref.h"
 
-class CResizeTracker final : public CPointerListener {
+class CDragResizer final : public CPointerListener {
  public:
-  explicit CResizeTracker(CView* target = nullptr, int32_t axes = kDragBoth)
+  explicit CDragResizer(CView* target = nullptr, int32_t axes = kDragBoth)
       : target_(target), axes_(axes) {}
-  ~CResizeTracker() override { End(); }
-  CResizeTracker(const CResizeTracker&) = delete;
-  CResizeTracker& operator=(const CResizeTracker&) = delete;
+  ~CDragResizer() override { End(); }
+  CDragResizer(const CDragResizer&) = delete;
+  CDragResizer& operator=(const CDragResizer&) = delete;
 
   void SetTarget(CView* target) { target_ = target; }
   void SetAxes(int32_t axes) { axes_ = axes; }
