@@ -14,7 +14,7 @@ bool CDragResizer::Begin(int32_t x, int32_t y) {
   return true;
 }
 
-void CDragResizer::OnPointerMove(int32_t x, int32_t y, uint32_t flags) {
+void CDragResizer::Move(int32_t x, int32_t y) {
   if (!active_ || target_ == nullptr) return;
   if (DragsX(axes_)) {
     target_->SetWidth(ClampToLimits(start_width_ + (x - press_x_), limits_.min_x, limits_.max_x));

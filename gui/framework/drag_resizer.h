@@ -24,9 +24,12 @@ class CDragResizer final : public CPointerListener {
 
   bool Begin(int32_t x, int32_t y);
   void End();
+  // The pointer at screen position (x, y) while the drag runs: the size at the press grows by the
+  // pointer's travel, within the limits, on the resizer's axes.
+  void Move(int32_t x, int32_t y);
   bool IsActive() const { return active_; }
 
-  void OnPointerMove(int32_t x, int32_t y, uint32_t flags) override;
+  void OnPointerMove(int32_t x, int32_t y, uint32_t flags) override { Move(x, y); }
   void OnLeftButtonUp(int32_t x, int32_t y, uint32_t flags) override { End(); }
 
  private:

@@ -927,7 +927,7 @@ void CView::SetImageFile(const char* file_name) {
 }
 
 void CView::SetImage(const EFI_GUID& image_set, uint16_t id) {
-  const SkBitmap* image = GetImageById(GetDefaultImage(), image_set, id);
+  const SkBitmap* image = GetCachedImage(image_set, id);
   SetImageBitmap(image != nullptr ? *image : SkBitmap());
 }
 

@@ -190,6 +190,9 @@ class CView final {
   // Look.
   uint32_t GetId() const { return id_; }
   void SetId(uint32_t id) { id_ = id; }
+  // A value of the owner's, 0 at creation; unlike the id, nothing looks views up by it.
+  int32_t GetTag() const { return tag_; }
+  void SetTag(int32_t tag) { tag_ = tag; }
   int32_t GetRotation() const { return rotation_; }
   void SetRotation(int32_t degrees);
   int32_t GetPivotX() const { return pivot_x_; }
@@ -327,6 +330,7 @@ class CView final {
   float scale_ = 1.0f;
   float color_matrix_[kColorMatrixSize] = {};
   uint32_t id_ = 0;
+  int32_t tag_ = 0;
   int32_t ref_count_ = 1;
   int32_t screen_x_ = 0;
   int32_t screen_y_ = 0;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "browser/lib/jpeg/jpeg_headers.h"
 #include "gui/render/image_decoder.h"
 #include "platform/byte_reader.h"
 
@@ -16,6 +18,10 @@ class CJpegImageDecoder final : public CImageDecoder {
   ImageFormat GetFormat() const override { return ImageFormat::kJpeg; }
   bool Decode(std::unique_ptr<SkStream> stream, SkBitmap* bitmap) override;
 };
+
+// The headers of `file` when it is of the shape this decoder takes: JFIF, SOF0, no restart
+// intervals, two quantisation and four Huffman tables; other segments are skipped.
+std::optional<JPEG_HEADERS> ParseJpegMarkers(ByteSpan file);
 
 // Decodes `file` into `output`, width x height pixels of three bytes (R, G, B), rows of width x 3
 // bytes; pixels of the file beyond that area are dropped. False when the file is not of the

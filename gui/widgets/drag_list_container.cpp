@@ -50,7 +50,7 @@ void CDragListContainer::SetValue(const void* value, UINTN size) {
   if (record.kind != kItemOrderKind || record.indexes == nullptr) return;
   CView* child = static_cast<CView*>(list_view_) != nullptr ? list_view_->GetFirstChild() : nullptr;
   for (uint8_t i = 0; i < record.count && child != nullptr; ++i, child = child->GetNextSibling()) {
-    child->SetId(record.indexes[i]);
+    child->SetTag(record.indexes[i]);
   }
 }
 
@@ -145,7 +145,7 @@ void CDragListContainer::Drop() {
   for (CView* child : order) items->BringChildToFront(child);
   ReorderFocusList(order.data(), static_cast<uint32_t>(order.size()));
   tags_.clear();
-  for (const CView* child : order) tags_.push_back(static_cast<uint16_t>(child->GetId()));
+  for (const CView* child : order) tags_.push_back(static_cast<uint16_t>(child->GetTag()));
   if (GetCallbackContext() == kInvalidContext) return;
   // The callback gets one index per item present, each a 16-bit number.
   std::vector<uint16_t> reported = tags_;

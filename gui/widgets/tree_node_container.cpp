@@ -327,7 +327,7 @@ void CTreeNodeContainer::OnHeightChanged() {
 
 void CTreeNodeContainer::DrawImage(SkCanvas* canvas, uint16_t id, float x,
                                    bool centred_right) const {
-  const SkBitmap* image = GetImageById(GetDefaultImage(), GetImage(kRoleNormal).file, id);
+  const SkBitmap* image = GetCachedImage(GetImage(kRoleNormal).file, id);
   if (image == nullptr || image->drawsNothing()) return;
   const float left = centred_right ? x - static_cast<float>(image->width()) : x;
   const int top = kHeaderMiddle - image->height() / 2;
