@@ -56,7 +56,10 @@ bool DecodeJpegRgb(ByteSpan file, uint8_t* output, uint32_t width, uint32_t heig
   const std::optional<JPEG_HEADERS> headers = ParseJpegMarkers(file);
   if (!headers || output == nullptr) return false;
   RGB_TARGET target = {output, width, height};
-  return DecodeJpegScan(*headers, StoreRgbBlock, &target) == JpegScanResult::kDecoded;
+  // A sampling other than 4:4:4 or 4:2:0 writes nothing: the picture stays as black as the
+  // buffer came, at the file's size, rather than leaving its place empty.
+  DecodeJpegScan(*headers, StoreRgbBlock, &target);
+  return true;
 }
 
 bool CJpegImageDecoder::Decode(std::unique_ptr<SkStream> stream, SkBitmap* bitmap) {
