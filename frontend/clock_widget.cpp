@@ -108,7 +108,7 @@ void CClockWidget::ShowButtonIcon(IconRole role) {
   const IMAGE_NAME& icon = GetIcon(role);
   if (icon.id == 0) return;
   CView* view = button_->GetView();
-  view->SetDrawImage(true);
+  view->SetShowImage(true);
   view->SetImage(icon.file, icon.id);
 }
 
@@ -213,11 +213,11 @@ void CClockWidget::OnClick(const POINTER_EVENT&) {
   if (!InactiveState()) Activate();
 }
 
-void CClockWidget::OnPointerOver(const POINTER_EVENT& event) {
+void CClockWidget::OnPointerEnter(const POINTER_EVENT& event) {
   if (InactiveState() || IsHovered()) return;
-  CWidget::OnPointerOver(event);
+  CWidget::OnPointerEnter(event);
   UpdateAppearance();
-  if (CView* parent = GetView()->GetParent()) parent->OnPointerOver(event);
+  if (CView* parent = GetView()->GetParent()) parent->OnPointerEnter(event);
 }
 
 void CClockWidget::OnPointerLeave(const POINTER_EVENT& event) {

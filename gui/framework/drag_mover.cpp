@@ -27,7 +27,7 @@ bool CDragMover::Begin(int32_t x, int32_t y) {
   return true;
 }
 
-void CDragMover::OnPointerMove(int32_t x, int32_t y, uint32_t flags) {
+void CDragMover::Move(int32_t x, int32_t y) {
   if (!active_ || target_ == nullptr) return;
   const int32_t new_x = ClampToLimits(start_x_ + static_cast<int32_t>((x - press_x_) * factor_x_),
                                       limits_.min_x, limits_.max_x);

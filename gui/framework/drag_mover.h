@@ -39,12 +39,15 @@ class CDragMover final : public CPointerListener {
   // The release: leaves the listener slots and works out the release velocity. Nothing when no
   // drag runs.
   void End();
+  // The pointer at screen position (x, y) while the drag runs: the target moves by the pointer's
+  // travel since the press times the factor, within the limits, on the mover's axes.
+  void Move(int32_t x, int32_t y);
   bool IsActive() const { return active_; }
   // Pixels per second at the last release, 0 when it had no speed.
   double GetVelocityX() const { return velocity_x_; }
   double GetVelocityY() const { return velocity_y_; }
 
-  void OnPointerMove(int32_t x, int32_t y, uint32_t flags) override;
+  void OnPointerMove(int32_t x, int32_t y, uint32_t flags) override { Move(x, y); }
   // A release the mover sees itself (a cancelled gesture, a release outside the widget).
   void OnLeftButtonUp(int32_t x, int32_t y, uint32_t flags) override { End(); }
 

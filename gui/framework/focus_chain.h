@@ -4,4 +4,4 @@
 
 #include "gui/framework/view_ref.h"
 
-extern CViewRef gFocusChainView;
+extern CViewRef gLastFocusedView;

@@ -13,13 +13,14 @@ void NoListPopup(int32_t, bool) {}
 void NoConfirmDialog(uint16_t, uint16_t, uint32_t) {}
 // The input panel is the cursor protocol's window, which the graphics layer keeps itself.
 void ShowInputPanel(uint32_t mode) { ShowCursorWindowForText(mode); }
+void HideInputPanel() { HideCursorWindowForText(); }
 
 }  // namespace
 
 const FRONT_END_CALLS kDefaultFrontEndCalls = {
-    NoMessageBox,    NoMessageText,           NoTreeShown,
-    NoItemCode,      NoModalDialog,           NoListPopup,
-    ShowInputPanel,  HideCursorWindowForText, IsPointerHeldOnCursorWindow,
+    NoMessageBox,    NoMessageText,  NoTreeShown,
+    NoItemCode,      NoModalDialog,  NoListPopup,
+    ShowInputPanel,  HideInputPanel, IsPointerHeldOnCursorWindow,
     NoConfirmDialog,
 };
 

@@ -61,7 +61,7 @@ class CView final {
   // Appends `child` (not in another list) and takes a reference to it.
   CView* AddChild(CView* child);
   // Tells the layout that `child` was added.
-  void LayoutChildAdded(CView* child);
+  void AddToLayout(CView* child);
   // Tells the layout, unlinks the child, repaints where it was and drops the reference.
   void RemoveChild(CView* child);
   void BringChildToFront(CView* child);
@@ -166,30 +166,33 @@ class CView final {
   void OnPointerDown(const POINTER_EVENT& event);
   void OnPointerUp(const POINTER_EVENT& event);
   void OnClick(const POINTER_EVENT& event);
-  void OnClickElsewhere(const POINTER_EVENT& event);
+  void OnPointerUpElsewhere(const POINTER_EVENT& event);
   void OnThirdButton(const POINTER_EVENT& event);
   void OnPointerDrag(const POINTER_EVENT& event);
-  void OnPointerOver(const POINTER_EVENT& event);
+  void OnPointerEnter(const POINTER_EVENT& event);
   void OnPointerLeave(const POINTER_EVENT& event);
   // With `pointer_only`, only views that accept the pointer are returned, besides this one.
   CView* HitTest(int32_t x, int32_t y, bool pointer_only);
 
   // Focus search and the current-child chain.
-  CView* FindNextFocusable(CView* start);
-  CView* FindPreviousFocusable(CView* start);
-  CView* GetCurrentChild() const { return current_child_; }
-  void SetCurrentChild(CView* child) { current_child_ = child; }
-  void UpdateCurrentMark();
+  CView* FindFocusableForward(CView* start);
+  CView* FindFocusableBackward(CView* start);
+  CView* GetFocusedChild() const { return focused_child_; }
+  void SetFocusedChild(CView* child) { focused_child_ = child; }
+  void MarkFocusPath();
   CView* GetMarkedView() const { return marked_view_; }
   void SetMarkedView(CView* view) { marked_view_ = view; }
-  bool GetShowMark() const { return show_mark_; }
-  void SetShowMark(bool show) { show_mark_ = show; }
-  bool IsMarked() const { return marked_; }
-  void SetMarked(bool marked) { marked_ = marked; }
+  bool GetMarksFocusPath() const { return marks_focus_path_; }
+  void SetMarksFocusPath(bool show) { marks_focus_path_ = show; }
+  bool IsOnFocusPath() const { return on_focus_path_; }
+  void SetOnFocusPath(bool marked) { on_focus_path_ = marked; }
 
   // Look.
   uint32_t GetId() const { return id_; }
   void SetId(uint32_t id) { id_ = id; }
+  // A value of the owner's, 0 at creation; unlike the id, nothing looks views up by it.
+  int32_t GetTag() const { return tag_; }
+  void SetTag(int32_t tag) { tag_ = tag; }
   int32_t GetRotation() const { return rotation_; }
   void SetRotation(int32_t degrees);
   int32_t GetPivotX() const { return pivot_x_; }
@@ -208,10 +211,10 @@ class CView final {
   bool GetClipChildren() const { return clip_children_; }
   void SetClipChildren(bool clip);
   bool GetDrawShadow() const { return draw_shadow_; }
-  bool GetDrawFrame() const { return draw_frame_; }
+  bool IsDrawBorder() const { return draw_border_; }
   bool GetDrawFill() const { return draw_fill_; }
   void SetDrawShadow(bool draw);
-  void SetDrawFrame(bool draw);
+  void SetDrawBorder(bool draw);
   void SetDrawFill(bool draw);
   bool IsVisible() const { return visible_; }
   void SetVisible(bool visible);
@@ -223,9 +226,9 @@ class CView final {
   void SetBlurStyle(int32_t style) { blur_style_ = style; }
   bool GetBlurBehind() const { return blur_behind_; }
   void SetBlurBehind(bool blur);
-  bool GetDrawImage() const { return draw_image_; }
-  void SetDrawImage(bool draw);
-  // The picture drawn stretched over the view when draw image is set. The view shares the
+  bool GetShowImage() const { return show_image_; }
+  void SetShowImage(bool draw);
+  // The picture drawn stretched over the view when show image is set. The view shares the
   // bitmap's pixels, so they stay alive while it is shown.
   const SkBitmap& GetImage() const { return image_; }
   void SetImageBitmap(const SkBitmap& image);
@@ -241,8 +244,8 @@ class CView final {
   void SetColorMatrixEnabled(bool enabled);
   float GetScale() const { return scale_; }
   void SetScale(float scale);
-  bool GetHasDrawing() const { return has_drawing_; }
-  void SetHasDrawing(bool has) { has_drawing_ = has; }
+  bool GetHasLayer() const { return has_layer_; }
+  void SetHasLayer(bool has) { has_layer_ = has; }
   bool IsOpaque() const { return opaque_; }
   void SetOpaque(bool opaque) { opaque_ = opaque; }
   bool GetKeepLayerContent() const { return keep_layer_content_; }
@@ -260,15 +263,15 @@ class CView final {
   // A hit target is a view at which the dispatcher's pointer hit test may stop.
   void SetHitTarget(bool target) { SetAcceptsPointer(target); }
   bool IsHitTarget() const { return accepts_pointer_; }
-  bool IsLayoutIgnored() const { return layout_ignored_; }
-  void SetLayoutIgnored(bool ignored) { layout_ignored_ = ignored; }
+  bool IsLayoutExcluded() const { return layout_excluded_; }
+  void SetLayoutExcluded(bool ignored) { layout_excluded_ = ignored; }
   int32_t GetPaddingLeft() const { return padding_left_; }
   int32_t GetPaddingRight() const { return padding_right_; }
   void SetPaddingLeft(int32_t padding) { padding_left_ = padding; }
   void SetPaddingRight(int32_t padding) { padding_right_ = padding; }
   bool GetFitContent() const { return fit_content_; }
-  bool GetFitWidth() const { return fit_width_; }
-  bool GetFitHeight() const { return fit_height_; }
+  bool IsFitWidth() const { return fit_width_; }
+  bool IsFitHeight() const { return fit_height_; }
   void SetFitContent(bool fit) { fit_content_ = fit; }
   void SetFitWidth(bool fit) { fit_width_ = fit; }
   void SetFitHeight(bool fit) { fit_height_ = fit; }
@@ -319,7 +322,7 @@ class CView final {
   SkBitmap cache_bitmap_;
   SkBitmap image_;
   std::vector<LISTENER_ENTRY> listeners_;
-  CViewRef current_child_;
+  CViewRef focused_child_;
   CViewRef child_origin_;
   CViewRef origin_;
   CViewRef marked_view_;
@@ -327,6 +330,7 @@ class CView final {
   float scale_ = 1.0f;
   float color_matrix_[kColorMatrixSize] = {};
   uint32_t id_ = 0;
+  int32_t tag_ = 0;
   int32_t ref_count_ = 1;
   int32_t screen_x_ = 0;
   int32_t screen_y_ = 0;
@@ -358,24 +362,24 @@ class CView final {
   bool clip_children_ = false;
   bool enabled_ = false;
   bool draw_shadow_ = false;
-  bool draw_frame_ = true;
+  bool draw_border_ = true;
   bool draw_fill_ = true;
   bool visible_ = true;
   bool keep_origin_ = false;
   bool shadow_ = false;
   bool accepts_pointer_ = false;
   bool blur_behind_ = false;
-  bool draw_image_ = false;
-  bool has_drawing_ = false;
+  bool show_image_ = false;
+  bool has_layer_ = false;
   bool layer_blank_ = false;  // the last render left every pixel of the layer transparent
   bool opaque_ = false;
-  bool layout_ignored_ = false;
+  bool layout_excluded_ = false;
   bool fit_content_ = false;
   bool fit_width_ = false;
   bool fit_height_ = false;
   bool keep_inside_ = false;
   bool color_matrix_enabled_ = false;
   bool keep_layer_content_ = false;
-  bool show_mark_ = false;
-  bool marked_ = false;
+  bool marks_focus_path_ = false;
+  bool on_focus_path_ = false;
 };

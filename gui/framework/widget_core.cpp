@@ -23,13 +23,13 @@ constexpr float kBlurSigmaBase = 0.5f;
 CWidgetCore::CWidgetCore(CView* parent)
     : CElement(parent),
       drag_mover_(GetView(), kDragBoth),
-      resize_tracker_(GetView(), kDragBoth),
+      drag_resizer_(GetView(), kDragBoth),
       drag_scroller_(GetView(), kDragBoth) {
   CView* content = new CView(GetView());
   content->SetClipChildren(true);
   content_view_ = content;
   SetContentOffset(content_offset_x_, content_offset_y_);
-  GetView()->SetHasDrawing(true);
+  GetView()->SetHasLayer(true);
 }
 
 void CWidgetCore::SetContentOffset(int32_t x, int32_t y) {
@@ -42,13 +42,13 @@ void CWidgetCore::SetContentOffset(int32_t x, int32_t y) {
 
 void CWidgetCore::FitInnerWidth(CView* inner, CView* scroll) {
   const int32_t width = GetView()->GetWidth() - 2 * content_offset_x_;
-  if (inner != nullptr && !inner->GetFitWidth()) inner->SetWidth(width);
+  if (inner != nullptr && !inner->IsFitWidth()) inner->SetWidth(width);
   if (scroll != nullptr) scroll->SetWidth(width);
 }
 
 void CWidgetCore::FitInnerHeight(CView* inner, CView* scroll) {
   const int32_t height = GetView()->GetHeight() - 2 * content_offset_y_;
-  if (inner != nullptr && !inner->GetFitHeight()) inner->SetHeight(height);
+  if (inner != nullptr && !inner->IsFitHeight()) inner->SetHeight(height);
   if (scroll != nullptr) scroll->SetHeight(height);
 }
 
@@ -92,7 +92,7 @@ void CWidgetCore::Draw(SkCanvas* canvas) {
     draw_box();
     paint.setMaskFilter(nullptr);
   }
-  if (view->GetDrawFrame()) {
+  if (view->IsDrawBorder()) {
     paint.setColor(frame_color_);
     paint.setStyle(SkPaint::kStroke_Style);
     paint.setStrokeWidth(kFrameWidth);
@@ -113,7 +113,7 @@ void CWidgetCore::OnPointerDown(const POINTER_EVENT& event) {
     GetView()->BringToFront();
     drag_mover_.Begin(x, y);
   } else if (drag_resize_) {
-    resize_tracker_.Begin(x, y);
+    drag_resizer_.Begin(x, y);
   } else if (drag_scroll_) {
     drag_scroller_.Begin(x, y);
   } else {
@@ -126,7 +126,7 @@ void CWidgetCore::OnPointerUp(const POINTER_EVENT& event) {
     drag_mover_.End();
     CElement::OnPointerUp(event);
   } else if (drag_resize_) {
-    resize_tracker_.End();
+    drag_resizer_.End();
   } else if (drag_scroll_) {
     drag_scroller_.End();
   } else {

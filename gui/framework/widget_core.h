@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "gui/framework/drag_mover.h"
+#include "gui/framework/drag_resizer.h"
 #include "gui/framework/drag_scroller.h"
 #include "gui/framework/element.h"
-#include "gui/framework/resize_tracker.h"
 #include "gui/framework/view_ref.h"
 
 // The box of a bare widget core; CWidget sets its own.
@@ -51,7 +51,7 @@ class CWidgetCore : public CElement {
   void SetDragScroll(bool on) { drag_scroll_ = on; }
   const CDragMover& GetDragMover() const { return drag_mover_; }
   CDragMover& drag_mover() { return drag_mover_; }
-  CResizeTracker& resize_tracker() { return resize_tracker_; }
+  CDragResizer& drag_resizer() { return drag_resizer_; }
   CDragScroller& drag_scroller() { return drag_scroller_; }
 
   // The box: shadow, frame, fill, each when the own view's flag asks for it.
@@ -73,7 +73,7 @@ class CWidgetCore : public CElement {
   // The drags are destroyed before the views they hold weakly, and each leaves the pointer
   // listeners as it goes, so a widget destroyed mid-drag is never called again.
   CDragMover drag_mover_;
-  CResizeTracker resize_tracker_;
+  CDragResizer drag_resizer_;
   CDragScroller drag_scroller_;
   CViewRef content_view_;
   int32_t content_offset_x_ = kCoreContentOffset;

@@ -207,6 +207,10 @@ const SkBitmap* GetImageById(CImageFallback* fallback, const EFI_GUID& image_set
   return Added(entry, gHashInsertFailed) ? &entry->image : FallbackImage(fallback);
 }
 
+const SkBitmap* GetCachedImage(const EFI_GUID& image_set, uint16_t id) {
+  return GetImageById(GetDefaultImage(), image_set, id);
+}
+
 const SkBitmap* SetImageFromPixels(CImageFallback* fallback, const void* pixels, size_t size,
                                    int32_t width, int32_t height, const EFI_GUID& key) {
   if (pixels == nullptr || size == 0 || width <= 0 || height <= 0) return FallbackImage(fallback);

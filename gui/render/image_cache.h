@@ -43,6 +43,8 @@ const SkBitmap* GetImageByFileName(CImageFallback* fallback, const char* file_na
 // Id other than 0: the image set's picture through the board's image provider, cached by id.
 // Id 0: the raw section of the firmware file named `image_set`, cached by that GUID.
 const SkBitmap* GetImageById(CImageFallback* fallback, const EFI_GUID& image_set, uint16_t id);
+// GetImageById with the default holder: what a widget draws by image set and id.
+const SkBitmap* GetCachedImage(const EFI_GUID& image_set, uint16_t id);
 // A picture of width x height 32-bit pixels copied from `pixels` (at most width x height x 4 of
 // its `size` bytes), kept under `key` in place of an earlier one.
 const SkBitmap* SetImageFromPixels(CImageFallback* fallback, const void* pixels, size_t size,

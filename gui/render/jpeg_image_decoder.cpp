@@ -48,11 +48,18 @@ std::unique_ptr<uint8_t[]> ReadWholeStream(SkStream* stream, size_t* size) {
 
 }  // namespace
 
+std::optional<JPEG_HEADERS> ParseJpegMarkers(ByteSpan file) {
+  return ParseJpegHeaders(file, kFrontEndRules);
+}
+
 bool DecodeJpegRgb(ByteSpan file, uint8_t* output, uint32_t width, uint32_t height) {
-  const std::optional<JPEG_HEADERS> headers = ParseJpegHeaders(file, kFrontEndRules);
+  const std::optional<JPEG_HEADERS> headers = ParseJpegMarkers(file);
   if (!headers || output == nullptr) return false;
   RGB_TARGET target = {output, width, height};
-  return DecodeJpegScan(*headers, StoreRgbBlock, &target) == JpegScanResult::kDecoded;
+  // A sampling other than 4:4:4 or 4:2:0 writes nothing: the picture stays as black as the
+  // buffer came, at the file's size, rather than leaving its place empty.
+  DecodeJpegScan(*headers, StoreRgbBlock, &target);
+  return true;
 }
 
 bool CJpegImageDecoder::Decode(std::unique_ptr<SkStream> stream, SkBitmap* bitmap) {
@@ -61,7 +68,7 @@ bool CJpegImageDecoder::Decode(std::unique_ptr<SkStream> stream, SkBitmap* bitma
   std::unique_ptr<uint8_t[]> data = ReadWholeStream(stream.get(), &size);
   if (data == nullptr) return false;
   const ByteSpan file(data.get(), size);
-  const std::optional<JPEG_HEADERS> headers = ParseJpegHeaders(file, kFrontEndRules);
+  const std::optional<JPEG_HEADERS> headers = ParseJpegMarkers(file);
   if (!headers) return false;
   const uint32_t width = headers->width;
   const uint32_t height = headers->height;

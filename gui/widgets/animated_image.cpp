@@ -87,8 +87,7 @@ void CAnimatedImage::SetState(uint32_t state) {
 void CAnimatedImage::Draw(SkCanvas* canvas) {
   CWidgetCore::Draw(canvas);
   const CView* view = GetView();
-  const SkBitmap* bitmap =
-      GetImageById(GetDefaultImage(), GetImage(kRoleNormal).file, CurrentImageId());
+  const SkBitmap* bitmap = GetCachedImage(GetImage(kRoleNormal).file, CurrentImageId());
   // No picture, not even the stand-in: nothing to draw.
   if (view == nullptr || bitmap == nullptr || bitmap->drawsNothing()) return;
   const auto width = static_cast<float>(view->GetWidth());

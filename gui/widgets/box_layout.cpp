@@ -9,7 +9,7 @@ void CBoxLayout::Layout(CView* view) {
   placing_ = true;
   int32_t position = start_;
   for (CView* child = view->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
-    if (!child->IsVisible() || child->IsLayoutIgnored()) continue;
+    if (!child->IsVisible() || child->IsLayoutExcluded()) continue;
     if (vertical_) {
       child->SetY(position);
       position += child->GetHeight() + spacing_;
@@ -21,31 +21,31 @@ void CBoxLayout::Layout(CView* view) {
   placing_ = false;
 }
 
-void CBoxLayout::ChildAdded(CView* view, CView* child) {
-  AppendChild(child);
+void CBoxLayout::OnChildAdded(CView* view, CView* child) {
+  AddItem(child);
   Layout(view);
 }
 
-void CBoxLayout::ChildRemoved(CView* view, CView* child) {
+void CBoxLayout::OnChildRemoved(CView* view, CView* child) {
   // The child is still linked; it must take no room in the placement that follows its removal.
   order_.erase(std::remove_if(order_.begin(), order_.end(),
                               [child](const CViewRef& entry) {
                                 return entry.get() == child || entry.get() == nullptr;
                               }),
                order_.end());
-  const bool was_ignored = child->IsLayoutIgnored();
-  child->SetLayoutIgnored(true);
+  const bool was_ignored = child->IsLayoutExcluded();
+  child->SetLayoutExcluded(true);
   Layout(view);
-  child->SetLayoutIgnored(was_ignored);
+  child->SetLayoutExcluded(was_ignored);
 }
 
-void CBoxLayout::AppendChild(CView* child) {
+void CBoxLayout::AddItem(CView* child) {
   if (child == nullptr) return;
   if (order_.size() == order_.capacity()) order_.reserve(order_.capacity() + kBoxLayoutGrowth);
   order_.emplace_back(child);
 }
 
-void CBoxLayout::ApplyOrder(CView* view) {
+void CBoxLayout::ApplyItemOrder(CView* view) {
   if (view == nullptr || order_.empty()) return;
   // Bringing each entry to the front in turn leaves the children in the layout's order.
   for (const CViewRef& entry : order_) {

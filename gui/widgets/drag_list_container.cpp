@@ -33,7 +33,7 @@ CDragListContainer::CDragListContainer(CView* parent) : CWidget(parent) {
   scroll_view_ = scroll->GetView();
   CView* list = new CView(scroll->GetView());
   list_view_ = list;
-  scroll->SetContent(list);
+  scroll->SetContentView(list);
   layout_ = CRef<CDragListLayout>::Adopt(CDragListLayout::Create());
   list->SetLayout(layout_.get());
 }
@@ -50,7 +50,7 @@ void CDragListContainer::SetValue(const void* value, UINTN size) {
   if (record.kind != kItemOrderKind || record.indexes == nullptr) return;
   CView* child = static_cast<CView*>(list_view_) != nullptr ? list_view_->GetFirstChild() : nullptr;
   for (uint8_t i = 0; i < record.count && child != nullptr; ++i, child = child->GetNextSibling()) {
-    child->SetId(record.indexes[i]);
+    child->SetTag(record.indexes[i]);
   }
 }
 
@@ -145,7 +145,7 @@ void CDragListContainer::Drop() {
   for (CView* child : order) items->BringChildToFront(child);
   ReorderFocusList(order.data(), static_cast<uint32_t>(order.size()));
   tags_.clear();
-  for (const CView* child : order) tags_.push_back(static_cast<uint16_t>(child->GetId()));
+  for (const CView* child : order) tags_.push_back(static_cast<uint16_t>(child->GetTag()));
   if (GetCallbackContext() == kInvalidContext) return;
   // The callback gets one index per item present, each a 16-bit number.
   std::vector<uint16_t> reported = tags_;
@@ -162,15 +162,15 @@ bool CDragListContainer::MoveFocus(bool forward) {
   CView* own = GetView();
   CView* items = list_view_;
   CView* content = GetContentView();
-  CView* current = own->GetCurrentChild();
+  CView* current = own->GetFocusedChild();
   CView* found = nullptr;
   // Without a focused item the search starts at the list's far end.
   if (current != nullptr) {
     CView* start = forward ? current->GetNextSibling() : current->GetPreviousSibling();
-    found = forward ? own->FindNextFocusable(start) : own->FindPreviousFocusable(start);
+    found = forward ? own->FindFocusableForward(start) : own->FindFocusableBackward(start);
   } else if (items != nullptr) {
-    found = forward ? own->FindNextFocusable(items->GetFirstChild())
-                    : own->FindPreviousFocusable(items->GetLastChild());
+    found = forward ? own->FindFocusableForward(items->GetFirstChild())
+                    : own->FindFocusableBackward(items->GetLastChild());
   }
   if (found == nullptr) {
     own->PostNotify(forward ? kNotifyDown : kNotifyUp);
@@ -184,9 +184,9 @@ bool CDragListContainer::MoveFocus(bool forward) {
     const int32_t view_at = vertical ? content->GetScreenY() : content->GetScreenX();
     const int32_t view_length = vertical ? content->GetHeight() : content->GetWidth();
     if (!forward && at < view_at) {
-      ScrollToItemAnimated(items, found, content, KeyMargin(), axis, kScrollToStart);
+      ScrollIntoView(items, found, content, KeyMargin(), axis, kScrollToStart);
     } else if (forward && at + length > view_at + view_length) {
-      ScrollToItemAnimated(items, found, content, KeyMargin(), axis, kScrollToEnd);
+      ScrollIntoView(items, found, content, KeyMargin(), axis, kScrollToEnd);
     }
   }
   CApplication::GetInstance()->SetFocusView(found);
@@ -207,14 +207,14 @@ bool CDragListContainer::FocusEnd(bool last) {
     CView* first = items->GetFirstChild();
     if (first != nullptr && (vertical ? first->GetScreenY() < content->GetScreenY()
                                       : first->GetScreenX() < content->GetScreenX())) {
-      ScrollToItemAnimated(items, first, content, margin, axis, kScrollToStart);
+      ScrollIntoView(items, first, content, margin, axis, kScrollToStart);
     }
   } else if (Contains(items, found)) {
     const int32_t end = vertical ? found->GetScreenY() + found->GetHeight()
                                  : found->GetScreenX() + found->GetWidth();
     const int32_t view_end = vertical ? content->GetScreenY() + content->GetHeight()
                                       : content->GetScreenX() + content->GetWidth();
-    if (end > view_end) ScrollToItemAnimated(items, found, content, margin, axis, kScrollToEnd);
+    if (end > view_end) ScrollIntoView(items, found, content, margin, axis, kScrollToEnd);
   }
   return true;
 }
@@ -254,10 +254,10 @@ void CDragListContainer::OnNotify(uint32_t code) {
       return;
     }
     case kNotifyFocusIn:
-      own->SetCurrentChild(gFocusChainView);
-      gFocusChainView = own;
+      own->SetFocusedChild(gLastFocusedView);
+      gLastFocusedView = own;
       own->PostNotify(code);
-      own->UpdateCurrentMark();
+      own->MarkFocusPath();
       return;
     case kNotifyFocusOut:
       return;

@@ -38,7 +38,7 @@ CHorizontalListContainer::CHorizontalListContainer(CView* parent) : CWidget(pare
   row_view_ = row;
   layout_ = CRef<CBoxLayout>::Adopt(CBoxLayout::Create(false, 0, 0));
   row->SetLayout(layout_.get());
-  scroll->SetContent(row);
+  scroll->SetContentView(row);
   OnWidthChanged();
   OnHeightChanged();
 }
@@ -81,18 +81,18 @@ bool CHorizontalListContainer::RightOfViewport(const CView* view) const {
 
 void CHorizontalListContainer::Reveal(CView* child, ScrollEdge edge) {
   const auto margin = static_cast<int32_t>(GetSetting(kAttrLayoutSpacing) * gScreenScaleX);
-  ScrollToItemAnimated(row_view_, child, GetContentView(), margin, kScrollHorizontal, edge);
+  ScrollIntoView(row_view_, child, GetContentView(), margin, kScrollHorizontal, edge);
 }
 
 bool CHorizontalListContainer::MoveFocus(bool forwards) {
   CView* row = row_view_;
   if (row == nullptr) return false;
   // Without a focused child the search starts at the row's near end.
-  CView* current = GetView()->GetCurrentChild();
+  CView* current = GetView()->GetFocusedChild();
   CView* start = current == nullptr
                      ? (forwards ? row->GetFirstChild() : row->GetLastChild())
                      : (forwards ? current->GetNextSibling() : current->GetPreviousSibling());
-  CView* found = forwards ? row->FindNextFocusable(start) : row->FindPreviousFocusable(start);
+  CView* found = forwards ? row->FindFocusableForward(start) : row->FindFocusableBackward(start);
   bool wrapped = false;
   if (found == nullptr) {
     if (stop_at_ends_) {
@@ -103,7 +103,7 @@ bool CHorizontalListContainer::MoveFocus(bool forwards) {
     const CView* siblings = current != nullptr ? current->GetParent() : row;
     if (siblings == nullptr) return false;
     CView* end = forwards ? siblings->GetFirstChild() : siblings->GetLastChild();
-    found = forwards ? row->FindNextFocusable(end) : row->FindPreviousFocusable(end);
+    found = forwards ? row->FindFocusableForward(end) : row->FindFocusableBackward(end);
     if (found == nullptr) return false;
     wrapped = true;
   }
@@ -153,10 +153,10 @@ void CHorizontalListContainer::OnNotify(uint32_t code) {
       HandleKey(kActionRight);
       return;
     case kNotifyFocusIn:
-      own->SetCurrentChild(gFocusChainView);
-      gFocusChainView = own;
+      own->SetFocusedChild(gLastFocusedView);
+      gLastFocusedView = own;
       own->PostNotify(kNotifyFocusIn);
-      own->UpdateCurrentMark();
+      own->MarkFocusPath();
       return;
     default:
       own->PostNotify(code);

@@ -73,7 +73,7 @@ void CLineGraph::ApplyAttributes(const ATTRIBUTE_NODE* list) {
         break;
     }
   }
-  GetView()->SetDrawImage(true);
+  GetView()->SetShowImage(true);
 }
 
 void CLineGraph::AddSample(uint16_t sample) {
@@ -120,8 +120,7 @@ void CLineGraph::DrawHistory(SkCanvas* canvas, float width, float height) {
   area.lineTo(static_cast<float>(sample_count_ - 1), height);
   area.lineTo(0, height);
   area.close();
-  if (const SkBitmap* fill =
-          GetImageById(GetDefaultImage(), GetImage(kRoleNormal).file, kLineGraphFillImage);
+  if (const SkBitmap* fill = GetCachedImage(GetImage(kRoleNormal).file, kLineGraphFillImage);
       fill != nullptr && !fill->drawsNothing()) {
     canvas->save();
     canvas->clipPath(area);

@@ -137,7 +137,8 @@ void COptionSelector::ClosePopup() {
   list_view->SetFocusable(false);
   list_view->SetAcceptsPointer(false);
   CView* parent = GetView()->GetParent();
-  if (parent != nullptr && parent->GetLayout() != nullptr) parent->GetLayout()->ApplyOrder(parent);
+  if (parent != nullptr && parent->GetLayout() != nullptr)
+    parent->GetLayout()->ApplyItemOrder(parent);
   gTimedRefreshEnabled = true;
   if (CView* holder = DelegateViewFrom(parent)) {
     holder->Notify(kNotifyRelayout);
@@ -205,7 +206,7 @@ void COptionSelector::OnClick(const POINTER_EVENT& event) {
   }
 }
 
-void COptionSelector::OnClickElsewhere(const POINTER_EVENT& event) {
+void COptionSelector::OnPointerUpElsewhere(const POINTER_EVENT& event) {
   if (!IsActive() || !popup_open_ || event.hit == nullptr) return;
   if (event.hit == arrow_->GetView()) return;
   if (list_->GetView()->Contains(event.hit)) return;
@@ -304,14 +305,14 @@ void COptionSelector::LayOutParts() {
 
 void COptionSelector::OnWidthChanged() {
   CWidgetCore::OnWidthChanged();
-  if (CView* display = display_view_; display != nullptr && !display->GetFitWidth()) {
+  if (CView* display = display_view_; display != nullptr && !display->IsFitWidth()) {
     display->SetWidth(GetContentView()->GetWidth());
   }
 }
 
 void COptionSelector::OnHeightChanged() {
   CWidgetCore::OnHeightChanged();
-  if (CView* display = display_view_; display != nullptr && !display->GetFitHeight()) {
+  if (CView* display = display_view_; display != nullptr && !display->IsFitHeight()) {
     display->SetHeight(GetContentView()->GetHeight());
   }
 }
@@ -394,9 +395,9 @@ void COptionSelector::ApplyColourMarkup() {
 
 void COptionSelector::ShowFrame(bool shown) {
   CView* view = GetView();
-  if (view->GetDrawShadow() == shown && view->GetDrawFrame() == shown) return;
+  if (view->GetDrawShadow() == shown && view->IsDrawBorder() == shown) return;
   view->SetDrawShadow(shown);
-  view->SetDrawFrame(shown);
+  view->SetDrawBorder(shown);
   view->Invalidate();
 }
 

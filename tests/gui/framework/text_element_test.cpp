@@ -28,7 +28,7 @@ class TextScenario : public GuiScenario {
     text->GetView()->SetWidth(width);
     text->GetView()->SetHeight(height);
     text->GetView()->SetBackgroundColor(0xFFFFFFFF);
-    text->GetView()->SetHasDrawing(true);
+    text->GetView()->SetHasLayer(true);
     return text.get();
   }
 

@@ -69,7 +69,7 @@ TEST_F(Containers, AFlowWrapsForgetsARemovedChildAndEndsWithNegativeSpacing) {
 
   flow->RemoveChild(b->GetView());
   EXPECT_EQ(layout->GetOrderCount(), 2u);
-  layout->ApplyOrder(flow);
+  layout->ApplyItemOrder(flow);
   EXPECT_EQ(flow->GetFirstChild(), a->GetView());
   EXPECT_EQ(flow->GetLastChild(), c->GetView());
   EXPECT_EQ(c->GetView()->GetX(), 105);
@@ -123,6 +123,7 @@ class DragList : public GuiScenario {
   static constexpr int32_t kListY = 100;
   static constexpr int32_t kItemHeight = 40;
   static constexpr uint32_t kListId = 9;
+  static constexpr uint32_t kFirstItemId = 40;
 
   void Make(size_t count) {
     gOrders = &orders;
@@ -138,6 +139,7 @@ class DragList : public GuiScenario {
     list->ApplyAttributes(attributes);
     for (size_t i = 0; i < count; ++i) {
       CWidget* item = AddChild(list->GetContainerView(), 200, kItemHeight);
+      item->GetView()->SetId(kFirstItemId + static_cast<uint32_t>(i));
       item->SetFocusable(true);
       item->SetState(kWidgetNormal);
       item->RegisterFocusable();
@@ -207,6 +209,8 @@ TEST_F(DragList, DraggingTheFirstItemBelowTheSecondReportsTheNewOrder) {
   EXPECT_EQ(list_view->GetLastChild(), items[2]);
   EXPECT_EQ(items[0]->GetY(), 49);
   EXPECT_EQ(items[0]->GetX(), 0);
+  // The item indexes ride on the tags: the views keep the ids their layout gave them.
+  EXPECT_EQ(ContentRoot()->FindViewById(kFirstItemId + 1), items[1]);
   WriteScreenPng("drag_list_after_drop.png");
 
   CApplication::GetInstance()->SetFocusView(items[1]);

@@ -1,9 +1,9 @@
-#include "gui/framework/resize_tracker.h"
+#include "gui/framework/drag_resizer.h"
 
 #include "gui/framework/application.h"
 #include "gui/framework/view.h"
 
-bool CResizeTracker::Begin(int32_t x, int32_t y) {
+bool CDragResizer::Begin(int32_t x, int32_t y) {
   if (target_ == nullptr) return false;
   if (!active_ && CApplication::GetInstance()->AddPointerListener(this) < 0) return false;
   active_ = true;
@@ -14,7 +14,7 @@ bool CResizeTracker::Begin(int32_t x, int32_t y) {
   return true;
 }
 
-void CResizeTracker::OnPointerMove(int32_t x, int32_t y, uint32_t flags) {
+void CDragResizer::Move(int32_t x, int32_t y) {
   if (!active_ || target_ == nullptr) return;
   if (DragsX(axes_)) {
     target_->SetWidth(ClampToLimits(start_width_ + (x - press_x_), limits_.min_x, limits_.max_x));
@@ -24,7 +24,7 @@ void CResizeTracker::OnPointerMove(int32_t x, int32_t y, uint32_t flags) {
   }
 }
 
-void CResizeTracker::End() {
+void CDragResizer::End() {
   if (!active_) return;
   active_ = false;
   CApplication::GetInstance()->RemovePointerListener(this);

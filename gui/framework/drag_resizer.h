@@ -9,13 +9,13 @@
 #include "gui/framework/pointer_listener.h"
 #include "gui/framework/view_ref.h"
 
-class CResizeTracker final : public CPointerListener {
+class CDragResizer final : public CPointerListener {
  public:
-  explicit CResizeTracker(CView* target = nullptr, int32_t axes = kDragBoth)
+  explicit CDragResizer(CView* target = nullptr, int32_t axes = kDragBoth)
       : target_(target), axes_(axes) {}
-  ~CResizeTracker() override { End(); }
-  CResizeTracker(const CResizeTracker&) = delete;
-  CResizeTracker& operator=(const CResizeTracker&) = delete;
+  ~CDragResizer() override { End(); }
+  CDragResizer(const CDragResizer&) = delete;
+  CDragResizer& operator=(const CDragResizer&) = delete;
 
   void SetTarget(CView* target) { target_ = target; }
   void SetAxes(int32_t axes) { axes_ = axes; }
@@ -24,9 +24,12 @@ class CResizeTracker final : public CPointerListener {
 
   bool Begin(int32_t x, int32_t y);
   void End();
+  // The pointer at screen position (x, y) while the drag runs: the size at the press grows by the
+  // pointer's travel, within the limits, on the resizer's axes.
+  void Move(int32_t x, int32_t y);
   bool IsActive() const { return active_; }
 
-  void OnPointerMove(int32_t x, int32_t y, uint32_t flags) override;
+  void OnPointerMove(int32_t x, int32_t y, uint32_t flags) override { Move(x, y); }
   void OnLeftButtonUp(int32_t x, int32_t y, uint32_t flags) override { End(); }
 
  private:
