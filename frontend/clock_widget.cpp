@@ -108,7 +108,7 @@ void CClockWidget::ShowButtonIcon(IconRole role) {
   const IMAGE_NAME& icon = GetIcon(role);
   if (icon.id == 0) return;
   CView* view = button_->GetView();
-  view->SetShowImage(true);
+  view->SetDrawImage(true);
   view->SetImage(icon.file, icon.id);
 }
 
@@ -213,11 +213,11 @@ void CClockWidget::OnClick(const POINTER_EVENT&) {
   if (!InactiveState()) Activate();
 }
 
-void CClockWidget::OnPointerEnter(const POINTER_EVENT& event) {
+void CClockWidget::OnPointerOver(const POINTER_EVENT& event) {
   if (InactiveState() || IsHovered()) return;
-  CWidget::OnPointerEnter(event);
+  CWidget::OnPointerOver(event);
   UpdateAppearance();
-  if (CView* parent = GetView()->GetParent()) parent->OnPointerEnter(event);
+  if (CView* parent = GetView()->GetParent()) parent->OnPointerOver(event);
 }
 
 void CClockWidget::OnPointerLeave(const POINTER_EVENT& event) {

@@ -34,7 +34,7 @@ class CClockWidget final : public CWidget {
   void Activate() override;
   bool HandleKey(uint32_t action) override;
   void OnClick(const POINTER_EVENT& event) override;
-  void OnPointerEnter(const POINTER_EVENT& event) override;
+  void OnPointerOver(const POINTER_EVENT& event) override;
   void OnPointerLeave(const POINTER_EVENT& event) override;
   void OnFocusIn() override { FocusInAndUpdate(); }
   void OnFocusOut() override { FocusOutAndUpdate(); }

@@ -165,10 +165,10 @@ void CDateTimeControl::SetValue(const void* value, UINTN size) {
   const bool empty = display_string_ == nullptr || display_string_.get()[0] == 0;
   if (!empty) display->SetText(display_string_.get());
   CView* view = GetView();
-  if (display_view_->IsFitHeight()) {
+  if (display_view_->GetFitHeight()) {
     view->SetHeight(empty ? 0 : display_view_->GetHeight() + 2 * GetContentOffsetY());
   }
-  if (display_view_->IsFitWidth()) {
+  if (display_view_->GetFitWidth()) {
     view->SetWidth(empty ? 0 : display_view_->GetWidth() + 2 * GetContentOffsetX());
   }
 }
@@ -317,7 +317,7 @@ void CDateTimeControl::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   editor_layout_->SetHorizontalSpacing(ScaledX(GetSetting(kAttrHorizontalSpacing)));
   editor_layout_->SetVerticalSpacing(ScaledY(GetSetting(kAttrVerticalSpacing)));
   editor_layout_->Layout(editor_view_);
-  if (GetView()->IsFitHeight()) {
+  if (GetView()->GetFitHeight()) {
     editor_view_->SetFitHeight(true);
     OnHeightChanged();
   } else {
@@ -329,7 +329,7 @@ void CDateTimeControl::ApplyAttributes(const ATTRIBUTE_NODE* list) {
 void CDateTimeControl::OnWidthChanged() {
   CView* content = GetContentView();
   content->SetWidth(GetView()->GetWidth() - 2 * GetContentOffsetX());
-  if (!display_view_->IsFitWidth()) {
+  if (!display_view_->GetFitWidth()) {
     display_view_->SetWidth(content->GetWidth());
     editor_view_->SetWidth(content->GetWidth());
   }
@@ -339,7 +339,7 @@ void CDateTimeControl::OnHeightChanged() {
   CView* content = GetContentView();
   const int32_t inner = GetView()->GetHeight() - 2 * GetContentOffsetY();
   if (editor_open_) {
-    if (editor_view_->IsFitHeight()) {
+    if (editor_view_->GetFitHeight()) {
       const int32_t height = editor_layout_->GetContentHeight();
       if (height != last_content_height_) {
         last_content_height_ = height;
@@ -354,7 +354,7 @@ void CDateTimeControl::OnHeightChanged() {
     return;
   }
   content->SetHeight(inner);
-  if (!display_view_->IsFitHeight()) display_view_->SetHeight(inner);
+  if (!display_view_->GetFitHeight()) display_view_->SetHeight(inner);
 }
 
 void CDateTimeControl::ShowField(int field) {
@@ -438,7 +438,7 @@ void CDateTimeControl::CloseSteps() {
   RemoveFromFocusList(GetView(), field_views_, kDateTimeFields);
   display_view_->SetVisible(true);
   OnHeightChanged();
-  if (display_view_->IsFitHeight()) {
+  if (display_view_->GetFitHeight()) {
     GetView()->SetHeight(display_view_->GetHeight() + 2 * GetContentOffsetY());
   }
 }
@@ -547,7 +547,7 @@ bool CDateTimeControl::HandleKey(uint32_t action) {
   }
 }
 
-void CDateTimeControl::OnPointerUpElsewhere(const POINTER_EVENT& event) {
+void CDateTimeControl::OnClickElsewhere(const POINTER_EVENT& event) {
   if (GetState() == kWidgetDisabled || GetState() == kWidgetHidden) return;
   if (event.hit == nullptr || IsEditorPart(event.hit) || !editor_open_) return;
   FinishClosing();

@@ -52,10 +52,10 @@ class CDateTimeControl : public CWidget {
   void OnHeightChanged() override;
   void OnFocusIn() override { FocusInAndUpdate(); }
   void OnFocusOut() override { FocusOutAndUpdate(); }
-  void OnPointerEnter(const POINTER_EVENT&) override {}
+  void OnPointerOver(const POINTER_EVENT&) override {}
   void OnPointerLeave(const POINTER_EVENT&) override {}
   void OnClick(const POINTER_EVENT&) override {}
-  void OnPointerUpElsewhere(const POINTER_EVENT& event) override;
+  void OnClickElsewhere(const POINTER_EVENT& event) override;
 
  protected:
   CDateTimeControl(CView* parent, uint32_t display_colour);

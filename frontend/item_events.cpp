@@ -571,7 +571,7 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
       }
       CView* view = NodeView(node);
       if (view == nullptr || view->GetParent() == nullptr) return;
-      if (CView* next = view->GetParent()->FindFocusableForward(view->GetNextSibling())) {
+      if (CView* next = view->GetParent()->FindNextFocusable(view->GetNextSibling())) {
         CApplication::GetInstance()->SetFocusView(next);
       }
       return;

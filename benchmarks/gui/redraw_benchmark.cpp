@@ -84,7 +84,7 @@ class Column final : public CElement {
     GetView()->SetVisible(true);
     CApplication* application = CApplication::GetInstance();
     application->ClearFocusLists();
-    for (CView* row : rows_) application->AddFocusable(row, true);
+    for (CView* row : rows_) application->RegisterFocusable(row, true);
     focused_ = 0;
     application->SetFocusView(rows_[0]);
   }
@@ -112,7 +112,7 @@ class Page {
       CRef<Row> row = CRef<Row>::Adopt(new Row(stage_.ContentRoot(), i));
       rows_.push_back(row->GetView());
       row_elements_.push_back(row.get());
-      CApplication::GetInstance()->AddFocusable(row->GetView(), true);
+      CApplication::GetInstance()->RegisterFocusable(row->GetView(), true);
     }
     short_page_ = CRef<Column>::Adopt(new Column(stage_.ContentRoot(), kShortPageRows)).get();
     long_page_ = CRef<Column>::Adopt(new Column(stage_.ContentRoot(), kLongPageRows)).get();

@@ -183,7 +183,7 @@ const LAYOUT_ROW kAdvancedFrameLayout[] = {
     // Moving along the tabs shows their pages.
     R(kViewTabStrip, kAttrStripActivatesOnFocus, 1),
     // The tab of the shown page keeps the accent while the focus is in the page.
-    R(kViewTabStrip, kAttrMarksFocusPath, 1),
+    R(kViewTabStrip, kAttrShowMark, 1),
     LayoutViewEnd(kViewTabStrip),
     // One tab.
     BOX(kViewTab, 0, 0, frame::kTabWidth, frame::kTabHeight),

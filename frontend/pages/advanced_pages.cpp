@@ -252,7 +252,7 @@ void AddPageNode(ITEM_NODE* page_node) {
 CView* FirstFocusableOf(ITEM_NODE* page_node) {
   CView* view = NodeView(page_node);
   if (view == nullptr) return nullptr;
-  return view->FindFocusableForward(view->GetFirstChild());
+  return view->FindNextFocusable(view->GetFirstChild());
 }
 
 void FocusPage(ITEM_NODE* page_node) {
@@ -658,8 +658,8 @@ void SelectPageTab(uint16_t page_number) {
     // The tab of the shown page stays marked while the focus is in the page.
     CView* strip_view = NodeView(strip);
     if (strip_view != nullptr && tab->widget != nullptr) {
-      strip_view->SetFocusedChild(tab->widget->GetView());
-      strip_view->MarkFocusPath();
+      strip_view->SetCurrentChild(tab->widget->GetView());
+      strip_view->UpdateCurrentMark();
     }
   }
 }

@@ -840,7 +840,7 @@ void ShowSetupTreePage(uint16_t form_id) {
   view->SetVisible(true);
   view->Invalidate();
   if (gTreeExpanded) ExpandTree(tree, true);
-  if (CView* first = view->FindFocusableForward(view->GetFirstChild())) {
+  if (CView* first = view->FindNextFocusable(view->GetFirstChild())) {
     CApplication::GetInstance()->SetFocusView(first);
   }
 }
@@ -950,7 +950,7 @@ void RemoveSelectedQuickPick() {
   ITEM_NODE* list = RowNode(kQuickPicksFavourites);
   CView* list_view = NodeView(list);
   if (list == nullptr || list_view == nullptr) return;
-  CView* current = list_view->GetFocusedChild();
+  CView* current = list_view->GetCurrentChild();
   ITEM_NODE* node = list->first_child;
   while (node != nullptr && NodeView(node) != current) node = node->next;
   if (node == nullptr || !RemoveQuickPick(node->record)) return;
@@ -1021,9 +1021,9 @@ EFI_STATUS PageTree(uint32_t action) {
   ITEM_NODE* tree = FindVisibleSetupTreePage();
   if (tree == nullptr || tree->widget == nullptr) return EFI_SUCCESS;
   CView* view = NodeView(tree);
-  CView* current = view != nullptr ? view->GetFocusedChild() : nullptr;
+  CView* current = view != nullptr ? view->GetCurrentChild() : nullptr;
   if (current == nullptr && view != nullptr)
-    current = view->FindFocusableForward(view->GetFirstChild());
+    current = view->FindNextFocusable(view->GetFirstChild());
   if (current != nullptr && current->GetDelegate() != nullptr) {
     static_cast<CWidget*>(current->GetDelegate())->HandleKey(action);
   }

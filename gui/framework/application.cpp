@@ -168,7 +168,7 @@ void CApplication::RemovePointerListener(CPointerListener* listener) {
       call; /* NOLINT(bugprone-macro-parentheses) */   \
   }
 
-void CApplication::AddFocusable(CView* view, bool focusable) {
+void CApplication::RegisterFocusable(CView* view, bool focusable) {
   FOR_EACH_KEY_LISTENER(listener->RegisterFocusable(view, focusable));
 }
 

@@ -66,7 +66,7 @@ class CApplication {
   void RemovePointerListener(CPointerListener* listener);
 
   // Focus requests, handed to every key listener in slot order.
-  void AddFocusable(CView* view, bool focusable);
+  void RegisterFocusable(CView* view, bool focusable);
   void FocusFirst();
   void ClearFocusLists();
   void SetFocusView(CView* view);

@@ -18,6 +18,6 @@ CElement* CreateCursorElement(CView* parent) {
   view->SetWidth(kCursorElementSize);
   view->SetHeight(kCursorElementSize);
   view->SetImage(kCursorImageSet, kCursorArrowImage);
-  view->SetShowImage(true);
+  view->SetDrawImage(true);
   return cursor;
 }

@@ -5,10 +5,10 @@
 CElement::CElement(CView* parent) {
   CView* view = new CView(parent);
   view->SetDelegate(this);
-  if (parent != nullptr) parent->AddToLayout(view);
+  if (parent != nullptr) parent->LayoutChildAdded(view);
 }
 
-void CElement::AttachView(CView* view) {
+void CElement::SetView(CView* view) {
   if (view == nullptr && view_ != nullptr) {
     view_ = nullptr;
     Release();  // the view's reference
@@ -27,8 +27,8 @@ void CElement::OnPointerUp(const POINTER_EVENT& event) {
   if (CView* parent = ParentView()) parent->OnPointerUp(event);
 }
 
-void CElement::OnPointerUpElsewhere(const POINTER_EVENT& event) {
-  if (CView* parent = ParentView()) parent->OnPointerUpElsewhere(event);
+void CElement::OnClickElsewhere(const POINTER_EVENT& event) {
+  if (CView* parent = ParentView()) parent->OnClickElsewhere(event);
 }
 
 void CElement::OnClick(const POINTER_EVENT& event) {
@@ -39,8 +39,8 @@ void CElement::OnThirdButton(const POINTER_EVENT& event) {
   if (CView* parent = ParentView()) parent->OnThirdButton(event);
 }
 
-void CElement::OnPointerEnter(const POINTER_EVENT& event) {
-  if (CView* parent = ParentView()) parent->OnPointerEnter(event);
+void CElement::OnPointerOver(const POINTER_EVENT& event) {
+  if (CView* parent = ParentView()) parent->OnPointerOver(event);
 }
 
 void CElement::OnPointerLeave(const POINTER_EVENT& event) {

@@ -31,7 +31,7 @@ class CElement {
   CView* GetView() const { return view_; }
   // With null while a view is set: the view lets go of the element (one reference dropped).
   // Otherwise the argument becomes the view.
-  virtual void AttachView(CView* view);
+  virtual void SetView(CView* view);
 
   // Paints the element into its view's layer.
   virtual void Draw(SkCanvas* canvas) {}
@@ -39,11 +39,11 @@ class CElement {
   virtual void OnPointerEvent(const POINTER_EVENT& event) {}
   virtual void OnPointerDown(const POINTER_EVENT& event);
   virtual void OnPointerUp(const POINTER_EVENT& event);
-  virtual void OnPointerUpElsewhere(const POINTER_EVENT& event);
+  virtual void OnClickElsewhere(const POINTER_EVENT& event);
   virtual void OnClick(const POINTER_EVENT& event);
   virtual void OnThirdButton(const POINTER_EVENT& event);
   virtual void OnPointerDrag(const POINTER_EVENT& event) {}
-  virtual void OnPointerEnter(const POINTER_EVENT& event);
+  virtual void OnPointerOver(const POINTER_EVENT& event);
   virtual void OnPointerLeave(const POINTER_EVENT& event);
 
   // Returns whether the key action was taken.
@@ -59,8 +59,8 @@ class CElement {
 
   virtual void OnTimer(uint32_t id) {}
   virtual void OnNotify(uint32_t code) {}
-  // The focus-path mark of the view moved onto or off it.
-  virtual void UpdateFocusPathMark() {}
+  // The view's marked flag changed.
+  virtual void OnMarkChanged() {}
 
   // The element as a widget core, for layouts that drive their children's drags; null for any
   // other element.
@@ -80,7 +80,7 @@ class CElement {
  protected:
   // Makes the element's view under `parent` (which may be null) and becomes its delegate.
   explicit CElement(CView* parent);
-  // For an element whose view is made elsewhere and handed over with AttachView.
+  // For an element whose view is made elsewhere and handed over with SetView.
   struct NoView {};
   explicit CElement(NoView) {}
   virtual ~CElement() = default;

@@ -1,3 +1,3 @@
 #include "gui/framework/focus_chain.h"
 
-CViewRef gLastFocusedView;
+CViewRef gFocusChainView;

@@ -4,4 +4,4 @@
 
 #include "gui/framework/view_ref.h"
 
-extern CViewRef gLastFocusedView;
+extern CViewRef gFocusChainView;

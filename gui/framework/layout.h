@@ -14,14 +14,14 @@ class CLayout {
   // Places the children of `view`.
   virtual void Layout(CView* view) {}
   // `child` was just added to `view`; it is already linked.
-  virtual void OnChildAdded(CView* view, CView* child) {}
+  virtual void ChildAdded(CView* view, CView* child) {}
   // `child` is about to leave `view`; it is still linked and alive. The layout must drop every
   // record of it here.
-  virtual void OnChildRemoved(CView* view, CView* child) {}
+  virtual void ChildRemoved(CView* view, CView* child) {}
   // Puts `view` at the end of the layout's own order list.
-  virtual void AddItem(CView* view) {}
+  virtual void AppendChild(CView* view) {}
   // Makes the child chain of `view` follow the layout's order list, then lays it out.
-  virtual void ApplyItemOrder(CView* view) {}
+  virtual void ApplyOrder(CView* view) {}
 
   void Retain() { ++ref_count_; }
   void Release() {

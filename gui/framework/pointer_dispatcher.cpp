@@ -49,7 +49,7 @@ void CPointerDispatcher::OnPointerMove(int32_t x, int32_t y, uint32_t flags) {
       captured->OnPointerDrag(EventFor(captured.get(), x, y, flags, hit.get()));
     } else if (hit && root_ != nullptr && root_->Contains(hit.get())) {
       hovered_ = hit.get();
-      hit->OnPointerEnter(EventFor(hit.get(), x, y, flags, hit.get()));
+      hit->OnPointerOver(EventFor(hit.get(), x, y, flags, hit.get()));
     }
   }
   // Every move ends a would-be click.
@@ -73,7 +73,7 @@ void CPointerDispatcher::OnLeftButtonUp(int32_t x, int32_t y, uint32_t flags) {
     CRef<CView> focused(focus_manager_->GetFocusedView());
     captured_ = nullptr;
     if (focused && focused.get() != captured.get() && !cancelling_) {
-      focused->OnPointerUpElsewhere(EventFor(hit.get(), x, y, flags, hit.get()));
+      focused->OnClickElsewhere(EventFor(hit.get(), x, y, flags, hit.get()));
     }
     captured->OnPointerUp(EventFor(captured.get(), x, y, flags, hit.get()));
     // A release handler may have taken the view out of the tree; a detached view gets no click.

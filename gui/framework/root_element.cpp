@@ -18,7 +18,7 @@ void CRootElement::CreateScreen(int32_t width, int32_t height) {
   screen_view_ = new CView(nullptr);
   screen_view_->SetWidth(width);
   screen_view_->SetHeight(height);
-  screen_view_->SetHasLayer(false);
+  screen_view_->SetHasDrawing(false);
   CView* content = new CView(screen_view_);
   content->SetWidth(width);
   content->SetHeight(height);

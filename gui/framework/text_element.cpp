@@ -86,7 +86,7 @@ size_t ParseEscape(const char16_t* text, uint32_t length, uint32_t* colour, bool
 
 CTextElement::CTextElement(CView* parent) : CElement(parent) {
   SetClassInfo(kClassInfo);
-  GetView()->SetHasLayer(true);  // a text view draws even without a background
+  GetView()->SetHasDrawing(true);  // a text view draws even without a background
 }
 
 SkFont CTextElement::MakeFont() const {
@@ -149,13 +149,13 @@ void CTextElement::SetText(const char16_t* text, uint32_t /*flags*/) {
   CView* view = GetView();
   if (view == nullptr) return;
   const int32_t shadow = view->GetDrawShadow() ? 2 * margin_ : 0;
-  if (view->GetFitContent() || view->IsFitHeight()) {
+  if (view->GetFitContent() || view->GetFitHeight()) {
     BreakLines(BoxWidth());
     view->SetHeight(GetTextHeight() + 2 * padding_y_ + shadow);
     if (view->GetFitContent()) {
       view->SetWidth(FirstLineWidth() + 2 * padding_x_ - right_padding_ + shadow);
     }
-  } else if (view->IsFitWidth()) {
+  } else if (view->GetFitWidth()) {
     view->SetWidth(MeasureRun(0, static_cast<uint32_t>(shown_.size())) + 2 * padding_x_ -
                    right_padding_ + shadow);
     BreakLines(BoxWidth());

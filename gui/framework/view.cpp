@@ -66,7 +66,7 @@ CView::~CView() {
   if (delegate_ != nullptr) {
     CElement* element = delegate_;
     delegate_ = nullptr;
-    element->AttachView(nullptr);
+    element->SetView(nullptr);
   }
   for (LISTENER_ENTRY& entry : listeners_) {
     if (entry.listener != nullptr) entry.listener->Release();
@@ -92,7 +92,7 @@ void CView::ClearReferences() {
 
 void CView::SetDelegate(CElement* element) {
   delegate_ = element;
-  if (element != nullptr) element->AttachView(this);
+  if (element != nullptr) element->SetView(this);
 }
 
 void CView::LinkLast(CView* child) {
@@ -140,13 +140,13 @@ CView* CView::AddChild(CView* child) {
   return child;
 }
 
-void CView::AddToLayout(CView* child) {
-  if (layout_ != nullptr) layout_->OnChildAdded(this, child);
+void CView::LayoutChildAdded(CView* child) {
+  if (layout_ != nullptr) layout_->ChildAdded(this, child);
 }
 
 void CView::RemoveChild(CView* child) {
   if (child == nullptr || child->parent_ != this) return;
-  if (layout_ != nullptr) layout_->OnChildRemoved(this, child);
+  if (layout_ != nullptr) layout_->ChildRemoved(this, child);
   child->RepaintSubtree();
   Unlink(child);
   child->SetParent(nullptr);
@@ -259,7 +259,7 @@ void CView::AfterMove(bool changed, uint64_t event, bool x_axis) {
       delegate_->OnYChanged();
     }
   }
-  if (changed && parent_ != nullptr) parent_->ChildGeometryChanged(!layout_excluded_);
+  if (changed && parent_ != nullptr) parent_->ChildGeometryChanged(!layout_ignored_);
 }
 
 void CView::SetX(int32_t x) { MoveTo(x, y_, true, false); }
@@ -297,7 +297,7 @@ void CView::AfterResize(bool changed, uint64_t event, bool width) {
       delegate_->OnHeightChanged();
     }
   }
-  if (changed && parent_ != nullptr) parent_->ChildGeometryChanged(!layout_excluded_);
+  if (changed && parent_ != nullptr) parent_->ChildGeometryChanged(!layout_ignored_);
   if (keep_inside_) KeepInsideClipArea();
 }
 
@@ -412,7 +412,7 @@ void CView::ReleaseLayers() {
 }
 
 uint32_t* CView::LockLayerPixels() {
-  has_layer_ = true;
+  has_drawing_ = true;
   layer_blank_ = false;  // the caller writes pixels that the view does not see
   if (layer_ == nullptr) layer_ = CLayer::Create(width_, height_, opaque_);
   return layer_ != nullptr ? layer_->GetPixels() : nullptr;
@@ -420,7 +420,7 @@ uint32_t* CView::LockLayerPixels() {
 
 void CView::Render() {
   if (CheckOffscreen()) return;
-  if (dirty_ && has_layer_) RenderLayer();
+  if (dirty_ && has_drawing_) RenderLayer();
   for (CView* child = first_child_; child != nullptr; child = child->next_sibling_) {
     child->Render();
   }
@@ -438,7 +438,7 @@ void CView::RenderLayer() {
       paint.setColor(background_color_);
       canvas->drawPaint(paint);
     }
-    if (show_image_ && !image_.drawsNothing()) {
+    if (draw_image_ && !image_.drawsNothing()) {
       if (sk_sp<SkImage> image = ShareAsImage(image_)) {
         canvas->drawImageRect(image, SkRect::MakeIWH(image_.width(), image_.height()),
                               SkRect::MakeIWH(width_, height_), SkSamplingOptions(), nullptr,
@@ -720,11 +720,11 @@ void CView::OnClick(const POINTER_EVENT& event) {
   if (delegate_ != nullptr) delegate_->OnClick(event);
 }
 
-void CView::OnPointerUpElsewhere(const POINTER_EVENT& event) {
+void CView::OnClickElsewhere(const POINTER_EVENT& event) {
   if (delegate_ != nullptr) {
-    delegate_->OnPointerUpElsewhere(event);
+    delegate_->OnClickElsewhere(event);
   } else if (parent_ != nullptr) {
-    parent_->OnPointerUpElsewhere(event);
+    parent_->OnClickElsewhere(event);
   }
 }
 
@@ -736,11 +736,11 @@ void CView::OnPointerDrag(const POINTER_EVENT& event) {
   if (delegate_ != nullptr) delegate_->OnPointerDrag(event);
 }
 
-void CView::OnPointerEnter(const POINTER_EVENT& event) {
+void CView::OnPointerOver(const POINTER_EVENT& event) {
   if (delegate_ != nullptr) {
-    delegate_->OnPointerEnter(event);
+    delegate_->OnPointerOver(event);
   } else if (parent_ != nullptr) {
-    parent_->OnPointerEnter(event);
+    parent_->OnPointerOver(event);
   }
 }
 
@@ -765,47 +765,47 @@ CView* CView::HitTest(int32_t x, int32_t y, bool pointer_only) {
 
 // Focus search and the current-child chain.
 
-CView* CView::FindFocusableForward(CView* start) {
+CView* CView::FindNextFocusable(CView* start) {
   for (CView* view = start; view != nullptr; view = view->next_sibling_) {
     if (!view->visible_) continue;
     if (view->delegate_ != nullptr && view->focusable_ && view->enabled_) return view;
-    if (CView* current = view->focused_child_) {
-      if (CView* found = FindFocusableForward(current)) return found;
+    if (CView* current = view->current_child_) {
+      if (CView* found = FindNextFocusable(current)) return found;
     }
     if (view->first_child_ != nullptr) {
-      if (CView* found = FindFocusableForward(view->first_child_)) return found;
+      if (CView* found = FindNextFocusable(view->first_child_)) return found;
     }
   }
   return nullptr;
 }
 
-CView* CView::FindFocusableBackward(CView* start) {
+CView* CView::FindPreviousFocusable(CView* start) {
   for (CView* view = start; view != nullptr; view = view->previous_sibling_) {
     if (!view->visible_) continue;
     if (view->delegate_ != nullptr && view->focusable_ && view->enabled_) return view;
-    if (CView* current = view->focused_child_) {
-      if (CView* found = FindFocusableBackward(current)) return found;
+    if (CView* current = view->current_child_) {
+      if (CView* found = FindPreviousFocusable(current)) return found;
     }
     if (view->last_child_ != nullptr) {
-      if (CView* found = FindFocusableBackward(view->last_child_)) return found;
+      if (CView* found = FindPreviousFocusable(view->last_child_)) return found;
     }
   }
   return nullptr;
 }
 
-void CView::MarkFocusPath() {
-  if (!marks_focus_path_) return;
+void CView::UpdateCurrentMark() {
+  if (!show_mark_) return;
   if (CView* marked = marked_view_) {
-    marked->on_focus_path_ = false;
+    marked->marked_ = false;
     marked_view_ = nullptr;
-    if (marked->delegate_ != nullptr) marked->delegate_->UpdateFocusPathMark();
+    if (marked->delegate_ != nullptr) marked->delegate_->OnMarkChanged();
   }
-  CView* view = focused_child_;
+  CView* view = current_child_;
   if (view == nullptr) return;
-  while (view->focused_child_ != nullptr) view = view->focused_child_;
+  while (view->current_child_ != nullptr) view = view->current_child_;
   marked_view_ = view;
-  view->on_focus_path_ = true;
-  if (view->delegate_ != nullptr) view->delegate_->UpdateFocusPathMark();
+  view->marked_ = true;
+  if (view->delegate_ != nullptr) view->delegate_->OnMarkChanged();
 }
 
 // Look.
@@ -844,13 +844,13 @@ uint8_t CView::GetEffectiveAlpha() const {
 
 void CView::SetBackgroundColor(uint32_t argb) {
   background_color_ = argb;
-  has_layer_ = true;
+  has_drawing_ = true;
   CRedrawManager::GetInstance()->RequestLayout(this);
 }
 
 void CView::SetForegroundColor(uint32_t argb) {
   foreground_color_ = argb;
-  has_layer_ = true;
+  has_drawing_ = true;
   CRedrawManager::GetInstance()->RequestLayout(this);
 }
 
@@ -868,19 +868,19 @@ void CView::SetClipChildren(bool clip) {
 
 void CView::SetDrawShadow(bool draw) {
   draw_shadow_ = draw;
-  if (draw) has_layer_ = true;
+  if (draw) has_drawing_ = true;
   CRedrawManager::GetInstance()->RequestLayout(this);
 }
 
-void CView::SetDrawBorder(bool draw) {
-  draw_border_ = draw;
-  if (draw) has_layer_ = true;
+void CView::SetDrawFrame(bool draw) {
+  draw_frame_ = draw;
+  if (draw) has_drawing_ = true;
   CRedrawManager::GetInstance()->RequestLayout(this);
 }
 
 void CView::SetDrawFill(bool draw) {
   draw_fill_ = draw;
-  if (draw) has_layer_ = true;
+  if (draw) has_drawing_ = true;
   CRedrawManager::GetInstance()->RequestLayout(this);
 }
 
@@ -910,9 +910,9 @@ void CView::SetBlurBehind(bool blur) {
   Repaint();
 }
 
-void CView::SetShowImage(bool draw) {
-  show_image_ = draw;
-  if (draw) has_layer_ = true;
+void CView::SetDrawImage(bool draw) {
+  draw_image_ = draw;
+  if (draw) has_drawing_ = true;
   Invalidate();
 }
 

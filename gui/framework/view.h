@@ -61,7 +61,7 @@ class CView final {
   // Appends `child` (not in another list) and takes a reference to it.
   CView* AddChild(CView* child);
   // Tells the layout that `child` was added.
-  void AddToLayout(CView* child);
+  void LayoutChildAdded(CView* child);
   // Tells the layout, unlinks the child, repaints where it was and drops the reference.
   void RemoveChild(CView* child);
   void BringChildToFront(CView* child);
@@ -166,26 +166,26 @@ class CView final {
   void OnPointerDown(const POINTER_EVENT& event);
   void OnPointerUp(const POINTER_EVENT& event);
   void OnClick(const POINTER_EVENT& event);
-  void OnPointerUpElsewhere(const POINTER_EVENT& event);
+  void OnClickElsewhere(const POINTER_EVENT& event);
   void OnThirdButton(const POINTER_EVENT& event);
   void OnPointerDrag(const POINTER_EVENT& event);
-  void OnPointerEnter(const POINTER_EVENT& event);
+  void OnPointerOver(const POINTER_EVENT& event);
   void OnPointerLeave(const POINTER_EVENT& event);
   // With `pointer_only`, only views that accept the pointer are returned, besides this one.
   CView* HitTest(int32_t x, int32_t y, bool pointer_only);
 
   // Focus search and the current-child chain.
-  CView* FindFocusableForward(CView* start);
-  CView* FindFocusableBackward(CView* start);
-  CView* GetFocusedChild() const { return focused_child_; }
-  void SetFocusedChild(CView* child) { focused_child_ = child; }
-  void MarkFocusPath();
+  CView* FindNextFocusable(CView* start);
+  CView* FindPreviousFocusable(CView* start);
+  CView* GetCurrentChild() const { return current_child_; }
+  void SetCurrentChild(CView* child) { current_child_ = child; }
+  void UpdateCurrentMark();
   CView* GetMarkedView() const { return marked_view_; }
   void SetMarkedView(CView* view) { marked_view_ = view; }
-  bool GetMarksFocusPath() const { return marks_focus_path_; }
-  void SetMarksFocusPath(bool show) { marks_focus_path_ = show; }
-  bool IsOnFocusPath() const { return on_focus_path_; }
-  void SetOnFocusPath(bool marked) { on_focus_path_ = marked; }
+  bool GetShowMark() const { return show_mark_; }
+  void SetShowMark(bool show) { show_mark_ = show; }
+  bool IsMarked() const { return marked_; }
+  void SetMarked(bool marked) { marked_ = marked; }
 
   // Look.
   uint32_t GetId() const { return id_; }
@@ -211,10 +211,10 @@ class CView final {
   bool GetClipChildren() const { return clip_children_; }
   void SetClipChildren(bool clip);
   bool GetDrawShadow() const { return draw_shadow_; }
-  bool IsDrawBorder() const { return draw_border_; }
+  bool GetDrawFrame() const { return draw_frame_; }
   bool GetDrawFill() const { return draw_fill_; }
   void SetDrawShadow(bool draw);
-  void SetDrawBorder(bool draw);
+  void SetDrawFrame(bool draw);
   void SetDrawFill(bool draw);
   bool IsVisible() const { return visible_; }
   void SetVisible(bool visible);
@@ -226,9 +226,9 @@ class CView final {
   void SetBlurStyle(int32_t style) { blur_style_ = style; }
   bool GetBlurBehind() const { return blur_behind_; }
   void SetBlurBehind(bool blur);
-  bool GetShowImage() const { return show_image_; }
-  void SetShowImage(bool draw);
-  // The picture drawn stretched over the view when show image is set. The view shares the
+  bool GetDrawImage() const { return draw_image_; }
+  void SetDrawImage(bool draw);
+  // The picture drawn stretched over the view when draw image is set. The view shares the
   // bitmap's pixels, so they stay alive while it is shown.
   const SkBitmap& GetImage() const { return image_; }
   void SetImageBitmap(const SkBitmap& image);
@@ -244,8 +244,8 @@ class CView final {
   void SetColorMatrixEnabled(bool enabled);
   float GetScale() const { return scale_; }
   void SetScale(float scale);
-  bool GetHasLayer() const { return has_layer_; }
-  void SetHasLayer(bool has) { has_layer_ = has; }
+  bool GetHasDrawing() const { return has_drawing_; }
+  void SetHasDrawing(bool has) { has_drawing_ = has; }
   bool IsOpaque() const { return opaque_; }
   void SetOpaque(bool opaque) { opaque_ = opaque; }
   bool GetKeepLayerContent() const { return keep_layer_content_; }
@@ -263,15 +263,15 @@ class CView final {
   // A hit target is a view at which the dispatcher's pointer hit test may stop.
   void SetHitTarget(bool target) { SetAcceptsPointer(target); }
   bool IsHitTarget() const { return accepts_pointer_; }
-  bool IsLayoutExcluded() const { return layout_excluded_; }
-  void SetLayoutExcluded(bool ignored) { layout_excluded_ = ignored; }
+  bool IsLayoutIgnored() const { return layout_ignored_; }
+  void SetLayoutIgnored(bool ignored) { layout_ignored_ = ignored; }
   int32_t GetPaddingLeft() const { return padding_left_; }
   int32_t GetPaddingRight() const { return padding_right_; }
   void SetPaddingLeft(int32_t padding) { padding_left_ = padding; }
   void SetPaddingRight(int32_t padding) { padding_right_ = padding; }
   bool GetFitContent() const { return fit_content_; }
-  bool IsFitWidth() const { return fit_width_; }
-  bool IsFitHeight() const { return fit_height_; }
+  bool GetFitWidth() const { return fit_width_; }
+  bool GetFitHeight() const { return fit_height_; }
   void SetFitContent(bool fit) { fit_content_ = fit; }
   void SetFitWidth(bool fit) { fit_width_ = fit; }
   void SetFitHeight(bool fit) { fit_height_ = fit; }
@@ -322,7 +322,7 @@ class CView final {
   SkBitmap cache_bitmap_;
   SkBitmap image_;
   std::vector<LISTENER_ENTRY> listeners_;
-  CViewRef focused_child_;
+  CViewRef current_child_;
   CViewRef child_origin_;
   CViewRef origin_;
   CViewRef marked_view_;
@@ -362,24 +362,24 @@ class CView final {
   bool clip_children_ = false;
   bool enabled_ = false;
   bool draw_shadow_ = false;
-  bool draw_border_ = true;
+  bool draw_frame_ = true;
   bool draw_fill_ = true;
   bool visible_ = true;
   bool keep_origin_ = false;
   bool shadow_ = false;
   bool accepts_pointer_ = false;
   bool blur_behind_ = false;
-  bool show_image_ = false;
-  bool has_layer_ = false;
+  bool draw_image_ = false;
+  bool has_drawing_ = false;
   bool layer_blank_ = false;  // the last render left every pixel of the layer transparent
   bool opaque_ = false;
-  bool layout_excluded_ = false;
+  bool layout_ignored_ = false;
   bool fit_content_ = false;
   bool fit_width_ = false;
   bool fit_height_ = false;
   bool keep_inside_ = false;
   bool color_matrix_enabled_ = false;
   bool keep_layer_content_ = false;
-  bool marks_focus_path_ = false;
-  bool on_focus_path_ = false;
+  bool show_mark_ = false;
+  bool marked_ = false;
 };

@@ -90,7 +90,7 @@ CWidget::CWidget(CView* parent)
   SetBoxInset(kWidgetBoxInset);
   CView* view = GetView();
   view->SetDrawShadow(false);
-  view->SetDrawBorder(false);
+  view->SetDrawFrame(false);
   view->SetDrawFill(false);
   view->SetAcceptsPointer(true);
   std::fill(std::begin(text_colors_), std::end(text_colors_), 0);
@@ -125,7 +125,7 @@ void CWidget::SetFocusable(bool focusable) { GetView()->SetFocusable(focusable);
 
 void CWidget::RegisterFocusable() {
   if (GetView()->IsFocusable()) {
-    CApplication::GetInstance()->AddFocusable(GetView(), state_ == kWidgetNormal);
+    CApplication::GetInstance()->RegisterFocusable(GetView(), state_ == kWidgetNormal);
   }
 }
 
@@ -278,14 +278,14 @@ void CWidget::ApplyAttribute(const ATTRIBUTE_NODE& node) {
     case kAttrFocusable:
       view->SetFocusable(AttributeFlag(node));
       break;
-    case kAttrMarksFocusPath:
-      view->SetMarksFocusPath(AttributeFlag(node));
+    case kAttrShowMark:
+      view->SetShowMark(AttributeFlag(node));
       break;
     case kAttrDrawFill:
       view->SetDrawFill(AttributeFlag(node));
       break;
     case kAttrDrawFrame:
-      view->SetDrawBorder(AttributeFlag(node));
+      view->SetDrawFrame(AttributeFlag(node));
       break;
     case kAttrDrawShadow:
       view->SetDrawShadow(AttributeFlag(node));
@@ -364,19 +364,19 @@ void CWidget::UpdateImageAppearance(CView* base, CView* overlay) {
   if (base == nullptr || overlay == nullptr) return;
   if (!hover_ || state_ == kWidgetDisabled) {
     // The hover look goes with the pointer: the overlay's picture, or its white wash.
-    overlay->SetShowImage(false);
+    overlay->SetDrawImage(false);
     if (overlay->GetBackgroundColor() == kHoverOverlayColor) overlay->SetBackgroundColor(0);
   }
   if (state_ == kWidgetDisabled) {
     if (has_image_[kRoleDisabled]) {
-      base->SetShowImage(true);
+      base->SetDrawImage(true);
       ShowRoleImageOn(base, kRoleDisabled);
     }
     return;
   }
   if (hover_) {
     if (has_image_[kRoleHover]) {
-      overlay->SetShowImage(true);
+      overlay->SetDrawImage(true);
       ShowRoleImageOn(overlay, kRoleHover);
     } else if (overlay->GetBackgroundColor() != kHoverOverlayColor) {
       overlay->SetBackgroundColor(kHoverOverlayColor);
@@ -384,7 +384,7 @@ void CWidget::UpdateImageAppearance(CView* base, CView* overlay) {
     return;
   }
   if (images_[kRoleNormal].id != 0 || has_image_reference_[kRoleNormal]) {
-    base->SetShowImage(true);
+    base->SetDrawImage(true);
     ShowRoleImageOn(base, kRoleNormal);
   }
 }
@@ -443,7 +443,7 @@ void CWidget::ShowPointerImage(uint16_t image) const {
   }
 }
 
-void CWidget::OnPointerEnter(const POINTER_EVENT& event) {
+void CWidget::OnPointerOver(const POINTER_EVENT& event) {
   if (hover_) return;
   hover_ = true;
   GetView()->PostNotify(kNotifyPointerEnter);
@@ -458,7 +458,7 @@ void CWidget::OnPointerLeave(const POINTER_EVENT& event) {
 
 void CWidget::OnFocusIn() {
   focused_ = true;
-  gLastFocusedView = GetView();
+  gFocusChainView = GetView();
   GetView()->PostNotify(kNotifyFocusIn);
 }
 
@@ -469,7 +469,7 @@ void CWidget::OnFocusOut() {
 
 void CWidget::EnterAndUpdate(const POINTER_EVENT& event) {
   if (state_ != kWidgetNormal || hover_) return;
-  CWidget::OnPointerEnter(event);
+  CWidget::OnPointerOver(event);
   UpdateAppearance();
 }
 
@@ -496,7 +496,7 @@ void CWidget::OnNotify(uint32_t code) {
   }
 }
 
-void CWidget::UpdateFocusPathMark() { on_focus_path_ = GetView()->IsOnFocusPath(); }
+void CWidget::OnMarkChanged() { on_focus_path_ = GetView()->IsMarked(); }
 
 // Scrolling into view.
 
@@ -511,8 +511,8 @@ int32_t CWidget::ScrollEnd(CView* child, CView* viewport, int32_t start, int32_t
   return start + viewport_length + viewport_at - margin - child_at - child_length;
 }
 
-void CWidget::ScrollIntoView(CView* content, CView* child, CView* viewport, int32_t margin,
-                             ScrollAxis axis, ScrollEdge edge) {
+void CWidget::ScrollToItemAnimated(CView* content, CView* child, CView* viewport, int32_t margin,
+                                   ScrollAxis axis, ScrollEdge edge) {
   if (content == nullptr || child == nullptr || viewport == nullptr) return;
   if (edge != kScrollToStart && edge != kScrollToEnd) return;
   moved_view_ = content;
@@ -526,8 +526,8 @@ void CWidget::ScrollIntoView(CView* content, CView* child, CView* viewport, int3
   move_animator_.Start();
 }
 
-void CWidget::PlaceIntoView(CView* content, CView* child, CView* viewport, int32_t margin,
-                            ScrollEdge edge) {
+void CWidget::ScrollToItem(CView* content, CView* child, CView* viewport, int32_t margin,
+                           ScrollEdge edge) {
   if (content == nullptr || child == nullptr || viewport == nullptr) return;
   if (edge != kScrollToStart && edge != kScrollToEnd) return;
   content->SetY(ScrollEnd(child, viewport, content->GetY(), margin, kScrollVertical, edge));

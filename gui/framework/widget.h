@@ -46,7 +46,7 @@ enum IconRole : int {
   kIconDisabled = 4,
 };
 
-// Where ScrollIntoView puts the child: along which axis, against which edge of the viewport.
+// Where ScrollToItemAnimated puts the child: along which axis, against which edge of the viewport.
 enum ScrollAxis : int32_t { kScrollVertical = 0, kScrollHorizontal = 1 };
 enum ScrollEdge : int32_t { kScrollToStart = 1, kScrollToEnd = 2 };
 
@@ -191,21 +191,20 @@ class CWidget : public CWidgetCore, private CAnimatorListener {
 
   // Moves `content` over 100 ms so that `child` meets the start or end edge of `viewport`, less
   // `margin`, along `axis`.
-  void ScrollIntoView(CView* content, CView* child, CView* viewport, int32_t margin,
-                      ScrollAxis axis, ScrollEdge edge);
+  void ScrollToItemAnimated(CView* content, CView* child, CView* viewport, int32_t margin,
+                            ScrollAxis axis, ScrollEdge edge);
   // The same vertical move at once.
-  void PlaceIntoView(CView* content, CView* child, CView* viewport, int32_t margin,
-                     ScrollEdge edge);
+  void ScrollToItem(CView* content, CView* child, CView* viewport, int32_t margin, ScrollEdge edge);
   bool IsMoving() const { return move_animator_.IsRunning(); }
 
   // Element operations.
-  void OnPointerEnter(const POINTER_EVENT& event) override;
+  void OnPointerOver(const POINTER_EVENT& event) override;
   void OnPointerLeave(const POINTER_EVENT& event) override;
   void OnFocusIn() override;
   void OnFocusOut() override;
   bool HandleKey(uint32_t action) override;
   void OnNotify(uint32_t code) override;
-  void UpdateFocusPathMark() override;
+  void OnMarkChanged() override;
 
  protected:
   ~CWidget() override = default;

@@ -31,7 +31,7 @@ enum WidgetAttributeKey : uint32_t {
   kAttrLayoutStart = 346,
   kAttrLayoutSpacing = 347,  // also the margin a list keeps when it scrolls a child into view
   kAttrSettingLast = 347,
-  kAttrMarksFocusPath = 366,
+  kAttrShowMark = 366,
   kAttrImageFileNormal = 367,
   kAttrImageFileFocused = 368,
   kAttrImageFileHover = 370,

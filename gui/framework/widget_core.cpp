@@ -29,7 +29,7 @@ CWidgetCore::CWidgetCore(CView* parent)
   content->SetClipChildren(true);
   content_view_ = content;
   SetContentOffset(content_offset_x_, content_offset_y_);
-  GetView()->SetHasLayer(true);
+  GetView()->SetHasDrawing(true);
 }
 
 void CWidgetCore::SetContentOffset(int32_t x, int32_t y) {
@@ -42,13 +42,13 @@ void CWidgetCore::SetContentOffset(int32_t x, int32_t y) {
 
 void CWidgetCore::FitInnerWidth(CView* inner, CView* scroll) {
   const int32_t width = GetView()->GetWidth() - 2 * content_offset_x_;
-  if (inner != nullptr && !inner->IsFitWidth()) inner->SetWidth(width);
+  if (inner != nullptr && !inner->GetFitWidth()) inner->SetWidth(width);
   if (scroll != nullptr) scroll->SetWidth(width);
 }
 
 void CWidgetCore::FitInnerHeight(CView* inner, CView* scroll) {
   const int32_t height = GetView()->GetHeight() - 2 * content_offset_y_;
-  if (inner != nullptr && !inner->IsFitHeight()) inner->SetHeight(height);
+  if (inner != nullptr && !inner->GetFitHeight()) inner->SetHeight(height);
   if (scroll != nullptr) scroll->SetHeight(height);
 }
 
@@ -92,7 +92,7 @@ void CWidgetCore::Draw(SkCanvas* canvas) {
     draw_box();
     paint.setMaskFilter(nullptr);
   }
-  if (view->IsDrawBorder()) {
+  if (view->GetDrawFrame()) {
     paint.setColor(frame_color_);
     paint.setStyle(SkPaint::kStroke_Style);
     paint.setStrokeWidth(kFrameWidth);

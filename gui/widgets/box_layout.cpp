@@ -9,7 +9,7 @@ void CBoxLayout::Layout(CView* view) {
   placing_ = true;
   int32_t position = start_;
   for (CView* child = view->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
-    if (!child->IsVisible() || child->IsLayoutExcluded()) continue;
+    if (!child->IsVisible() || child->IsLayoutIgnored()) continue;
     if (vertical_) {
       child->SetY(position);
       position += child->GetHeight() + spacing_;
@@ -21,31 +21,31 @@ void CBoxLayout::Layout(CView* view) {
   placing_ = false;
 }
 
-void CBoxLayout::OnChildAdded(CView* view, CView* child) {
-  AddItem(child);
+void CBoxLayout::ChildAdded(CView* view, CView* child) {
+  AppendChild(child);
   Layout(view);
 }
 
-void CBoxLayout::OnChildRemoved(CView* view, CView* child) {
+void CBoxLayout::ChildRemoved(CView* view, CView* child) {
   // The child is still linked; it must take no room in the placement that follows its removal.
   order_.erase(std::remove_if(order_.begin(), order_.end(),
                               [child](const CViewRef& entry) {
                                 return entry.get() == child || entry.get() == nullptr;
                               }),
                order_.end());
-  const bool was_ignored = child->IsLayoutExcluded();
-  child->SetLayoutExcluded(true);
+  const bool was_ignored = child->IsLayoutIgnored();
+  child->SetLayoutIgnored(true);
   Layout(view);
-  child->SetLayoutExcluded(was_ignored);
+  child->SetLayoutIgnored(was_ignored);
 }
 
-void CBoxLayout::AddItem(CView* child) {
+void CBoxLayout::AppendChild(CView* child) {
   if (child == nullptr) return;
   if (order_.size() == order_.capacity()) order_.reserve(order_.capacity() + kBoxLayoutGrowth);
   order_.emplace_back(child);
 }
 
-void CBoxLayout::ApplyItemOrder(CView* view) {
+void CBoxLayout::ApplyOrder(CView* view) {
   if (view == nullptr || order_.empty()) return;
   // Bringing each entry to the front in turn leaves the children in the layout's order.
   for (const CViewRef& entry : order_) {

@@ -1,6 +1,6 @@
 // Stacks a view's children along one axis: the first at the start offset, each next one after
-// the one before plus the spacing. Hidden and layout-excluded children take no room. The layout
-// also keeps its own order of the children, which ApplyItemOrder makes the view's.
+// the one before plus the spacing. Hidden and layout-ignored children take no room. The layout
+// also keeps its own order of the children, which ApplyOrder makes the view's.
 #pragma once
 
 #include <cstddef>
@@ -31,11 +31,11 @@ class CBoxLayout final : public CLayout {
   size_t GetOrderCapacity() const { return order_.capacity(); }
 
   void Layout(CView* view) override;
-  void OnChildAdded(CView* view, CView* child) override;
+  void ChildAdded(CView* view, CView* child) override;
   // Drops the child's entry, so nothing can link it back into the view.
-  void OnChildRemoved(CView* view, CView* child) override;
-  void AddItem(CView* child) override;
-  void ApplyItemOrder(CView* view) override;
+  void ChildRemoved(CView* view, CView* child) override;
+  void AppendChild(CView* child) override;
+  void ApplyOrder(CView* view) override;
 
  private:
   CBoxLayout(bool vertical, int32_t start, int32_t spacing)

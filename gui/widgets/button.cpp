@@ -82,11 +82,11 @@ bool CButton::HandleKey(uint32_t action) {
 
 // Pointer and focus.
 
-void CButton::OnPointerEnter(const POINTER_EVENT& event) {
+void CButton::OnPointerOver(const POINTER_EVENT& event) {
   if (GetState() != kWidgetNormal || IsHovered()) return;
-  CWidget::OnPointerEnter(event);
+  CWidget::OnPointerOver(event);
   UpdateAppearance();
-  if (CView* parent = GetView()->GetParent()) parent->OnPointerEnter(event);
+  if (CView* parent = GetView()->GetParent()) parent->OnPointerOver(event);
   if (report_hover_) ReportEvent(kEventButtonEntered, 0);
 }
 
@@ -118,8 +118,8 @@ void CButton::OnFocusOut() {
   if (GetView() != nullptr) UpdateAppearance();
 }
 
-void CButton::UpdateFocusPathMark() {
-  CWidget::UpdateFocusPathMark();
+void CButton::OnMarkChanged() {
+  CWidget::OnMarkChanged();
   UpdateAppearance();
 }
 
@@ -277,7 +277,7 @@ void CButton::LayOut(const CHAR16* string) {
         // text is measured in the pane's width again.
         if (text_view->GetFitContent()) text_view->SetWidth(pane->GetWidth());
         text->SetText(string);
-        if (view->IsFitHeight() && view->GetHeight() < text_view->GetHeight()) {
+        if (view->GetFitHeight() && view->GetHeight() < text_view->GetHeight()) {
           pane->SetHeight(text_view->GetHeight() + kTextHeightExtra);
           view->SetHeight(text_view->GetHeight() + kTextHeightExtra);
         }
@@ -338,7 +338,7 @@ bool CButton::ShowPaneImage(WidgetRole role) {
   const EFI_GUID* reference = GetImageReference(role);
   const IMAGE_NAME& image = GetImage(role);
   if (reference == nullptr && image.id == 0) return false;
-  pane->SetShowImage(true);
+  pane->SetDrawImage(true);
   if (reference != nullptr) {
     pane->SetImage(*reference, 0);
   } else {
@@ -352,7 +352,7 @@ void CButton::ShowIcon(IconRole role) {
   const IMAGE_NAME& icon = GetIcon(role);
   if (icon.id == 0) return;
   CView* view = icon_view_;
-  view->SetShowImage(true);
+  view->SetDrawImage(true);
   view->SetImage(icon.file, icon.id);
 }
 
@@ -420,7 +420,7 @@ void CButton::UpdateAppearance() {
       break;
     case Look::kNormal:
       if (!ShowPaneImage(kRoleNormal)) {
-        pane->SetShowImage(false);
+        pane->SetDrawImage(false);
         background(normal_background_, true);
       }
       SetTextColor(text, GetTextColor(kRoleNormal));

@@ -53,12 +53,12 @@ class CButton final : public CWidget {
   void UpdateAppearance() override;
 
   void OnClick(const POINTER_EVENT& event) override;
-  void OnPointerEnter(const POINTER_EVENT& event) override;
+  void OnPointerOver(const POINTER_EVENT& event) override;
   void OnPointerLeave(const POINTER_EVENT& event) override;
   bool HandleKey(uint32_t action) override;
   void OnFocusIn() override;
   void OnFocusOut() override;
-  void UpdateFocusPathMark() override;
+  void OnMarkChanged() override;
   void OnWidthChanged() override;
   void OnHeightChanged() override;
 

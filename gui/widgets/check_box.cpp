@@ -100,9 +100,9 @@ bool CCheckBox::HandleKey(uint32_t action) {
   return CWidget::HandleKey(action);
 }
 
-void CCheckBox::OnPointerEnter(const POINTER_EVENT& event) {
+void CCheckBox::OnPointerOver(const POINTER_EVENT& event) {
   if (GetState() != kWidgetNormal || IsHovered()) return;
-  CWidget::OnPointerEnter(event);
+  CWidget::OnPointerOver(event);
   UpdateAppearance();
   int32_t extra = kPointerEnteredExtra;
   ReportIfActive(kEventPointerEntered, &extra);
@@ -233,7 +233,7 @@ void CCheckBox::ShowImage(WidgetRole role, bool by_reference) {
   CView* view = image_view_;
   const ROLE_IMAGES& images = images_[role];
   const int position = on_ ? kOn : kOff;
-  view->SetShowImage(true);
+  view->SetDrawImage(true);
   if (by_reference) {
     view->SetImage(images.reference[position], 0);
   } else {
@@ -263,7 +263,7 @@ void CCheckBox::UpdateAppearance() {
     colour_role = kRoleNormal;
     const ROLE_IMAGES& normal = images_[kRoleNormal];
     CView* view = image_view_;
-    view->SetShowImage(true);
+    view->SetDrawImage(true);
     if (on_ && normal.has_reference[kOn]) {
       view->SetImage(normal.reference[kOn], 0);
     } else if (normal.has_reference[kOff]) {

@@ -37,7 +37,7 @@ class CCheckBox final : public CWidget {
   void UpdateAppearance() override;
 
   void OnClick(const POINTER_EVENT& event) override;
-  void OnPointerEnter(const POINTER_EVENT& event) override;
+  void OnPointerOver(const POINTER_EVENT& event) override;
   void OnPointerLeave(const POINTER_EVENT& event) override;
   bool HandleKey(uint32_t action) override;
   void OnFocusIn() override { FocusInAndUpdate(); }

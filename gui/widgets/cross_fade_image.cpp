@@ -16,19 +16,19 @@ CCrossFadeImage::CCrossFadeImage(CView* parent) : CWidget(parent) {
 
 void CCrossFadeImage::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   CWidget::ApplyAttributes(list);
-  GetView()->SetShowImage(false);
+  GetView()->SetDrawImage(false);
   CView* front = front_view_;
   CView* back = back_view_;
-  front->SetShowImage(true);
+  front->SetDrawImage(true);
   ShowRoleImageOn(front, kRoleNormal);
   ShowRoleImageOn(back, kRoleNormal);
-  back->SetShowImage(false);
+  back->SetDrawImage(false);
 }
 
 void CCrossFadeImage::UpdateAppearance() {
   if (GetState() == kWidgetDisabled || IsHovered() || GetImage(kRoleNormal).id == 0) return;
   CView* front = front_view_;
-  front->SetShowImage(true);
+  front->SetDrawImage(true);
   ShowRoleImageOn(front, kRoleNormal);
 }
 
@@ -37,7 +37,7 @@ void CCrossFadeImage::SetImageId(uint16_t id) {
   if (id == 0) return;
   SetNormalImage(GetImage(kRoleNormal).file, id);
   CView* front = front_view_;
-  front->SetShowImage(true);
+  front->SetDrawImage(true);
   front->SetImage(GetImage(kRoleNormal).file, id);
 }
 
@@ -48,8 +48,8 @@ void CCrossFadeImage::StartTransition() {
   }
   CView* front = front_view_;
   CView* back = back_view_;
-  front->SetShowImage(true);
-  back->SetShowImage(true);
+  front->SetDrawImage(true);
+  back->SetDrawImage(true);
   running_ = true;
   start_alpha_ = kTransparent;
   end_alpha_ = kOpaque;
@@ -89,8 +89,8 @@ void CCrossFadeImage::OnTransitionEnd() {
   front->SetAlpha(kOpaque);
   back->SetAlpha(kTransparent);
   running_ = false;
-  front->SetShowImage(true);
-  back->SetShowImage(false);
+  front->SetDrawImage(true);
+  back->SetDrawImage(false);
   if (Wipes()) {
     front->SetWidth(full_width_);
   } else {

@@ -32,7 +32,7 @@ class CCrossFadeImage final : public CWidget {
   void SetState(uint32_t state) override { SetStateAndAppearance(state); }
   void UpdateAppearance() override;
   void OnClick(const POINTER_EVENT& event) override;
-  void OnPointerEnter(const POINTER_EVENT& event) override { EnterAndUpdate(event); }
+  void OnPointerOver(const POINTER_EVENT& event) override { EnterAndUpdate(event); }
   void OnPointerLeave(const POINTER_EVENT& event) override { LeaveAndUpdate(event); }
   void OnWidthChanged() override;
   void OnHeightChanged() override;

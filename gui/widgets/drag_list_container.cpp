@@ -33,7 +33,7 @@ CDragListContainer::CDragListContainer(CView* parent) : CWidget(parent) {
   scroll_view_ = scroll->GetView();
   CView* list = new CView(scroll->GetView());
   list_view_ = list;
-  scroll->SetContentView(list);
+  scroll->SetContent(list);
   layout_ = CRef<CDragListLayout>::Adopt(CDragListLayout::Create());
   list->SetLayout(layout_.get());
 }
@@ -162,15 +162,15 @@ bool CDragListContainer::MoveFocus(bool forward) {
   CView* own = GetView();
   CView* items = list_view_;
   CView* content = GetContentView();
-  CView* current = own->GetFocusedChild();
+  CView* current = own->GetCurrentChild();
   CView* found = nullptr;
   // Without a focused item the search starts at the list's far end.
   if (current != nullptr) {
     CView* start = forward ? current->GetNextSibling() : current->GetPreviousSibling();
-    found = forward ? own->FindFocusableForward(start) : own->FindFocusableBackward(start);
+    found = forward ? own->FindNextFocusable(start) : own->FindPreviousFocusable(start);
   } else if (items != nullptr) {
-    found = forward ? own->FindFocusableForward(items->GetFirstChild())
-                    : own->FindFocusableBackward(items->GetLastChild());
+    found = forward ? own->FindNextFocusable(items->GetFirstChild())
+                    : own->FindPreviousFocusable(items->GetLastChild());
   }
   if (found == nullptr) {
     own->PostNotify(forward ? kNotifyDown : kNotifyUp);
@@ -184,9 +184,9 @@ bool CDragListContainer::MoveFocus(bool forward) {
     const int32_t view_at = vertical ? content->GetScreenY() : content->GetScreenX();
     const int32_t view_length = vertical ? content->GetHeight() : content->GetWidth();
     if (!forward && at < view_at) {
-      ScrollIntoView(items, found, content, KeyMargin(), axis, kScrollToStart);
+      ScrollToItemAnimated(items, found, content, KeyMargin(), axis, kScrollToStart);
     } else if (forward && at + length > view_at + view_length) {
-      ScrollIntoView(items, found, content, KeyMargin(), axis, kScrollToEnd);
+      ScrollToItemAnimated(items, found, content, KeyMargin(), axis, kScrollToEnd);
     }
   }
   CApplication::GetInstance()->SetFocusView(found);
@@ -207,14 +207,14 @@ bool CDragListContainer::FocusEnd(bool last) {
     CView* first = items->GetFirstChild();
     if (first != nullptr && (vertical ? first->GetScreenY() < content->GetScreenY()
                                       : first->GetScreenX() < content->GetScreenX())) {
-      ScrollIntoView(items, first, content, margin, axis, kScrollToStart);
+      ScrollToItemAnimated(items, first, content, margin, axis, kScrollToStart);
     }
   } else if (Contains(items, found)) {
     const int32_t end = vertical ? found->GetScreenY() + found->GetHeight()
                                  : found->GetScreenX() + found->GetWidth();
     const int32_t view_end = vertical ? content->GetScreenY() + content->GetHeight()
                                       : content->GetScreenX() + content->GetWidth();
-    if (end > view_end) ScrollIntoView(items, found, content, margin, axis, kScrollToEnd);
+    if (end > view_end) ScrollToItemAnimated(items, found, content, margin, axis, kScrollToEnd);
   }
   return true;
 }
@@ -254,10 +254,10 @@ void CDragListContainer::OnNotify(uint32_t code) {
       return;
     }
     case kNotifyFocusIn:
-      own->SetFocusedChild(gLastFocusedView);
-      gLastFocusedView = own;
+      own->SetCurrentChild(gFocusChainView);
+      gFocusChainView = own;
       own->PostNotify(code);
-      own->MarkFocusPath();
+      own->UpdateCurrentMark();
       return;
     case kNotifyFocusOut:
       return;

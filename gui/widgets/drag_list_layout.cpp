@@ -40,7 +40,7 @@ void CDragListLayout::Layout(CView* view) {
   }
 }
 
-void CDragListLayout::OnChildAdded(CView* view, CView* child) {
+void CDragListLayout::ChildAdded(CView* view, CView* child) {
   Watch(view, child);
   Layout(view);
   slot_x_ = child->GetX();

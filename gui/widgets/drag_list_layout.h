@@ -28,7 +28,7 @@ class CDragListLayout final : public CTrackingLayout {
   int32_t GetContentWidth() const { return content_width_; }
 
   void Layout(CView* view) override;
-  void OnChildAdded(CView* view, CView* child) override;
+  void ChildAdded(CView* view, CView* child) override;
 
   // The children of `view` by position along the axis, the first in child order on a tie; each
   // child once, however its id repeats.

@@ -47,7 +47,7 @@ CEditBox::CEditBox(CView* parent) : CTextEntry(parent) {
   SetBoxFillColor(kFillColor);
   CView* view = GetView();
   view->SetDrawFill(true);
-  view->SetDrawBorder(true);
+  view->SetDrawFrame(true);
   view->SetDrawShadow(true);
 }
 
@@ -159,13 +159,13 @@ void CEditBox::UpdateAppearance() {
 void CEditBox::OnWidthChanged() {
   CWidgetCore::OnWidthChanged();
   CView* text_view = text_->GetView();
-  if (!text_view->IsFitWidth()) text_view->SetWidth(GetContentView()->GetWidth());
+  if (!text_view->GetFitWidth()) text_view->SetWidth(GetContentView()->GetWidth());
 }
 
 void CEditBox::OnHeightChanged() {
   CWidgetCore::OnHeightChanged();
   CView* text_view = text_->GetView();
-  if (!text_view->IsFitHeight()) text_view->SetHeight(GetContentView()->GetHeight());
+  if (!text_view->GetFitHeight()) text_view->SetHeight(GetContentView()->GetHeight());
 }
 
 // Pointer and focus.
@@ -184,7 +184,7 @@ void CEditBox::OnClick(const POINTER_EVENT& event) {
   UpdateAppearance();
 }
 
-void CEditBox::OnPointerUpElsewhere(const POINTER_EVENT& event) {
+void CEditBox::OnClickElsewhere(const POINTER_EVENT& event) {
   if (GetState() != kWidgetNormal) return;
   if (!gFrontEndCalls->is_pointer_on_input_panel()) {
     gFrontEndCalls->hide_input_panel();

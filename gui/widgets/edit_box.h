@@ -46,8 +46,8 @@ class CEditBox final : public CTextEntry {
 
   bool HandleKey(uint32_t action) override;
   void OnClick(const POINTER_EVENT& event) override;
-  void OnPointerUpElsewhere(const POINTER_EVENT& event) override;
-  void OnPointerEnter(const POINTER_EVENT& event) override { EnterAndUpdate(event); }
+  void OnClickElsewhere(const POINTER_EVENT& event) override;
+  void OnPointerOver(const POINTER_EVENT& event) override { EnterAndUpdate(event); }
   void OnPointerLeave(const POINTER_EVENT& event) override { LeaveAndUpdate(event); }
   void OnFocusIn() override { FocusInAndUpdate(); }
   void OnFocusOut() override;

@@ -75,7 +75,7 @@ CFanCurveContainer::CFanCurveContainer(CView* parent) : CWidget(parent) {
   inner_view_ = inner;
   layout_ = CRef<FAN_POINTS_LAYOUT>::Adopt(FAN_POINTS_LAYOUT::Create(this));
   inner->SetLayout(layout_.get());
-  GetView()->SetHasLayer(true);
+  GetView()->SetHasDrawing(true);
 }
 
 CFanCurveContainer::~CFanCurveContainer() {
@@ -139,7 +139,7 @@ void CFanCurveContainer::PreparePoint(CView* point) {
 
 void CFanCurveContainer::AddPoint(CView* plot, CView* point) {
   point->SetHitTarget(true);
-  point->SetLayoutExcluded(true);
+  point->SetLayoutIgnored(true);
   point->SetId(0);
   // A point joins while its widget is still being made; its drag is switched on again when the
   // graph's mode is set.
@@ -156,7 +156,7 @@ void CFanCurveContainer::AddPoint(CView* plot, CView* point) {
 
 void CFanCurveContainer::RemovePoint(CView*, CView* point) {
   point->SetHitTarget(false);
-  point->SetLayoutExcluded(false);
+  point->SetLayoutIgnored(false);
   if (CWidgetCore* widget = WidgetOf(point)) widget->SetDragMove(false);
   for (auto it = observers_.begin(); it != observers_.end();) {
     if ((*it)->GetPoint() == point) {

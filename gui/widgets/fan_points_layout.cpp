@@ -2,11 +2,11 @@
 
 #include "gui/widgets/fan_curve_container.h"
 
-void FAN_POINTS_LAYOUT::OnChildAdded(CView* view, CView* child) {
+void FAN_POINTS_LAYOUT::ChildAdded(CView* view, CView* child) {
   if (owner_ != nullptr) owner_->AddPoint(view, child);
 }
 
-void FAN_POINTS_LAYOUT::OnChildRemoved(CView* view, CView* child) {
+void FAN_POINTS_LAYOUT::ChildRemoved(CView* view, CView* child) {
   if (owner_ != nullptr) owner_->RemovePoint(view, child);
   DropPoint(child);
 }

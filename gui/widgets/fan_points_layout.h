@@ -22,8 +22,8 @@ class FAN_POINTS_LAYOUT final : public CLayout {
   // The graph is going: nothing is told to it any more.
   void Detach() { owner_ = nullptr; }
 
-  void OnChildAdded(CView* view, CView* child) override;
-  void OnChildRemoved(CView* view, CView* child) override;
+  void ChildAdded(CView* view, CView* child) override;
+  void ChildRemoved(CView* view, CView* child) override;
 
   // Appends a point; false when the list is full.
   bool AppendPoint(CView* point);

@@ -43,7 +43,7 @@ void CFlowContainer::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   layout->SetMode(mode_);
   CView* flow = flow_view_;
   layout->Layout(flow);
-  if (GetView()->IsFitHeight()) {
+  if (GetView()->GetFitHeight()) {
     flow->SetFitHeight(true);
     if (!height_call_) {
       height_call_ = CRef<CDeferredCall<CFlowContainer>>::Adopt(
@@ -73,7 +73,7 @@ void CFlowContainer::OnHeightChanged() {
   CView* content = GetContentView();
   CView* flow = flow_view_;
   if (content == nullptr || flow == nullptr) return;
-  if (flow->IsFitHeight()) {
+  if (flow->GetFitHeight()) {
     const int32_t height = layout_->GetContentHeight();
     if (height != last_content_height_) {
       last_content_height_ = height;
@@ -107,7 +107,7 @@ bool CFlowContainer::HasFocusedImage() const {
 void CFlowContainer::ShowHighlight(bool pointer_entered) {
   CView* view = GetView();
   if (HasFocusedImage()) {
-    view->SetShowImage(true);
+    view->SetDrawImage(true);
     if (const EFI_GUID* reference = GetImageReference(kRoleFocused)) {
       view->SetImage(*reference, 0);
     } else {
@@ -125,7 +125,7 @@ void CFlowContainer::ShowHighlight(bool pointer_entered) {
 
 void CFlowContainer::HideHighlight() {
   if (HasFocusedImage()) {
-    GetView()->SetShowImage(false);
+    GetView()->SetDrawImage(false);
   } else if (CView* highlight = highlight_view_) {
     highlight->SetBackgroundColor(0);
   }
@@ -133,16 +133,16 @@ void CFlowContainer::HideHighlight() {
 
 void CFlowContainer::MoveFocus(bool forward) {
   CView* view = GetView();
-  CView* current = view->GetFocusedChild();
+  CView* current = view->GetCurrentChild();
   CView* found = nullptr;
   if (current != nullptr) {
     CView* start = forward ? current->GetNextSibling() : current->GetPreviousSibling();
-    found = forward ? view->FindFocusableForward(start) : view->FindFocusableBackward(start);
+    found = forward ? view->FindNextFocusable(start) : view->FindPreviousFocusable(start);
   }
   // One round: from the far end once; with nothing focusable the focus stays.
   if (found == nullptr) {
-    found = forward ? view->FindFocusableForward(view->GetFirstChild())
-                    : view->FindFocusableBackward(view->GetLastChild());
+    found = forward ? view->FindNextFocusable(view->GetFirstChild())
+                    : view->FindPreviousFocusable(view->GetLastChild());
   }
   if (found != nullptr) CApplication::GetInstance()->SetFocusView(found);
 }
@@ -152,7 +152,7 @@ void CFlowContainer::OnNotify(uint32_t code) {
   switch (code) {
     case kNotifyRelayout:
       if (CView* parent = view->GetParent(); parent != nullptr && parent->GetLayout() != nullptr) {
-        parent->GetLayout()->ApplyItemOrder(parent);
+        parent->GetLayout()->ApplyOrder(parent);
         for (CView* up = parent; up != nullptr; up = up->GetParent()) {
           if (up->GetDelegate() != nullptr) {
             up->Notify(kNotifyRelayout);
@@ -173,8 +173,8 @@ void CFlowContainer::OnNotify(uint32_t code) {
       MoveFocus(true);
       return;
     case kNotifyFocusIn: {
-      view->SetFocusedChild(gLastFocusedView);
-      gLastFocusedView = view;
+      view->SetCurrentChild(gFocusChainView);
+      gFocusChainView = view;
       view->PostNotify(code);
       Report(kFlowEventFocus);
       focus_within_ = true;
@@ -186,7 +186,7 @@ void CFlowContainer::OnNotify(uint32_t code) {
       int32_t left = kFlowFocusLeft;
       Report(kFlowEventFocus, &left);
       focus_within_ = false;
-      if (HasFocusedImage()) view->SetShowImage(false);
+      if (HasFocusedImage()) view->SetDrawImage(false);
       if (CView* highlight = highlight_view_) highlight->SetBackgroundColor(0);
       return;
     }

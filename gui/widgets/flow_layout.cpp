@@ -59,10 +59,10 @@ void CFlowLayout::Layout(CView* view) {
   auto next = [&](CView* c) { return backwards ? c->GetPreviousSibling() : c->GetNextSibling(); };
   std::vector<RECT> taken;
   for (CView* child = first(); child != nullptr; child = next(child)) {
-    if (child != leaving_ && child->IsLayoutExcluded()) taken.push_back(RectOf(child));
+    if (child != leaving_ && child->IsLayoutIgnored()) taken.push_back(RectOf(child));
   }
   for (CView* child = first(); child != nullptr; child = next(child)) {
-    if (child != leaving_ && !child->IsLayoutExcluded()) Place(view, child, &taken);
+    if (child != leaving_ && !child->IsLayoutIgnored()) Place(view, child, &taken);
   }
   UpdateContentHeight(view);
   placing_ = false;
@@ -83,12 +83,12 @@ void CFlowLayout::UpdateContentHeight(CView* view) {
   content_height_ = bottom - top == 0 ? 0 : bottom - top + 2 * top_margin_;
 }
 
-void CFlowLayout::OnChildAdded(CView* view, CView* child) {
-  AddItem(child);
+void CFlowLayout::ChildAdded(CView* view, CView* child) {
+  AppendChild(child);
   Layout(view);
 }
 
-void CFlowLayout::OnChildRemoved(CView* view, CView* child) {
+void CFlowLayout::ChildRemoved(CView* view, CView* child) {
   std::erase_if(order_, [child](const CViewRef& entry) { return entry == child; });
   // The child is still linked; the others are placed as if it had gone.
   leaving_ = child;
@@ -96,11 +96,11 @@ void CFlowLayout::OnChildRemoved(CView* view, CView* child) {
   leaving_ = nullptr;
 }
 
-void CFlowLayout::AddItem(CView* child) {
+void CFlowLayout::AppendChild(CView* child) {
   if (child != nullptr) order_.emplace_back(child);
 }
 
-void CFlowLayout::ApplyItemOrder(CView* view) {
+void CFlowLayout::ApplyOrder(CView* view) {
   if (view == nullptr) return;
   std::erase_if(order_, [view](const CViewRef& entry) {
     return entry == nullptr || static_cast<CView*>(entry)->GetParent() != view;

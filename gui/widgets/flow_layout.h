@@ -1,6 +1,6 @@
 // Places a view's children one after another without overlap: left to right from the top-left
 // corner, stepping past space already taken and wrapping to a new row at the right edge; or, in
-// the right-aligned mode, leftwards from the bottom-right corner. Layout-excluded children keep
+// the right-aligned mode, leftwards from the bottom-right corner. Layout-ignored children keep
 // their place and count as taken space. Hidden children still take room.
 #pragma once
 
@@ -38,11 +38,11 @@ class CFlowLayout final : public CLayout {
   size_t GetOrderCount() const { return order_.size(); }
 
   void Layout(CView* view) override;
-  void OnChildAdded(CView* view, CView* child) override;
-  // Forgets the child, so that a later ApplyItemOrder cannot link it back.
-  void OnChildRemoved(CView* view, CView* child) override;
-  void AddItem(CView* child) override;
-  void ApplyItemOrder(CView* view) override;
+  void ChildAdded(CView* view, CView* child) override;
+  // Forgets the child, so that a later ApplyOrder cannot link it back.
+  void ChildRemoved(CView* view, CView* child) override;
+  void AppendChild(CView* child) override;
+  void ApplyOrder(CView* view) override;
 
  private:
   CFlowLayout() = default;

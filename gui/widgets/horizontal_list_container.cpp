@@ -38,7 +38,7 @@ CHorizontalListContainer::CHorizontalListContainer(CView* parent) : CWidget(pare
   row_view_ = row;
   layout_ = CRef<CBoxLayout>::Adopt(CBoxLayout::Create(false, 0, 0));
   row->SetLayout(layout_.get());
-  scroll->SetContentView(row);
+  scroll->SetContent(row);
   OnWidthChanged();
   OnHeightChanged();
 }
@@ -81,18 +81,18 @@ bool CHorizontalListContainer::RightOfViewport(const CView* view) const {
 
 void CHorizontalListContainer::Reveal(CView* child, ScrollEdge edge) {
   const auto margin = static_cast<int32_t>(GetSetting(kAttrLayoutSpacing) * gScreenScaleX);
-  ScrollIntoView(row_view_, child, GetContentView(), margin, kScrollHorizontal, edge);
+  ScrollToItemAnimated(row_view_, child, GetContentView(), margin, kScrollHorizontal, edge);
 }
 
 bool CHorizontalListContainer::MoveFocus(bool forwards) {
   CView* row = row_view_;
   if (row == nullptr) return false;
   // Without a focused child the search starts at the row's near end.
-  CView* current = GetView()->GetFocusedChild();
+  CView* current = GetView()->GetCurrentChild();
   CView* start = current == nullptr
                      ? (forwards ? row->GetFirstChild() : row->GetLastChild())
                      : (forwards ? current->GetNextSibling() : current->GetPreviousSibling());
-  CView* found = forwards ? row->FindFocusableForward(start) : row->FindFocusableBackward(start);
+  CView* found = forwards ? row->FindNextFocusable(start) : row->FindPreviousFocusable(start);
   bool wrapped = false;
   if (found == nullptr) {
     if (stop_at_ends_) {
@@ -103,7 +103,7 @@ bool CHorizontalListContainer::MoveFocus(bool forwards) {
     const CView* siblings = current != nullptr ? current->GetParent() : row;
     if (siblings == nullptr) return false;
     CView* end = forwards ? siblings->GetFirstChild() : siblings->GetLastChild();
-    found = forwards ? row->FindFocusableForward(end) : row->FindFocusableBackward(end);
+    found = forwards ? row->FindNextFocusable(end) : row->FindPreviousFocusable(end);
     if (found == nullptr) return false;
     wrapped = true;
   }
@@ -153,10 +153,10 @@ void CHorizontalListContainer::OnNotify(uint32_t code) {
       HandleKey(kActionRight);
       return;
     case kNotifyFocusIn:
-      own->SetFocusedChild(gLastFocusedView);
-      gLastFocusedView = own;
+      own->SetCurrentChild(gFocusChainView);
+      gFocusChainView = own;
       own->PostNotify(kNotifyFocusIn);
-      own->MarkFocusPath();
+      own->UpdateCurrentMark();
       return;
     default:
       own->PostNotify(code);

@@ -64,7 +64,7 @@ void CIconButton::ApplyAttributes(const ATTRIBUTE_NODE* list) {
 
 void CIconButton::ShowBase(uint16_t id) {
   CView* base = base_view_;
-  base->SetShowImage(true);
+  base->SetDrawImage(true);
   base->SetImage(GetImage(kRoleNormal).file, id);
 }
 
@@ -76,20 +76,20 @@ void CIconButton::UpdateAppearance() {
   const uint16_t hover_focused = GetImage(kRoleHoverFocused).id;
   if (GetState() == kWidgetDisabled || GetSelectedLook()) {
     ShowBase(checked_ ? hover : normal);
-    overlay->SetShowImage(false);
+    overlay->SetDrawImage(false);
   } else if (IsHovered()) {
     if (!HasRoleImage(kRoleHover)) return;  // no hover look: everything stays
     ShowBase(checked_ ? hover_focused : focused);
-    overlay->SetShowImage(false);
+    overlay->SetDrawImage(false);
   } else if (IsFocused() && checked_) {
     // The highlighted checked picture: an unchecked one laid over it would hide the mark.
     ShowBase(hover_focused);
-    overlay->SetShowImage(false);
+    overlay->SetDrawImage(false);
   } else if (IsFocused()) {
     ShowBase(focused);
-    overlay->SetShowImage(false);
+    overlay->SetDrawImage(false);
   } else {
     ShowBase(checked_ ? hover : normal);
-    overlay->SetShowImage(false);
+    overlay->SetDrawImage(false);
   }
 }

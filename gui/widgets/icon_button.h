@@ -29,7 +29,7 @@ class CIconButton final : public CWidget {
   void UpdateAppearance() override;
 
   void OnClick(const POINTER_EVENT& event) override;
-  void OnPointerEnter(const POINTER_EVENT& event) override { EnterAndUpdate(event); }
+  void OnPointerOver(const POINTER_EVENT& event) override { EnterAndUpdate(event); }
   void OnPointerLeave(const POINTER_EVENT& event) override { LeaveAndUpdate(event); }
   void OnFocusIn() override { FocusInAndUpdate(); }
   void OnFocusOut() override { FocusOutAndUpdate(); }

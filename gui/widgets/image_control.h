@@ -20,7 +20,7 @@ class CImageControl : public CWidget {
   void SetState(uint32_t state) override { SetStateAndAppearance(state); }
   void UpdateAppearance() override;
 
-  void OnPointerEnter(const POINTER_EVENT& event) override { EnterAndUpdate(event); }
+  void OnPointerOver(const POINTER_EVENT& event) override { EnterAndUpdate(event); }
   void OnPointerLeave(const POINTER_EVENT& event) override { LeaveAndUpdate(event); }
   void OnWidthChanged() override;
   void OnHeightChanged() override;

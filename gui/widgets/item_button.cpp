@@ -213,11 +213,11 @@ void CItemButton::OnWidthChanged() {
 void CItemButton::ShowPictureOrBackground(WidgetRole role, uint32_t background, uint8_t alpha) {
   CView* picture = picture_view_;
   if (ShowRoleImageOn(picture, role)) {
-    picture->SetShowImage(true);
+    picture->SetDrawImage(true);
     picture->SetAlpha(alpha);
     return;
   }
-  picture->SetShowImage(false);
+  picture->SetDrawImage(false);
   CView* own = GetView();
   if (background != 0 && background != own->GetBackgroundColor()) {
     own->SetBackgroundColor(background);
@@ -229,7 +229,7 @@ void CItemButton::ShowIcon(IconRole role) {
   const IMAGE_NAME& icon = GetIcon(role);
   if (icon.id == 0) return;
   CView* view = icon_view_;
-  view->SetShowImage(true);
+  view->SetDrawImage(true);
   view->SetImage(icon.file, icon.id);
 }
 
@@ -241,7 +241,7 @@ void CItemButton::ShowActionIcon(bool shown) {
   }
   if (!action_icon_enabled_) return;
   view->SetVisible(true);
-  view->SetShowImage(true);
+  view->SetDrawImage(true);
   view->SetImage(GetIcon(kIconHover).file,
                  pointer_over_action_icon_ ? action_icon_pointed_ : action_icon_);
 }
@@ -310,7 +310,7 @@ void CItemButton::OnThirdButton(const POINTER_EVENT& event) {
   if (GetView() != nullptr) UpdateAppearance();
 }
 
-void CItemButton::OnPointerEnter(const POINTER_EVENT& event) {
+void CItemButton::OnPointerOver(const POINTER_EVENT& event) {
   if (GetState() != kWidgetNormal) return;
   const CView* content = GetContentView();
   const int32_t middle = content->GetHeight() / 2;
@@ -321,9 +321,9 @@ void CItemButton::OnPointerEnter(const POINTER_EVENT& event) {
   pointer_over_action_icon_ = over;
   if (!changed && IsHovered()) return;
   CRef<CItemButton> alive(this);
-  CWidget::OnPointerEnter(event);
+  CWidget::OnPointerOver(event);
   UpdateAppearance();
-  if (CView* parent = GetView()->GetParent()) parent->OnPointerEnter(event);
+  if (CView* parent = GetView()->GetParent()) parent->OnPointerOver(event);
 }
 
 void CItemButton::OnPointerLeave(const POINTER_EVENT& event) {
@@ -341,8 +341,8 @@ void CItemButton::OnFocusOut() {
   UpdateAppearance();
 }
 
-void CItemButton::UpdateFocusPathMark() {
-  CWidget::UpdateFocusPathMark();
+void CItemButton::OnMarkChanged() {
+  CWidget::OnMarkChanged();
   UpdateAppearance();
 }
 

@@ -52,11 +52,11 @@ class CItemButton final : public CWidget {
 
   void OnClick(const POINTER_EVENT& event) override;
   void OnThirdButton(const POINTER_EVENT& event) override;
-  void OnPointerEnter(const POINTER_EVENT& event) override;
+  void OnPointerOver(const POINTER_EVENT& event) override;
   void OnPointerLeave(const POINTER_EVENT& event) override;
   void OnFocusIn() override { FocusInAndUpdate(); }
   void OnFocusOut() override;
-  void UpdateFocusPathMark() override;
+  void OnMarkChanged() override;
   bool HandleKey(uint32_t action) override;
   void OnWidthChanged() override;
 

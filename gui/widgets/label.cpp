@@ -50,9 +50,9 @@ void CLabel::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   } else {
     normal_background_ = view->GetBackgroundColor();
   }
-  text_view_->SetFitHeight(view->IsFitHeight());
-  text_view_->SetFitWidth(view->IsFitWidth());
-  if (!text_view_->IsFitHeight()) minimum_height_ = static_cast<uint16_t>(view->GetHeight());
+  text_view_->SetFitHeight(view->GetFitHeight());
+  text_view_->SetFitWidth(view->GetFitWidth());
+  if (!text_view_->GetFitHeight()) minimum_height_ = static_cast<uint16_t>(view->GetHeight());
 }
 
 void CLabel::SetValue(const void* value, UINTN size) {
@@ -66,7 +66,7 @@ void CLabel::SetValue(const void* value, UINTN size) {
   while (text_ != nullptr && text_.get()[length] != 0) ++length;
   text_length_ = static_cast<uint16_t>(std::min<UINTN>(length, UINT16_MAX));
   if (text_length_ != 0 && minimum_height_ != 0) {
-    if (!text_view_->IsFitHeight()) text_view_->SetHeight(minimum_height_);
+    if (!text_view_->GetFitHeight()) text_view_->SetHeight(minimum_height_);
     GetView()->SetHeight(minimum_height_);
   }
   text->SetText(text_length_ != 0 ? text_.get() : nullptr);
@@ -76,11 +76,11 @@ void CLabel::SetValue(const void* value, UINTN size) {
 void CLabel::SizeToText() {
   CView* view = GetView();
   const bool has_text = text_length_ != 0;
-  if (text_view_->IsFitHeight()) {
+  if (text_view_->GetFitHeight()) {
     const int32_t height = text_view_->GetHeight() + 2 * GetContentOffsetY();
     view->SetHeight(has_text ? std::max<int32_t>(height, minimum_height_) : 0);
   }
-  if (text_view_->IsFitWidth()) {
+  if (text_view_->GetFitWidth()) {
     view->SetWidth(has_text ? text_view_->GetWidth() + 2 * GetContentOffsetX() : 0);
   }
 }
@@ -119,14 +119,14 @@ void CLabel::OnClick(const POINTER_EVENT& event) {
 
 void CLabel::OnWidthChanged() {
   CWidgetCore::OnWidthChanged();
-  if (CView* text = text_view_; text != nullptr && !text->IsFitWidth()) {
+  if (CView* text = text_view_; text != nullptr && !text->GetFitWidth()) {
     text->SetWidth(GetContentView()->GetWidth());
   }
 }
 
 void CLabel::OnHeightChanged() {
   CWidgetCore::OnHeightChanged();
-  if (CView* text = text_view_; text != nullptr && !text->IsFitHeight()) {
+  if (CView* text = text_view_; text != nullptr && !text->GetFitHeight()) {
     text->SetHeight(GetContentView()->GetHeight());
   }
 }

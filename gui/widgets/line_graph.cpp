@@ -73,7 +73,7 @@ void CLineGraph::ApplyAttributes(const ATTRIBUTE_NODE* list) {
         break;
     }
   }
-  GetView()->SetShowImage(true);
+  GetView()->SetDrawImage(true);
 }
 
 void CLineGraph::AddSample(uint16_t sample) {

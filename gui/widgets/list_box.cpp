@@ -45,13 +45,13 @@ CListBox::CListBox(CView* parent) : CWidget(parent) {
   scroll_view_ = scroll->GetView();
   CView* lines = new CView(scroll_view_);
   line_view_ = lines;
-  scroll->SetContentView(lines);
+  scroll->SetContent(lines);
   CRef<CBoxLayout> layout = CRef<CBoxLayout>::Adopt(CBoxLayout::Create(true, 0, 0));
   lines->SetLayout(layout.get());
   lines->SetFitHeight(true);
   CView* view = GetView();
   view->SetDrawFill(true);
-  view->SetDrawBorder(true);
+  view->SetDrawFrame(true);
   view->SetDrawShadow(true);
   view->SetFocusable(true);
   SetBoxFrameColor(kListFrameColor);
@@ -208,7 +208,7 @@ void CListBox::SizeToLines() {
   for (int32_t index = 0; index < visible_rows_; ++index) {
     height += GetLine(index)->GetView()->GetHeight();
   }
-  if (line_view_->IsFitHeight() && height > 0) GetView()->SetHeight(height + kListFrameHeight);
+  if (line_view_->GetFitHeight() && height > 0) GetView()->SetHeight(height + kListFrameHeight);
 }
 
 // The value.
@@ -240,7 +240,7 @@ void CListBox::ShowSelected() {
   Highlight(highlighted_, true);
   const ScrollEdge edge = LiesBelow(highlighted_) ? kScrollToEnd : kScrollToStart;
   if (LiesAbove(highlighted_) || LiesBelow(highlighted_)) {
-    PlaceIntoView(line_view_, line->GetTextView(), scroll_view_, 0, edge);
+    ScrollToItem(line_view_, line->GetTextView(), scroll_view_, 0, edge);
   }
 }
 
@@ -276,8 +276,8 @@ void CListBox::MoveHighlight(int32_t index, ScrollEdge edge) {
   Highlight(highlighted_, true);
   const bool outside = edge == kScrollToStart ? LiesAbove(highlighted_) : LiesBelow(highlighted_);
   if (outside) {
-    ScrollIntoView(line_view_, GetLine(highlighted_)->GetTextView(), scroll_view_, 0,
-                   kScrollVertical, edge);
+    ScrollToItemAnimated(line_view_, GetLine(highlighted_)->GetTextView(), scroll_view_, 0,
+                         kScrollVertical, edge);
   }
 }
 
@@ -367,7 +367,7 @@ void CListBox::ActivateItem(int32_t index) {
 
 // Pointer and focus.
 
-void CListBox::OnPointerUpElsewhere(const POINTER_EVENT& event) {
+void CListBox::OnClickElsewhere(const POINTER_EVENT& event) {
   if (close_on_release_elsewhere_ && HasCallback() && GetView()->IsFocusable()) {
     Report(kEventListCancelled);
   }
@@ -395,7 +395,7 @@ void CListBox::OnWidthChanged() {
   CWidgetCore::OnWidthChanged();
   const int32_t width = GetContentView()->GetWidth() - kViewportShrink;
   CView* lines = line_view_;
-  if (!lines->IsFitWidth()) lines->SetWidth(width);
+  if (!lines->GetFitWidth()) lines->SetWidth(width);
   scroll_view_->SetWidth(width);
   for (int32_t index = 0; index < GetLineCount(); ++index) {
     GetLine(index)->GetView()->SetWidth(lines->GetWidth() - 2 * kLineIndent);
@@ -406,6 +406,6 @@ void CListBox::OnHeightChanged() {
   CWidgetCore::OnHeightChanged();
   const int32_t height = GetContentView()->GetHeight();
   CView* lines = line_view_;
-  if (!lines->IsFitHeight()) lines->SetHeight(height);
+  if (!lines->GetFitHeight()) lines->SetHeight(height);
   scroll_view_->SetHeight(height - 2 * (GetBoxInset() + kViewportInset));
 }

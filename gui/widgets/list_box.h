@@ -61,7 +61,7 @@ class CListBox final : public CWidget {
 
   bool HandleKey(uint32_t action) override;
   void OnClick(const POINTER_EVENT& event) override {}
-  void OnPointerUpElsewhere(const POINTER_EVENT& event) override;
+  void OnClickElsewhere(const POINTER_EVENT& event) override;
   void OnFocusIn() override;
   void OnFocusOut() override;
   void OnXChanged() override;

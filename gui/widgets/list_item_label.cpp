@@ -15,7 +15,7 @@ CListItemLabel::CListItemLabel(CView* parent, int32_t width, Kind kind)
     text->SetPadding(kListItemPadding, text->GetPaddingY());
     SetTextColor(text, kListItemTextColor);
   }
-  view->SetHasLayer(false);
+  view->SetHasDrawing(false);
   view->SetAcceptsPointer(true);
   view->SetFocusable(true);
   if (kind_ == Kind::kStandalone) {

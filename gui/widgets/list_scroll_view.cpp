@@ -50,7 +50,7 @@ CListScrollView::CListScrollView(CView* parent, int32_t mode)
   CView* view = GetView();
   view->SetClipChildren(true);
   view->SetAcceptsPointer(true);
-  view->SetHasLayer(true);
+  view->SetHasDrawing(true);
   // A move of the content runs the view's layout; either repaints the indicator once, later.
   repaint_call_ = CRef<CDeferredCall<CListScrollView>>::Adopt(
       CDeferredCall<CListScrollView>::Create(this, &CListScrollView::RequestIndicatorRepaint));
@@ -67,7 +67,7 @@ void CListScrollView::RequestIndicatorRepaint() {
   if (CView* view = GetView()) CRedrawManager::GetInstance()->RequestLayout(view);
 }
 
-void CListScrollView::SetContentView(CView* content) {
+void CListScrollView::SetContent(CView* content) {
   CView* old = content_;
   if (old != nullptr && bounds_call_) old->RemoveListener(bounds_call_.get());
   content_ = content;

@@ -31,8 +31,8 @@ class CListScrollView final : public CElement {
   CListScrollView(CView* parent, int32_t mode);
 
   // The view that scrolls: a child of this element's view. Its size changes update the bounds.
-  void SetContentView(CView* content);
-  CView* GetContentView() const { return content_; }
+  void SetContent(CView* content);
+  CView* GetContent() const { return content_; }
   // Bounds from the sizes: the content may move up (left) until its far edge meets the
   // viewport's, and never past 0.
   void UpdateBounds();

@@ -77,7 +77,7 @@ void CMouseCursor::ShowPixels(std::vector<uint32_t> pixels, int32_t width, int32
   if (image == nullptr) return;
   std::vector<uint32_t> shown(pixels_);
   for (uint32_t& pixel : shown) pixel |= kOpaque;
-  image->SetShowImage(true);
+  image->SetDrawImage(true);
   image->SetImageFromMemory(shown.data(), shown.size() * kPixelBytes, width, height,
                             kCursorProtocolGuid);
 }
@@ -96,7 +96,7 @@ void CMouseCursor::OnHeightChanged() {
   }
 }
 
-void CMouseCursor::OnPointerEnter(const POINTER_EVENT& event) {
+void CMouseCursor::OnPointerOver(const POINTER_EVENT& event) {
   over_frame_ = event.hit == GetView();
 }
 

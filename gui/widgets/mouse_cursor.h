@@ -44,7 +44,7 @@ class CMouseCursor final : public CWidget {
 
   void OnPointerDown(const POINTER_EVENT& event) override;
   void OnPointerUp(const POINTER_EVENT& event) override;
-  void OnPointerEnter(const POINTER_EVENT& event) override;
+  void OnPointerOver(const POINTER_EVENT& event) override;
   void OnPointerLeave(const POINTER_EVENT& event) override;
   void OnWidthChanged() override;
   void OnHeightChanged() override;

@@ -137,8 +137,7 @@ void COptionSelector::ClosePopup() {
   list_view->SetFocusable(false);
   list_view->SetAcceptsPointer(false);
   CView* parent = GetView()->GetParent();
-  if (parent != nullptr && parent->GetLayout() != nullptr)
-    parent->GetLayout()->ApplyItemOrder(parent);
+  if (parent != nullptr && parent->GetLayout() != nullptr) parent->GetLayout()->ApplyOrder(parent);
   gTimedRefreshEnabled = true;
   if (CView* holder = DelegateViewFrom(parent)) {
     holder->Notify(kNotifyRelayout);
@@ -206,7 +205,7 @@ void COptionSelector::OnClick(const POINTER_EVENT& event) {
   }
 }
 
-void COptionSelector::OnPointerUpElsewhere(const POINTER_EVENT& event) {
+void COptionSelector::OnClickElsewhere(const POINTER_EVENT& event) {
   if (!IsActive() || !popup_open_ || event.hit == nullptr) return;
   if (event.hit == arrow_->GetView()) return;
   if (list_->GetView()->Contains(event.hit)) return;
@@ -305,14 +304,14 @@ void COptionSelector::LayOutParts() {
 
 void COptionSelector::OnWidthChanged() {
   CWidgetCore::OnWidthChanged();
-  if (CView* display = display_view_; display != nullptr && !display->IsFitWidth()) {
+  if (CView* display = display_view_; display != nullptr && !display->GetFitWidth()) {
     display->SetWidth(GetContentView()->GetWidth());
   }
 }
 
 void COptionSelector::OnHeightChanged() {
   CWidgetCore::OnHeightChanged();
-  if (CView* display = display_view_; display != nullptr && !display->IsFitHeight()) {
+  if (CView* display = display_view_; display != nullptr && !display->GetFitHeight()) {
     display->SetHeight(GetContentView()->GetHeight());
   }
 }
@@ -395,9 +394,9 @@ void COptionSelector::ApplyColourMarkup() {
 
 void COptionSelector::ShowFrame(bool shown) {
   CView* view = GetView();
-  if (view->GetDrawShadow() == shown && view->IsDrawBorder() == shown) return;
+  if (view->GetDrawShadow() == shown && view->GetDrawFrame() == shown) return;
   view->SetDrawShadow(shown);
-  view->SetDrawBorder(shown);
+  view->SetDrawFrame(shown);
   view->Invalidate();
 }
 

@@ -48,9 +48,9 @@ class COptionSelector final : public CWidget {
   CView* GetContainerView() const override { return display_view_; }
   void UpdateAppearance() override;
 
-  void OnPointerUpElsewhere(const POINTER_EVENT& event) override;
+  void OnClickElsewhere(const POINTER_EVENT& event) override;
   void OnClick(const POINTER_EVENT& event) override;
-  void OnPointerEnter(const POINTER_EVENT& event) override { EnterAndUpdate(event); }
+  void OnPointerOver(const POINTER_EVENT& event) override { EnterAndUpdate(event); }
   void OnPointerLeave(const POINTER_EVENT& event) override { LeaveAndUpdate(event); }
   bool HandleKey(uint32_t action) override;
   void OnFocusIn() override { FocusInAndUpdate(); }

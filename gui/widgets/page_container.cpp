@@ -43,14 +43,14 @@ constexpr MODE_STEPS kModeSteps[] = {
 CView* FocusableIn(CView* child, bool forward) {
   if (!child->IsVisible()) return nullptr;
   if (child->GetDelegate() != nullptr && child->IsFocusable() && child->IsEnabled()) return child;
-  if (CView* current = child->GetFocusedChild()) {
+  if (CView* current = child->GetCurrentChild()) {
     CView* found =
-        forward ? child->FindFocusableForward(current) : child->FindFocusableBackward(current);
+        forward ? child->FindNextFocusable(current) : child->FindPreviousFocusable(current);
     if (found != nullptr) return found;
   }
   CView* end = forward ? child->GetFirstChild() : child->GetLastChild();
   if (end == nullptr) return nullptr;
-  return forward ? child->FindFocusableForward(end) : child->FindFocusableBackward(end);
+  return forward ? child->FindNextFocusable(end) : child->FindPreviousFocusable(end);
 }
 
 // The child of `parent` that holds `view`, or null.
@@ -123,7 +123,7 @@ bool CPageContainer::IsTopPage() const {
 
 bool CPageContainer::MoveFocus(bool forward, bool wrap) {
   CView* own = GetView();
-  CView* from = ChildHolding(own, own->GetFocusedChild());
+  CView* from = ChildHolding(own, own->GetCurrentChild());
   auto step = [forward](CView* view) {
     return forward ? view->GetNextSibling() : view->GetPreviousSibling();
   };
@@ -149,10 +149,10 @@ bool CPageContainer::MoveFocus(bool forward, bool wrap) {
 
 void CPageContainer::TakeFocusReport(bool mark) {
   CView* own = GetView();
-  own->SetFocusedChild(gLastFocusedView);
-  gLastFocusedView = own;
+  own->SetCurrentChild(gFocusChainView);
+  gFocusChainView = own;
   own->PostNotify(kNotifyFocusIn);
-  if (mark) own->MarkFocusPath();
+  if (mark) own->UpdateCurrentMark();
 }
 
 void CPageContainer::Navigate(uint32_t code) {
@@ -332,13 +332,13 @@ void CVornSetupPageContainer::OnNotify(uint32_t code) {
       break;
     case kNotifyFocusIn: {
       TakeFocusReport(true);
-      CView* focused = own->GetFocusedChild();
+      CView* focused = own->GetCurrentChild();
       if (focused == nullptr || focused->GetDelegate() == nullptr ||
           !focused->GetDelegate()->IsKindOf(CPageContainer::kClassInfo)) {
         break;
       }
       CView* leaf = focused;
-      while (leaf->GetFocusedChild() != nullptr) leaf = leaf->GetFocusedChild();
+      while (leaf->GetCurrentChild() != nullptr) leaf = leaf->GetCurrentChild();
       if (leaf->GetDelegate() == nullptr) break;
       // The leaf is a widget: every focusable view with a delegate under a page is one.
       uint64_t context = static_cast<CWidget*>(leaf->GetDelegate())->GetCallbackContext();

@@ -11,7 +11,7 @@ constexpr int kGradientStops = 2;
 
 CSeparatorElement::CSeparatorElement(CView* parent, int32_t kind, bool vertical)
     : CElement(parent), kind_(kind), vertical_(vertical) {
-  GetView()->SetHasLayer(true);
+  GetView()->SetHasDrawing(true);
 }
 
 void CSeparatorElement::Draw(SkCanvas* canvas) {

@@ -50,10 +50,10 @@ void CSlidingPanel::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   CView* panel = panel_view_;
   if (panel == nullptr) return;
   if (const EFI_GUID* reference = GetImageReference(kRoleNormal); reference != nullptr) {
-    panel->SetShowImage(true);
+    panel->SetDrawImage(true);
     panel->SetImage(*reference, 0);
   } else if (GetImage(kRoleNormal).id != 0) {
-    panel->SetShowImage(true);
+    panel->SetDrawImage(true);
     panel->SetImage(GetImage(kRoleNormal).file, GetImage(kRoleNormal).id);
   }
   panel->RunLayout();
@@ -71,8 +71,8 @@ void CSlidingPanel::OnHeightChanged() {
 
 // Sliding.
 
-void CSlidingPanel::OnPointerEnter(const POINTER_EVENT& event) {
-  CWidget::OnPointerEnter(event);
+void CSlidingPanel::OnPointerOver(const POINTER_EVENT& event) {
+  CWidget::OnPointerOver(event);
   if (animating_ || open_) return;
   // The event is relative to the view that was hit; the corner is the own view's.
   CView* view = GetView();
@@ -131,7 +131,7 @@ void CSlidingPanel::OfferChildren(bool enabled) {
   CView* panel = panel_view_;
   if (panel == nullptr) return;
   for (CView* child = panel->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
-    CApplication::GetInstance()->AddFocusable(child, enabled);
+    CApplication::GetInstance()->RegisterFocusable(child, enabled);
   }
 }
 
@@ -142,15 +142,15 @@ bool CSlidingPanel::HandleKey(uint32_t action) {
   CView* view = GetView();
   CView* panel = panel_view_;
   const bool down = action == kActionDown;
-  CView* current = view->GetFocusedChild();
+  CView* current = view->GetCurrentChild();
   CView* found = nullptr;
   if (current != nullptr) {
     CView* start = down ? current->GetNextSibling() : current->GetPreviousSibling();
-    found = down ? view->FindFocusableForward(start) : view->FindFocusableBackward(start);
+    found = down ? view->FindNextFocusable(start) : view->FindPreviousFocusable(start);
   } else if (panel != nullptr) {
     // Nothing focused yet: from the first child, or from the last going up.
-    found = down ? view->FindFocusableForward(panel->GetFirstChild())
-                 : view->FindFocusableBackward(panel->GetLastChild());
+    found = down ? view->FindNextFocusable(panel->GetFirstChild())
+                 : view->FindPreviousFocusable(panel->GetLastChild());
   }
   if (found == nullptr) return false;
   CApplication::GetInstance()->SetFocusView(found);
@@ -167,8 +167,8 @@ void CSlidingPanel::OnNotify(uint32_t code) {
       HandleKey(kActionDown);
       return;
     case kNotifyFocusIn:
-      view->SetFocusedChild(gLastFocusedView);
-      gLastFocusedView = view;
+      view->SetCurrentChild(gFocusChainView);
+      gFocusChainView = view;
       view->PostNotify(code);
       return;
     default:

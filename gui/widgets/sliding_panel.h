@@ -26,7 +26,7 @@ class CSlidingPanel final : public CWidget {
   void ApplyAttributes(const ATTRIBUTE_NODE* list) override;
   void OnWidthChanged() override;
   void OnHeightChanged() override;
-  void OnPointerEnter(const POINTER_EVENT& event) override;
+  void OnPointerOver(const POINTER_EVENT& event) override;
   void OnPointerLeave(const POINTER_EVENT& event) override;
   bool HandleKey(uint32_t action) override;
   void OnNotify(uint32_t code) override;

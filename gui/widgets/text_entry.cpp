@@ -57,10 +57,10 @@ bool CTextEntry::TakeValueText(const void* value, UINTN size) {
 
 void CTextEntry::FitToText() {
   CView* text_view = text_->GetView();
-  if (text_view->IsFitHeight()) {
+  if (text_view->GetFitHeight()) {
     GetView()->SetHeight(text_view->GetHeight() + 2 * GetContentOffsetY());
   }
-  if (text_view->IsFitWidth()) {
+  if (text_view->GetFitWidth()) {
     GetView()->SetWidth(text_view->GetWidth() + 2 * GetContentOffsetX());
   }
 }

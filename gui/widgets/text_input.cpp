@@ -108,13 +108,13 @@ void CTextInput::UpdateAppearance() {
 void CTextInput::OnWidthChanged() {
   CWidgetCore::OnWidthChanged();
   CView* text_view = text_->GetView();
-  if (!text_view->IsFitWidth()) text_view->SetWidth(GetContentView()->GetWidth());
+  if (!text_view->GetFitWidth()) text_view->SetWidth(GetContentView()->GetWidth());
 }
 
 void CTextInput::OnHeightChanged() {
   CWidgetCore::OnHeightChanged();
   CView* text_view = text_->GetView();
-  if (!text_view->IsFitHeight()) text_view->SetHeight(GetContentView()->GetHeight());
+  if (!text_view->GetFitHeight()) text_view->SetHeight(GetContentView()->GetHeight());
 }
 
 // Pointer and focus.
@@ -140,7 +140,7 @@ void CTextInput::OnClick(const POINTER_EVENT& event) {
   UpdateAppearance();
 }
 
-void CTextInput::OnPointerUpElsewhere(const POINTER_EVENT& event) {
+void CTextInput::OnClickElsewhere(const POINTER_EVENT& event) {
   if (GetState() != kWidgetNormal) return;
   if (!gFrontEndCalls->is_pointer_on_input_panel()) gFrontEndCalls->hide_input_panel();
 }

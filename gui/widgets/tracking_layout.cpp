@@ -17,7 +17,7 @@ CTrackingLayout::~CTrackingLayout() {
 }
 
 bool CTrackingLayout::Prepare(CView* child, bool on) {
-  child->SetLayoutExcluded(on);
+  child->SetLayoutIgnored(on);
   CWidgetCore* widget =
       child->GetDelegate() != nullptr ? child->GetDelegate()->AsWidgetCore() : nullptr;
   if (widget != nullptr) {
@@ -93,13 +93,13 @@ void CTrackingLayout::Layout(CView* view) {
   }
 }
 
-void CTrackingLayout::OnChildAdded(CView* view, CView* child) {
+void CTrackingLayout::ChildAdded(CView* view, CView* child) {
   child->SetId(0);
   Watch(view, child);
   Layout(view);
 }
 
-void CTrackingLayout::OnChildRemoved(CView* view, CView* child) {
+void CTrackingLayout::ChildRemoved(CView* view, CView* child) {
   Unwatch(child);
   // Lay the others out as if the child had gone.
   const bool visible = child->IsVisible();

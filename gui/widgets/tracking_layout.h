@@ -27,8 +27,8 @@ class CTrackingLayout : public CLayout {
   CView* GetTrackedChild() const { return tracked_; }
 
   void Layout(CView* view) override;
-  void OnChildAdded(CView* view, CView* child) override;
-  void OnChildRemoved(CView* view, CView* child) override;
+  void ChildAdded(CView* view, CView* child) override;
+  void ChildRemoved(CView* view, CView* child) override;
 
   // The release: the dragged child goes onto its place.
   void DropTracked();

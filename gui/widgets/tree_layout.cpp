@@ -15,7 +15,7 @@ void TREE_LAYOUT::Place(CView* view, const CView* leaving) {
   int32_t bottom = 0;
   bool any = false;
   for (CView* child = view->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
-    if (child == leaving || !child->IsVisible() || child->IsLayoutExcluded()) continue;
+    if (child == leaving || !child->IsVisible() || child->IsLayoutIgnored()) continue;
     child->SetPosition(indent_ + kTreeArrowColumn, y);
     top = std::min(top, y);
     bottom = std::max(bottom, y + child->GetHeight());
@@ -28,13 +28,13 @@ void TREE_LAYOUT::Place(CView* view, const CView* leaving) {
   placing_ = false;
 }
 
-void TREE_LAYOUT::OnChildAdded(CView* view, CView* child) {
-  AddItem(child);
+void TREE_LAYOUT::ChildAdded(CView* view, CView* child) {
+  AppendChild(child);
   Layout(view);
   ++item_count_;
 }
 
-void TREE_LAYOUT::OnChildRemoved(CView* view, CView* child) {
+void TREE_LAYOUT::ChildRemoved(CView* view, CView* child) {
   order_.erase(std::remove_if(order_.begin(), order_.end(),
                               [child](const CViewRef& entry) {
                                 return entry.get() == child || entry.get() == nullptr;
@@ -44,11 +44,11 @@ void TREE_LAYOUT::OnChildRemoved(CView* view, CView* child) {
   if (item_count_ > 0) --item_count_;
 }
 
-void TREE_LAYOUT::AddItem(CView* child) {
+void TREE_LAYOUT::AppendChild(CView* child) {
   if (child != nullptr) order_.emplace_back(child);
 }
 
-void TREE_LAYOUT::ApplyItemOrder(CView* view) {
+void TREE_LAYOUT::ApplyOrder(CView* view) {
   if (view == nullptr || order_.empty()) return;
   for (const CViewRef& entry : order_) {
     if (CView* child = entry; child != nullptr && child->GetParent() == view) {

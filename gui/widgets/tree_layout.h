@@ -32,11 +32,11 @@ class TREE_LAYOUT final : public CLayout {
   CView* GetOrderEntry(size_t index) const { return order_[index]; }
 
   void Layout(CView* view) override;
-  void OnChildAdded(CView* view, CView* child) override;
+  void ChildAdded(CView* view, CView* child) override;
   // Drops the child's entry, so nothing can link it back into the view.
-  void OnChildRemoved(CView* view, CView* child) override;
-  void AddItem(CView* child) override;
-  void ApplyItemOrder(CView* view) override;
+  void ChildRemoved(CView* view, CView* child) override;
+  void AppendChild(CView* child) override;
+  void ApplyOrder(CView* view) override;
 
  private:
   TREE_LAYOUT() = default;

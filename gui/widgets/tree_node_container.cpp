@@ -77,7 +77,7 @@ CTreeNodeContainer::CTreeNodeContainer(CView* parent) : CWidget(parent) {
   layout_ = CRef<TREE_LAYOUT>::Adopt(TREE_LAYOUT::Create());
   items->SetLayout(layout_.get());
   // The label came before the layout; it is the first entry all the same.
-  layout_->AddItem(label->GetView());
+  layout_->AppendChild(label->GetView());
   layout_->Layout(items);
   GetContentView()->SetClipChildren(true);
 }
@@ -179,7 +179,7 @@ void CTreeNodeContainer::ShowItems(bool shown) {
     const CTreeNodeContainer* node = NodeOf(item);
     if (shown && node != nullptr && node->IsHiddenByState()) continue;
     item->SetAcceptsPointer(shown);
-    item->SetLayoutExcluded(!shown);
+    item->SetLayoutIgnored(!shown);
     item->SetVisible(shown);
   }
   expanded_ = shown;
@@ -258,7 +258,7 @@ void CTreeNodeContainer::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   layout_->SetSpacing(Scaled(GetSetting(kAttrTopMargin), gScreenScaleY));
   layout_->Layout(items);
   CView* own = GetView();
-  if (own->IsFitHeight()) {
+  if (own->GetFitHeight()) {
     items->SetFitHeight(true);
     if (measure_call_) {
       items->RemoveListener(measure_call_.get());
@@ -289,7 +289,7 @@ void CTreeNodeContainer::SetState(uint32_t state) {
   const bool shown = state == kWidgetNormal && FindParentNode() == nullptr;
   own->SetVisible(shown);
   own->SetAcceptsPointer(shown);
-  own->SetLayoutExcluded(!shown);
+  own->SetLayoutIgnored(!shown);
   hidden_by_state_ = state != kWidgetNormal;
   expanded_ = false;
   if (CView* parent = own->GetParent()) parent->RunLayout();
@@ -311,7 +311,7 @@ void CTreeNodeContainer::OnHeightChanged() {
   CView* content = GetContentView();
   CView* items = item_view_;
   if (own == nullptr || content == nullptr || items == nullptr) return;
-  if (items->IsFitHeight()) {
+  if (items->GetFitHeight()) {
     const int32_t height = layout_->GetContentHeight();
     if (height == last_height_) return;
     last_height_ = height;
@@ -373,7 +373,7 @@ void CTreeNodeContainer::OnClick(const POINTER_EVENT& event) {
   }
 }
 
-void CTreeNodeContainer::OnPointerEnter(const POINTER_EVENT& event) {
+void CTreeNodeContainer::OnPointerOver(const POINTER_EVENT& event) {
   if (GetState() != kWidgetNormal) return;
   const int32_t width = GetContentView()->GetWidth();
   const bool over_icon = event.x > width - kIconZoneLeft && event.x <= width - kIconGap &&
@@ -381,7 +381,7 @@ void CTreeNodeContainer::OnPointerEnter(const POINTER_EVENT& event) {
   const bool changed = over_icon != pointer_over_icon_;
   pointer_over_icon_ = over_icon;
   if (!changed && IsHovered()) return;
-  CWidget::OnPointerEnter(event);
+  CWidget::OnPointerOver(event);
   if (CView* own = GetView()) own->Invalidate();
 }
 
@@ -513,7 +513,7 @@ void CTreeNodeContainer::OnNotify(uint32_t code) {
     case kNotifyRelayout:
       if (CView* parent = own->GetParent()) {
         CRef<CView> held(parent);
-        if (CLayout* layout = parent->GetLayout()) layout->ApplyItemOrder(parent);
+        if (CLayout* layout = parent->GetLayout()) layout->ApplyOrder(parent);
         for (CView* view = parent; view != nullptr; view = view->GetParent()) {
           if (view->GetDelegate() != nullptr) {
             view->Notify(kNotifyRelayout);
@@ -553,7 +553,7 @@ void CTreeNodeContainer::OnNotify(uint32_t code) {
       return;
     }
     case kNotifyFocusIn: {
-      CView* focused = gLastFocusedView;
+      CView* focused = gFocusChainView;
       CView* items = item_view_;
       if (focused != nullptr && items != nullptr && focused->GetParent() == items) {
         int32_t index = 0;
@@ -563,8 +563,8 @@ void CTreeNodeContainer::OnNotify(uint32_t code) {
         }
         layout_->SetCurrentIndex(index);
       }
-      own->SetFocusedChild(focused);
-      gLastFocusedView = own;
+      own->SetCurrentChild(focused);
+      gFocusChainView = own;
       own->PostNotify(kNotifyFocusIn);
       return;
     }

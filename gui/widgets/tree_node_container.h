@@ -59,7 +59,7 @@ class CTreeNodeContainer final : public CWidget {
 
   void Draw(SkCanvas* canvas) override;
   void OnClick(const POINTER_EVENT& event) override;
-  void OnPointerEnter(const POINTER_EVENT& event) override;
+  void OnPointerOver(const POINTER_EVENT& event) override;
   void OnPointerLeave(const POINTER_EVENT& event) override;
   void OnFocusIn() override;
   void OnFocusOut() override;

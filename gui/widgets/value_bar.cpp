@@ -48,7 +48,7 @@ CValueBar::CValueBar(CView* parent) : CWidget(parent) {
   value_text_->SetText(kZeroText);
   text_view->SetHeight(value_text_->GetLineHeight());
   // The gauge paints its own scale.
-  GetView()->SetHasLayer(true);
+  GetView()->SetHasDrawing(true);
 }
 
 void CValueBar::ApplyAttributes(const ATTRIBUTE_NODE* list) {
@@ -76,7 +76,7 @@ void CValueBar::ApplyAttributes(const ATTRIBUTE_NODE* list) {
         break;
     }
     if (view != nullptr) {
-      view->SetShowImage(true);
+      view->SetDrawImage(true);
       view->SetImage(AttributeValue<EFI_GUID>(*node), 0);
     }
   }

@@ -32,7 +32,7 @@ CVerticalListContainer::CVerticalListContainer(CView* parent) : CWidget(parent) 
   content_ = content;
   layout_ = CRef<CBoxLayout>::Adopt(CBoxLayout::Create(true, 0, 0));
   content->SetLayout(layout_.get());
-  scroll->SetContentView(content);
+  scroll->SetContent(content);
   OnWidthChanged();
   OnHeightChanged();
 }
@@ -98,33 +98,33 @@ bool CVerticalListContainer::HandleKey(uint32_t action) {
 }
 
 void CVerticalListContainer::MoveUp() {
-  CView* current = GetView()->GetFocusedChild();
+  CView* current = GetView()->GetCurrentChild();
   if (current == nullptr) return;
-  CView* target = content_->FindFocusableBackward(current->GetPreviousSibling());
+  CView* target = content_->FindPreviousFocusable(current->GetPreviousSibling());
   if (target == nullptr) {
     Focus(RevealFirst());
     return;
   }
   CView* viewport = GetContentView();
   if (InContent(target) && target->GetScreenY() < viewport->GetScreenY()) {
-    ScrollIntoView(content_, target, viewport, Margin(gScreenScaleY), kScrollVertical,
-                   kScrollToStart);
+    ScrollToItemAnimated(content_, target, viewport, Margin(gScreenScaleY), kScrollVertical,
+                         kScrollToStart);
   }
   Focus(target);
 }
 
 void CVerticalListContainer::MoveDown() {
-  CView* current = GetView()->GetFocusedChild();
+  CView* current = GetView()->GetCurrentChild();
   if (current == nullptr) return;
-  CView* target = content_->FindFocusableForward(current->GetNextSibling());
+  CView* target = content_->FindNextFocusable(current->GetNextSibling());
   if (target == nullptr) {
     Focus(RevealLast());
     return;
   }
   CView* viewport = GetContentView();
   if (InContent(target) && Bottom(target) > Bottom(viewport)) {
-    ScrollIntoView(content_, target, viewport, Margin(gScreenScaleY), kScrollVertical,
-                   kScrollToEnd);
+    ScrollToItemAnimated(content_, target, viewport, Margin(gScreenScaleY), kScrollVertical,
+                         kScrollToEnd);
   }
   Focus(target);
 }
@@ -135,10 +135,10 @@ CView* CVerticalListContainer::RevealFirst() {
   while (first != nullptr && !first->IsVisible()) first = first->GetNextSibling();
   if (first == nullptr) return nullptr;
   if (content->GetHeight() > GetContentView()->GetHeight()) {
-    ScrollIntoView(content, first, GetContentView(), Margin(gScreenScaleX), kScrollVertical,
-                   kScrollToStart);
+    ScrollToItemAnimated(content, first, GetContentView(), Margin(gScreenScaleX), kScrollVertical,
+                         kScrollToStart);
   }
-  return content->FindFocusableForward(first);
+  return content->FindNextFocusable(first);
 }
 
 CView* CVerticalListContainer::RevealLast() {
@@ -147,10 +147,10 @@ CView* CVerticalListContainer::RevealLast() {
   while (last != nullptr && !last->IsVisible()) last = last->GetPreviousSibling();
   if (last == nullptr) return nullptr;
   if (content->GetHeight() > GetContentView()->GetHeight()) {
-    ScrollIntoView(content, last, GetContentView(), Margin(gScreenScaleX), kScrollVertical,
-                   kScrollToEnd);
+    ScrollToItemAnimated(content, last, GetContentView(), Margin(gScreenScaleX), kScrollVertical,
+                         kScrollToEnd);
   }
-  return content->FindFocusableBackward(last);
+  return content->FindPreviousFocusable(last);
 }
 
 void CVerticalListContainer::PageDown() {
@@ -197,7 +197,7 @@ void CVerticalListContainer::FocusFirstShown() {
   CView* content = content_;
   for (CView* child = content->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
     if (child->GetScreenY() > own->GetScreenY() && child->GetScreenY() < Bottom(own)) {
-      Focus(content->FindFocusableForward(child));
+      Focus(content->FindNextFocusable(child));
       return;
     }
   }
@@ -206,7 +206,7 @@ void CVerticalListContainer::FocusFirstShown() {
 // Notifications.
 
 void CVerticalListContainer::PlaceFocusedChild() {
-  CView* focused = gLastFocusedView;
+  CView* focused = gFocusChainView;
   if (focused == nullptr || !InContent(focused)) return;
   CView* viewport = GetContentView();
   const int32_t top = viewport->GetScreenY();
@@ -214,8 +214,8 @@ void CVerticalListContainer::PlaceFocusedChild() {
   if (focused->GetScreenY() >= top && Bottom(focused) <= bottom) return;
   const bool bottom_inside = Bottom(focused) >= top && Bottom(focused) <= bottom;
   const bool top_above = focused->GetScreenY() < top;
-  PlaceIntoView(content_, focused, viewport, Margin(gScreenScaleY),
-                bottom_inside && top_above ? kScrollToStart : kScrollToEnd);
+  ScrollToItem(content_, focused, viewport, Margin(gScreenScaleY),
+               bottom_inside && top_above ? kScrollToStart : kScrollToEnd);
 }
 
 void CVerticalListContainer::OnNotify(uint32_t code) {
@@ -224,7 +224,7 @@ void CVerticalListContainer::OnNotify(uint32_t code) {
     case kNotifyRelayout: {
       if (CView* parent = own->GetParent()) {
         CRef<CView> held(parent);
-        if (CLayout* layout = parent->GetLayout()) layout->ApplyItemOrder(parent);
+        if (CLayout* layout = parent->GetLayout()) layout->ApplyOrder(parent);
         for (CView* view = parent; view != nullptr; view = view->GetParent()) {
           if (view->GetDelegate() != nullptr) {
             view->Notify(kNotifyRelayout);
@@ -257,10 +257,10 @@ void CVerticalListContainer::OnNotify(uint32_t code) {
       PlaceFocusedChild();
       return;
     case kNotifyFocusIn:
-      own->SetFocusedChild(gLastFocusedView);
-      gLastFocusedView = own;
+      own->SetCurrentChild(gFocusChainView);
+      gFocusChainView = own;
       own->PostNotify(kNotifyFocusIn);
-      own->MarkFocusPath();
+      own->UpdateCurrentMark();
       return;
     case kNotifyFocusOut:
       return;

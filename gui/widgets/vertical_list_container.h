@@ -13,7 +13,7 @@
 #include "gui/widgets/list_scroll_view.h"
 
 // The action with which the favourites window, after deleting entries, brings the list's end
-// into view and moves its focused child there without taking the focus.
+// into view and moves its current child there without taking the focus.
 inline constexpr uint32_t kActionRevealEnd = 25;
 
 class CVerticalListContainer final : public CWidget {

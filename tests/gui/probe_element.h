@@ -26,11 +26,11 @@ class ProbeElement : public CElement {
     return takes_keys;
   }
   void OnClick(const POINTER_EVENT& event) override { events.push_back("click"); }
-  void OnPointerUpElsewhere(const POINTER_EVENT& event) override { events.push_back("elsewhere"); }
+  void OnClickElsewhere(const POINTER_EVENT& event) override { events.push_back("elsewhere"); }
   void OnPointerDown(const POINTER_EVENT& event) override { events.push_back("down"); }
   void OnPointerUp(const POINTER_EVENT& event) override { events.push_back("up"); }
   void OnPointerDrag(const POINTER_EVENT& event) override { events.push_back("drag"); }
-  void OnPointerEnter(const POINTER_EVENT& event) override { events.push_back("over"); }
+  void OnPointerOver(const POINTER_EVENT& event) override { events.push_back("over"); }
   void OnPointerLeave(const POINTER_EVENT& event) override { events.push_back("leave"); }
   void OnFocusIn() override { events.push_back("focus-in"); }
   void OnFocusOut() override { events.push_back("focus-out"); }

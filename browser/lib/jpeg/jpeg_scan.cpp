@@ -82,7 +82,7 @@ void DecodeJpegMcu(SCAN_STATE* state, int luma_blocks_per_side, uint32_t x, uint
         const int chroma = ((block_y + row) / luma_blocks_per_side) * kJpegBlockSide +
                            (block_x + column) / luma_blocks_per_side;
         pixels[row * kJpegBlockSide + column] =
-            YCbCrToRgb(luma[i][row * kJpegBlockSide + column], cb[chroma], cr[chroma]);
+            ClampSample(luma[i][row * kJpegBlockSide + column], cb[chroma], cr[chroma]);
       }
     }
     store(context, x + static_cast<uint32_t>(block_x), y + static_cast<uint32_t>(block_y), pixels);

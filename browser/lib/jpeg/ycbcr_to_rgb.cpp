@@ -21,7 +21,7 @@ uint32_t Channel(int64_t fixed) {
 
 }  // namespace
 
-uint32_t YCbCrToRgb(int32_t y, int32_t cb, int32_t cr) {
+uint32_t ClampSample(int32_t y, int32_t cb, int32_t cr) {
   const int64_t luma = static_cast<int64_t>(y) * (1 << kFractionBits);
   const uint32_t red = Channel(luma + kRedFromCr * cr);
   const uint32_t green = Channel(luma - kGreenFromCb * cb - kGreenFromCr * cr);

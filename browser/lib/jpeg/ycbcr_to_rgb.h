@@ -5,4 +5,4 @@
 
 #include <cstdint>
 
-uint32_t YCbCrToRgb(int32_t y, int32_t cb, int32_t cr);
+uint32_t ClampSample(int32_t y, int32_t cb, int32_t cr);

@@ -134,7 +134,7 @@ TEST_F(DateTimeControls, EscapeAndAClickElsewhereCloseWithoutAValue) {
 
   time->HandleKey(kActionSelect);
   CView* elsewhere = new CView(stage_.ContentRoot());
-  time->OnPointerUpElsewhere(POINTER_EVENT{0, 0, 1, elsewhere});
+  time->OnClickElsewhere(POINTER_EVENT{0, 0, 1, elsewhere});
   EXPECT_FALSE(time->IsEditorOpen());
   for (const REPORT& report : gReports) EXPECT_NE(report.code, kEventValueSet);
   EXPECT_THAT(EditorStates(),

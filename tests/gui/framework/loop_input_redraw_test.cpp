@@ -38,7 +38,7 @@ class Screen : public GuiScenario {
   void Focus(ProbeElement* probe) {
     probe->GetView()->SetFocusable(true);
     probe->GetView()->SetEnabled(true);
-    CApplication::GetInstance()->AddFocusable(probe->GetView(), true);
+    CApplication::GetInstance()->RegisterFocusable(probe->GetView(), true);
     CApplication::GetInstance()->SetFocusView(probe->GetView());
   }
 };

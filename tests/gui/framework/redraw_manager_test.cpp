@@ -120,7 +120,7 @@ TEST_F(DirtyList, ABlankLayerShowsNothingUnlessAColourMatrixGivesItColour) {
   blank->SetPosition(210, 210);
   blank->SetWidth(50);
   blank->SetHeight(50);
-  blank->SetHasLayer(true);
+  blank->SetHasDrawing(true);
   Pass();
   EXPECT_EQ(Pixel(230, 230), 0x00FF00u);
   EXPECT_TRUE(ScreenEqualsFullRepaint());

@@ -28,7 +28,7 @@ class TextScenario : public GuiScenario {
     text->GetView()->SetWidth(width);
     text->GetView()->SetHeight(height);
     text->GetView()->SetBackgroundColor(0xFFFFFFFF);
-    text->GetView()->SetHasLayer(true);
+    text->GetView()->SetHasDrawing(true);
     return text.get();
   }
 

@@ -154,8 +154,8 @@ class RecordingLayout final : public CLayout {
   explicit RecordingLayout(std::vector<std::string>* log) : log_(log) {}
   ~RecordingLayout() override { log_->push_back("released"); }
   void Layout(CView* view) override { log_->push_back("layout"); }
-  void OnChildAdded(CView* view, CView* child) override { children_.push_back(child); }
-  void OnChildRemoved(CView* view, CView* child) override {
+  void ChildAdded(CView* view, CView* child) override { children_.push_back(child); }
+  void ChildRemoved(CView* view, CView* child) override {
     // The child is still alive here.
     log_->push_back(child->GetParent() == view ? "removed while linked" : "removed late");
     std::erase(children_, child);
@@ -218,31 +218,31 @@ TEST(View, FocusSearchFollowsSiblingsThenCurrentChildThenChildren) {
   CView* group = new CView(root.get());
   CView* first = focusable(group);
   CView* current = focusable(group);
-  group->SetFocusedChild(current);
+  group->SetCurrentChild(current);
   CView* last = focusable(root.get());
-  EXPECT_EQ(root->FindFocusableForward(group), current);
-  EXPECT_EQ(root->FindFocusableBackward(last), last);
+  EXPECT_EQ(root->FindNextFocusable(group), current);
+  EXPECT_EQ(root->FindPreviousFocusable(last), last);
   current->SetEnabled(false);
-  EXPECT_EQ(root->FindFocusableForward(group), first);
+  EXPECT_EQ(root->FindNextFocusable(group), first);
   group->SetVisible(false);
-  EXPECT_EQ(root->FindFocusableForward(group), last);
+  EXPECT_EQ(root->FindNextFocusable(group), last);
 }
 
 TEST(View, TheMarkFollowsTheCurrentChildChainAndForgetsADeadView) {
   CRef<CView> root = CRef<CView>::Adopt(new CView(nullptr));
   CView* container = new CView(root.get());
   CView* row = new CView(container);
-  root->SetMarksFocusPath(true);
-  root->SetFocusedChild(container);
-  container->SetFocusedChild(row);
-  root->MarkFocusPath();
-  EXPECT_TRUE(row->IsOnFocusPath());
+  root->SetShowMark(true);
+  root->SetCurrentChild(container);
+  container->SetCurrentChild(row);
+  root->UpdateCurrentMark();
+  EXPECT_TRUE(row->IsMarked());
   EXPECT_EQ(root->GetMarkedView(), row);
   container->RemoveChild(row);
   EXPECT_EQ(root->GetMarkedView(), nullptr);
-  EXPECT_EQ(container->GetFocusedChild(), nullptr);
-  root->MarkFocusPath();
-  EXPECT_TRUE(container->IsOnFocusPath());
+  EXPECT_EQ(container->GetCurrentChild(), nullptr);
+  root->UpdateCurrentMark();
+  EXPECT_TRUE(container->IsMarked());
 }
 
 class OnScreen : public GuiScenario {};

@@ -75,7 +75,7 @@ TEST_F(Widget, AttributesReachTheWidgetAndItsViews) {
   EXPECT_EQ(view->GetForegroundColor(), 0xFFFFFFFFu);
   EXPECT_EQ(view->GetAlpha(), 0x80);
   EXPECT_TRUE(view->IsFocusable());
-  EXPECT_TRUE(view->IsDrawBorder());
+  EXPECT_TRUE(view->GetDrawFrame());
   EXPECT_FALSE(view->GetDrawFill());
   EXPECT_TRUE(view->GetKeyCapture());
   EXPECT_EQ(widget->GetTextColor(kRoleFocused), 0xFF1CECFEu);
@@ -120,7 +120,7 @@ TEST_F(Widget, TheBoxTakesTheColoursOfItsState) {
   widget->UpdateAppearance();
   EXPECT_EQ(widget->GetBoxFrameColor(), 0xFF1CECFEu);
   // Hover with focus has no colours of its own: the box keeps the focused ones.
-  widget->OnPointerEnter({});
+  widget->OnPointerOver({});
   widget->UpdateAppearance();
   EXPECT_EQ(widget->GetBoxFrameColor(), 0xFF1CECFEu);
   // Disabled: the frame stays, the fill fades to 5 % white.
@@ -144,7 +144,7 @@ TEST_F(Widget, TheHoverWashOfAnImageGoesWithThePointer) {
     view->SetHeight(40);
   }
   widget->SetState(kWidgetNormal);
-  widget->OnPointerEnter({});
+  widget->OnPointerOver({});
   widget->UpdateImageAppearance(base, overlay);
   EXPECT_EQ(overlay->GetBackgroundColor(), 0xFFFFFFFFu);
   Pass();
@@ -171,9 +171,9 @@ TEST_F(Widget, NavigationKeysAndFocusTravelToTheContainer) {
   container->codes.clear();
 
   widget->OnFocusIn();
-  EXPECT_EQ(gLastFocusedView.get(), widget->GetView());
-  widget->OnPointerEnter({});
-  widget->OnPointerEnter({});  // every move reports; the container hears of the first only
+  EXPECT_EQ(gFocusChainView.get(), widget->GetView());
+  widget->OnPointerOver({});
+  widget->OnPointerOver({});  // every move reports; the container hears of the first only
   widget->OnPointerLeave({});
   widget->OnFocusOut();
   // A plain widget passes on focus changes only.
@@ -189,7 +189,7 @@ TEST_F(Widget, NavigationKeysAndFocusTravelToTheContainer) {
   CView* view = widget->GetView();
   widget = CRef<CWidget>();
   container->GetView()->RemoveChild(view);
-  EXPECT_EQ(gLastFocusedView.get(), nullptr);
+  EXPECT_EQ(gFocusChainView.get(), nullptr);
 }
 
 TEST_F(Widget, ScrollsAChildIntoViewOverAHundredMilliseconds) {
@@ -205,7 +205,7 @@ TEST_F(Widget, ScrollsAChildIntoViewOverAHundredMilliseconds) {
   child->SetWidth(200);
   child->SetHeight(40);
 
-  widget->ScrollIntoView(content, child, viewport, 0, kScrollVertical, kScrollToEnd);
+  widget->ScrollToItemAnimated(content, child, viewport, 0, kScrollVertical, kScrollToEnd);
   EXPECT_TRUE(widget->IsMoving());
   Wait(50);
   EXPECT_GT(content->GetY(), -240);  // slow at first
@@ -214,9 +214,9 @@ TEST_F(Widget, ScrollsAChildIntoViewOverAHundredMilliseconds) {
   EXPECT_EQ(child->GetScreenY() + child->GetHeight(), viewport->GetScreenY() + 100);
   EXPECT_FALSE(widget->IsMoving());
 
-  widget->PlaceIntoView(content, child, viewport, 10, kScrollToStart);
+  widget->ScrollToItem(content, child, viewport, 10, kScrollToStart);
   EXPECT_EQ(child->GetScreenY(), viewport->GetScreenY() + 10);
-  widget->PlaceIntoView(content, child, viewport, 10, static_cast<ScrollEdge>(3));
+  widget->ScrollToItem(content, child, viewport, 10, static_cast<ScrollEdge>(3));
   EXPECT_EQ(child->GetScreenY(), viewport->GetScreenY() + 10);
 }
 

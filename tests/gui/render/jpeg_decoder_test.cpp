@@ -242,9 +242,9 @@ TEST(JpegDecoder, TransformAndColourConversion) {
   block[0] = 800;
   InverseDctBlock(block);
   for (int32_t sample : block) EXPECT_NEAR(sample, 100, 1);
-  EXPECT_EQ(YCbCrToRgb(128, 0, 0), 0x808080u);
-  EXPECT_EQ(YCbCrToRgb(255, 0, 100), 0xFFB7FFu);  // red clamped, green 183, blue 255
-  EXPECT_EQ(YCbCrToRgb(0, 0, -100) >> 16, 0u);    // negative red is 0
+  EXPECT_EQ(ClampSample(128, 0, 0), 0x808080u);
+  EXPECT_EQ(ClampSample(255, 0, 100), 0xFFB7FFu);  // red clamped, green 183, blue 255
+  EXPECT_EQ(ClampSample(0, 0, -100) >> 16, 0u);    // negative red is 0
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(Containers, AFlowWrapsForgetsARemovedChildAndEndsWithNegativeSpacing) {
 
   flow->RemoveChild(b->GetView());
   EXPECT_EQ(layout->GetOrderCount(), 2u);
-  layout->ApplyItemOrder(flow);
+  layout->ApplyOrder(flow);
   EXPECT_EQ(flow->GetFirstChild(), a->GetView());
   EXPECT_EQ(flow->GetLastChild(), c->GetView());
   EXPECT_EQ(c->GetView()->GetX(), 105);

@@ -170,7 +170,7 @@ TEST_F(Images, ACrossFadeEndsAfter400MsWithOnlyTheNewImageInItsHomePosition) {
   Wait(200 + kClockSlackMs);
   EXPECT_FALSE(fade->IsTransitionRunning());
   EXPECT_EQ(fade->GetFrontView()->GetX(), home_x);
-  EXPECT_FALSE(fade->GetBackView()->GetShowImage());
+  EXPECT_FALSE(fade->GetBackView()->GetDrawImage());
   for (int32_t x : {201, 250, 299}) EXPECT_EQ(Shown(x, 230), ColourOf(kNew)) << x;
   Picture("cross_fade_done");
 }

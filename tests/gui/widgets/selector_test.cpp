@@ -361,7 +361,7 @@ TEST_F(Selector, AStatusMarkupShowsItsPayloadInItsColourWithoutArrowOrFrame) {
     EXPECT_EQ(selector->IsStatusLook(), test.status);
     EXPECT_EQ(selector->GetList()->GetLineCount(), test.lines);
     EXPECT_EQ(selector->GetArrowButton()->GetView()->IsVisible(), !test.status);
-    EXPECT_EQ(selector->GetView()->IsDrawBorder(), !test.status);
+    EXPECT_EQ(selector->GetView()->GetDrawFrame(), !test.status);
     EXPECT_EQ(selector->GetDisplayText()->GetShownText(), test.status ? u"Off" : u"On");
     if (test.status) {
       EXPECT_EQ(selector->GetDisplayText()->GetColor(), kStatusRed);

@@ -218,7 +218,7 @@ TEST_F(Tree, ANodeOutsideAListOnlyDoesWhatNeedsNoList) {
   leaf = CRef<CTreeNodeContainer>();
   lone->GetContainerView()->RemoveChild(lone->GetContainerView()->GetLastChild());
   Pass();
-  EXPECT_EQ(lone->GetView()->GetFocusedChild(), nullptr);
+  EXPECT_EQ(lone->GetView()->GetCurrentChild(), nullptr);
   Press(kScanUp);
   Pass();
 }

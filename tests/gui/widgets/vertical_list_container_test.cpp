@@ -74,7 +74,7 @@ TEST_F(List, DownScrollsTheFocusedRowIntoView) {
   CRef<CVerticalListContainer> list = MakeList(20);
   CApplication::GetInstance()->SetFocusView(row_views[0]);
   Pass();
-  ASSERT_EQ(list->GetView()->GetFocusedChild(), row_views[0]);
+  ASSERT_EQ(list->GetView()->GetCurrentChild(), row_views[0]);
   for (int i = 1; i <= 9; ++i) {
     Press(kScanDown);
     Pass();
@@ -96,7 +96,7 @@ TEST_F(List, DownScrollsTheFocusedRowIntoView) {
 
 TEST_F(List, HomeAndEndReachTheEnds) {
   CRef<CVerticalListContainer> list = MakeList(20);
-  list->GetView()->SetMarksFocusPath(true);
+  list->GetView()->SetShowMark(true);
   CApplication::GetInstance()->SetFocusView(row_views[3]);
   // The list marks the row its focus runs through.
   EXPECT_TRUE(static_cast<CWidget*>(row_views[3]->GetDelegate())->IsMarkedOnFocusPath());
@@ -200,10 +200,10 @@ TEST_F(List, ARemovedRowLeavesTheLayoutAndTheFocus) {
   EXPECT_EQ(list->GetBoxLayout()->GetOrderCount(), 4u);
   EXPECT_EQ(row_views[3]->GetY(), 2 * kRowHeight);  // the rows close up
   EXPECT_EQ(content->GetHeight(), 4 * kRowHeight);
-  EXPECT_EQ(list->GetView()->GetFocusedChild(), nullptr);
-  EXPECT_EQ(gLastFocusedView.get(), list->GetView());
+  EXPECT_EQ(list->GetView()->GetCurrentChild(), nullptr);
+  EXPECT_EQ(gFocusChainView.get(), list->GetView());
   // Re-applying the order links no dead row back in.
-  list->GetBoxLayout()->ApplyItemOrder(content);
+  list->GetBoxLayout()->ApplyOrder(content);
   int children = 0;
   for (CView* child = content->GetFirstChild(); child; child = child->GetNextSibling()) {
     ++children;
