@@ -41,6 +41,7 @@
 #include "gui/framework/application.h"
 #include "gui/framework/root_element.h"
 #include "gui/framework/text_element.h"
+#include "gui/framework/tooltip.h"
 #include "gui/framework/view.h"
 #include "gui/widgets/edit_box.h"
 #include "post/boot/boot_options.h"
@@ -150,7 +151,8 @@ class QxPage : public EngineTest {
                           {404, u"Disabled"},
                           {500, u"System Date & Time setting"},
                           {510, u"Save"},
-                          {511, u"Cancel"}}}});
+                          {511, u"Cancel"},
+                          {520, u"Storage on or off"}}}});
     ASSERT_EQ(CreateBoardVariables(SystemTable()->runtime_services), EFI_SUCCESS);
     SetStoredSetupByte(kSetupByteQxMode, 1);
     ASSERT_EQ(StartEngine(), EFI_SUCCESS);
@@ -232,6 +234,22 @@ class QxPage : public EngineTest {
       if (pass != 3) return;
       act();
       CApplication::GetInstance()->Quit();
+    };
+    EXPECT_EQ(RunGraphicalSetup(), EFI_SUCCESS);
+  }
+
+  // Runs setup; from the third pass on, each pass runs the next step, and the run ends after
+  // the last.
+  void RunSetupSteps(const std::vector<std::function<void()>>& steps) {
+    gPostState = kPostSetupRunning;
+    on_pass_ = [&](int pass) {
+      const int step = pass - 3;
+      if (step < 0) return;
+      if (step < static_cast<int>(steps.size())) {
+        steps[step]();
+      } else {
+        CApplication::GetInstance()->Quit();
+      }
     };
     EXPECT_EQ(RunGraphicalSetup(), EFI_SUCCESS);
   }
@@ -442,6 +460,66 @@ TEST_F(QxPage, TheMemoryProfileSwitchShowsDisabledForWhatItDoesNotOffer) {
                                   std::make_pair(std::u16string(u"DDR4-3600"), int16_t{0})));
 }
 
+// The board's storage-technology action, as the switch calls it.
+std::vector<uint8_t>* gStorageActions = nullptr;
+uint64_t RecordStorageAction(uint8_t state) {
+  gStorageActions->push_back(state);
+  return 0;
+}
+
+TEST_F(QxPage, TheStorageSwitchExplainsItselfUnderThePointerAndRunsTheBoardsActionWhenPressed) {
+  std::vector<uint8_t> actions;
+  gStorageActions = &actions;
+  const BOARD_INFO_PROVIDERS saved = gBoardInfoProviders;
+  gBoardInfoProviders.storage_technology_action = RecordStorageAction;
+  WINDOW_ITEM_DATA data = {0, ShowQxTooltip, nullptr, nullptr};
+  ITEM_RECORD record = {};
+  record.kind = kItemWindow;
+  record.code = kCodeQxSelector2;
+  record.data = &data;
+  auto report = [&](int32_t code, int32_t* extra) {
+    WIDGET_EVENT event = {code};
+    HandleItemEvent(reinterpret_cast<uint64_t>(&record), &event, extra);
+  };
+  constexpr int32_t kPointerX = 300;
+  constexpr int32_t kPointerY = 200;
+  std::u16string text;
+  int32_t x = 0, y = 0;
+  bool in_front_while_over = false;
+  bool in_front_after = true;
+  auto tooltip_in_front = [] {
+    CView* screen = CRootElement::GetInstance()->GetScreenView();
+    CView* tooltip = CRootElement::GetInstance()->GetTooltip()->GetView();
+    return screen->GetLastChild() == tooltip;
+  };
+  RunSetupSteps({[&] { pointer_.Set(kPointerX, kPointerY, 0); },
+                 [&] {
+                   int32_t entered = 0;
+                   report(kEventPointerEntered, &entered);
+                   auto* tooltip =
+                       static_cast<CTooltip*>(CRootElement::GetInstance()->GetTooltip());
+                   text = tooltip->GetText();
+                   x = tooltip->GetView()->GetX();
+                   y = tooltip->GetView()->GetY();
+                   in_front_while_over = tooltip_in_front();
+                   int32_t left = 1;
+                   report(kEventPointerLeft, &left);
+                   in_front_after = tooltip_in_front();
+                   int32_t on = 1;
+                   report(kEventActivate, &on);
+                   int32_t off = 0;
+                   report(kEventActivate, &off);
+                 }});
+  gBoardInfoProviders = saved;
+  EXPECT_EQ(text, u"Storage on or off");
+  EXPECT_EQ(x, kPointerX);
+  EXPECT_EQ(y, kPointerY + 32);
+  EXPECT_TRUE(in_front_while_over);
+  EXPECT_FALSE(in_front_after);
+  // Only the presses reach the board, each with the state the switch took.
+  EXPECT_THAT(actions, ElementsAre(1, 0));
+}
+
 // Three options A, B and C in "BootOrder"; `hidden` is marked hidden.
 class QxBootPriority : public QxPage {
  protected:
@@ -513,6 +591,39 @@ TEST_F(QxBootPriority, TheThirdDraggedToTheTopIsStoredFirstAfterF10AndOk) {
   EXPECT_THAT(buttons, ElementsAre(1, 2, 3));
   EXPECT_THAT(shown, Contains(u"C"));
   EXPECT_EQ(StoredBootOrder(), (std::vector<uint8_t>{3, 0, 1, 0, 2, 0}));
+}
+
+TEST_F(QxBootPriority, TheSecondDraggedByThePointerAboveTheFirstIsCachedFirstOnF7) {
+  GivenBootOptions();
+  constexpr int32_t kStep = 4;
+  constexpr int32_t kSteps = 16;
+  int32_t x = 0;
+  int32_t y = 0;
+  std::vector<uint8_t> cached;
+  std::vector<std::function<void()>> steps = {[&] {
+    ITEM_NODE* list = FindNodeByOwnId(gQxPageRoot, kQxBootList);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->first_child, nullptr);
+    CView* second = NodeView(list->first_child->next);
+    ASSERT_NE(second, nullptr);
+    x = second->GetScreenX() + second->GetWidth() / 2;
+    y = second->GetScreenY() + second->GetHeight() / 2;
+    pointer_.Set(x, y, 0);
+  }};
+  steps.push_back([&] { pointer_.Set(x, y, kPointerEventLeftButton); });
+  for (int32_t i = 0; i < kSteps; ++i) {
+    steps.push_back([&] {
+      y -= kStep;
+      pointer_.Set(x, y, kPointerEventLeftButton);
+    });
+  }
+  steps.push_back([&] { pointer_.Set(x, y, 0); });
+  steps.push_back([&] {
+    SwitchToAdvancedMode();
+    cached = CachedBootOrder();
+  });
+  RunSetupSteps(steps);
+  EXPECT_EQ(cached, (std::vector<uint8_t>{2, 0, 1, 0, 3, 0}));
 }
 
 TEST_F(QxBootPriority, AHiddenOptionKeepsItsPlaceWhileTheShownOnesMove) {
