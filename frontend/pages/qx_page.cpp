@@ -1063,6 +1063,13 @@ void RefreshQxLiveValues() {
     }
     StoreDashboardText(kDashboardCpuTemperature, kTokenCpuTemperatureText);
   }
-  RefreshNodeValues(gQxPageRoot);
-  ApplyNodeUpdates(gQxPageRoot);
+  // Only the parts that show live values: a refresh of the whole page would also lay the boot
+  // list out again under a button that the user is dragging.
+  for (const uint32_t own :
+       {uint32_t{kQxFanRows}, uint32_t{kTemperatureColumn}, uint32_t{kVoltageColumn}}) {
+    if (ITEM_NODE* node = FindNodeByOwnId(gQxPageRoot, own)) {
+      RefreshNodeValues(node);
+      ApplyNodeUpdates(node);
+    }
+  }
 }

@@ -593,7 +593,7 @@ TEST_F(QxBootPriority, TheThirdDraggedToTheTopIsStoredFirstAfterF10AndOk) {
   EXPECT_EQ(StoredBootOrder(), (std::vector<uint8_t>{3, 0, 1, 0, 2, 0}));
 }
 
-TEST_F(QxBootPriority, TheSecondDraggedByThePointerAboveTheFirstIsCachedFirstOnF7) {
+TEST_F(QxBootPriority, TheSecondDraggedByThePointerWhileTheValuesChangeIsCachedFirstOnF7) {
   GivenBootOptions();
   constexpr int32_t kStep = 4;
   constexpr int32_t kSteps = 16;
@@ -611,18 +611,26 @@ TEST_F(QxBootPriority, TheSecondDraggedByThePointerAboveTheFirstIsCachedFirstOnF
     pointer_.Set(x, y, 0);
   }};
   steps.push_back([&] { pointer_.Set(x, y, kPointerEventLeftButton); });
+  // The page's live values go on changing under the drag.
   for (int32_t i = 0; i < kSteps; ++i) {
     steps.push_back([&] {
       y -= kStep;
       pointer_.Set(x, y, kPointerEventLeftButton);
+      RefreshQxLiveValues();
     });
   }
   steps.push_back([&] { pointer_.Set(x, y, 0); });
+  // The buttons stay where they were dropped while the page goes on refreshing.
+  constexpr int kRefreshPasses = 8;
+  for (int i = 0; i < kRefreshPasses; ++i) steps.push_back([] {});
+  std::vector<std::u16string> shown;
   steps.push_back([&] {
+    CollectShownTexts(NodeView(FindNodeByOwnId(gQxPageRoot, kQxBootList)), &shown);
     SwitchToAdvancedMode();
     cached = CachedBootOrder();
   });
   RunSetupSteps(steps);
+  EXPECT_THAT(shown, ElementsAre(u"B", u"A", u"C"));
   EXPECT_EQ(cached, (std::vector<uint8_t>{2, 0, 1, 0, 3, 0}));
 }
 
