@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -28,6 +29,7 @@
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/boot_menu_popup.h"
+#include "frontend/pages/boot_priority_list.h"
 #include "frontend/pages/qx_page.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/save_summary.h"
@@ -632,6 +634,34 @@ TEST_F(QxBootPriority, TheSecondDraggedByThePointerWhileTheValuesChangeIsCachedF
   RunSetupSteps(steps);
   EXPECT_THAT(shown, ElementsAre(u"B", u"A", u"C"));
   EXPECT_EQ(cached, (std::vector<uint8_t>{2, 0, 1, 0, 3, 0}));
+}
+
+TEST_F(QxBootPriority, SwitchAllGivesTheBootPanelTheColumnAndTakesItBack) {
+  GivenBootOptions();
+  using GEOMETRY = std::array<int32_t, 5>;  // tuning shown and height, boot y and height, list
+  auto geometry = [] {
+    CView* tuning = NodeView(FindNodeByOwnId(gQxPageRoot, kQxTuningPanel));
+    CView* boot = NodeView(FindNodeByOwnId(gQxPageRoot, kQxBootPanel));
+    CView* list = NodeView(FindNodeByOwnId(gQxPageRoot, kQxBootList));
+    return GEOMETRY{tuning->IsVisible() ? 1 : 0, tuning->GetHeight(), boot->GetY(),
+                    boot->GetHeight(), list->GetHeight()};
+  };
+  GEOMETRY shown, expanded, collapsed;
+  RunSetup([&] {
+    ITEM_NODE* button = FindNodeByOwnId(gQxPageRoot, kQxBootPanel)->first_child;
+    while (button != nullptr && WindowItemData(button->record)->third != SwitchAllBootPriority) {
+      button = button->next;
+    }
+    ASSERT_NE(button, nullptr);
+    shown = geometry();
+    SwitchAllBootPriority(button->record, 0);
+    expanded = geometry();
+    SwitchAllBootPriority(button->record, 0);
+    collapsed = geometry();
+  });
+  EXPECT_EQ(shown, (GEOMETRY{1, 228, 230, 311, 245}));
+  EXPECT_EQ(expanded, (GEOMETRY{0, 0, 0, 541, 473}));
+  EXPECT_EQ(collapsed, shown);
 }
 
 TEST_F(QxBootPriority, AHiddenOptionKeepsItsPlaceWhileTheShownOnesMove) {
