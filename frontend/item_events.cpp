@@ -37,6 +37,7 @@
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/hardware_monitor_panel.h"
+#include "frontend/pages/hover_texts.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/password_dialog.h"
 #include "frontend/tools/date_time_dialog.h"
@@ -368,6 +369,16 @@ void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
       // The page's selector keeps its choice itself.
       CallThird(record, data != nullptr ? *data : 0);
       return;
+    case kCodeQxSelector2:
+      // A switch of the QX page: its state is the first byte of its data. Its handler also hears
+      // the pointer come and go, so a press is told apart from those.
+      if (data != nullptr && Data(record) != nullptr) {
+        Data(record)->token = static_cast<uint8_t>(*data);
+        RefreshNodeValues(gCurrentTree);
+        ApplyNodeUpdates(gCurrentTree);
+      }
+      CallActivate(record, kButtonPressed);
+      return;
     case kCodeWizardText1:
     case kCodeWizardText2:
       StoreWizardText(record->code == kCodeWizardText1 ? gAccountText : gPasswordText,
@@ -544,7 +555,7 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
       if (record->code == kCodeHoverButton) {
         CallThird(record, event->code == kEventPointerEntered ? 0 : 1);
       } else if (record->code == kCodeQxSelector2) {
-        CallActivate(record, extra != nullptr ? *extra : 0);
+        CallActivate(record, event->code == kEventPointerEntered ? kPointerEntered : kPointerLeft);
       }
       return;
     case kEventFocusItem: {

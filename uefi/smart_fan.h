@@ -31,7 +31,7 @@ static_assert(offsetof(SMART_FAN_PROTOCOL, write) == 5 * sizeof(void*));
 
 // Installing any interface under this GUID asks the board to calibrate its fans; the board then
 // stores "FanCalibrateData" and "FanCalibrateFlag".
-inline constexpr EFI_GUID kFanTuningRequestGuid = {
+inline constexpr EFI_GUID FAN_TUNING_REQUEST = {
     0x11E1E16E, 0x6536, 0x45B2, {0xB4, 0xBD, 0x1B, 0xD9, 0x2C, 0x05, 0x16, 0xDC}};
 
 // "FanCalibrateData": the lowest duty, in percent, at which each fan still turns.

@@ -18,12 +18,12 @@ constexpr uint16_t kTokenLanguageHover = 518;
 CTooltip* Tooltip() { return static_cast<CTooltip*>(CRootElement::GetInstance()->GetTooltip()); }
 
 // Places the tooltip below the pointer with the text of `token`.
-void ShowHoverText(int32_t x, int32_t y, uint16_t token) {
+void ShowHoverText(int32_t x, int32_t y, uint16_t token, int32_t width = kHoverTextWidth) {
   CTooltip* tooltip = Tooltip();
   if (tooltip == nullptr) return;
   CView* view = tooltip->GetView();
   view->SetPosition(x, y + kHoverTextDrop);
-  view->SetWidth(kHoverTextWidth);
+  view->SetWidth(width);
   view->SetHeight(kHoverTextHeight);
   view->SetVisible(true);
   CHAR16* text = GetHiiString(kEngineOwnPackage, token, nullptr);
@@ -66,6 +66,17 @@ void HideHoverText() {
   if (CTooltip* tooltip = Tooltip()) {
     tooltip->GetView()->SendToBack();
     tooltip->GetView()->Invalidate();
+  }
+}
+
+void ShowHoverTextAtPointer(uint16_t token, int32_t width) {
+  int32_t x, y;
+  PointerPosition(&x, &y);
+  const CRootElement* root = CRootElement::GetInstance();
+  if (x + width < root->GetScreenWidth() && y + kHoverRoomY < root->GetScreenHeight()) {
+    ShowHoverText(x, y, token, width);
+  } else if (CTooltip* tooltip = Tooltip()) {
+    tooltip->GetView()->BringToFront();
   }
 }
 

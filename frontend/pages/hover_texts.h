@@ -27,3 +27,6 @@ EFI_STATUS OnQxLanguageButton(ITEM_RECORD* record, INTN call);
 EFI_STATUS OnHotKeysButton(ITEM_RECORD* record, INTN call);
 // Takes a hover text away.
 void HideHoverText();
+// The text of the driver's `token`, `width` wide, below the pointer when the box fits there on
+// the screen; the tooltip comes to the front either way.
+void ShowHoverTextAtPointer(uint16_t token, int32_t width);

@@ -86,6 +86,7 @@ enum QxToken : uint16_t {
   kTokenMprfProfile1 = 401,
   kTokenMprfProfile2 = 402,
   kTokenMprfDisabled = 404,
+  kTokenStorageTechnologyHover = 520,
   kTokenSearchFaq = 522,
 };
 constexpr uint16_t kTokenStep = 2;  // the slot and port lines take every second token
@@ -128,6 +129,7 @@ enum QxOwn : uint32_t {
   kMprfLabel = 45110,
   kMprfSelector = kQxMprfSelector,
   kMprfText = 45112,
+  kStorageTechnology = kQxStorageTechnology,
   kSataColumn = 45113,
   kPortList = 45114,
   kSataTitle = 45115,
@@ -203,6 +205,7 @@ constexpr size_t kGraphRecordFields = 8;
 constexpr uint16_t kTemperatureFullScale = 100;
 constexpr uint32_t kAttrGraphRecord = 387;
 constexpr uint16_t kFastFanRpm = 1000;
+constexpr int32_t kStorageTechnologyHoverWidth = 150;
 
 // The drag list's value: the order of its items.
 constexpr uint32_t kValueOrderList = 202;
@@ -480,7 +483,7 @@ const LAYOUT_ROW kQxLayout[] = {
     // The right column: tuning, boot priority, boot menu.
     BOX(View(kRightColumn), kRightX, kStripY, kRightWidth, 617),
     LayoutViewEnd(View(kRightColumn)),
-    PANEL(View(kQxTuningPanel), 0, 0, kRightWidth, 228),
+    PANEL(View(kQxTuningPanel), 0, 0, kRightWidth, kQxBootCollapsed.tuning_height),
     LABEL(View(kTuningTitle), kPadding, kRhythm, 250, kTitleLine, kTextTitle, kAccent),
     LABEL(View(kTuningHint), kPadding, 5 * kRhythm, 250, kLine, kTextSmall, kHint),
     BOX(View(kSmallProfile), kPadding, 84, 50, 50),
@@ -492,11 +495,13 @@ const LAYOUT_ROW kQxLayout[] = {
     ARROW(View(kLeftArrow), kPadding, 176, kImageLeftArrow),
     QX_BUTTON(View(kQxTuningName), 75, 176, 130, kBottomButtonHeight),
     ARROW(View(kRightArrow), 236, 176, kImageRightArrow),
-    PANEL(View(kQxBootPanel), 0, 236, kRightWidth, 311),
+    // "Switch all" moves these two panels and the list; they start where it puts them back.
+    PANEL(View(kQxBootPanel), 0, kQxBootCollapsed.boot_y, kRightWidth,
+          kQxBootCollapsed.boot_height),
     LABEL(View(kBootTitle), kPadding, kRhythm, 150, kTitleLine, kTextTitle, kAccent),
     LABEL(View(kBootHint), kPadding, 5 * kRhythm, 250, kLine, kTextSmall, kHint),
     QX_BUTTON(View(kSwitchAll), 168, kRhythm + 4, 96, 24),
-    BOX(kViewBootList, 4, 66, kBootItemWidth, 245),
+    BOX(kViewBootList, 4, 66, kBootItemWidth, kQxBootCollapsed.list_height),
     R(kViewBootList, kAttrOrientation, kDragListOrientationVertical),
     R(kViewBootList, kAttrLayoutStart, 0),
     R(kViewBootList, kAttrLayoutSpacing, kRhythm / 2),
@@ -534,6 +539,8 @@ uint32_t QxItemCode(const WINDOW_CONTROL_ROW& row) {
   switch (row.own_id) {
     case kMprfSelector:
       return kCodeQxSelector;
+    case kStorageTechnology:
+      return kCodeQxSelector2;
     case kClock:
     case kQxTuningName:
     case kLargeProfile:
@@ -863,6 +870,18 @@ void SetPointerAttribute(ITEM_NODE* node, uint32_t key, const void* pointer) {
   node->attributes = extra;
 }
 
+// The storage-technology row, on a board that has one: the switch starts at the board's state
+// and answers through ShowQxTooltip; elsewhere it is a switch that does nothing.
+void WireStorageTechnology() {
+  ITEM_NODE* node = FindNodeByOwnId(gQxPageRoot, kStorageTechnology);
+  WINDOW_ITEM_DATA* data = node != nullptr ? WindowItemData(node->record) : nullptr;
+  if (data == nullptr) return;
+  const bool present = gBoardInfoProviders.storage_technology_item != 0;
+  data->token = present && gBoardInfoProviders.storage_technology_state() ? 1 : 0;
+  data->activate = present ? ShowQxTooltip : nullptr;
+  data->third = nullptr;
+}
+
 void BuildQxPage() {
   if (gSetupByte453 != 0) {
     const uint32_t brand = kBrandImage;
@@ -874,6 +893,7 @@ void BuildQxPage() {
   if (gQxPageRoot == nullptr) return;
   SetPointerAttribute(FindNodeByOwnId(gQxPageRoot, kTemperatureGraph), kAttrGraphRecord,
                       kTemperatureRange);
+  WireStorageTechnology();
   DrawFanProfileChart(FindNodeByOwnId(gQxPageRoot, kQxFanChart));
   if (ITEM_NODE* selector = FindNodeByOwnId(gQxPageRoot, kMprfSelector)) {
     selector->control_data_kind = kControlDataOptionList;
@@ -921,6 +941,23 @@ EFI_STATUS ToggleMprf(ITEM_RECORD*, INTN option) {
   RefreshNodeValues(gCurrentTree);
   ApplyNodeUpdates(gCurrentTree);
   return EFI_SUCCESS;
+}
+
+EFI_STATUS ShowQxTooltip(ITEM_RECORD* record, INTN call) {
+  switch (call) {
+    case kPointerEntered:
+      ShowHoverTextAtPointer(kTokenStorageTechnologyHover, kStorageTechnologyHoverWidth);
+      return EFI_SUCCESS;
+    case kPointerLeft:
+      HideHoverText();
+      return EFI_SUCCESS;
+    default: {
+      const WINDOW_ITEM_DATA* data = WindowItemData(record);
+      gBoardInfoProviders.storage_technology_action(
+          data != nullptr ? static_cast<uint8_t>(data->token) : 0);
+      return EFI_SUCCESS;
+    }
+  }
 }
 
 EFI_STATUS ShowQxFaqPopup() { return BuildQxFaqBox(); }
@@ -1028,6 +1065,13 @@ void RefreshQxLiveValues() {
     }
     StoreDashboardText(kDashboardCpuTemperature, kTokenCpuTemperatureText);
   }
-  RefreshNodeValues(gQxPageRoot);
-  ApplyNodeUpdates(gQxPageRoot);
+  // Only the parts that show live values: a refresh of the whole page would also lay the boot
+  // list out again under a button that the user is dragging.
+  for (const uint32_t own :
+       {uint32_t{kQxFanRows}, uint32_t{kTemperatureColumn}, uint32_t{kVoltageColumn}}) {
+    if (ITEM_NODE* node = FindNodeByOwnId(gQxPageRoot, own)) {
+      RefreshNodeValues(node);
+      ApplyNodeUpdates(node);
+    }
+  }
 }

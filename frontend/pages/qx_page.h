@@ -18,6 +18,7 @@ enum QxPageRow : int32_t {
   kQxMprfSelector = 45111,
   kQxFanRows = 45134,
   kQxFanChart = 45141,
+  kQxStorageTechnology = 45129,  // a switch only on boards that have the technology
   kQxTuningPanel = 45146,
   kQxTuningName = 45163,
   kQxBootPanel = 45166,
@@ -57,5 +58,9 @@ void RefreshMprfText(bool force);
 EFI_STATUS ShowQxFaqPopup();
 // "Search on FAQ": the card rises while the pointer is over the button and stays when pressed.
 EFI_STATUS OnQxFaqButton(ITEM_RECORD* record, INTN call);
+// The storage-technology switch's handler: its hover text while the pointer is over it
+// (kPointerEntered, kPointerLeft), the board's action with the switch's state when pressed
+// (kButtonPressed).
+EFI_STATUS ShowQxTooltip(ITEM_RECORD* record, INTN call);
 // The tuning index chosen now (what the arrows move).
 uint8_t CurrentTuningProfile();

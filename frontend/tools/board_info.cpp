@@ -161,7 +161,7 @@ bool Outside(uint64_t value, RAIL_WINDOW window) {
 
 // This board has no storage-technology switch on the QX page.
 bool NoStorageTechnology() { return false; }
-uint64_t NoStorageTechnologyAction() { return 0; }
+uint64_t NoStorageTechnologyAction(uint8_t) { return 0; }
 
 }  // namespace
 

@@ -76,7 +76,7 @@ struct BOARD_INFO_PROVIDERS {
   // When nonzero, the QX page's storage-technology row is a switch with this state and action.
   uint64_t storage_technology_item;
   bool (*storage_technology_state)();
-  uint64_t (*storage_technology_action)();
+  uint64_t (*storage_technology_action)(uint8_t state);
   bool (*has_live_tuning_value)(uint16_t question, uint8_t* flag);
   EFI_STATUS (*get_tuning_value_text)(uint16_t question, uint8_t kind, CHAR16** text);
 };

@@ -587,7 +587,7 @@ EFI_STATUS UndoFanCurve(ITEM_RECORD*, INTN) {
 
 EFI_STATUS OptimizeAllFans(ITEM_RECORD*, INTN) {
   // A board driver that listens for the request tunes the fans and stores what it found.
-  SignalProtocolEvent(kFanTuningRequestGuid);
+  SignalProtocolEvent(FAN_TUNING_REQUEST);
   LoadFanTables();
   DrawFanProfileChart(FindNodeByOwnId(gQxPageRoot, kQxFanChart));
   ShowNodeTree(gFanWindowRoot, nullptr);

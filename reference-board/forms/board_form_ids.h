@@ -106,6 +106,7 @@ enum BOARD_QUESTION : EFI_QUESTION_ID {
   kOsTypeQuestion,
   // Tool
   kProfileToolQuestion = 0x600,
+  kStartScreenQuestion,
   // The questions that only carry a list or an action; they are never shown.
   kSystemAccessQuestion = 0x700,
   kSetupFormListQuestion,

@@ -245,7 +245,7 @@ TEST_F(BoardSensors, ACalibrationRequestStoresEachFansLowestDutyAndLeavesTheCurv
   FanRegisterFile before = monitor_.Fans();
 
   EFI_HANDLE handle = nullptr;
-  ASSERT_EQ(BootServices()->install_protocol_interface(&handle, &kFanTuningRequestGuid,
+  ASSERT_EQ(BootServices()->install_protocol_interface(&handle, &FAN_TUNING_REQUEST,
                                                        EFI_NATIVE_INTERFACE, nullptr),
             EFI_SUCCESS);
 
@@ -262,7 +262,7 @@ TEST_F(BoardSensors, ACalibrationRequestStoresEachFansLowestDutyAndLeavesTheCurv
     before.Read(kFanBankCurve, reg, &then);
     EXPECT_EQ(now, then) << std::hex << int{reg};
   }
-  BootServices()->uninstall_protocol_interface(handle, &kFanTuningRequestGuid, nullptr);
+  BootServices()->uninstall_protocol_interface(handle, &FAN_TUNING_REQUEST, nullptr);
 }
 
 }  // namespace

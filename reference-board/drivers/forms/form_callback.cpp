@@ -79,6 +79,12 @@ EFI_STATUS EFIAPI Callback(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, EFI_BROWSER_AC
   switch (question) {
     case kProfileToolQuestion:
       return action == EFI_BROWSER_ACTION_CHANGED ? RunProfileTool() : EFI_SUCCESS;
+    case kStartScreenQuestion:
+      // Leaving the form set from one of its tabs takes setup back to its start screen.
+      if (action == EFI_BROWSER_ACTION_CHANGED && request != nullptr) {
+        *request = EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD_EXIT;
+      }
+      return EFI_SUCCESS;
     case kCpuFanProfileQuestion:
     case kChassisFanProfileQuestion:
     case kCpuFanLimitQuestion:

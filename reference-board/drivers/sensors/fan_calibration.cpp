@@ -92,7 +92,7 @@ EFI_STATUS ListenForFanTuningRequests(EFI_BOOT_SERVICES* boot, EFI_RUNTIME_SERVI
       boot->create_event(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, OnFanTuningRequest, &gListener, &event);
   if (EFI_ERROR(status)) return status;
   void* registration = nullptr;
-  status = boot->register_protocol_notify(&kFanTuningRequestGuid, event, &registration);
+  status = boot->register_protocol_notify(&FAN_TUNING_REQUEST, event, &registration);
   if (EFI_ERROR(status)) boot->close_event(event);
   return status;
 }

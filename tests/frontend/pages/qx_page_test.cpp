@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/boot_menu_popup.h"
+#include "frontend/pages/boot_priority_list.h"
 #include "frontend/pages/qx_page.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/save_summary.h"
@@ -39,6 +41,7 @@
 #include "gui/framework/application.h"
 #include "gui/framework/root_element.h"
 #include "gui/framework/text_element.h"
+#include "gui/framework/tooltip.h"
 #include "gui/framework/view.h"
 #include "gui/widgets/edit_box.h"
 #include "post/boot/boot_options.h"
@@ -118,7 +121,8 @@ class QxPage : public EngineTest {
                           {404, u"Disabled"},
                           {500, u"System Date & Time setting"},
                           {510, u"Save"},
-                          {511, u"Cancel"}}}});
+                          {511, u"Cancel"},
+                          {520, u"Storage on or off"}}}});
     ASSERT_EQ(CreateBoardVariables(SystemTable()->runtime_services), EFI_SUCCESS);
     SetStoredSetupByte(kSetupByteQxMode, 1);
     ASSERT_EQ(StartEngine(), EFI_SUCCESS);
@@ -188,6 +192,22 @@ class QxPage : public EngineTest {
       if (pass != 3) return;
       act();
       CApplication::GetInstance()->Quit();
+    };
+    EXPECT_EQ(RunGraphicalSetup(), EFI_SUCCESS);
+  }
+
+  // Runs setup; from the third pass on, each pass runs the next step, and the run ends after
+  // the last.
+  void RunSetupSteps(const std::vector<std::function<void()>>& steps) {
+    gPostState = kPostSetupRunning;
+    on_pass_ = [&](int pass) {
+      const int step = pass - 3;
+      if (step < 0) return;
+      if (step < static_cast<int>(steps.size())) {
+        steps[step]();
+      } else {
+        CApplication::GetInstance()->Quit();
+      }
     };
     EXPECT_EQ(RunGraphicalSetup(), EFI_SUCCESS);
   }
@@ -395,6 +415,66 @@ TEST_F(QxPage, TheMemoryProfileSwitchShowsDisabledForWhatItDoesNotOffer) {
                                   std::make_pair(std::u16string(u"DDR4-3600"), int16_t{0})));
 }
 
+// The board's storage-technology action, as the switch calls it.
+std::vector<uint8_t>* gStorageActions = nullptr;
+uint64_t RecordStorageAction(uint8_t state) {
+  gStorageActions->push_back(state);
+  return 0;
+}
+
+TEST_F(QxPage, TheStorageSwitchExplainsItselfUnderThePointerAndRunsTheBoardsActionWhenPressed) {
+  std::vector<uint8_t> actions;
+  gStorageActions = &actions;
+  const BOARD_INFO_PROVIDERS saved = gBoardInfoProviders;
+  gBoardInfoProviders.storage_technology_action = RecordStorageAction;
+  WINDOW_ITEM_DATA data = {0, ShowQxTooltip, nullptr, nullptr};
+  ITEM_RECORD record = {};
+  record.kind = kItemWindow;
+  record.code = kCodeQxSelector2;
+  record.data = &data;
+  auto report = [&](int32_t code, int32_t* extra) {
+    WIDGET_EVENT event = {code};
+    HandleItemEvent(reinterpret_cast<uint64_t>(&record), &event, extra);
+  };
+  constexpr int32_t kPointerX = 300;
+  constexpr int32_t kPointerY = 200;
+  std::u16string text;
+  int32_t x = 0, y = 0;
+  bool in_front_while_over = false;
+  bool in_front_after = true;
+  auto tooltip_in_front = [] {
+    CView* screen = CRootElement::GetInstance()->GetScreenView();
+    CView* tooltip = CRootElement::GetInstance()->GetTooltip()->GetView();
+    return screen->GetLastChild() == tooltip;
+  };
+  RunSetupSteps({[&] { pointer_.Set(kPointerX, kPointerY, 0); },
+                 [&] {
+                   int32_t entered = 0;
+                   report(kEventPointerEntered, &entered);
+                   auto* tooltip =
+                       static_cast<CTooltip*>(CRootElement::GetInstance()->GetTooltip());
+                   text = tooltip->GetText();
+                   x = tooltip->GetView()->GetX();
+                   y = tooltip->GetView()->GetY();
+                   in_front_while_over = tooltip_in_front();
+                   int32_t left = 1;
+                   report(kEventPointerLeft, &left);
+                   in_front_after = tooltip_in_front();
+                   int32_t on = 1;
+                   report(kEventActivate, &on);
+                   int32_t off = 0;
+                   report(kEventActivate, &off);
+                 }});
+  gBoardInfoProviders = saved;
+  EXPECT_EQ(text, u"Storage on or off");
+  EXPECT_EQ(x, kPointerX);
+  EXPECT_EQ(y, kPointerY + 32);
+  EXPECT_TRUE(in_front_while_over);
+  EXPECT_FALSE(in_front_after);
+  // Only the presses reach the board, each with the state the switch took.
+  EXPECT_THAT(actions, ElementsAre(1, 0));
+}
+
 // Three options A, B and C in "BootOrder"; `hidden` is marked hidden.
 class QxBootPriority : public QxPage {
  protected:
@@ -466,6 +546,75 @@ TEST_F(QxBootPriority, TheThirdDraggedToTheTopIsStoredFirstAfterF10AndOk) {
   EXPECT_THAT(buttons, ElementsAre(1, 2, 3));
   EXPECT_THAT(shown, Contains(u"C"));
   EXPECT_EQ(StoredBootOrder(), (std::vector<uint8_t>{3, 0, 1, 0, 2, 0}));
+}
+
+TEST_F(QxBootPriority, TheSecondDraggedByThePointerWhileTheValuesChangeIsCachedFirstOnF7) {
+  GivenBootOptions();
+  constexpr int32_t kStep = 4;
+  constexpr int32_t kSteps = 16;
+  int32_t x = 0;
+  int32_t y = 0;
+  std::vector<uint8_t> cached;
+  std::vector<std::function<void()>> steps = {[&] {
+    ITEM_NODE* list = FindNodeByOwnId(gQxPageRoot, kQxBootList);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->first_child, nullptr);
+    CView* second = NodeView(list->first_child->next);
+    ASSERT_NE(second, nullptr);
+    x = second->GetScreenX() + second->GetWidth() / 2;
+    y = second->GetScreenY() + second->GetHeight() / 2;
+    pointer_.Set(x, y, 0);
+  }};
+  steps.push_back([&] { pointer_.Set(x, y, kPointerEventLeftButton); });
+  // The page's live values go on changing under the drag.
+  for (int32_t i = 0; i < kSteps; ++i) {
+    steps.push_back([&] {
+      y -= kStep;
+      pointer_.Set(x, y, kPointerEventLeftButton);
+      RefreshQxLiveValues();
+    });
+  }
+  steps.push_back([&] { pointer_.Set(x, y, 0); });
+  // The buttons stay where they were dropped while the page goes on refreshing.
+  constexpr int kRefreshPasses = 8;
+  for (int i = 0; i < kRefreshPasses; ++i) steps.push_back([] {});
+  std::vector<std::u16string> shown;
+  steps.push_back([&] {
+    shown = ::ShownTexts(NodeView(FindNodeByOwnId(gQxPageRoot, kQxBootList)));
+    SwitchToAdvancedMode();
+    cached = CachedBootOrder();
+  });
+  RunSetupSteps(steps);
+  EXPECT_THAT(shown, ElementsAre(u"B", u"A", u"C"));
+  EXPECT_EQ(cached, (std::vector<uint8_t>{2, 0, 1, 0, 3, 0}));
+}
+
+TEST_F(QxBootPriority, SwitchAllGivesTheBootPanelTheColumnAndTakesItBack) {
+  GivenBootOptions();
+  using GEOMETRY = std::array<int32_t, 5>;  // tuning shown and height, boot y and height, list
+  auto geometry = [] {
+    CView* tuning = NodeView(FindNodeByOwnId(gQxPageRoot, kQxTuningPanel));
+    CView* boot = NodeView(FindNodeByOwnId(gQxPageRoot, kQxBootPanel));
+    CView* list = NodeView(FindNodeByOwnId(gQxPageRoot, kQxBootList));
+    return GEOMETRY{tuning->IsVisible() ? 1 : 0, tuning->GetHeight(), boot->GetY(),
+                    boot->GetHeight(), list->GetHeight()};
+  };
+  GEOMETRY shown, expanded, collapsed;
+  RunSetup([&] {
+    ITEM_NODE* button = FindNodeByOwnId(gQxPageRoot, kQxBootPanel)->first_child;
+    while (button != nullptr && WindowItemData(button->record)->third != SwitchAllBootPriority) {
+      button = button->next;
+    }
+    ASSERT_NE(button, nullptr);
+    shown = geometry();
+    SwitchAllBootPriority(button->record, 0);
+    expanded = geometry();
+    SwitchAllBootPriority(button->record, 0);
+    collapsed = geometry();
+  });
+  EXPECT_EQ(shown, (GEOMETRY{1, 228, 230, 311, 245}));
+  EXPECT_EQ(expanded, (GEOMETRY{0, 0, 0, 541, 473}));
+  EXPECT_EQ(collapsed, shown);
 }
 
 TEST_F(QxBootPriority, AHiddenOptionKeepsItsPlaceWhileTheShownOnesMove) {

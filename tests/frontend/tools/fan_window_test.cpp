@@ -447,7 +447,7 @@ TEST_F(FanWindow, OptimizeAllAsksTheBoardToTuneAndTheCurvesStartFromTheNewFloor)
   ASSERT_EQ(BootServices()->create_event(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, TuneFans,
                                          SystemTable()->runtime_services, &event),
             EFI_SUCCESS);
-  ASSERT_EQ(BootServices()->register_protocol_notify(&kFanTuningRequestGuid, event, &registration),
+  ASSERT_EQ(BootServices()->register_protocol_notify(&FAN_TUNING_REQUEST, event, &registration),
             EFI_SUCCESS);
   int32_t floor_before = 0;
   int32_t floor_after = 0;

@@ -37,6 +37,11 @@ SUMMARY_OK = (562, 611)
 CHANGE_SUMMARY_ROW = (80, 418)
 # Where the pointer rests while the screen is compared: on the empty top bar.
 POINTER_REST = (1010, 10)
+# The QX page's clock: white text there means the page is up.
+QX_CLOCK_BOX = (18, 38, 188, 74)
+QX_CLOCK_TEXT = 60
+# The QX page keeps moving (its corners pulse): a key's answer is a screenshot this much later.
+QX_ANSWER_SECONDS = 4
 # The version line at the foot of the Advanced mode's frame.
 VERSION_LINE_BOX = (360, 740, 664, 756)
 VERSION_LINE_MINIMUM = 100
@@ -133,6 +138,30 @@ class Screen:
             time.sleep(0.5)
         self.vm.point(*pointer)
         return self.settle()
+
+    def open_qx_page(self, start=1):
+        """F2 at the machine's start number `start` until the QX page, where the board opens
+        setup, shows its clock; the pointer is then put to rest."""
+        deadline = time.monotonic() + BOOT_SECONDS
+        while self.starts() < start:
+            if time.monotonic() > deadline:
+                raise AssertionError("POST did not start:\n" + self.vm.log_text()[-1500:])
+            time.sleep(0.2)
+        deadline = time.monotonic() + SETUP_SECONDS
+        next_press = 0
+        while True:
+            if time.monotonic() >= next_press:
+                self.vm.press("f2")
+                next_press = time.monotonic() + KEY_REPEAT_SECONDS
+            image = self.shot()
+            if accent_pixels(image) > 0 and text_pixels(image, QX_CLOCK_BOX) > QX_CLOCK_TEXT:
+                break
+            if time.monotonic() > deadline:
+                raise AssertionError("the QX page did not show:\n" + self.vm.log_text()[-1500:])
+            time.sleep(0.5)
+        self.vm.point(*POINTER_REST)
+        time.sleep(2)
+        return self.shot()
 
     def enter_setup(self, start=1):
         """F2 at the machine's start number `start` (1 the first) until the Advanced mode shows;

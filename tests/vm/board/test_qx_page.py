@@ -25,7 +25,6 @@ SCREENSHOT_DIR = os.environ.get("FOYER_SCREENSHOT_DIR")
 
 # The page on the 1024 x 768 layout.
 CLOCK = (100, 56)
-CLOCK_BOX = (18, 38, 188, 74)
 LOWER_CORNER_BOX = (0, 688, 370, 768)
 FAQ_BUTTON = (796, 730)
 FAQ_CARD_BOX = (700, 609, 1000, 709)
@@ -35,7 +34,7 @@ DATE_TIME_TITLE_BOX = (530, 226, 622, 246)
 BOOT_MENU_TITLE_BOX = (256, 239, 340, 271)
 BOOT_MENU_FIRST_ROW_BOX = (256, 281, 768, 305)
 ENOUGH_TEXT = 60
-ANSWER_SECONDS = 4
+ANSWER_SECONDS = ui.QX_ANSWER_SECONDS
 
 
 class QxPage(unittest.TestCase):
@@ -75,30 +74,8 @@ class QxPage(unittest.TestCase):
                 vm.point(*ui.POINTER_REST)
                 self.walk(ui.Screen(vm, state), vm)
 
-    def open_qx_page(self, screen, vm):
-        deadline = time.monotonic() + ui.BOOT_SECONDS
-        while screen.starts() < 1:
-            if time.monotonic() > deadline:
-                raise AssertionError("POST did not start:\n" + vm.log_text()[-1500:])
-            time.sleep(0.2)
-        deadline = time.monotonic() + ui.SETUP_SECONDS
-        next_press = 0
-        while True:
-            if time.monotonic() >= next_press:
-                vm.press("f2")
-                next_press = time.monotonic() + ui.KEY_REPEAT_SECONDS
-            image = screen.shot()
-            if ui.accent_pixels(image) > 0 and ui.text_pixels(image, CLOCK_BOX) > ENOUGH_TEXT:
-                break
-            if time.monotonic() > deadline:
-                raise AssertionError("the QX page did not show:\n" + vm.log_text()[-1500:])
-            time.sleep(0.5)
-        vm.point(*ui.POINTER_REST)
-        time.sleep(2)
-        return screen.shot()
-
     def walk(self, screen, vm):
-        page = self.open_qx_page(screen, vm)
+        page = screen.open_qx_page()
         self.keep(page, "qx-page")
         time.sleep(0.7)
         later = screen.shot()
