@@ -56,6 +56,12 @@ void RestoreBothButtons() {
 }  // namespace
 
 uint32_t ShowMessageBox(MESSAGE_RECORD record, uint8_t type) {
+  // The window below lets go of the pointer and the focus first: an edit box commits its edit
+  // when it loses them and may answer with a box of its own, which must be over before this box
+  // takes the dialog's tree.
+  CApplication* application = CApplication::GetInstance();
+  application->CancelPointerGestures();
+  application->ClearFocusLists();
   gModalDialogOpen = 1;
   gMessageBoxResult = kAnswerNo;
   switch (type) {
@@ -74,7 +80,6 @@ uint32_t ShowMessageBox(MESSAGE_RECORD record, uint8_t type) {
       break;
   }
   ShowNodeTree(gConfirmDialog, nullptr);
-  CApplication* application = CApplication::GetInstance();
   // The press that opened the box must not act on it.
   if (gModalDialogOpen != 0) application->CancelPointerGestures();
   application->RunModal();
