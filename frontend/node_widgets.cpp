@@ -297,9 +297,6 @@ void ShowNodeTree(ITEM_NODE* root, ITEM_RECORD* focus) {
 
   ApplyNodeUpdates(root);
   KeepWindowTimerOn(root);
-  // The input panel of the text entry left behind would cover the new window's buttons; a text
-  // entry of the new window shows it again when it takes the focus.
-  if (gTreeSwitched != 0) HideCursorWindowForText();
 
   if (focus != nullptr) {
     ITEM_NODE* focus_node = FindNodeByItem(focus, root);
