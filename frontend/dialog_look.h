@@ -122,6 +122,17 @@ constexpr std::array<LAYOUT_ROW, 8> Prompt(uint32_t view, int32_t x, int32_t y, 
   return Text(view, x, y, width, kLineHeight, theme::kHint, theme::kTextBody);
 }
 
+// The prompt beside a field, as high as the field and centred on it.
+constexpr std::array<LAYOUT_ROW, 9> FieldPrompt(uint32_t view, int32_t width, int32_t height) {
+  const std::array<LAYOUT_ROW, 8> text =
+      Text(view, 0, 0, width, height, theme::kHint, theme::kTextBody);
+  std::array<LAYOUT_ROW, 9> rows{};
+  for (size_t at = 0; at + 1 < text.size(); ++at) rows[at] = text[at];
+  rows[7] = LayoutRow(view, kAttrVerticalAlignment, kCentred);
+  rows[8] = LayoutViewEnd(view);
+  return rows;
+}
+
 constexpr std::array<LAYOUT_ROW, 22> Button(uint32_t view, int32_t x, int32_t y,
                                             int32_t width = kButtonWidth,
                                             int32_t height = kButtonHeight) {
@@ -148,8 +159,9 @@ constexpr std::array<LAYOUT_ROW, 22> Button(uint32_t view, int32_t x, int32_t y,
           LayoutRow(view, kAttrVerticalAlignment, kCentred), LayoutViewEnd(view)};
 }
 
-// A list of lines in the panel's colours, the highlighted line in the focus row's.
-constexpr std::array<LAYOUT_ROW, 12> List(uint32_t view, int32_t x, int32_t y, int32_t width,
+// A list of lines in the panel's colours, the highlighted line in the focus row's. The box is
+// filled in the lines' colour, so that the margins beside the lines read as part of them.
+constexpr std::array<LAYOUT_ROW, 14> List(uint32_t view, int32_t x, int32_t y, int32_t width,
                                           int32_t height) {
   return {LayoutRow(view, kAttrX, static_cast<uint32_t>(x)),
           LayoutRow(view, kAttrY, static_cast<uint32_t>(y)),
@@ -160,29 +172,32 @@ constexpr std::array<LAYOUT_ROW, 12> List(uint32_t view, int32_t x, int32_t y, i
           LayoutRow(view, kAttrBackgroundColor, theme::kPanelRaised),
           LayoutRow(view, kAttrBorderColorFirst, theme::kHairline),
           LayoutRow(view, ByRole(kAttrBorderColorFirst, kRoleFocused), theme::kAccentDim),
+          LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleNormal), theme::kPanelRaised),
+          LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleFocused), theme::kPanelRaised),
           LayoutRow(view, kAttrDrawFrame, 1),
           LayoutRow(view, kAttrLayoutSpacing, static_cast<uint32_t>(theme::kGap)),
           LayoutViewEnd(view)};
 }
 
 // A list that keeps the height it is given however few its lines, as a file browser's does.
-constexpr std::array<LAYOUT_ROW, 15> BrowserList(uint32_t view, int32_t x, int32_t y, int32_t width,
+constexpr std::array<LAYOUT_ROW, 17> BrowserList(uint32_t view, int32_t x, int32_t y, int32_t width,
                                                  int32_t height) {
-  const std::array<LAYOUT_ROW, 12> list = List(view, x, y, width, height);
-  std::array<LAYOUT_ROW, 15> rows{};
+  const std::array<LAYOUT_ROW, 14> list = List(view, x, y, width, height);
+  std::array<LAYOUT_ROW, 17> rows{};
   for (size_t at = 0; at + 1 < list.size(); ++at) rows[at] = list[at];
   // Below its last line the box shows the panel, not the list's own black.
-  rows[11] = LayoutRow(view, kAttrListFitHeight, 0);
-  rows[12] = LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleNormal), theme::kPanel);
-  rows[13] = LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleFocused), theme::kPanel);
-  rows[14] = LayoutViewEnd(view);
+  rows[13] = LayoutRow(view, kAttrListFitHeight, 0);
+  rows[14] = LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleNormal), theme::kPanel);
+  rows[15] = LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleFocused), theme::kPanel);
+  rows[16] = LayoutViewEnd(view);
   return rows;
 }
 
-// A text entry field.
-constexpr std::array<LAYOUT_ROW, 13> Field(uint32_t view, int32_t x, int32_t y, int32_t width,
+// A text entry field; its text stands a rhythm inside the frame.
+constexpr std::array<LAYOUT_ROW, 14> Field(uint32_t view, int32_t x, int32_t y, int32_t width,
                                            int32_t height) {
   return {LayoutRow(view, kAttrX, static_cast<uint32_t>(x)),
+          LayoutRow(view, kAttrDisplayX, static_cast<uint32_t>(theme::kRhythm)),
           LayoutRow(view, kAttrY, static_cast<uint32_t>(y)),
           LayoutRow(view, kAttrWidth, static_cast<uint32_t>(width)),
           LayoutRow(view, kAttrHeight, static_cast<uint32_t>(height)),

@@ -256,10 +256,21 @@ void TakeEntryCopies() {
   }
 }
 
+// The setup-entry signal moves the screen to the mode nearest the design layout; the windows
+// were laid out for the mode the front end measured at its start, so that one comes back.
+void KeepFrontEndMode() {
+  if (gGop == nullptr || gGop->mode == nullptr || gGop->mode->info == nullptr) return;
+  const EFI_GRAPHICS_OUTPUT_MODE_INFORMATION* info = gGop->mode->info;
+  if (info->horizontal_resolution == gScreenWidth && info->vertical_resolution == gScreenHeight)
+    return;
+  SetClosestGopMode(gScreenWidth, gScreenHeight);
+}
+
 // Builds the engine's tables, caches and the Advanced mode. False when setup cannot be shown.
 bool BuildSetupState() {
   gEnterSetup = false;
   SignalSetupEnter();
+  KeepFrontEndMode();
   const EFI_STATUS registered = RegisterFormsPackages();
   if (EFI_ERROR(registered)) {
     gSetupEntryStatus = registered;

@@ -61,22 +61,34 @@ constexpr WINDOW_CONTROL_ROW kListPopupRows[] = {
 constexpr int32_t kBodyWidth = 512;
 constexpr int32_t kBodyX = 256;
 constexpr int32_t kBodyY = 229;
+// The text under the title may take three lines, as the boot menu's key hints do.
+constexpr int32_t kTextHeight = 8 * theme::kRhythm;
+constexpr int32_t kRuleHeight = 10;
+constexpr int32_t kBodyHeight = 360;
+constexpr int32_t kFlowHeight = theme::kRhythm + dialog_look::kLineHeight + kTextHeight +
+                                kRuleHeight + kBodyHeight + 2 * theme::kRhythm;
 
-// The body sits in the middle of the screen on the panel's colour.
-constexpr std::array<LAYOUT_ROW, 6> kFlowRows = {
-    LayoutRow(View(kListPopupFlowId), kAttrX, kBodyX),
+// A band across the screen in the panel's colour, as every dialog has; the body stands in its
+// middle.
+constexpr std::array<LAYOUT_ROW, 10> kFlowRows = {
+    LayoutRow(View(kListPopupFlowId), kAttrX, 0),
     LayoutRow(View(kListPopupFlowId), kAttrY, kBodyY),
-    LayoutRow(View(kListPopupFlowId), kAttrWidth, kBodyWidth),
-    LayoutRow(View(kListPopupFlowId), kAttrHeight, 440),
+    LayoutRow(View(kListPopupFlowId), kAttrWidth, dialog_look::kScreenWidth),
+    LayoutRow(View(kListPopupFlowId), kAttrHeight, kFlowHeight),
+    LayoutRow(View(kListPopupFlowId), kAttrLeftMargin, kBodyX),
+    LayoutRow(View(kListPopupFlowId), kAttrTopMargin, theme::kRhythm),
     LayoutRow(View(kListPopupFlowId), kAttrBackgroundColor, theme::kPanel),
+    LayoutRow(View(kListPopupFlowId), kAttrBorderColorFirst, theme::kHairline),
+    LayoutRow(View(kListPopupFlowId), kAttrDrawFrame, 1),
     LayoutViewEnd(View(kListPopupFlowId))};
 
 constexpr auto kListPopupLayout =
     dialog_look::Join(dialog_look::Root(View(kListPopupRootId)), dialog_look::Shade(View(kShadeId)),
                       kFlowRows, dialog_look::Title(View(kListPopupTitleId), 0, 0, kBodyWidth),
-                      dialog_look::Prompt(View(kListPopupTextId), 0, 0, kBodyWidth),
-                      dialog_look::Rule(View(kRuleId), kBodyWidth, 10),
-                      dialog_look::Frame(View(kBodyId), 0, 0, kBodyWidth, 360),
+                      dialog_look::Text(View(kListPopupTextId), 0, 0, kBodyWidth, kTextHeight,
+                                        theme::kHint, theme::kTextBody),
+                      dialog_look::Rule(View(kRuleId), kBodyWidth, kRuleHeight),
+                      dialog_look::Frame(View(kBodyId), 0, 0, kBodyWidth, kBodyHeight),
                       dialog_look::List(View(kListPopupListId), 0, 0, kBodyWidth, 300),
                       dialog_look::Frame(View(kButtonsId), 0, 300, kBodyWidth, 60),
                       dialog_look::Button(View(kOkId), 240, 15),

@@ -38,6 +38,8 @@ constexpr uint16_t kTokenProgressTitle = 118;
 constexpr uint16_t kTokenProgressText = 119;
 // The percentage shows its low eight bits.
 constexpr UINTN kPercentMask = 0xFF;
+// The bar's maximum: none given, the value is a percentage.
+constexpr UINTN kBarOfAHundred = 0;
 
 constexpr WINDOW_CONTROL_ROW kProgressRows[] = {
     {nullptr, 0, 0, kWidgetPageContainer, 0, kRootId, View(kRootId)},
@@ -112,7 +114,7 @@ void ShowBarValue() {
   if (bar == nullptr || bar->widget == nullptr) return;
   const int64_t value = gPercent;
   bar->widget->SetValueType(kValueSigned64);
-  bar->widget->SetValue(&value, sizeof(value));
+  bar->widget->SetValue(&value, kBarOfAHundred);
 }
 
 void SetCursorShown(bool shown) {

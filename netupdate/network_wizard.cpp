@@ -223,7 +223,8 @@ constexpr auto PageHead(uint32_t page, uint32_t title, uint32_t prompt, uint32_t
 
 constexpr auto AddressRow(uint32_t address) {
   const int32_t y = kBodyY + static_cast<int32_t>(address) * kAddressRowStep;
-  std::array<LAYOUT_ROW, 8 + kOctetsPerAddress * 13 + (kOctetsPerAddress - 1) * 8> rows{};
+  constexpr size_t kFieldRows = dialog_look::Field(0, 0, 0, 0, 0).size();
+  std::array<LAYOUT_ROW, 8 + kOctetsPerAddress * kFieldRows + (kOctetsPerAddress - 1) * 8> rows{};
   size_t at = 0;
   for (const LAYOUT_ROW& row :
        dialog_look::Text(View(kAddressLabels[address]), kInset, y, kLabelWidth, kFieldHeight,

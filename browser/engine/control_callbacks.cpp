@@ -302,7 +302,9 @@ EFI_STATUS ProcessControlCallback(const CONTROL_RECORD* control, EFI_QUESTION_ID
     BlankString(handle, value.token);
     if (token != value.token) BlankString(handle, token);
   }
-  if (!EFI_ERROR(status) && kind == kCallbackChanging && FollowsWithChanged(op_code)) {
+  // A driver that does not handle the changing call still hears of the change once it stands:
+  // many act only on the changed call.
+  if (accepted && kind == kCallbackChanging && FollowsWithChanged(op_code)) {
     const ConfigContextScope context(handle, control->variable_slot);
     CallConfigAccessCallback(handle, question_id, value.type, typed, EFI_BROWSER_ACTION_CHANGED);
   }

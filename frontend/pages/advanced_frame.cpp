@@ -10,6 +10,7 @@
 #include "frontend/pages/hardware_monitor_panel.h"
 #include "frontend/pages/hover_texts.h"
 #include "frontend/pages/setup_page_builder.h"
+#include "frontend/save_summary.h"
 #include "frontend/theme.h"
 #include "frontend/tools/date_time_dialog.h"
 #include "frontend/tools/fan_window.h"
@@ -63,8 +64,11 @@ constexpr uint32_t kMonitorHead = 28703;
 constexpr uint32_t kMonitorIcon = 28704;
 constexpr uint32_t kMonitorTitle = 28705;
 
-// The buttons whose tools come with other parts of setup have no callback until those exist;
-// they still show and take the focus.
+EFI_STATUS OnLastModifiedButton(ITEM_RECORD*, INTN) {
+  OpenLastModified();
+  return EFI_SUCCESS;
+}
+
 WINDOW_CONTROL_ROW gFrameRows[] = {
     {nullptr, 0, 0, kWidgetPageContainer, 0, kFrameRoot, View(kFrameRoot)},
     {nullptr, 0, 0, kWidgetPageContainer, kFrameRoot, kOverlay, View(kOverlay)},
@@ -94,8 +98,8 @@ WINDOW_CONTROL_ROW gFrameRows[] = {
     {OnHotKeysButton, kTokenHotKeys, kValueText, kWidgetButton, kButtonRow, kHotKeysButton,
      View(kHotKeysButton)},
     {nullptr, 0, 0, kWidgetFlow, kFrameRoot, kBottomRow, View(kBottomRow)},
-    {nullptr, kTokenLastModified, kValueText, kWidgetButton, kBottomRow, kLastModifiedButton,
-     View(kLastModifiedButton)},
+    {OnLastModifiedButton, kTokenLastModified, kValueText, kWidgetButton, kBottomRow,
+     kLastModifiedButton, View(kLastModifiedButton)},
     {nullptr, 0, 0, kWidgetImage, kBottomRow, kBottomDivider, View(kBottomDivider)},
     {OnQxModeButton, kTokenQxMode, kValueText, kWidgetButton, kBottomRow, kQxModeButton,
      View(kQxModeButton)},

@@ -103,6 +103,8 @@ void CListBox::ApplyListKeys(const ATTRIBUTE_NODE* list) {
         SetRoleTextColor(entry.role, color);
       } else {
         SetRoleBackgroundColor(entry.role, color);
+        // The box shows beside the lines: it takes their colour, not the list's own black.
+        if (entry.role == kRoleNormal) SetBoxFillColor(color);
       }
     } else if (key >= kAttrLineColorFirst && key <= kAttrLineColorLast) {
       line_colors_[key - kAttrLineColorFirst] = AttributeValue<uint32_t>(*node);

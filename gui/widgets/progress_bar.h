@@ -1,6 +1,6 @@
 // A horizontal bar whose orange part shows a value as a share of a maximum (a percentage when the
-// maximum is 0); the rest of the bar is white. The progress window feeds it the running job's
-// percentage.
+// maximum is 0); the rest of the bar is white. A layout may give both colours. The progress window
+// feeds it the running job's percentage.
 #pragma once
 
 #include <cstdint>
@@ -28,4 +28,5 @@ class CProgressBar final : public CWidget {
   ~CProgressBar() override = default;
 
   CViewRef bar_view_;
+  uint32_t bar_color_ = kBarColor;
 };

@@ -207,8 +207,13 @@ class Machine:
     `loader_words` are the loader's command line (see `boot_mode_words`)."""
 
     def __init__(self, firmware_dir, state_dir, display="none", extra_args=(), rtc_base=None,
-                 network=True, loader_words=()):
+                 network=True, loader_words=(), screen=(SCREEN_WIDTH, SCREEN_HEIGHT)):
         self.firmware_dir = Path(firmware_dir)
+        # The VGA device's preferred mode; the guest may choose another of the device's modes.
+        self.screen = tuple(screen)
+        # The mode the guest shows now, as the last screenshot found it: the pointer's absolute
+        # range spans it.
+        self.surface = self.screen
         self.loader_words = list(loader_words)
         self.state = make_state(state_dir, self.firmware_dir / "reference-board" / CAPSULE_NAME)
         self.display = display
@@ -239,7 +244,7 @@ class Machine:
             "-accel", self.accelerator, "-m", str(MEMORY_MIB), "-nodefaults",
             "-drive", f"if=pflash,format=raw,readonly=on,file={OVMF_CODE}",
             "-drive", f"if=pflash,format=raw,file={self.state / 'vars.fd'}",
-            "-device", f"VGA,xres={SCREEN_WIDTH},yres={SCREEN_HEIGHT}",
+            "-device", f"VGA,xres={self.screen[0]},yres={self.screen[1]}",
             "-device", "qemu-xhci,id=xhci", "-device", "usb-tablet,bus=xhci.0",
             # The boot disk takes SATA port 0 as an IDE-interface drive, so that a disk the user
             # adds with a plain -drive takes the next free port instead of colliding with it.
@@ -354,6 +359,7 @@ class Machine:
     def screenshot(self, path):
         path = Path(path).resolve()
         self.qmp("screendump", filename=str(path), format="png")
+        self.surface = _png_size(path) or self.surface
         return path
 
     def press(self, *keys, hold_ms=80):
@@ -363,9 +369,10 @@ class Machine:
 
     def point(self, x, y, buttons=()):
         """Moves the tablet to a screen position and sets which buttons are down."""
+        width, height = self.surface
         events = [
-            {"type": "abs", "data": {"axis": "x", "value": x * POINTER_RANGE // SCREEN_WIDTH}},
-            {"type": "abs", "data": {"axis": "y", "value": y * POINTER_RANGE // SCREEN_HEIGHT}},
+            {"type": "abs", "data": {"axis": "x", "value": x * POINTER_RANGE // width}},
+            {"type": "abs", "data": {"axis": "y", "value": y * POINTER_RANGE // height}},
         ]
         for button in ("left", "right", "middle"):
             events.append({"type": "btn", "data": {"down": button in buttons, "button": button}})
@@ -377,6 +384,23 @@ class Machine:
         self.point(x, y, buttons=(button,))
         time.sleep(0.1)
         self.point(x, y)
+
+
+# A PNG file starts with its 8-byte signature and the IHDR chunk: width and height, big-endian,
+# at 16 and 20.
+PNG_SIZE_OFFSET = 16
+
+
+def _png_size(path):
+    try:
+        with open(path, "rb") as image:
+            head = image.read(PNG_SIZE_OFFSET + 8)
+    except OSError:
+        return None
+    if len(head) < PNG_SIZE_OFFSET + 8:
+        return None
+    return (int.from_bytes(head[PNG_SIZE_OFFSET:PNG_SIZE_OFFSET + 4], "big"),
+            int.from_bytes(head[PNG_SIZE_OFFSET + 4:PNG_SIZE_OFFSET + 8], "big"))
 
 
 def _read_reply(reader):

@@ -193,9 +193,10 @@ TEST_F(ControlModel, ADriverSeesChangingThenChangedAndItsRefusalKeepsTheOldValue
   };
   const CASE cases[] = {
       {EFI_SUCCESS, {EFI_BROWSER_ACTION_CHANGING, EFI_BROWSER_ACTION_CHANGED}, 20},
-      // Not handled by the driver: the change stands, but it is no success to follow up.
-      {EFI_NOT_FOUND, {EFI_BROWSER_ACTION_CHANGING}, 20},
-      {EFI_UNSUPPORTED, {EFI_BROWSER_ACTION_CHANGING}, 20},
+      // The changing call is not handled by the driver: the change stands, and the changed
+      // call follows, the one on which such a driver acts (the IPv4 driver's pages do).
+      {EFI_NOT_FOUND, {EFI_BROWSER_ACTION_CHANGING, EFI_BROWSER_ACTION_CHANGED}, 20},
+      {EFI_UNSUPPORTED, {EFI_BROWSER_ACTION_CHANGING, EFI_BROWSER_ACTION_CHANGED}, 20},
       {EFI_ACCESS_DENIED, {EFI_BROWSER_ACTION_CHANGING}, 10},
   };
   ParseQuestions();

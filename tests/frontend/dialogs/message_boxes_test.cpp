@@ -16,11 +16,14 @@
 #include "frontend/progress_window.h"
 #include "gui/framework/application.h"
 #include "gui/framework/view.h"
+#include "gui/widgets/progress_bar.h"
 #include "tests/fake/firmware_test.h"
 #include "tests/gui/gui_stage.h"
 #include "uefi/simple_text.h"
 
 namespace {
+
+constexpr int32_t kProgressBarOwnId = 75;
 
 class MessageBoxes : public FirmwareTest {
  protected:
@@ -157,6 +160,22 @@ TEST_F(MessageBoxes, ProgressShowsTheLowBitsOfThePercentageAndKeepsOneLineToken)
   EXPECT_EQ(ProgressPercent(), 50u);
   EXPECT_EQ(UpdateProgress(kProgressClose, nullptr, nullptr, nullptr, 0, nullptr, &key),
             EFI_SUCCESS);
+}
+
+TEST_F(MessageBoxes, TheProgressBarFillsItsShareOfTheWidth) {
+  POST_BOX_KEY key = {};
+  UpdateProgress(kProgressOpen, u"Flash", u"Writing", nullptr, 0, nullptr, &key);
+  ITEM_NODE* node = FindNodeByOwnId(gProgressTree, kProgressBarOwnId);
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->widget, nullptr);
+  const auto* bar = static_cast<const CProgressBar*>(node->widget);
+  const int32_t whole = bar->GetView()->GetWidth();
+  for (const uint32_t percent : {40u, 100u}) {
+    UpdateProgress(kProgressUpdate, u"Flash", u"Writing", nullptr, percent, nullptr, &key);
+    EXPECT_NEAR(bar->GetBarView()->GetWidth(), whole * static_cast<int32_t>(percent) / 100, 2)
+        << percent << "%";
+  }
+  UpdateProgress(kProgressClose, nullptr, nullptr, nullptr, 0, nullptr, &key);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "frontend/pages/hardware_monitor_panel.h"
 #include "frontend/pages/language_popup.h"
 #include "frontend/pages/setup_page_builder.h"
+#include "frontend/save_summary.h"
 #include "gui/framework/focus_manager.h"
 #include "gui/framework/pointer_dispatcher.h"
 #include "gui/framework/view.h"
@@ -385,6 +386,23 @@ TEST_F(SetupPages, TheFocusedRowsHelpIsInTheHelpLine) {
   EXPECT_THAT(
       stage_.ShownTexts(),
       testing::Not(testing::Contains(std::u16string(u"How the fans follow the temperature."))));
+}
+
+TEST_F(SetupPages, TheFramesLastModifiedButtonOpensTheLog) {
+  constexpr int32_t kLastModifiedButton = 28713;
+  ParseForms();
+  ShowMainPage();
+  const CView* button = NodeView(FindNodeByOwnId(gMainPagesRoot, kLastModifiedButton));
+  ASSERT_NE(button, nullptr);
+  stage_.Click(button->GetScreenX() + button->GetWidth() / 2,
+               button->GetScreenY() + button->GetHeight() / 2);
+  stage_.Pass();
+  ASSERT_NE(gLastModifiedTree, nullptr);
+  EXPECT_EQ(gCurrentTree, gLastModifiedTree);
+  EXPECT_THAT(
+      stage_.ShownTexts(),
+      testing::Contains(std::u16string(u"You have not made any changes to the BIOS settings.")));
+  DestroyNodeWidgets(gLastModifiedTree);
 }
 
 TEST_F(SetupPages, AQuestionLeftWithEscapeGivesTheFocusBackToTheRow) {

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Other makers' forms in setup: the drivers' pages are listed under Advanced, each one opens, and
-a VLAN added in the network driver's page is in that driver's list, also after a reset."""
+"""Other makers' forms in setup: the drivers' pages are listed under Advanced, each one opens, a
+VLAN added in the network driver's page is in that driver's list, and a static IPv4 address set in
+the IPv4 driver's page is there again; both also after a reset."""
 
 import os
 import shutil
@@ -38,6 +39,19 @@ ADD_VLAN = (57, 290)
 CONFIGURED_VLAN_BOX = (24, 380, 400, 402)
 VLAN_LINE_MINIMUM = 60
 VLAN_ID = "5"
+# On a fresh machine the IPv4 driver's page is the seventh of the drivers' pages. Its first row
+# turns the configuration on; the address rows follow once it is on, and "Save Changes and Exit"
+# below them asks to save and leave setup.
+IPV4_ROW = 6
+IPV4_CONFIGURED_ON = (525, 198)
+IPV4_FIELDS = {"address": (618, 262), "mask": (618, 294), "gateway": (618, 326)}
+IPV4_SAVE = (100, 418)
+IPV4_STATIC = {"address": "10.0.2.50", "mask": "255.255.255.0", "gateway": "10.0.2.2"}
+IPV4_VALUE_X = (436, 800)
+IPV4_VALUE_HALF_HEIGHT = 10
+IPV4_VALUE_MINIMUM = 40
+# QEMU's key names for the characters of an address.
+ADDRESS_KEYS = {".": "dot", **{digit: digit for digit in "0123456789"}}
 
 
 def row_box(y):
@@ -49,7 +63,7 @@ class DriverForms(unittest.TestCase):
         screen.enter_setup()
         return screen.click(ui.TAB_X["Advanced"], ui.TAB_Y)
 
-    def test_driver_pages_open_and_a_vlan_is_kept(self):
+    def run_machine(self, walk):
         kept = os.environ.get("FOYER_VM_STATE")
         with tempfile.TemporaryDirectory() as scratch:
             state = Path(kept) / self._testMethodName if kept else Path(scratch)
@@ -57,7 +71,52 @@ class DriverForms(unittest.TestCase):
             machine.make_state(state)
             with machine.Machine(FIRMWARE_DIR, state) as vm:
                 vm.point(*ui.POINTER_REST)
-                self.walk(ui.Screen(vm, state))
+                walk(ui.Screen(vm, state))
+
+    def test_driver_pages_open_and_a_vlan_is_kept(self):
+        self.run_machine(self.walk)
+
+    def test_a_static_ipv4_address_is_kept(self):
+        self.run_machine(self.set_static_address)
+
+    def open_ipv4_page(self, screen, start=1):
+        screen.enter_setup(start)
+        screen.click(ui.TAB_X["Advanced"], ui.TAB_Y)
+        return screen.click(ROW_TEXT_X[0] + 40, FIRST_DRIVER_ROW_Y + IPV4_ROW * ROW_PITCH)
+
+    def ipv4_value(self, image, field):
+        y = IPV4_FIELDS[field][1]
+        return image.crop((IPV4_VALUE_X[0], y - IPV4_VALUE_HALF_HEIGHT, IPV4_VALUE_X[1],
+                           y + IPV4_VALUE_HALF_HEIGHT))
+
+    def set_static_address(self, screen):
+        self.open_ipv4_page(screen)
+        screen.click(*IPV4_CONFIGURED_ON)
+        for field, text in IPV4_STATIC.items():
+            screen.click(*IPV4_FIELDS[field])
+            screen.press(*[ADDRESS_KEYS[character] for character in text], "ret")
+        typed = screen.settle()
+        shown = {field: self.ipv4_value(typed, field) for field in IPV4_STATIC}
+        for field, image in shown.items():
+            self.assertGreater(ui.text_pixels(image, (0, 0) + image.size), IPV4_VALUE_MINIMUM,
+                               f"the {field} typed is not shown")
+
+        # The driver's own button asks to save and leave setup; Enter takes the question's Ok,
+        # and the machine boots on.
+        starts = screen.starts()
+        screen.click(*IPV4_SAVE)
+        screen.wait_for(screen.dialog_shown, "the question to save and leave")
+        screen.vm.press("ret")
+        screen.wait_for(lambda image: not screen.dialog_shown(image)
+                        and ui.panel_pixels(image) < image.width * image.height // 3,
+                        "setup left for the boot", seconds=ui.SETUP_SECONDS)
+        screen.vm.qmp("system_reset")
+        screen.wait_for_reset(starts)
+
+        page = self.open_ipv4_page(screen, starts + 1)
+        for field, image in shown.items():
+            self.assertTrue(ui.looks_same(self.ipv4_value(page, field), image),
+                            f"the {field} is not the one set before the reset")
 
     def walk(self, screen):
         advanced = self.open_advanced(screen)
