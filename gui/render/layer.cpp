@@ -28,10 +28,9 @@ CLayer::CLayer(uint32_t* pixels, size_t bytes, int32_t width, int32_t height, bo
 }
 
 bool CLayer::IsBlank() const {
-  constexpr uint32_t kAlphaMask = 0xFF000000;
   const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(height_);
   for (size_t i = 0; i < count; ++i) {
-    if ((pixels_[i] & kAlphaMask) != 0) return false;
+    if (pixels_[i] != 0) return false;
   }
   return true;
 }

@@ -24,7 +24,7 @@ class CLayer {
   SkCanvas* GetCanvas() { return canvas_.get(); }
   const SkBitmap& GetBitmap() const { return bitmap_; }
   uint32_t* GetPixels() { return pixels_; }
-  // True when no pixel shows anything: every alpha is 0.
+  // True when every pixel is transparent black, as a cleared layer is.
   bool IsBlank() const;
   int32_t GetWidth() const { return width_; }
   int32_t GetHeight() const { return height_; }
