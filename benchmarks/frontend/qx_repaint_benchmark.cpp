@@ -1,10 +1,14 @@
 // What the framework costs on a real page: a full repaint of the QX page, as setup shows it over
-// the board's forms at 1024 x 768, against Skia alone drawing the same images and texts at the
-// same places into a screen-sized bitmap and copying it to the screen. The page lives only while
-// setup runs, so the benchmarks run from inside setup's loop, once its first page is drawn.
+// the board's forms and artwork at 1024 x 768, against Skia alone drawing the same images and
+// texts at the same places into a screen-sized bitmap and copying it to the screen. The page lives
+// only while setup runs, so the benchmarks run from inside setup's loop, once its first page is
+// drawn.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +26,11 @@
 #include "include/core/SkFontMetrics.h"
 #include "include/core/SkImage.h"
 #include "include/core/SkPaint.h"
+#include "reference-board/drivers/images/image_archive.h"
+#include "reference-board/drivers/images/image_provider.h"
 #include "tests/frontend/support/board_scenario.h"
 #include "uefi/graphics_output.h"
+#include "uefi/image_provider.h"
 
 namespace {
 
@@ -93,13 +100,21 @@ void InvalidateTree(CView* view) {
 
 CView* ScreenView() { return CRootElement::GetInstance()->GetScreenView(); }
 
-// Setup over the reference board, opened on its QX page.
+// Setup over the reference board, opened on its QX page, with the board's image set served as
+// its image provider serves it.
 class QxPageRun final : public BoardScenario {
  public:
   EFI_GRAPHICS_OUTPUT_PROTOCOL* Screen() { return screen_.Protocol(); }
   bool Run(std::function<void()> on_page) {
     SetUpBoard(/*qx_mode=*/true);
     if (HasFailure()) return false;
+    std::ifstream file(FOYER_BOARD_IMAGES, std::ios::binary);
+    images_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    archive_ = ImageArchive::Parse(ByteSpan(images_));
+    if (!archive_.has_value()) return false;
+    provider_.emplace(*archive_);
+    firmware().protocols().InstallPlatformProtocol(nullptr, kImageProviderProtocolGuid,
+                                                   provider_->Protocol());
     RunSetup({[&] {
       if (gCurrentTree == gQxPageRoot) on_page();
     }});
@@ -108,6 +123,10 @@ class QxPageRun final : public BoardScenario {
 
  private:
   void TestBody() override {}
+
+  std::vector<uint8_t> images_;
+  std::optional<ImageArchive> archive_;
+  std::optional<ImageProvider> provider_;
 };
 
 QxPageRun* gRun = nullptr;
