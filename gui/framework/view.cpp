@@ -445,7 +445,12 @@ void CView::Render() {
 }
 
 void CView::RenderLayer() {
-  if (layer_ == nullptr) layer_ = CLayer::Create(width_, height_, opaque_);
+  // An opaque background leaves no pixel of the layer transparent, so the layer may be opaque.
+  const bool opaque_layer = opaque_ || SkColorGetA(background_color_) == SK_AlphaOPAQUE;
+  if (layer_ != nullptr && layer_->IsOpaque() != opaque_layer && !keep_layer_content_) {
+    layer_.reset();
+  }
+  if (layer_ == nullptr) layer_ = CLayer::Create(width_, height_, opaque_layer);
   if (layer_ != nullptr) {
     SkCanvas* canvas = layer_->GetCanvas();
     // A layer left blank by its last render is clear already, and an opaque background

@@ -26,6 +26,8 @@ class CLayer {
   uint32_t* GetPixels() { return pixels_; }
   // True when every pixel is transparent black, as a cleared layer is.
   bool IsBlank() const;
+  // Whether the layer was made opaque: composing it then copies its pixels instead of blending.
+  bool IsOpaque() const { return bitmap_.alphaType() == kOpaque_SkAlphaType; }
   int32_t GetWidth() const { return width_; }
   int32_t GetHeight() const { return height_; }
 
