@@ -55,6 +55,7 @@ bool CRedrawManager::SetUp(CView* screen_view, CView* cursor_view, CView* toolti
   cursor_view_ = cursor_view;
   tooltip_view_ = tooltip_view;
   dirty_count_ = 0;
+  screen_dirty_ = false;
   back_buffer_.reset();
   if (screen_view == nullptr) return false;
   screen_rect_ = screen_view->GetBounds();
@@ -82,6 +83,9 @@ void CRedrawManager::RequestLayout(CView* view) {
 }
 
 void CRedrawManager::InvalidateView(CView* view) {
+  // Building a page moves and repaints each subtree many times; once the whole screen is to be
+  // painted, those repaints cost a walk each and add nothing.
+  if (screen_dirty_) return;
   CView* screen = screen_view_;
   if (screen == nullptr || !screen->Contains(view)) return;
   SkRect rect = view->GetBounds();
@@ -115,14 +119,17 @@ void CRedrawManager::AddDirtyRect(SkRect rect) {
         dirty_rects_[j].setEmpty();
       }
     }
+    if (grown.contains(screen_rect_)) screen_dirty_ = true;
     return;
   }
   if (dirty_count_ == kMaxDirtyRects) {
     dirty_rects_[0] = screen_rect_;
     dirty_count_ = 1;
+    screen_dirty_ = true;
     return;
   }
   dirty_rects_[dirty_count_++] = rect;
+  if (rect.contains(screen_rect_)) screen_dirty_ = true;
 }
 
 void CRedrawManager::OnLoopPhase(uint32_t phase, uint32_t parameter) {
@@ -159,4 +166,5 @@ void CRedrawManager::Paint() {
   }
   dirty_count_ = 0;
   paint_pending_ = false;
+  screen_dirty_ = false;
 }

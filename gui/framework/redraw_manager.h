@@ -39,6 +39,8 @@ class CRedrawManager final : public CLoopPhaseHandler {
   void SetKeyView(CView* view) { key_view_ = view; }
   const SkBitmap& GetBackBuffer() const { return back_buffer_; }
   int32_t GetDirtyCount() const { return dirty_count_; }
+  // Whether the next paint covers the whole screen already, so that no view can add to it.
+  bool IsScreenDirty() const { return screen_dirty_; }
   const SkRect& GetDirtyRect(int index) const { return dirty_rects_[index]; }
 
  private:
@@ -58,5 +60,6 @@ class CRedrawManager final : public CLoopPhaseHandler {
   int32_t render_slot_ = -1;
   int32_t paint_slot_ = -1;
   bool paint_pending_ = false;
+  bool screen_dirty_ = false;
   bool layout_pending_ = false;
 };

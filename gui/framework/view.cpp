@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/framework/application.h"
 #include "gui/framework/deferred_action.h"
 #include "gui/framework/element.h"
 #include "gui/framework/layout.h"
@@ -373,9 +374,23 @@ void CView::Repaint() {
 
 void CView::RepaintSubtree() {
   if (!visible_) return;
+  if (CRedrawManager::GetInstance()->IsScreenDirty()) {
+    // Nothing more to paint: only the caches that the repaints would have dropped still go.
+    InvalidateCachesFrom(parent_);
+    DropSubtreeCaches();
+    return;
+  }
   Repaint();
   for (CView* child = first_child_; child != nullptr; child = child->next_sibling_) {
     child->RepaintSubtree();
+  }
+}
+
+void CView::DropSubtreeCaches() {
+  for (CView* child = first_child_; child != nullptr; child = child->next_sibling_) {
+    if (!child->visible_) continue;
+    if (cache_subtree_) cache_valid_ = false;
+    child->DropSubtreeCaches();
   }
 }
 
@@ -421,16 +436,28 @@ uint32_t* CView::LockLayerPixels() {
 void CView::Render() {
   if (CheckOffscreen()) return;
   if (dirty_ && has_drawing_) RenderLayer();
-  for (CView* child = first_child_; child != nullptr; child = child->next_sibling_) {
+  // Children under one that hides the whole screen stay dirty until they are uncovered.
+  const CView* screen = ScreenView();
+  CView* first = screen != nullptr ? FirstChildShownIn(screen->GetBounds()) : first_child_;
+  for (CView* child = first; child != nullptr; child = child->next_sibling_) {
     child->Render();
   }
 }
 
 void CView::RenderLayer() {
-  if (layer_ == nullptr) layer_ = CLayer::Create(width_, height_, opaque_);
+  // An opaque background leaves no pixel of the layer transparent, so the layer may be opaque.
+  const bool opaque_layer = opaque_ || SkColorGetA(background_color_) == SK_AlphaOPAQUE;
+  if (layer_ != nullptr && layer_->IsOpaque() != opaque_layer && !keep_layer_content_) {
+    layer_.reset();
+  }
+  if (layer_ == nullptr) layer_ = CLayer::Create(width_, height_, opaque_layer);
   if (layer_ != nullptr) {
     SkCanvas* canvas = layer_->GetCanvas();
-    if (!keep_layer_content_) canvas->clear(SK_ColorTRANSPARENT);
+    // A layer left blank by its last render is clear already, and an opaque background
+    // overwrites every pixel: clearing either would only cost a pass over the pixels.
+    if (!keep_layer_content_ && !layer_blank_ && SkColorGetA(background_color_) != SK_AlphaOPAQUE) {
+      canvas->clear(SK_ColorTRANSPARENT);
+    }
     canvas->save();
     if (scale_ != 1.0f) canvas->scale(scale_, scale_);
     if (background_color_ != 0) {
@@ -487,6 +514,23 @@ bool CView::ShowsLayer() const {
   return layer_ != nullptr && (!layer_blank_ || color_matrix_enabled_);
 }
 
+bool CView::HidesArea(const SkRect& area) const {
+  // A view not yet rendered is judged by the layer it is about to get, which its opaque
+  // background fills.
+  const bool fills_layer = layer_ != nullptr ? !layer_blank_ : dirty_ && has_drawing_;
+  return visible_ && rotation_ == 0 && !color_matrix_enabled_ &&
+         SkColorGetA(background_color_) == SK_AlphaOPAQUE && GetEffectiveAlpha() == kOpaqueAlpha &&
+         fills_layer && GetBounds().contains(area);
+}
+
+CView* CView::FirstChildShownIn(const SkRect& area) const {
+  CView* first = first_child_;
+  for (CView* child = first_child_; child != nullptr; child = child->next_sibling_) {
+    if (child->HidesArea(area)) first = child;
+  }
+  return first;
+}
+
 bool CView::BuildCache() {
   cache_bitmap_.reset();
   if (width_ <= 0 || height_ <= 0 || !cache_bitmap_.tryAllocN32Pixels(width_, height_)) {
@@ -526,6 +570,17 @@ void CView::Compose(SkCanvas* canvas, const SkRect& area, int32_t dx, int32_t dy
   // Children may reach outside their parent unless it clips them, so only a clipping view that
   // misses the area ends the walk.
   if (!meets_area && (clip_children_ || first_child_ == nullptr) && rotation_ == 0) return;
+  // Only the part of the area on the screen decides which children are hidden, as in Render.
+  SkRect shown = clip;
+  if (const CView* screen = ScreenView();
+      screen != nullptr && !shown.intersect(screen->GetBounds())) {
+    shown.setEmpty();
+  }
+  // Render left this view dirty while it was covered; uncovered by a change that asked for no
+  // render (a fade, say), it is drawn in the next pass.
+  if (dirty_ && has_drawing_ && SkRect::Intersects(bounds, shown)) {
+    CApplication::GetInstance()->RequestLayoutPhase();
+  }
 
   canvas->save();
   if (clip_children_) canvas->clipRect(bounds.makeOffset(-dx, -dy));
@@ -537,7 +592,8 @@ void CView::Compose(SkCanvas* canvas, const SkRect& area, int32_t dx, int32_t dy
     DrawLayerPart(canvas, cache_bitmap_, bounds, clip, dx, dy);
   } else {
     if (ShowsLayer()) DrawLayerPart(canvas, layer_->GetBitmap(), bounds, clip, dx, dy);
-    for (CView* child = first_child_; child != nullptr; child = child->next_sibling_) {
+    // Setup keeps its windows built and stacked; only those above the top opaque one show.
+    for (CView* child = FirstChildShownIn(shown); child != nullptr; child = child->next_sibling_) {
       child->Compose(canvas, clip, dx, dy);
     }
   }

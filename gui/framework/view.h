@@ -305,6 +305,15 @@ class CView final {
   bool BuildCache();
   // Whether Compose draws the view's own layer: it has one and it shows something.
   bool ShowsLayer() const;
+  // Whether the view, composed, paints every pixel of `area` opaquely: an opaque background on
+  // its layer, shown unrotated at full alpha and unfiltered over all of `area`.
+  bool HidesArea(const SkRect& area) const;
+  // The child from which composing `area` starts: the last one that hides it, since the children
+  // before it are overdrawn there; the first child when none does.
+  CView* FirstChildShownIn(const SkRect& area) const;
+  // Drops the cache of each view of the subtree that has a shown child, as repainting each
+  // view of the subtree does.
+  void DropSubtreeCaches();
   void DrawLayerPart(SkCanvas* canvas, const SkBitmap& bitmap, const SkRect& bounds,
                      const SkRect& area, int32_t dx, int32_t dy) const;
   CView* ScreenView() const;

@@ -28,10 +28,18 @@ CLayer::CLayer(uint32_t* pixels, size_t bytes, int32_t width, int32_t height, bo
 }
 
 bool CLayer::IsBlank() const {
-  constexpr uint32_t kAlphaMask = 0xFF000000;
+  // Most layers asked are blank containers, read to the end: whole blocks are OR-ed together
+  // without a branch, which the compiler turns into vector code.
+  constexpr size_t kBlockPixels = 64;
   const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(height_);
-  for (size_t i = 0; i < count; ++i) {
-    if ((pixels_[i] & kAlphaMask) != 0) return false;
+  size_t i = 0;
+  for (; i + kBlockPixels <= count; i += kBlockPixels) {
+    uint32_t any = 0;
+    for (size_t j = 0; j < kBlockPixels; ++j) any |= pixels_[i + j];
+    if (any != 0) return false;
+  }
+  for (; i < count; ++i) {
+    if (pixels_[i] != 0) return false;
   }
   return true;
 }

@@ -24,8 +24,10 @@ class CLayer {
   SkCanvas* GetCanvas() { return canvas_.get(); }
   const SkBitmap& GetBitmap() const { return bitmap_; }
   uint32_t* GetPixels() { return pixels_; }
-  // True when no pixel shows anything: every alpha is 0.
+  // True when every pixel is transparent black, as a cleared layer is.
   bool IsBlank() const;
+  // Whether the layer was made opaque: composing it then copies its pixels instead of blending.
+  bool IsOpaque() const { return bitmap_.alphaType() == kOpaque_SkAlphaType; }
   int32_t GetWidth() const { return width_; }
   int32_t GetHeight() const { return height_; }
 

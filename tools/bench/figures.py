@@ -64,10 +64,11 @@ def HostFigures(runs):
           "at most 15 times", 15)
     Ratio(runs, "host: a focus move (Down or Up) on a page of 500 controls, against 20",
           "BM_KeyFocusMoveOnPage/500", "BM_KeyFocusMoveOnPage/20", "at most 2 times", 2)
-    NotMeasured("host: a full repaint of the QX page, against a bare Skia draw of its images and "
-                "texts", "at most 2 times",
-                "no benchmark draws a page's images and texts with Skia alone beside its repaint; "
-                "the Advanced mode's page is to stand in for the QX page until that page is built")
+    bare = runs.get("BM_QxPageBareSkiaDraw", {})
+    Ratio(runs, "host: a full repaint of the QX page, against a bare Skia draw of its images and "
+          "texts", "BM_QxPageFullRepaint", "BM_QxPageBareSkiaDraw", "at most 2 times", 2,
+          f"; the bare draw has {bare.get('images', 0):.0f} images and {bare.get('lines', 0):.0f} "
+          "lines of text")
     run = runs.get("BM_PeakPoolInSetup")
     target = "at most 48 MiB"
     if run is None or "peak_pool_bytes" not in run:

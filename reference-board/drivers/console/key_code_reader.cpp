@@ -17,6 +17,10 @@ constexpr size_t kQueueCapacity = 32;
 constexpr CHAR16 kFirstWatchedCharacter = 0x01;
 constexpr CHAR16 kLastWatchedCharacter = 0x7E;
 constexpr uint16_t kWatchedScanCodes[] = {SCAN_PAUSE};
+// Reading the firmware's buffer dearly costs under emulation (tens of milliseconds a read), so
+// without a notified key it is emptied only on every so many reads, for the keys that no
+// notification watches.
+constexpr uint32_t kReadsPerIdleDrop = 8;
 
 struct KEY_QUEUE {
   KEY_CODE_RECORD keys[kQueueCapacity];
@@ -27,6 +31,9 @@ struct KEY_QUEUE {
 EFI_BOOT_SERVICES* gKeyBootServices = nullptr;
 EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* gInputEx = nullptr;
 KEY_QUEUE gKeys;
+// Keys notified since the firmware's buffer was last emptied, and reads since then.
+size_t gKeysSinceDrop = 0;
+uint32_t gReadsSinceDrop = 0;
 
 KEY_CODE_RECORD RecordOf(const EFI_KEY_DATA& key) {
   KEY_CODE_RECORD record = {};
@@ -56,6 +63,7 @@ void QueueKey(const EFI_KEY_DATA& key) {
 // Runs at TPL_CALLBACK, once for each key pressed.
 EFI_STATUS EFIAPI OnKeystroke(EFI_KEY_DATA* key) {
   if (key == nullptr) return EFI_INVALID_PARAMETER;
+  ++gKeysSinceDrop;
   QueueKey(*key);
   return EFI_SUCCESS;
 }
@@ -67,6 +75,12 @@ void DropFirmwareKeys() {
   EFI_TPL caller = gKeyBootServices->raise_tpl(TPL_HIGH_LEVEL);
   gKeyBootServices->restore_tpl(caller);
   if (caller != TPL_APPLICATION) return;
+  {
+    RaisedTpl counts_held(gKeyBootServices, TPL_NOTIFY);
+    if (gKeysSinceDrop == 0 && ++gReadsSinceDrop < kReadsPerIdleDrop) return;
+    gKeysSinceDrop = 0;
+    gReadsSinceDrop = 0;
+  }
   EFI_KEY_DATA key;
   while (!EFI_ERROR(gInputEx->read_key_stroke_ex(gInputEx, &key))) {
   }
