@@ -164,11 +164,16 @@ void UpperCaseAscii(CHAR16* text, UINTN length) {
   }
 }
 
+// The access-restricted password controls keep their text encoded.
+bool IsSystemAccessControl(const CONTROL_RECORD* control) {
+  return IsEncodedPasswordControl(control);
+}
+
 // The value to store for `text`: the text itself in a zeroed buffer of the storage width, or
 // its encoded copy for a control that stores encoded passwords.
 PoolPtr<uint8_t> StoredForm(const CONTROL_RECORD* control, CHAR16* text) {
   const UINTN width = StorageWidth(control);
-  if (IsEncodedPasswordControl(control) && text != nullptr && text[0] != 0) {
+  if (IsSystemAccessControl(control) && text != nullptr && text[0] != 0) {
     return PoolPtr<uint8_t>(reinterpret_cast<uint8_t*>(CopyAndEncodePassword(text, width)));
   }
   PoolPtr<uint8_t> value = AllocateZeroedPool<uint8_t>(width + sizeof(CHAR16));
@@ -193,7 +198,7 @@ bool MatchesStored(const CONTROL_RECORD* control, CHAR16* typed) {
 
 // Hands the new value to the engine; the owner's callback hears of it.
 EFI_STATUS StorePassword(const CONTROL_RECORD* control, CHAR16* text) {
-  SetPendingStringValue(control, text);
+  GetControlValueString(control, text);
   SaveControlOldValue(control);
   PoolPtr<uint8_t> value = StoredForm(control, text);
   if (value == nullptr) return EFI_OUT_OF_RESOURCES;

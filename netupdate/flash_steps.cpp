@@ -19,11 +19,11 @@ POST_BOX_KEY gKey = {};
 // While the image is written the update's progress window only draws: one pass a call, which
 // takes no key (the console is locked) and runs no timer.
 void DrawProgressWindow(UINTN action, UINTN percent) {
-  gModalPassOnce = 1;
+  gModalOnePass = 1;
   gPassDrawsOnly = 1;
   ShowProgressWindow(action, kUpdateTitle, kWritingText, nullptr, percent, &gBox, &gKey);
   gPassDrawsOnly = 0;
-  gModalPassOnce = 0;
+  gModalOnePass = 0;
 }
 void ShowWriting() { DrawProgressWindow(kProgressOpen, 0); }
 void DrawWriting(uint32_t value) {

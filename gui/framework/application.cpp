@@ -17,7 +17,7 @@
 #include "gui/render/layer.h"
 
 uint8_t gPassDrawsOnly = 0;
-uint8_t gModalPassOnce = 0;
+uint8_t gModalOnePass = 0;
 
 namespace {
 
@@ -97,7 +97,7 @@ void CApplication::RunModal() {
   do {
     RunPhasesAndInput();
     CDeferredUpdateList::GetInstance()->Flush();
-    if (gModalPassOnce == 1) modal_end_ = true;
+    if (gModalOnePass == 1) modal_end_ = true;
   } while (!modal_end_);
 }
 
