@@ -37,7 +37,7 @@ constexpr uint16_t kDynamicFormListed = 0x7000;
 constexpr size_t kValueBytes = 16;
 
 std::u16string_view Trim(std::u16string_view text) {
-  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+  text = TrimLeadingSpaces(text);
   while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
   return text;
 }
@@ -128,14 +128,8 @@ bool OptionTexts(const CONTROL_RECORD& control, std::u16string* before, std::u16
   VALUE_PAIR values = {};
   ReadValuePair(control, width, values.now, values.at_entry);
   auto text_of = [&](const uint8_t* bytes) {
-    const uint64_t value = AsNumber(bytes, width);
-    UINTN index = 0;
-    for (UINTN i = 0; i < options.count; ++i) {
-      if (options.values.get()[i] == value) {
-        index = i;
-        break;
-      }
-    }
+    const UINTN index =
+        FindOptionIndex(AsNumber(bytes, width), options.values.get(), options.count);
     return Plain(HiiText(options.handle, options.tokens.get()[index]));
   };
   *after = text_of(values.now);
@@ -198,6 +192,22 @@ std::u16string ControlPromptText(const CONTROL_RECORD& control) {
   return HiiText(handle, GetPromptToken(QuestionOpcode(&control)));
 }
 
+std::u16string_view TrimLeadingSpaces(std::u16string_view text) {
+  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+  return text;
+}
+
+UINTN FindOptionIndex(uint64_t value, const uint64_t* option_values, UINTN count) {
+  for (UINTN i = 0; i < count; ++i) {
+    if (option_values[i] == value) return i;
+  }
+  return 0;
+}
+
+bool IsChangeListed(const std::vector<std::u16string>& lines, std::u16string_view line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
 std::u16string FormatChangeLine(std::u16string_view prompt, std::u16string_view before,
                                 std::u16string_view after) {
   std::u16string line(Trim(prompt));
@@ -249,9 +259,7 @@ std::vector<std::u16string> BuildChangeList() {
       const auto handle = reinterpret_cast<EFI_HII_HANDLE>(control->hii_handle);
       const std::u16string prompt = Plain(HiiText(handle, GetPromptToken(QuestionOpcode(control))));
       std::u16string line = FormatChangeLine(prompt, before, after);
-      if (std::find(lines.begin(), lines.end(), line) == lines.end()) {
-        lines.push_back(std::move(line));
-      }
+      if (!IsChangeListed(lines, line)) lines.push_back(std::move(line));
     }
   }
   return lines;

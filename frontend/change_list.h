@@ -17,6 +17,12 @@ inline constexpr EFI_GUID kBiosEventLogGuid = {
     0x4034591C, 0x48EA, 0x4CDC, {0x86, 0x4F, 0xE7, 0xCB, 0x61, 0xCF, 0xD0, 0xF2}};
 inline constexpr const CHAR16* kBiosEventLogName = u"BiosEventLog";
 
+// The text without its leading blanks.
+std::u16string_view TrimLeadingSpaces(std::u16string_view text);
+// The index of the first option whose value is `value`; 0 when none is.
+UINTN FindOptionIndex(uint64_t value, const uint64_t* option_values, UINTN count);
+// Whether an equal line is already in `lines`.
+bool IsChangeListed(const std::vector<std::u16string>& lines, std::u16string_view line);
 // "prompt [before]->[after]", with the prompt's outer blanks removed, cut at the line limit.
 std::u16string FormatChangeLine(std::u16string_view prompt, std::u16string_view before,
                                 std::u16string_view after);

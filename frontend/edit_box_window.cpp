@@ -95,6 +95,19 @@ void CommitEditBoxText(const CHAR16* text) {
   gBuffer[length] = 0;
 }
 
+ITEM_NODE* BuildEditBox() {
+  const WINDOW_TABLE table = {kEditBoxRows, std::size(kEditBoxRows), kEditBoxLayout.data()};
+  ITEM_NODE* tree = BuildWindowTree(table, {kCodeWindowRoot, false, EditBoxRowCode});
+  if (ITEM_NODE* field = FindNodeById(tree, kEditBoxFieldView)) {
+    // The field's report closes the window after its text is kept.
+    if (WINDOW_ITEM_DATA* data = WindowItemData(field->record)) {
+      data->third = data->activate;
+      data->activate = nullptr;
+    }
+  }
+  return tree;
+}
+
 void ShowEditBox(EFI_HII_HANDLE handle, uint16_t title_token, uint16_t prompt_token, CHAR16* buffer,
                  UINTN max_length) {
   gBuffer = buffer;
@@ -105,15 +118,7 @@ void ShowEditBox(EFI_HII_HANDLE handle, uint16_t title_token, uint16_t prompt_to
     CopyCallerText(handle, title_token, kTokenTitle);
     CopyCallerText(handle, prompt_token, kTokenPrompt);
   }
-  const WINDOW_TABLE table = {kEditBoxRows, std::size(kEditBoxRows), kEditBoxLayout.data()};
-  gEditBoxTree = BuildWindowTree(table, {kCodeWindowRoot, false, EditBoxRowCode});
-  if (ITEM_NODE* field = FindNodeById(gEditBoxTree, kEditBoxFieldView)) {
-    // The field's report closes the window after its text is kept.
-    if (WINDOW_ITEM_DATA* data = WindowItemData(field->record)) {
-      data->third = data->activate;
-      data->activate = nullptr;
-    }
-  }
+  gEditBoxTree = BuildEditBox();
   if (gEditBoxTree != nullptr) {
     ShowNodeTree(gEditBoxTree, nullptr);
     FillField();

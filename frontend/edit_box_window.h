@@ -8,6 +8,8 @@
 #include "uefi/hii_package.h"
 
 extern ITEM_NODE* gEditBoxTree;
+// The window's tree, built anew from its rows; null when out of resources.
+ITEM_NODE* BuildEditBox();
 
 inline constexpr int32_t kEditBoxFieldView = 40966;
 

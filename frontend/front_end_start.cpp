@@ -367,12 +367,15 @@ void ClearScreen() {
   FreePoolBuffer(black);
 }
 
+// The runtime ResetSystem, warm.
+void ResetSystem() { gRuntimeServices->reset_system(EfiResetWarm, EFI_SUCCESS, 0, nullptr); }
+
 void ResetMachine() {
   CallHook(HOOK_BEFORE_SYSTEM_RESET, nullptr);
   if ((PortRead8(kResetControlPort) & kResetControlFullReset) != 0) {
     PortWrite8(kResetControlPort, kResetControlHardReset);
   } else {
-    gRuntimeServices->reset_system(EfiResetWarm, EFI_SUCCESS, 0, nullptr);
+    ResetSystem();
   }
 }
 

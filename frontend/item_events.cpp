@@ -19,11 +19,15 @@
 #include "browser/engine/option_list.h"
 #include "browser/engine/registration_state.h"
 #include "browser/engine/setup_data.h"
+#include "browser/engine/special_submenu_actions.h"
+#include "browser/engine/submenu_action_services.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/wide_string.h"
+#include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
+#include "frontend/boot_from_setup.h"
 #include "frontend/confirm_dialog.h"
 #include "frontend/date_time_fields.h"
 #include "frontend/edit_box_window.h"
@@ -44,6 +48,7 @@
 #include "gui/framework/application.h"
 #include "gui/framework/view.h"
 #include "post/boot/option_changes.h"
+#include "post/flow/post_flow.h"
 
 uint8_t gRefreshTimedControls = 1;
 uint8_t gInRefresh = 0;
@@ -186,6 +191,12 @@ void SetClock(ITEM_RECORD* record, CONTROL_RECORD* control, const EFI_TIME* chos
   const bool stored_normally = (IfrU8(op, kDateTimeFlagsAt) & kDateTimeStorageMask) == 0;
   if (IsInteractive(control) && stored_normally) TellDriver(control, record);
   RefreshCurrentPage();
+}
+
+// A driver's list popup opened from a submenu's callback shows the submenu's row.
+void PrepareListPopupAround(ITEM_RECORD* record) {
+  BuildFileSystemPopup();
+  CopyItemIntoListPopup(gListPopupTree, record);
 }
 
 // A submenu: its dynamic entry, or the page it leads to.
@@ -593,30 +604,108 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
   }
 }
 
-bool ActivateDynamicSubmenu(CONTROL_RECORD* control, ITEM_RECORD*) {
+namespace {
+
+// The exit actions that choose from a list: the list popup is built around the row first.
+constexpr uint16_t kExitActionFirstListed = 12;
+constexpr uint16_t kExitActionLastListed = 13;
+
+// A boot from the pages is refused while changes wait for a reset: the user is asked to save.
+bool AskToSaveBeforeBoot() {
+  if (!gResetRequired) return false;
+  AskConfirm(exit_questions::kSaveAndReset, kActionSaveAndReset);
+  return true;
+}
+
+// The pages come back after a boot that returned: the values may have changed meanwhile.
+void ShowPagesAfterBoot() {
+  if (gReturnTree == nullptr) return;
+  RefreshNodeValues(gReturnTree);
+  ApplyNodeUpdates(gReturnTree);
+  ShowReturnTree();
+}
+
+// An entry of a run-time list; true when it replaces opening the submenu.
+bool RunDynamicListEntry(CONTROL_RECORD* control, ITEM_RECORD* record,
+                         const VARIABLE_KEYED_RECORD& list, uint16_t entry) {
+  switch (list.code) {
+    case kKeyedBootList: {
+      if (AskToSaveBeforeBoot()) return true;
+      if (gPostNoBootFlag != 0) return false;
+      {
+        BootFromSetup away;
+        BootBootListEntry(entry);
+      }
+      ShowPagesAfterBoot();
+      return true;
+    }
+    case kKeyedExitActions:
+      if (entry == kExitActionFirstListed || entry == kExitActionLastListed) {
+        PrepareListPopupAround(record);
+      }
+      if (const EXIT_ACTION_ROW* row = FindExitAction(entry)) {
+        if (row->handler != nullptr) row->handler(gExitActionTable);
+      }
+      return true;
+    case kKeyedDriverCallback:
+      CallConfigAccessChanged(reinterpret_cast<EFI_HII_HANDLE>(control->hii_handle), entry, entry);
+      return false;
+    case kKeyedBbsGroups: {
+      uint16_t device_count = 0;
+      if (SelectLegacyDeviceByIndex(entry, &device_count)) {
+        SetSetupValue(kBbsDeviceCountSlot, 0, sizeof(device_count), &device_count);
+      }
+      return false;
+    }
+    case kKeyedDrives: {
+      if (VariableCount() <= kDriveSecuritySlot) return false;
+      UINTN size = 0;
+      const PoolPtr<uint8_t> status(GetCachedVariable(kDriveSecuritySlot, &size));
+      if (status == nullptr || size == 0) return false;
+      ReadHddSecurityStatus(status.get(), size, entry);
+      SetSetupValue(kDriveSecuritySlot, 0, size, status.get());
+      return false;
+    }
+    case kKeyedDriverHealth:
+      CountDriverHealthControllers(entry);
+      return false;
+    case kKeyedDriverHealthEntry:
+      HandleDriverHealthEntry(control, entry);
+      return false;
+    default:
+      return false;
+  }
+}
+
+// A submenu that stands for a file to boot: from a firmware volume by the record's GUID, else
+// by the file paths its name lists. True unless nothing was tried.
+bool BootDynamicFile(const VARIABLE_KEYED_RECORD& list) {
+  if (AskToSaveBeforeBoot()) return true;
+  if (gPostNoBootFlag != 0) return false;
+  bool started = false;
+  {
+    BootFromSetup away;
+    if ((list.flags & kKeyedFirmwareFile) != 0) {
+      started = !EFI_ERROR(BootFirmwareVolumeFile(list.guid));
+    }
+    if (!started && (list.flags & kKeyedFilePaths) != 0) started = BootKeyedFilePaths(list);
+  }
+  ShowPagesAfterBoot();
+  // Secure boot refusing an unsigned file is the usual cause: say how to launch it.
+  if (!started) AskConfirm(exit_questions::kSecureBootShell, kActionReturn);
+  return true;
+}
+
+}  // namespace
+
+bool ActivateDynamicSubmenu(CONTROL_RECORD* control, ITEM_RECORD* record) {
   const VARIABLE_KEYED_RECORD* list = nullptr;
   const uint16_t entry = GetConditionVariable(control, &list);
   if (entry == kNoConditionValue || list == nullptr) return false;
   if ((list->flags & kKeyedActionList) != 0) {
-    switch (list->code) {
-      case kKeyedExitActions:
-        if (const EXIT_ACTION_ROW* row = FindExitAction(entry)) {
-          if (row->handler != nullptr) row->handler(gExitActionTable);
-        }
-        return true;
-      case kKeyedDriverCallback:
-        CallConfigAccessChanged(reinterpret_cast<EFI_HII_HANDLE>(control->hii_handle), entry, 0);
-        return false;
-      case kKeyedBootList:
-        if (gResetRequired) {
-          AskConfirm(exit_questions::kSaveAndReset, kActionSaveAndReset);
-          return true;
-        }
-        return false;
-      default:
-        return false;
-    }
+    return RunDynamicListEntry(control, record, *list, entry);
   }
+  if ((list->flags & (kKeyedFirmwareFile | kKeyedFilePaths)) != 0) return BootDynamicFile(*list);
   return false;
 }
 

@@ -22,7 +22,7 @@ enum ItemKind : uint32_t {
 };
 
 // How an item's text and value are computed and how its events are handled.
-enum ItemCode : uint32_t {
+enum ITEM_CODE : uint32_t {
   kCodeControlTitle = 0x10000,
   kCodeControlHelp = 0x10001,
   kCodeControlValue = 0x10002,
@@ -146,7 +146,7 @@ struct WINDOW_ITEM_DATA {
 
 struct ITEM_RECORD {
   uint32_t kind;  // ItemKind
-  uint32_t code;  // ItemCode
+  uint32_t code;  // ITEM_CODE
   OPTION_LIST* option_list;
   // kItemSetup: the CONTROL_RECORD or PAGE_RECORD; kItemWindow: the WINDOW_ITEM_DATA or a
   // window's own record; kItemTokenPair: the token record.

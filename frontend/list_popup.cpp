@@ -142,6 +142,14 @@ void SetLabelToken(ITEM_NODE* tree, int32_t own_id, uint16_t token) {
   RaiseUpdateLevel(node, kUpdateValue);
 }
 
+// The caller's title and text, copied into the driver's own tokens, become the popup's labels.
+void SetListPopupTexts(uint16_t title_token, uint16_t text_token) {
+  SetLabelToken(gListPopupTree, kListPopupTitleId,
+                CopyIntoOwnToken(gLineHandle, title_token, &gTitleToken));
+  SetLabelToken(gListPopupTree, kListPopupTextId,
+                CopyIntoOwnToken(gLineHandle, text_token, &gTextToken));
+}
+
 void RunListPopup(uint16_t title_token, uint16_t text_token) {
   gLineChosen = false;
   gChosenLine = 0;
@@ -156,10 +164,7 @@ void RunListPopup(uint16_t title_token, uint16_t text_token) {
     return;
   }
   if (gHasSavedItem) CopyItemIntoListPopup(gListPopupTree, &gSavedItem);
-  SetLabelToken(gListPopupTree, kListPopupTitleId,
-                CopyIntoOwnToken(gLineHandle, title_token, &gTitleToken));
-  SetLabelToken(gListPopupTree, kListPopupTextId,
-                CopyIntoOwnToken(gLineHandle, text_token, &gTextToken));
+  SetListPopupTexts(title_token, text_token);
   ITEM_NODE* list = FindNodeByOwnId(gListPopupTree, kListPopupListId);
   ShowNodeTree(gListPopupTree, list != nullptr ? list->record : nullptr);
   CApplication* application = CApplication::GetInstance();

@@ -53,6 +53,46 @@ void RestoreBothButtons() {
   BuildConfirmDialog();
 }
 
+uint16_t TokenOf(int32_t own_id) {
+  ITEM_NODE* node = FindNodeByOwnId(gConfirmDialog, own_id);
+  const WINDOW_ITEM_DATA* data = node != nullptr ? WindowItemData(node->record) : nullptr;
+  return data != nullptr ? data->token : 0;
+}
+
+// The question that the dialog shows while a box is opened over it (a driver's message during
+// a question, the screenshot's report over a message box): the box gives it back when it closes.
+struct SHOWN_QUESTION {
+  uint16_t title;
+  uint16_t text;
+  uint16_t ok;
+  uint16_t cancel;
+  uint32_t action;
+  bool ok_alone;
+  uint8_t modal;
+  uint32_t result;
+};
+
+SHOWN_QUESTION TakeShownQuestion() {
+  const ITEM_NODE* ok = FindNodeByOwnId(gConfirmDialog, kConfirmOkId);
+  return {TokenOf(kConfirmTitleId), TokenOf(kConfirmQuestionId),
+          TokenOf(kConfirmOkId),    TokenOf(kConfirmCancelId),
+          ConfirmDialogAction(),    ok != nullptr && ok->next == nullptr,
+          gModalDialogOpen,         gMessageBoxResult};
+}
+
+void GiveBackQuestion(const SHOWN_QUESTION& question) {
+  const MESSAGE_RECORD record = OwnMessage(question.title, question.text);
+  if (question.ok_alone) {
+    PrepareOkOnly(record);
+  }
+  FillConfirmDialog(record, question.action);
+  SetLabel(kConfirmOkId, question.ok);
+  SetLabel(kConfirmCancelId, question.cancel);
+  gModalDialogOpen = question.modal;
+  gMessageBoxResult = question.result;
+  ShowNodeTree(gConfirmDialog, nullptr);
+}
+
 }  // namespace
 
 uint32_t ShowMessageBox(MESSAGE_RECORD record, uint8_t type) {
@@ -62,6 +102,8 @@ uint32_t ShowMessageBox(MESSAGE_RECORD record, uint8_t type) {
   CApplication* application = CApplication::GetInstance();
   application->CancelPointerGestures();
   application->ClearFocusLists();
+  const bool over_question = gConfirmDialog != nullptr && gCurrentTree == gConfirmDialog;
+  const SHOWN_QUESTION below = over_question ? TakeShownQuestion() : SHOWN_QUESTION{};
   gModalDialogOpen = 1;
   gMessageBoxResult = kAnswerNo;
   switch (type) {
@@ -84,9 +126,15 @@ uint32_t ShowMessageBox(MESSAGE_RECORD record, uint8_t type) {
   if (gModalDialogOpen != 0) application->CancelPointerGestures();
   application->RunModal();
   gModalDialogOpen = 0;
-  ShowReturnTree();
-  if (type == kMessageBoxOk) RestoreBothButtons();
-  return gMessageBoxResult;
+  const uint32_t answer = gMessageBoxResult;
+  if (over_question) {
+    if (type == kMessageBoxOk) RestoreBothButtons();
+    GiveBackQuestion(below);
+  } else {
+    ShowReturnTree();
+    if (type == kMessageBoxOk) RestoreBothButtons();
+  }
+  return answer;
 }
 
 EFI_STATUS ShowMessageText(uint16_t title_token, const CHAR16* text, uint8_t type,

@@ -7,6 +7,7 @@
 #include "browser/engine/password_record.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/secret_buffer.h"
+#include "browser/variables/drive_security.h"
 #include "browser/variables/page_controls.h"
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
@@ -23,6 +24,8 @@ namespace {
 
 constexpr uint32_t kCodePasswordField = 0x10141;
 constexpr uint32_t kActionBackspace = 12;
+// SubmitHddPasswordControl's mode that also tries the password on the drive.
+constexpr uint8_t kTryOnDrive = 1;
 constexpr int32_t kEditKindTextLimits = 201;
 
 enum PasswordRow : uint32_t {
@@ -164,11 +167,16 @@ void UpperCaseAscii(CHAR16* text, UINTN length) {
   }
 }
 
+// The access-restricted password controls keep their text encoded.
+bool IsSystemAccessControl(const CONTROL_RECORD* control) {
+  return IsEncodedPasswordControl(control);
+}
+
 // The value to store for `text`: the text itself in a zeroed buffer of the storage width, or
 // its encoded copy for a control that stores encoded passwords.
 PoolPtr<uint8_t> StoredForm(const CONTROL_RECORD* control, CHAR16* text) {
   const UINTN width = StorageWidth(control);
-  if (IsEncodedPasswordControl(control) && text != nullptr && text[0] != 0) {
+  if (IsSystemAccessControl(control) && text != nullptr && text[0] != 0) {
     return PoolPtr<uint8_t>(reinterpret_cast<uint8_t*>(CopyAndEncodePassword(text, width)));
   }
   PoolPtr<uint8_t> value = AllocateZeroedPool<uint8_t>(width + sizeof(CHAR16));
@@ -191,17 +199,27 @@ bool MatchesStored(const CONTROL_RECORD* control, CHAR16* typed) {
   return equal;
 }
 
-// Hands the new value to the engine; the owner's callback hears of it.
+bool IsDrivePassword(const CONTROL_RECORD* control) {
+  return control->variable_slot == kDriveSecuritySlot;
+}
+
+// Hands the new value to the engine; the owner's callback hears of it. A drive's password goes
+// to the drive; only a question that is no drive's keeps the text in its variable.
 EFI_STATUS StorePassword(const CONTROL_RECORD* control, CHAR16* text) {
-  SetPendingStringValue(control, text);
+  GetControlValueString(control, text);
   SaveControlOldValue(control);
-  PoolPtr<uint8_t> value = StoredForm(control, text);
-  if (value == nullptr) return EFI_OUT_OF_RESOURCES;
-  const UINTN width = StorageWidth(control);
-  const EFI_STATUS status =
-      SetSetupValue(control->variable_slot, GetVariableOffset(control), width, value.get());
-  WipeMemory(value.get(), width);
-  if (EFI_ERROR(status)) return status;
+  const EFI_STATUS drive = ChangeHddPasswordControl(control, text);
+  if (drive != EFI_UNSUPPORTED && EFI_ERROR(drive)) return drive;
+  if (drive == EFI_UNSUPPORTED) {
+    PoolPtr<uint8_t> value = StoredForm(control, text);
+    if (value == nullptr) return EFI_OUT_OF_RESOURCES;
+    const UINTN width = StorageWidth(control);
+    const EFI_STATUS status =
+        SetSetupValue(control->variable_slot, GetVariableOffset(control), width, value.get());
+    WipeMemory(value.get(), width);
+    if (EFI_ERROR(status)) return status;
+  }
+  if (IsDrivePassword(control)) RefreshHddSecurityStatus();
   if ((control->flags & kControlInteractive) != 0) {
     ProcessControlCallback(control, control->question_id, 0, kCallbackChanging);
   }
@@ -226,8 +244,15 @@ UINTN CheckTyped(const CONTROL_RECORD* control) {
   const bool lengths_ok = WithinLimits(control, TypedLength(kNew)) &&
                           WithinLimits(control, TypedLength(kConfirm)) && SameText(kNew, kConfirm);
   if (TypedLength(kCurrent) != 0) {
-    if (!MatchesStored(control, gTyped[kCurrent].Text())) return kPasswordWrongCurrent;
-    if (TypedLength(kNew) == 0 && TypedLength(kConfirm) == 0) return kPasswordClear;
+    // A drive checks its own password.
+    const bool matches =
+        IsDrivePassword(control)
+            ? SubmitHddPasswordControl(control, gTyped[kCurrent].Text(), kTryOnDrive) == EFI_SUCCESS
+            : MatchesStored(control, gTyped[kCurrent].Text());
+    if (!matches) return kPasswordWrongCurrent;
+    if (!IsDrivePassword(control) && TypedLength(kNew) == 0 && TypedLength(kConfirm) == 0) {
+      return kPasswordClear;
+    }
     if (!lengths_ok) return kPasswordInvalid;
   } else if (gCurrentRequired || !lengths_ok) {
     return kPasswordInvalid;
@@ -293,7 +318,14 @@ void EditStringControl(ITEM_NODE* tree, const ITEM_RECORD* record) {
     field->record->code = kCodeControlValue;
   }
   ITEM_NODE* current = FindNodeByOwnId(tree, kPasswordCurrentId);
-  gCurrentRequired = current != nullptr && IsPasswordInstalled(current->record);
+  const CONTROL_RECORD* control = Control();
+  // A drive with its security on asks for the password it holds.
+  if (control != nullptr && IsDrivePassword(control)) {
+    gCurrentRequired =
+        current != nullptr && SubmitHddPasswordControl(control, nullptr, 0) == EFI_SUCCESS;
+  } else {
+    gCurrentRequired = current != nullptr && IsPasswordInstalled(current->record);
+  }
   if (!gCurrentRequired) HideCurrentRow(tree);
 }
 

@@ -180,9 +180,11 @@ EFI_STATUS EFIAPI UpdateProgress(UINTN action, const CHAR16* title, const CHAR16
                                  const CHAR16* reserved, UINTN percent, void** box,
                                  POST_BOX_KEY* key) {
   if (gSystemTable == nullptr || gSystemTable->con_out == nullptr) return EFI_NOT_READY;
-  gModalPassOnce = 1;
+  // One pass of the modal loop; a caller that is itself pumping one pass keeps its request.
+  const uint8_t before = gModalOnePass;
+  gModalOnePass = 1;
   const EFI_STATUS status = ShowProgressWindow(action, title, text, reserved, percent, box, key);
-  gModalPassOnce = 0;
+  gModalOnePass = before;
   return status;
 }
 

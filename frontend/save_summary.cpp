@@ -149,9 +149,15 @@ std::vector<uint8_t> ReadEventLog() {
 
 const std::vector<uint8_t>& PendingEventLog() { return gPendingLog; }
 
+ITEM_NODE* BuildSaveSummary() { return BuildListWindow(kSummaryRows, std::size(kSummaryRows)); }
+
+ITEM_NODE* BuildLastModifiedWindow() {
+  return BuildListWindow(kLastModifiedRows, std::size(kLastModifiedRows));
+}
+
 void ShowSaveSummary() {
   DiscardWindowTree(&gSaveSummaryTree);
-  gSaveSummaryTree = BuildListWindow(kSummaryRows, std::size(kSummaryRows));
+  gSaveSummaryTree = BuildSaveSummary();
   if (gSaveSummaryTree == nullptr) return;
   ITEM_NODE* ok = FindNodeById(gSaveSummaryTree, kSaveSummaryOkView);
   ShowNodeTree(gSaveSummaryTree, ok != nullptr ? ok->record : nullptr);
@@ -159,7 +165,7 @@ void ShowSaveSummary() {
 
 void OpenLastModified() {
   DiscardWindowTree(&gLastModifiedTree);
-  gLastModifiedTree = BuildListWindow(kLastModifiedRows, std::size(kLastModifiedRows));
+  gLastModifiedTree = BuildLastModifiedWindow();
   if (gLastModifiedTree != nullptr) ShowNodeTree(gLastModifiedTree, nullptr);
 }
 

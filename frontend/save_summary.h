@@ -14,6 +14,9 @@ extern ITEM_NODE* gLastModifiedTree;
 
 inline constexpr int32_t kSaveSummaryOkView = 40978;
 
+// The two windows' trees, built anew from their rows; null when out of resources.
+ITEM_NODE* BuildSaveSummary();
+ITEM_NODE* BuildLastModifiedWindow();
 // Rebuild and show the window (the summary with the focus on Ok).
 void ShowSaveSummary();
 void OpenLastModified();

@@ -14,7 +14,7 @@
 #include "browser/variables/page_value_services.h"
 
 RE_ADD_STATE gReAddState = {};
-PAGE_NODE_DROP_LIST gPageNodesToDrop = {};
+PAGE_NODE_DROP_LIST gWithdrawnPages = {};
 
 namespace {
 
@@ -32,7 +32,7 @@ CONTROL_RECORD* ControlOf(const PAGE_RECORD& page, UINTN i) {
 UINTN PageCount() { return gSetupTables.page_list != nullptr ? gSetupTables.page_list->count : 0; }
 
 void ListNodeToDrop(ITEM_NODE* node) {
-  PAGE_NODE_DROP_LIST& list = gPageNodesToDrop;
+  PAGE_NODE_DROP_LIST& list = gWithdrawnPages;
   if (list.count == list.capacity) {
     const UINTN grown = list.capacity + kDropListStep;
     auto* nodes = static_cast<ITEM_NODE**>(
@@ -143,8 +143,8 @@ void Reparse(FORMSET_ENTRY* entry, bool counts) {
 }  // namespace
 
 bool IsPageNodeListedToDrop(const ITEM_NODE* node) {
-  for (UINTN i = 0; i < gPageNodesToDrop.count; ++i) {
-    if (gPageNodesToDrop.nodes[i] == node) return true;
+  for (UINTN i = 0; i < gWithdrawnPages.count; ++i) {
+    if (gWithdrawnPages.nodes[i] == node) return true;
   }
   return false;
 }

@@ -34,5 +34,5 @@ struct PAGE_NODE_DROP_LIST {
   UINTN count;
   UINTN capacity;
 };
-extern PAGE_NODE_DROP_LIST gPageNodesToDrop;
+extern PAGE_NODE_DROP_LIST gWithdrawnPages;
 bool IsPageNodeListedToDrop(const ITEM_NODE* node);

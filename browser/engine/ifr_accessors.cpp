@@ -174,6 +174,17 @@ bool IsEncodedPasswordControl(const CONTROL_RECORD* control) {
          control->variable_slot == kDriveSecuritySlot;
 }
 
+uint16_t FindOpcodeInForm(const uint8_t* first, const uint8_t* question) {
+  if (first == nullptr || question == nullptr || first >= question) return kNoOpcodeValue;
+  // The opcodes were checked by the parse; a zero length still ends the walk.
+  for (const uint8_t* op = first; op < question && IfrLength(op) != 0; op = IfrNext(op)) {
+    if (IfrOpCode(op) == EFI_IFR_EQ_ID_VAL_OP) {
+      return IfrU16(op, offsetof(EFI_IFR_EQ_ID_VAL, value));
+    }
+  }
+  return kNoOpcodeValue;
+}
+
 EFI_STATUS FindControlOnPage(UINTN page_index, EFI_QUESTION_ID question_id, UINTN* index) {
   PAGE_RECORD* page = nullptr;
   if (EFI_ERROR(GetPageRecord(page_index, &page))) return EFI_NOT_FOUND;

@@ -33,5 +33,12 @@ bool IsPlainNvramVariable(UINTN slot, const VARIABLE_RECORD* record);
 // compared or stored: a row of the board's table decides, else the fixed password slots.
 bool IsEncodedPasswordControl(const CONTROL_RECORD* control);
 
+// The value that the first equal-to-value test between a control's first condition opcode and
+// its question opcode compares with; kNoOpcodeValue when there is none. An action control whose
+// suppress-if compares with kActionRefreshTestValue is refreshed by its owner on a timer.
+inline constexpr uint16_t kActionRefreshTestValue = 11;
+inline constexpr uint16_t kNoOpcodeValue = 0xFFFF;
+uint16_t FindOpcodeInForm(const uint8_t* first, const uint8_t* question);
+
 // The position in the page's control list of the question with that id; EFI_NOT_FOUND.
 EFI_STATUS FindControlOnPage(UINTN page_index, EFI_QUESTION_ID question_id, UINTN* index);

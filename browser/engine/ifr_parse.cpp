@@ -27,7 +27,6 @@ constexpr UINTN kRefreshLongInterval = 52;
 constexpr UINTN kRefreshCountMax = 255;
 constexpr UINTN kClockRefreshCount = 5;
 constexpr UINTN kActionRefreshCount = 1;
-constexpr uint16_t kActionRefreshTestValue = 11;
 constexpr UINTN kPageZeroFillerAt = 7;
 constexpr size_t kRefTargetQuestionLength = 16;  // longer references name a target question
 constexpr size_t kRefFormIdOffset = offsetof(EFI_IFR_REF, form_id);

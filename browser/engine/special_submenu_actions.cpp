@@ -118,8 +118,25 @@ bool RunListAction(const CONTROL_RECORD* control, const VARIABLE_KEYED_RECORD& e
   }
 }
 
-// Boots each of the '|'-separated file paths on every volume until one starts.
-bool BootFilePaths(const VARIABLE_KEYED_RECORD& entry) {
+// A boot of a file (from a firmware volume, or by path): true when it started or a pending
+// reset made it a save instead.
+bool BootFile(const VARIABLE_KEYED_RECORD& entry, bool by_path, SavedTextScreen& screen) {
+  if (gResetRequired) return SaveChangesWithPrompt();
+  if (SetupIsEnteredAgain()) return false;
+  ClearConsoleForBoot();
+  const bool started =
+      by_path ? BootKeyedFilePaths(entry) : !EFI_ERROR(BootFirmwareVolumeFile(entry.guid));
+  if (!started) {
+    // A file that secure boot refused is the usual cause: say how to launch it.
+    screen.Restore();
+    ShowSecureBootWarning();
+  }
+  return started;
+}
+
+}  // namespace
+
+bool BootKeyedFilePaths(const VARIABLE_KEYED_RECORD& entry) {
   CHAR16 path[kFilePathCharacters + 1] = {};
   UINTN length = 0;
   for (UINTN i = 0; i <= kFilePathCharacters; ++i) {
@@ -135,24 +152,6 @@ bool BootFilePaths(const VARIABLE_KEYED_RECORD& entry) {
   }
   return false;
 }
-
-// A boot of a file (from a firmware volume, or by path): true when it started or a pending
-// reset made it a save instead.
-bool BootFile(const VARIABLE_KEYED_RECORD& entry, bool by_path, SavedTextScreen& screen) {
-  if (gResetRequired) return SaveChangesWithPrompt();
-  if (SetupIsEnteredAgain()) return false;
-  ClearConsoleForBoot();
-  const bool started =
-      by_path ? BootFilePaths(entry) : !EFI_ERROR(BootFirmwareVolumeFile(entry.guid));
-  if (!started) {
-    // A file that secure boot refused is the usual cause: say how to launch it.
-    screen.Restore();
-    ShowSecureBootWarning();
-  }
-  return started;
-}
-
-}  // namespace
 
 bool HandleSpecialSubmenuAction(const CONTROL_RECORD* control) {
   if (control == nullptr) return false;

@@ -9,3 +9,7 @@
 // True when the action replaces opening the submenu (a boot, an exit action, a save); false for
 // no special action and for the actions after which the submenu opens as usual.
 bool HandleSpecialSubmenuAction(const CONTROL_RECORD* control);
+
+// Boots each of the record's '|'-separated file paths on every volume in turn; true when one
+// started.
+bool BootKeyedFilePaths(const VARIABLE_KEYED_RECORD& entry);

@@ -806,7 +806,9 @@ void RefreshTimedControls(ITEM_NODE* node, bool* changed) {
         r = RefreshControlValue(control);
       } else if (type == kControlAction) {
         record->refresh_countdown = interval;
-        if (interval != 0) {
+        const auto* condition = reinterpret_cast<const uint8_t*>(control->condition_opcode);
+        const auto* question = reinterpret_cast<const uint8_t*>(control->question_opcode);
+        if (interval != 0 && FindOpcodeInForm(condition, question) == kActionRefreshTestValue) {
           r = EFI_SUCCESS;
           if ((control->flags & kControlInteractive) != 0) {
             r = CallControlCallback(control, control->question_id);

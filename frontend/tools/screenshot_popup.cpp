@@ -117,7 +117,17 @@ bool CopyScreen() {
   return true;
 }
 
-void ShowCaptureReturn() { ShowNodeTree(gCaptureReturnTree, gCaptureReturnFocus); }
+// A picture taken of a question: the dialog may have been built anew by the capture's own
+// messages, and the question is shown again in it.
+bool gCaptureOverQuestion = false;
+
+void ShowCaptureReturn() {
+  if (gCaptureOverQuestion) {
+    ShowNodeTree(gConfirmDialog, nullptr);
+    return;
+  }
+  ShowNodeTree(gCaptureReturnTree, gCaptureReturnFocus);
+}
 
 void CaptureMessage(uint16_t text_token) {
   ShowMessageTokens(kStrCaptureFailed, text_token, kMessageBoxOk, nullptr);
@@ -154,10 +164,9 @@ void CaptureScreen() {
   if (gCaptureBusy != 0 || (gVolumePopupRoot != nullptr && gCurrentTree == gVolumePopupRoot)) {
     return;
   }
-  // The capture's messages rebuild the shared dialog, so a question it shows would be lost.
-  if (gCurrentTree != nullptr && gCurrentTree == gConfirmDialog) return;
-  gCaptureReturnTree = gCurrentTree;
-  gCaptureReturnFocus = gReturnFocus;
+  gCaptureOverQuestion = gConfirmDialog != nullptr && gCurrentTree == gConfirmDialog;
+  gCaptureReturnTree = gCaptureOverQuestion ? nullptr : gCurrentTree;
+  gCaptureReturnFocus = gCaptureOverQuestion ? nullptr : gReturnFocus;
   if (EFI_ERROR(BuildVolumeList()) || gVolumeList.usb_count == 0) {
     FreeVolumeList();
     gCaptureBusy = 1;

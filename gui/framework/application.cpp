@@ -17,7 +17,7 @@
 #include "gui/render/layer.h"
 
 uint8_t gPassDrawsOnly = 0;
-uint8_t gModalPassOnce = 0;
+uint8_t gModalOnePass = 0;
 
 namespace {
 
@@ -93,12 +93,18 @@ void CApplication::Run() {
 }
 
 void CApplication::RunModal() {
+  const bool outer_end = modal_end_;
   modal_end_ = false;
+  bool end_asked = false;
   do {
     RunPhasesAndInput();
     CDeferredUpdateList::GetInstance()->Flush();
-    if (gModalPassOnce == 1) modal_end_ = true;
+    end_asked = modal_end_;
+    if (gModalOnePass == 1) modal_end_ = true;
   } while (!modal_end_);
+  // A loop run inside another ends itself alone, so the outer one goes on. A single pass only
+  // pumps for the loop around it: an end asked for during that pass is the outer loop's.
+  modal_end_ = outer_end || (gModalOnePass == 1 && end_asked);
 }
 
 int CApplication::AddLoopPhaseHandler(CLoopPhaseHandler* handler, uint32_t phase,

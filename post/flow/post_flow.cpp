@@ -31,6 +31,7 @@
 #include "uefi/simple_text.h"
 
 uint8_t& gSetupForced = gPostFlags[kPostFlagSetupForced];
+uint8_t& gPostNoBootFlag = gPostFlags[kPostFlagSetupForced];
 
 bool SetupIsEnteredAgain() { return gSetupForced != 0; }
 uint64_t gPostFlowDepth = 0;

@@ -29,6 +29,9 @@ inline constexpr uint16_t kEndlessPostTimeout = 0xFFFF;
 // The boot flow forced setup: setup is entered again each time it returns. It is one of the POST
 // flag bytes that an override is told about.
 extern uint8_t& gSetupForced;
+// The same byte as the setup pages see it: while it is set, their boot entries boot nothing, as
+// setup would only be entered again.
+extern uint8_t& gPostNoBootFlag;
 extern uint64_t gPostFlowDepth;
 extern uint8_t gPostPrintEnabled;
 

@@ -65,9 +65,9 @@ bool GuiStage::Start(FakeFirmware* firmware) {
 }
 
 void GuiStage::Pass() {
-  gModalPassOnce = 1;
+  gModalOnePass = 1;
   CApplication::GetInstance()->RunModal();
-  gModalPassOnce = 0;
+  gModalOnePass = 0;
   // A pass draws what earlier passes asked for, then reads input; the next pass would draw what
   // this one changed. Run its drawing phases now, so the screen shows this pass's outcome.
   CApplication::GetInstance()->BroadcastLoopPhase(kLoopPhaseRender);

@@ -14,10 +14,12 @@
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
 #include "frontend/progress_window.h"
+#include "frontend/save_summary.h"
 #include "gui/framework/application.h"
 #include "gui/framework/view.h"
 #include "gui/widgets/progress_bar.h"
 #include "tests/fake/firmware_test.h"
+#include "tests/fake/key_code.h"
 #include "tests/gui/gui_stage.h"
 #include "uefi/simple_text.h"
 
@@ -96,6 +98,57 @@ TEST_F(MessageBoxes, AnOkOnlyBoxCentresItsOneButton) {
   EXPECT_EQ(ViewOf(kConfirmOkId)->GetX(), 480);
   EXPECT_EQ(ViewOf(kConfirmCancelId), nullptr) << "Cancel is no part of the box";
   MoveConfirmOkButton(kConfirmOkX);
+}
+
+// Keys pressed one at a time, a few passes apart, as a person presses them; the loop keeps only
+// the newest of keys that piled up.
+class PacedKeys {
+ public:
+  PacedKeys(FakeKeyCode& keyboard, std::vector<uint16_t> scan_codes)
+      : keyboard_(keyboard),
+        scan_codes_(std::move(scan_codes)),
+        read_(keyboard.Protocol()->read_key) {
+    gPaced = this;
+    keyboard.Protocol()->read_key = [](KEY_CODE_PROTOCOL* self, KEY_CODE_RECORD* key)
+                                        EFIAPI -> EFI_STATUS {
+      const EFI_STATUS status = gPaced->read_(self, key);
+      if (status == EFI_NOT_READY) gPaced->OnIdle();
+      return status;
+    };
+  }
+  ~PacedKeys() { keyboard_.Protocol()->read_key = read_; }
+
+ private:
+  static constexpr int kIdleReadsBetweenKeys = 4;
+  void OnIdle() {
+    if (++idle_ < kIdleReadsBetweenKeys || next_ >= scan_codes_.size()) return;
+    idle_ = 0;
+    KEY_CODE_RECORD key = {};
+    key.scan_code = scan_codes_[next_];
+    if (key.scan_code == SCAN_NULL) key.unicode_char = CHAR_CARRIAGE_RETURN;
+    ++next_;
+    keyboard_.Press(key);
+  }
+  static inline PacedKeys* gPaced = nullptr;
+  FakeKeyCode& keyboard_;
+  std::vector<uint16_t> scan_codes_;
+  KEY_CODE_READ_KEY read_;
+  size_t next_ = 0;
+  int idle_ = 0;
+};
+
+TEST_F(MessageBoxes, OverAnOpenBoxF10DoesNothingAndTheScreenshotsReportGivesTheBoxBack) {
+  // F12 finds no USB drive and says so in a box of its own, which ESC closes; then the question
+  // is there again, and Enter answers it.
+  PacedKeys keys(stage_.key_code(), {SCAN_F10, SCAN_F12, SCAN_ESC, SCAN_NULL});
+  uint8_t answer = 0xFF;
+  ShowMessageTokens(72, 70, kMessageBoxYesNo, &answer);
+  EXPECT_EQ(answer, kAnswerYes);
+  EXPECT_EQ(gModalDialogOpen, 0);
+  EXPECT_EQ(gSaveSummaryTree, nullptr);
+  ITEM_NODE* title = FindNodeByOwnId(gConfirmDialog, kConfirmTitleId);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(WindowItemData(title->record)->token, 72);
 }
 
 std::vector<POST_MENU_ITEM> Items(std::vector<std::pair<uint16_t, uint8_t>> tokens_and_kinds) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/engine/condition_lookup.h"
 #include "browser/engine/front_end_services.h"
 #include "browser/engine/hii_string.h"
 #include "browser/engine/language_list.h"
@@ -16,7 +17,9 @@
 #include "browser/engine/setup_data.h"
 #include "browser/lib/pool.h"
 #include "browser/variables/defaults_caches.h"
+#include "browser/variables/page_controls.h"
 #include "browser/variables/setup_value.h"
+#include "browser/variables/variable_cache.h"
 #include "frontend/confirm_dialog.h"
 #include "frontend/date_time_fields.h"
 #include "frontend/exit_actions.h"
@@ -32,11 +35,17 @@
 #include "gui/framework/focus_manager.h"
 #include "gui/framework/pointer_dispatcher.h"
 #include "gui/framework/view.h"
+#include "post/boot/boot_options.h"
+#include "post/flow/post_flow.h"
 #include "tests/browser/support/forms_fixture.h"
+#include "tests/fake/collation.h"
+#include "tests/fake/device_path_bytes.h"
 #include "tests/gui/gui_stage.h"
+#include "uefi/device_path.h"
 #include "uefi/global_variable.h"
 #include "uefi/ifr_builder.h"
 #include "uefi/simple_text.h"
+#include "uefi/unicode_collation.h"
 
 namespace {
 
@@ -790,6 +799,163 @@ TEST(DynamicPrompts, OneNumberGoesIntoTheDriversPromptAndNothingElseActs) {
   EXPECT_EQ(std::u16string(out), u"%s 12%% %d");
   FormatNumberIntoPrompt(u"Entry %d of many", 7, out, 8);
   EXPECT_EQ(std::u16string(out), u"Entry 7");
+}
+
+// Rows that stand for an entry of a run-time list or for a file to boot: a carrier question of
+// the list's store and a link that a suppress-if ties to one entry, as the setup data keys them.
+class DynamicEntries : public SetupPages {
+ protected:
+  static constexpr EFI_GUID kBootNowGuid = {0x2F1C7A10, 0x0B3E, 0x4E55, {1, 1, 2, 3, 5, 8, 13, 21}};
+  static constexpr EFI_GUID kToolGuid = {0x6E0B2D44, 0x91A7, 0x4C1F, {2, 7, 1, 8, 2, 8, 1, 8}};
+  static constexpr EFI_GUID kDiskGuid = {0x5D7A91C2, 0x33E0, 0x4B6F, {1, 2, 3, 4, 5, 6, 7, 8}};
+  static constexpr EFI_QUESTION_ID kBootCarrier = 8;
+  static constexpr EFI_QUESTION_ID kToolCarrier = 10;
+
+  void SetUp() override {
+    SetupPages::SetUp();
+    IfrPackageBuilder b;
+    b.FormSet(kFormSetGuid, 10, 11)
+        .VarStore(kStoreGuid, kStore, 16, "Cfg")
+        .VarStore(kBootNowGuid, 6, 2, "BootNow")
+        .VarStore(kToolGuid, 7, 2, "Tool");
+    b.Form(kRootForm, kTitle);
+    b.End();
+    b.Form(kMainForm, kTitle);
+    for (const auto& [carrier, store] : {std::pair{kBootCarrier, 6}, std::pair{kToolCarrier, 7}}) {
+      b.SuppressIf().Op(EFI_IFR_TRUE_OP);
+      b.Numeric({.prompt = kSpeed, .id = carrier, .var_store_id = static_cast<uint16_t>(store)},
+                EFI_IFR_NUMERIC_SIZE_2, {0, 0xFFFF, 1})
+          .End();
+      b.End();
+      b.SuppressIf().EqIdVal(carrier, 0);
+      b.Ref({.prompt = kSubmenu}, kSubForm);
+      b.End();
+    }
+    b.End();
+    b.Form(kSubForm, kSubTitle);
+    b.End();
+    b.End();
+    Parse(b.Build());
+    keyed_.records[0].guid = kBootNowGuid;
+    keyed_.records[0].code = kKeyedBootList;
+    keyed_.records[0].flags = kKeyedActionList;
+    // The tool is looked for in the firmware volumes, then on the disks by these paths.
+    keyed_.records[1].guid = kToolGuid;
+    keyed_.records[1].flags = kKeyedFirmwareFile | kKeyedFilePaths;
+    const std::u16string paths = u"tool.efi|efi\\tool.efi";
+    std::copy(paths.begin(), paths.end(), keyed_.records[1].names);
+    gSetupTables.variable_keyed_list = &keyed_.list;
+    ShowMainPage();
+  }
+  void TearDown() override {
+    gSetupTables.variable_keyed_list = nullptr;
+    gResetRequired = false;
+    gPostNoBootFlag = 0;
+    SetupPages::TearDown();
+  }
+
+  // One active boot option whose image notes whether the pointer was off while it ran.
+  void GivenBootOption() {
+    const std::vector<uint8_t> path =
+        DevicePathBuilder().Vendor(HARDWARE_DEVICE_PATH, kDiskGuid).FilePath(u"A.efi").Build();
+    std::vector<uint8_t> option = {1, 0, 0, 0, static_cast<uint8_t>(path.size()), 0, 'A', 0, 0, 0};
+    option.insert(option.end(), path.begin(), path.end());
+    constexpr uint32_t kNv = 7;
+    firmware().variables().Put(u"Boot0001", kGlobalVariableGuid, kNv, option);
+    firmware().variables().Put(u"BootOrder", kGlobalVariableGuid, kNv, {1, 0});
+    firmware().images().Add({.device_path = path, .entry = [this](EFI_HANDLE, EFI_SYSTEM_TABLE*) {
+                               ++boots_;
+                               pointer_on_while_booted_ = stage_.pointer_device().enabled;
+                               return EFI_SUCCESS;
+                             }});
+    collation_.metai_match = FakeMetaiMatch;
+    firmware().protocols().InstallPlatformProtocol(nullptr, kUnicodeCollation2ProtocolGuid,
+                                                   &collation_);
+    ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+  }
+
+  // The page's link tied to the list with that code.
+  CONTROL_RECORD* LinkOf(uint32_t code, uint8_t flags) {
+    for (UINTN index = 0; index < main_page_->control_count; ++index) {
+      CONTROL_RECORD* control = nullptr;
+      if (GetPageControl(main_page_->page_id, index, &control) != EFI_SUCCESS) continue;
+      const VARIABLE_KEYED_RECORD* list = nullptr;
+      if ((control->control_type & kControlTypeMask) == kControlSubmenu &&
+          GetConditionVariable(control, &list) != kNoConditionValue && list != nullptr &&
+          list->code == code && list->flags == flags) {
+        return control;
+      }
+    }
+    return nullptr;
+  }
+  CONTROL_RECORD* BootLink() { return LinkOf(kKeyedBootList, kKeyedActionList); }
+  CONTROL_RECORD* ToolLink() { return LinkOf(0, kKeyedFirmwareFile | kKeyedFilePaths); }
+
+  struct KEYED_LIST {
+    OFFSET_LIST list;
+    uint32_t offsets[2];
+    VARIABLE_KEYED_RECORD records[2];
+  } keyed_ = {{2},
+              {offsetof(KEYED_LIST, records),
+               offsetof(KEYED_LIST, records) + sizeof(VARIABLE_KEYED_RECORD)},
+              {}};
+  EFI_UNICODE_COLLATION_PROTOCOL collation_{};
+  int boots_ = 0;
+  bool pointer_on_while_booted_ = true;
+};
+
+TEST_F(DynamicEntries, ABootEntryBootsWithThePointerOffAndThePagesComeBack) {
+  GivenBootOption();
+  ASSERT_NE(BootLink(), nullptr);
+  EXPECT_TRUE(ActivateDynamicSubmenu(BootLink(), nullptr));
+  EXPECT_EQ(boots_, 1);
+  EXPECT_FALSE(pointer_on_while_booted_);
+  EXPECT_TRUE(stage_.pointer_device().enabled);
+  EXPECT_EQ(gCurrentTree, gMainPagesRoot);
+}
+
+TEST_F(DynamicEntries, NothingBootsWhileAResetIsDueOrSetupIsForced) {
+  GivenBootOption();
+  struct CASE {
+    const char* what;
+    bool reset_due;
+    uint8_t no_boot;
+    CONTROL_RECORD* link;
+    bool handled;
+  };
+  const CASE cases[] = {
+      {"boot entry, reset due", true, 0, BootLink(), true},
+      {"boot entry, setup forced", false, 1, BootLink(), false},
+      {"tool, reset due", true, 0, ToolLink(), true},
+      {"tool, setup forced", false, 1, ToolLink(), false},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.link, nullptr);
+    ShowReturnTree();
+    gResetRequired = c.reset_due;
+    gPostNoBootFlag = c.no_boot;
+    EXPECT_EQ(ActivateDynamicSubmenu(c.link, nullptr), c.handled);
+    EXPECT_EQ(boots_, 0);
+    EXPECT_TRUE(firmware().images().Loads().empty());
+    // A due reset asks to save first; a forced setup lets the link open its page as usual.
+    EXPECT_EQ(gCurrentTree == gConfirmDialog, c.reset_due);
+    if (c.reset_due) EXPECT_EQ(ConfirmDialogAction(), kActionSaveAndReset);
+  }
+}
+
+TEST_F(DynamicEntries, AToolThatStartsNowhereIsExplainedAndThePagesStay) {
+  ASSERT_NE(ToolLink(), nullptr);
+  EXPECT_TRUE(ActivateDynamicSubmenu(ToolLink(), nullptr));
+  EXPECT_TRUE(stage_.pointer_device().enabled);
+  EXPECT_EQ(gCurrentTree, gConfirmDialog);
+  EXPECT_EQ(ConfirmDialogAction(), kActionReturn);
+  ITEM_NODE* title = FindNodeByOwnId(gConfirmDialog, kConfirmTitleId);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(WindowItemData(title->record)->token, exit_questions::kSecureBootShell.title_token);
+  // Its Ok goes back to the page.
+  OnConfirmOk(FindNodeByOwnId(gConfirmDialog, kConfirmOkId)->record, 0);
+  EXPECT_EQ(gCurrentTree, gMainPagesRoot);
 }
 
 }  // namespace
