@@ -364,9 +364,11 @@ void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
       return;
     case kCodeFrontPageOrder:
       OnFrontPageReordered(reinterpret_cast<const uint16_t*>(data));
+      CallActivate(record, 0);
       return;
     case kCodeBbsEntry:
       BootBbsPopupEntry(record);
+      CallActivate(record, 0);
       return;
     case kCodeHoverButton:
       CallThird(record, 2);
