@@ -64,9 +64,6 @@ constexpr CHAR16 kFirstPrintable = 0x20;
 constexpr CHAR16 kLastPrintable = 0x7E;
 constexpr CHAR16 kSwallowedCharacter = 0x2000;
 
-uint16_t ControlType(const CONTROL_RECORD* control) {
-  return control->control_type & kControlTypeMask;
-}
 bool IsInteractive(const CONTROL_RECORD* control) {
   return (control->flags & kControlInteractive) != 0;
 }

@@ -109,10 +109,6 @@ EFI_HII_HANDLE HandleOf(const CONTROL_RECORD* control) {
   return reinterpret_cast<EFI_HII_HANDLE>(static_cast<uintptr_t>(control->hii_handle));
 }
 
-uint16_t ControlType(const CONTROL_RECORD* control) {
-  return control->control_type & kControlTypeMask;
-}
-
 bool IsReadOnly(const CONTROL_RECORD* control) { return (control->flags & kControlReadOnly) != 0; }
 
 // A text as a value: its pool copy and its size with the terminator.

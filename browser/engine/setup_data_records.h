@@ -192,6 +192,12 @@ static_assert(offsetof(CONTROL_RECORD, condition_opcode) == 48);
 static_assert(offsetof(CONTROL_RECORD, value_width) == 56);
 static_assert(offsetof(CONTROL_RECORD, default_width) == 58);
 static_assert(offsetof(CONTROL_RECORD, prompt_token) == 60);
+
+// The control's CONTROL_TYPE, without the flag bits stored above it.
+inline uint16_t ControlType(const CONTROL_RECORD* control) {
+  return control->control_type & kControlTypeMask;
+}
+
 inline constexpr size_t kControlRecordAlignment = 8;
 
 // Variable record flags; 0 is a driver's buffer store reached through configuration routing.

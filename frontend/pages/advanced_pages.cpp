@@ -75,9 +75,6 @@ bool IsAdmitted(const PAGE_RECORD* page) {
   return true;
 }
 
-uint16_t ControlType(const CONTROL_RECORD* control) {
-  return control->control_type & kControlTypeMask;
-}
 const uint8_t* QuestionOp(const CONTROL_RECORD* control) {
   return reinterpret_cast<const uint8_t*>(control->question_opcode);
 }

@@ -70,9 +70,6 @@ struct DRIVER_PAGE_ENTRY {
 static_assert(sizeof(DRIVER_PAGE_ENTRY) == 12 + 4);
 constexpr size_t kDriverPageEntryBytes = 12;
 
-uint16_t ControlType(const CONTROL_RECORD* control) {
-  return control->control_type & kControlTypeMask;
-}
 const uint8_t* QuestionOp(const CONTROL_RECORD* control) {
   return reinterpret_cast<const uint8_t*>(control->question_opcode);
 }
