@@ -516,8 +516,10 @@ void RefreshNodeFocusable(ITEM_NODE* node) {
       const uint16_t type = ControlType(control);
       switch (record->code) {
         case kCodeControlTitle:
-          focusable = !IsReadOnly(control) && (type == kControlSubmenu ||
-                                               type == kControlPassword || type == kControlAction);
+          // A reset button's row is its title alone, so the title takes the press.
+          focusable =
+              !IsReadOnly(control) && (type == kControlSubmenu || type == kControlPassword ||
+                                       type == kControlAction || type == kControlResetButton);
           break;
         case kCodeControlValue:
           focusable = !(IsReadOnly(control) || type == kControlText || type == kControlDate ||

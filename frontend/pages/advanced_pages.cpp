@@ -124,7 +124,7 @@ void AddControlRow(ITEM_NODE* body, const PAGE_RECORD* page, CONTROL_RECORD* con
     title_view = kStyleButtonTitle;
     title_widget = kWidgetButton;
     title_callback = true;
-  } else if (type == kControlPassword || type == kControlAction) {
+  } else if (type == kControlPassword || type == kControlAction || type == kControlResetButton) {
     title_view = kStyleButtonTitle;
     title_widget = kWidgetButton;
     title_callback = true;
@@ -164,8 +164,8 @@ void AddControlRow(ITEM_NODE* body, const PAGE_RECORD* page, CONTROL_RECORD* con
   title->callback_flag = title_callback ? 1 : 0;
   AppendChildNode(row, title);
 
-  if (type == kControlSubmenu || type == kControlPassword || subtitle_opcode || separator ||
-      type == kControlSubtitle) {
+  if (type == kControlSubmenu || type == kControlPassword || type == kControlResetButton ||
+      subtitle_opcode || separator || type == kControlSubtitle) {
     return;
   }
   ITEM_NODE* value = NewSetupNode(kCodeControlValue, control, 0, 0);

@@ -91,6 +91,13 @@ void CListScrollView::UpdateBounds() {
   limits.min_y = view->GetHeight() - content->GetHeight();
   limits.max_y = 0;
   scroller_.SetLimits(limits);
+  // Content that shrank while scrolled to its end would leave an empty band: it moves back in.
+  const int32_t axes = AxesOfMode(mode_);
+  const int32_t x =
+      DragsX(axes) ? ClampToLimits(content->GetX(), limits.min_x, limits.max_x) : content->GetX();
+  const int32_t y =
+      DragsY(axes) ? ClampToLimits(content->GetY(), limits.min_y, limits.max_y) : content->GetY();
+  if (x != content->GetX() || y != content->GetY()) content_->SetPosition(x, y);
 }
 
 bool CListScrollView::GetThumb(int32_t* top, int32_t* length) const {

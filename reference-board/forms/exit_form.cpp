@@ -1,5 +1,5 @@
-// Exit: the save, discard and defaults actions of setup, the standard defaults of these pages,
-// and the boot override, which starts one device now.
+// Exit: the save, discard and defaults actions of setup, and the boot override, which starts one
+// device now.
 #include "reference-board/board_string_tokens.h"
 #include "reference-board/forms/board_form_ids.h"
 #include "reference-board/forms/board_pages.h"
@@ -38,8 +38,6 @@ constexpr EXIT_ROW kExitRows[] = {
     {kResetWithoutSaving, kBsResetWithoutSaving, kBsResetWithoutSavingHelp},
 };
 
-constexpr EFI_DEFAULT_ID kStandardDefaults = 0;
-
 }  // namespace
 
 void AddExitForm(IfrPackageBuilder& forms) {
@@ -49,9 +47,6 @@ void AddExitForm(IfrPackageBuilder& forms) {
   for (const EXIT_ROW& row : kExitRows) {
     ActionRow(forms, kExitActionQuestion, row.action, kExitForm, row.prompt, row.help);
   }
-  GrayOutForUser(forms);
-  forms.ResetButton(kBsLoadStandardDefaults, kBsLoadStandardDefaultsHelp, kStandardDefaults);
-  forms.End();
   forms.Subtitle(kBsBootOverrideSubtitle);
   CarrierQuestion(forms, kBootNowQuestion, kBootNowStore, kBsListEntries);
   OpenListTemplate(forms, kBootNowQuestion);

@@ -19,6 +19,8 @@ constexpr uint16_t kBclkNeedingManual = 120;
 constexpr IFR_NUMERIC_LIMITS kRatioLimits = {.minimum = 0, .maximum = 80, .step = 1};
 constexpr uint8_t kAutomaticRatio = 0;
 constexpr uint8_t kVoltageMinCharacters = 0;
+// The reset button at the page's foot loads the standard defaults of its settings.
+constexpr EFI_DEFAULT_ID kStandardDefaults = EFI_HII_DEFAULT_CLASS_STANDARD;
 
 struct RAIL {
   EFI_STRING_ID prompt;
@@ -214,6 +216,7 @@ void AddTuningForms(IfrPackageBuilder& forms) {
   AddClocks(forms, defaults);
   AddRails(forms);
   forms.Ref({.prompt = kBsDramTimingControl, .help = kBsDramTimingControlHelp}, kDramTimingForm);
+  forms.ResetButton(kBsLoadStandardDefaults, kBsLoadStandardDefaultsHelp, kStandardDefaults);
   forms.End();
   forms.End();
   AddDramTimingForm(forms, defaults);

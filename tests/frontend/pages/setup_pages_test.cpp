@@ -258,8 +258,8 @@ TEST_F(SetupPages, EveryControlKindBecomesItsRow) {
                   {std::u16string(u"Cooling"), std::u16string(u"Mode"), std::u16string(u"Speed")}));
 }
 
-// A reset button's row loads its store's defaults into the cache, and the page shows them; the
-// driver's store hears nothing until a save.
+// A reset button's row, pressed by Enter and by a click on its title, loads its store's defaults
+// into the cache, and the page shows them; the driver's store hears nothing until a save.
 TEST_F(SetupPages, AResetButtonLoadsTheDefaultsIntoTheCache) {
   IfrPackageBuilder b;
   b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
@@ -277,21 +277,35 @@ TEST_F(SetupPages, AResetButtonLoadsTheDefaultsIntoTheCache) {
   Parse(b.Build());
   ASSERT_EQ(BuildDefaultsCaches(), EFI_SUCCESS);  // as setup's entry builds them
   ShowMainPage();
-  Choose(kModePrompt, 1);
   const std::vector<uint8_t> stored = store_;
-
   ITEM_NODE* reset = RowOf(kResetPrompt);
   ASSERT_NE(reset, nullptr);
-  WIDGET_EVENT event = {kEventActivate};
-  HandleItemEvent(reinterpret_cast<uint64_t>(reset->record), &event, nullptr);
-  stage_.Pass();
+  ASSERT_EQ(ValueOf(reset), nullptr) << "the row is its title alone";
+  CView* title = NodeView(reset->first_child);
+  ASSERT_NE(title, nullptr);
+  const auto mode = [&] {
+    uint8_t value = 0xFF;
+    EXPECT_EQ(GetSetupValue(Control(main_page_->page_id, 0)->variable_slot, 0, 1, &value, false),
+              EFI_SUCCESS);
+    return value;
+  };
 
-  uint8_t mode = 1;
-  ASSERT_EQ(GetSetupValue(Control(main_page_->page_id, 0)->variable_slot, 0, 1, &mode, false),
-            EFI_SUCCESS);
-  EXPECT_EQ(mode, 0);
-  EXPECT_EQ(store_, stored);
+  Choose(kModePrompt, 1);
+  stage_.Press(SCAN_END);
+  stage_.Pass();
+  ASSERT_EQ(CPointerDispatcher::GetInstance()->GetFocusManager()->GetFocusedView(), title);
+  stage_.Press(SCAN_NULL, u'\r');
+  stage_.Pass();
+  EXPECT_EQ(mode(), 0);
   EXPECT_THAT(stage_.ShownTexts(), testing::Contains(std::u16string(u"Off")));
+
+  Choose(kModePrompt, 1);
+  stage_.Pass();
+  stage_.Click(title->GetScreenX() + title->GetWidth() / 2,
+               title->GetScreenY() + title->GetHeight() / 2);
+  stage_.Pass();
+  EXPECT_EQ(mode(), 0);
+  EXPECT_EQ(store_, stored);
 }
 
 TEST_F(SetupPages, AChoiceHidesAndGreysDependentRowsAndStaysInTheCache) {

@@ -35,6 +35,8 @@ CHANGE_LINE_BOX = (262, 317, 752, 336)
 SUMMARY_OK = (562, 611)
 # The Exit page's row that shows the change list.
 CHANGE_SUMMARY_ROW = (80, 418)
+# The Tuning page's reset button, its last row, once the page is scrolled to its end.
+RESET_BUTTON_ROW = (103, 556)
 # Where the pointer rests while the screen is compared: on the empty top bar.
 POINTER_REST = (1010, 10)
 # The QX page's clock: white text there means the page is up.

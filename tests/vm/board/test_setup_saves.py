@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """A setting changed in setup, saved through the change list, is there after the reset: once by
-keyboard alone, once by pointer alone (setup itself is entered with F2 at POST, the one way in)."""
+keyboard alone, once by pointer alone (setup itself is entered with F2 at POST, the one way in).
+The Tuning page's reset button puts its settings back to their standard defaults."""
 
 import os
 import shutil
@@ -86,6 +87,28 @@ class SetupSaves(unittest.TestCase):
             # The click opened the list again; its first box is the value itself.
             self.assertTrue(ui.looks_same(kept.crop(ui.FIRST_VALUE_BOX), changed),
                             "the change was not kept")
+
+        self.run_machine(walk)
+
+    def test_the_reset_button_loads_the_standard_defaults(self):
+        def walk(screen):
+            screen.enter_setup()
+            standard = screen.press("right").crop(ui.FIRST_VALUE_BOX)
+            screen.press("ret")
+            changed = screen.press("down", "ret").crop(ui.FIRST_VALUE_BOX)
+            self.assertFalse(ui.looks_same(standard, changed), "the choice did not change")
+            # By keyboard: End reaches the button at the page's foot.
+            screen.press("end", "ret")
+            again = screen.press("home").crop(ui.FIRST_VALUE_BOX)
+            self.assertTrue(ui.looks_same(again, standard), "Enter on the button reset nothing")
+            # By pointer, once the choice is changed again.
+            screen.click(*ui.FIRST_VALUE_POINT)
+            x, y = ui.DROPDOWN_FIRST_LINE
+            screen.click(x, y + ui.DROPDOWN_LINE_HEIGHT)
+            screen.press("end")
+            screen.click(*ui.RESET_BUTTON_ROW)
+            again = screen.press("home").crop(ui.FIRST_VALUE_BOX)
+            self.assertTrue(ui.looks_same(again, standard), "a click on the button reset nothing")
 
         self.run_machine(walk)
 
