@@ -202,6 +202,8 @@ void FollowSubmenu(ITEM_RECORD* record, CONTROL_RECORD* control) {
   if (control->target_page_index == kNoTargetPage) return;
   SaveControlOldValue(nullptr);
   if (IsInteractive(control)) {
+    // The driver's callback may open a list popup that shows this row.
+    PrepareListPopupAround(record);
     const EFI_STATUS status =
         ProcessControlCallback(control, control->question_id, 0, kCallbackChanging);
     GoToPage(status != EFI_SUCCESS && status != EFI_UNSUPPORTED ? control->page_index
