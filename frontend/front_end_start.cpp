@@ -513,16 +513,20 @@ void EnterSetupPages() {
   }
   gReturnTree = gMainPagesRoot;
   gReturnFocus = gMainPagesRoot != nullptr ? gMainPagesRoot->record : nullptr;
+  uint8_t* setup = nullptr;
+  UINTN size = 0;
+  const bool qx_mode = FindVariableByName(u"Setup", &kSetupVariableGuid,
+                                          reinterpret_cast<void**>(&setup), &size) == EFI_SUCCESS &&
+                       setup != nullptr && kSetupByteQxMode < size && setup[kSetupByteQxMode] != 0;
+  if (qx_mode && gQxPageRoot != nullptr) {
+    // The pages get their widgets when F7 leaves the QX page for them, not before the first
+    // picture.
+    SwitchToQxMode();
+    return;
+  }
   // The frame shows even when the first page is missing from the forms.
   ShowNodeTree(gMainPagesRoot, nullptr);
   ShowFirstPage();
-  uint8_t* setup = nullptr;
-  UINTN size = 0;
-  if (FindVariableByName(u"Setup", &kSetupVariableGuid, reinterpret_cast<void**>(&setup), &size) ==
-          EFI_SUCCESS &&
-      setup != nullptr && kSetupByteQxMode < size && setup[kSetupByteQxMode] != 0) {
-    SwitchToQxMode();
-  }
 }
 
 EFI_STATUS StartGraphicalFrontEnd(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE* system_table) {

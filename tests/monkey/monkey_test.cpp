@@ -47,6 +47,8 @@ constexpr size_t kSamplesJudged = 16;
 // much (caches that fill up to their bound).
 constexpr size_t kPoolSlackBytes = 256 * 1024;
 constexpr int kHangExit = 97;
+// A wait that took this many keys in a row, with no loop pass between, lets none of them end it.
+constexpr uint64_t kIdleKeysAtMost = 20'000;
 constexpr int kUsbSticksAtMost = 3;
 constexpr int kFormSetsAtMost = 3;
 constexpr uint64_t kLongPauseMs = 15'000;
@@ -167,6 +169,15 @@ void OnWatchdogTick(int) {
   _exit(kHangExit);
 }
 
+// A hang the product is busy in: where it waits, then the boot's end as a hang.
+[[noreturn]] void ReportStuckWait(uint64_t event) {
+  std::fprintf(stderr, "monkey: event %llu: a wait took %llu keys and ends by none; where it is:\n",
+               static_cast<unsigned long long>(event),
+               static_cast<unsigned long long>(kIdleKeysAtMost));
+  __sanitizer_print_stack_trace();
+  _exit(kHangExit);
+}
+
 void StartWatchdog() {
   signal(SIGALRM, OnWatchdogTick);
   const itimerval every_second = {{1, 0}, {1, 0}};
@@ -216,6 +227,7 @@ class Monkey : public BoardSetup {
 
   void OnPass() {
     ++gPasses;
+    idle_keys_ = 0;
     if (!pointer_states_.empty()) {
       const POINTER_STATE state = pointer_states_.front();
       pointer_states_.erase(pointer_states_.begin());
@@ -238,7 +250,14 @@ class Monkey : public BoardSetup {
   // A wait inside a window (a message box, a progress wait) gets keys only.
   bool OnIdle() {
     ++gPasses;
-    if (events_ >= budget_) return false;
+    if (++idle_keys_ > kIdleKeysAtMost) ReportStuckWait(first_event_ + events_);
+    if (events_ >= budget_) {
+      // Out of events: Escape until the window lets the main loop end the boot.
+      EFI_KEY_DATA escape{};
+      escape.key.scan_code = SCAN_ESC;
+      firmware().console().Press(escape);
+      return true;
+    }
     Count();
     PressRandomKey();
     return true;
@@ -423,6 +442,7 @@ class Monkey : public BoardSetup {
   uint64_t first_event_ = 0;
   uint64_t budget_ = 0;
   uint64_t events_ = 0;
+  uint64_t idle_keys_ = 0;  // keys taken by waits since the last loop pass
   std::vector<POINTER_STATE> pointer_states_;
   std::list<VISITOR> visitors_;
   uint32_t visitors_made_ = 0;  // each driver's device path is its own
