@@ -153,23 +153,6 @@ EFI_STATUS ConfigureInstance(Udp4pack& udp, EFI_UDP4_CONFIG_DATA& config) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS AddRoutes(Udp4pack& udp, const NET_ADDRESS_INFO* routes) {
-  if (routes == nullptr) return EFI_SUCCESS;
-  NetDebugPrint(kNetDebugInfo, u"DNS Route\n");
-  NetDebugPrint(kNetDebugInfo, u"RouteTableSize=%x\n", routes->route_table_size);
-  for (uint32_t i = 0; i < routes->route_table_size && routes->route_table != nullptr; ++i) {
-    const EFI_IP4_ROUTE_TABLE& row = routes->route_table[i];
-    if (IsZeroAddress(row.gateway_address)) continue;
-    const EFI_STATUS status =
-        udp.udp4->routes(udp.udp4, 0, &row.subnet_address, &row.subnet_mask, &row.gateway_address);
-    if (EFI_ERROR(status)) {
-      NetDebugPrint(kNetDebugError, u"Udp Add Route Fail, Status = %r\n", status);
-      return status;
-    }
-  }
-  return EFI_SUCCESS;
-}
-
 EFI_STATUS ReadStationPort(Udp4pack& udp) {
   EFI_UDP4_CONFIG_DATA in_use{};
   const EFI_STATUS status = udp.udp4->get_mode_data(udp.udp4, &in_use, nullptr, nullptr, nullptr);
@@ -201,7 +184,8 @@ EFI_STATUS EFIAPI DNSConnect(DNS_CLIENT_PROTOCOL*, EFI_HANDLE device_handle,
     if (EFI_ERROR(status)) NetDebugPrint(kNetDebugError, u"Configure UDP4 Instance Fail\n");
   }
   if (!EFI_ERROR(status)) {
-    status = AddRoutes(udp, routes);
+    status =
+        AddGatewayRoutes(udp.udp4, routes, u"DNS Route\n", u"Udp Add Route Fail, Status = %r\n");
     if (EFI_ERROR(status)) NetDebugPrint(kNetDebugError, u"DNS add route table fail\n");
   }
   if (!EFI_ERROR(status)) status = ReadStationPort(udp);

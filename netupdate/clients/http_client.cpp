@@ -162,23 +162,6 @@ EFI_STATUS ConfigureInstance(Tcp4pack& tcp) {
   return status;
 }
 
-EFI_STATUS AddRoutes(Tcp4pack& tcp, const NET_ADDRESS_INFO* routes) {
-  if (routes == nullptr) return EFI_SUCCESS;
-  NetDebugPrint(kNetDebugInfo, u"HTTP Route\n");
-  NetDebugPrint(kNetDebugInfo, u"RouteTableSize=%x\n", routes->route_table_size);
-  for (uint32_t i = 0; i < routes->route_table_size && routes->route_table != nullptr; ++i) {
-    const EFI_IP4_ROUTE_TABLE& row = routes->route_table[i];
-    if (IsZeroAddress(row.gateway_address)) continue;
-    const EFI_STATUS status =
-        tcp.tcp4->routes(tcp.tcp4, 0, &row.subnet_address, &row.subnet_mask, &row.gateway_address);
-    if (EFI_ERROR(status)) {
-      NetDebugPrint(kNetDebugError, u"TCP Add Route Fail, Status = %r\n", status);
-      return status;
-    }
-  }
-  return EFI_SUCCESS;
-}
-
 EFI_STATUS ConnectToServer(Tcp4pack& tcp) {
   NetDebugPrint(kNetDebugInfo, u"TCP Connect\n");
   tcp.connected.Clear();
@@ -237,7 +220,8 @@ EFI_STATUS EFIAPI HTTPConnect(HTTP_CLIENT_PROTOCOL*, EFI_HANDLE device_handle,
     if (EFI_ERROR(status)) NetDebugPrint(kNetDebugError, u"Configure Instance Fail\n");
   }
   if (!EFI_ERROR(status)) {
-    status = AddRoutes(tcp, routes);
+    status =
+        AddGatewayRoutes(tcp.tcp4, routes, u"HTTP Route\n", u"TCP Add Route Fail, Status = %r\n");
     if (EFI_ERROR(status)) NetDebugPrint(kNetDebugError, u"HTTP add route table fail\n");
   }
   if (!EFI_ERROR(status)) status = ConnectToServer(tcp);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "netupdate/clients/net_debug.h"
 #include "uefi/ip4.h"
 
 // What the cable client returns and what the DNS and HTTP clients take to add their routes.
@@ -26,4 +27,25 @@ extern EFI_IPv4_ADDRESS gRemoteIp;
 
 constexpr bool IsZeroAddress(const EFI_IPv4_ADDRESS& address) {
   return (address.addr[0] | address.addr[1] | address.addr[2] | address.addr[3]) == 0;
+}
+
+// Adds the routes of `routes` that have a gateway through `protocol` (UDP or TCP, which both add
+// a route the same way); the first refusal ends it, logged with `failure`.
+template <typename PROTOCOL>
+EFI_STATUS AddGatewayRoutes(PROTOCOL* protocol, const NET_ADDRESS_INFO* routes, const CHAR16* title,
+                            const CHAR16* failure) {
+  if (routes == nullptr) return EFI_SUCCESS;
+  NetDebugPrint(kNetDebugInfo, title);
+  NetDebugPrint(kNetDebugInfo, u"RouteTableSize=%x\n", routes->route_table_size);
+  for (uint32_t i = 0; i < routes->route_table_size && routes->route_table != nullptr; ++i) {
+    const EFI_IP4_ROUTE_TABLE& row = routes->route_table[i];
+    if (IsZeroAddress(row.gateway_address)) continue;
+    const EFI_STATUS status =
+        protocol->routes(protocol, 0, &row.subnet_address, &row.subnet_mask, &row.gateway_address);
+    if (EFI_ERROR(status)) {
+      NetDebugPrint(kNetDebugError, failure, status);
+      return status;
+    }
+  }
+  return EFI_SUCCESS;
 }

@@ -157,9 +157,45 @@ def SetupRun(firmware_dir, scratch):
     return results
 
 
+def LineTimes(vm, last, seconds):
+    """The host time at which each line of the debug log was first seen, polled finely, until
+    `last` is seen: a list of (time, line), or None when it never comes."""
+    deadline = time.monotonic() + seconds
+    seen = 0
+    times = []
+    while time.monotonic() < deadline:
+        lines = vm.log_text().splitlines()
+        now = time.monotonic()
+        # The last line may still be half written.
+        for line in lines[seen:len(lines) - 1]:
+            times.append((now, line))
+        seen = max(seen, len(lines) - 1)
+        if any(line.startswith(last) for _, line in times):
+            return times
+        if vm.process.poll() is not None:
+            return None
+        time.sleep(LOG_POLL_SECONDS)
+    return None
+
+
+def ProductShare(times):
+    """From the hand-over to the start of the boot image, less every LoadImage of the firmware
+    (a boot option that names no file is loaded twice: its path, then the removable-media
+    default)."""
+    handed_over = next((t for t, line in times if line.startswith(HANDED_OVER)), None)
+    started = next((t for t, line in times if line.startswith(IMAGE_STARTING)), None)
+    if handed_over is None or started is None:
+        return None, None
+    loading = [t for t, line in times if line.startswith(IMAGE_LOADING)]
+    loaded = [t for t, line in times if line.startswith(IMAGE_LOADED)]
+    loads = sum(end - begin for begin, end in zip(loading, loaded))
+    return (started - handed_over) - loads, loads
+
+
 def BootRun(firmware_dir, scratch):
     """A boot with no key and time-out 0: the product's share from the hand-over to the start of
-    the boot image; then Down in GRUB's menu, five times."""
+    the boot image, on the machine's second boot (the first also writes the defaults of the
+    password record, once); then Down in GRUB's menu, five times."""
     state = Path(scratch) / "boot"
     machine.make_state(state)
     add_variables(state / "vars.fd", [
@@ -169,14 +205,17 @@ def BootRun(firmware_dir, scratch):
     ])
     results = {}
     with machine.Machine(firmware_dir, state) as vm:
+        times = LineTimes(vm, IMAGE_STARTING, BOOT_SECONDS + GRUB_SECONDS)
+        if times is not None:
+            results["first_share"], _ = ProductShare(times)
+    for log in (state / "debug.log", state / "serial.log"):
+        log.unlink(missing_ok=True)
+    with machine.Machine(firmware_dir, state) as vm:
         screen = Screen(vm, scratch)
-        handed_over = WaitForLine(vm, HANDED_OVER, BOOT_SECONDS)
-        loading = WaitForLine(vm, IMAGE_LOADING, GRUB_SECONDS) if handed_over else None
-        loaded = WaitForLine(vm, IMAGE_LOADED, GRUB_SECONDS) if loading else None
-        started = WaitForLine(vm, IMAGE_STARTING, GRUB_SECONDS) if loaded else None
-        if started is not None:
-            results["share"] = (started - handed_over) - (loaded - loading)
-            results["loading"] = loaded - loading
+        times = LineTimes(vm, IMAGE_STARTING, BOOT_SECONDS + GRUB_SECONDS)
+        if times is None:
+            return results
+        results["share"], results["loading"] = ProductShare(times)
         deadline = time.monotonic() + GRUB_SECONDS
         while time.monotonic() < deadline:
             try:
@@ -240,10 +279,13 @@ def main():
         Figure(name, "not measured, no boot image was started", "at most 0.3 s")
     else:
         verdict = "meets" if share <= 0.3 else "MISSES"
-        Figure(name, f"{Milliseconds(share)}, from the board's hand-over to POST until POST "
-               f"announces the boot image, less the firmware's LoadImage of it "
-               f"({Milliseconds(boot['loading'])}), on the board's debug log ({verdict})",
-               "at most 0.3 s")
+        first = boot.get("first_share")
+        first_text = (f"; the machine's first boot, which also writes the password record's "
+                      f"defaults, took {Milliseconds(first)}" if first is not None else "")
+        Figure(name, f"{Milliseconds(share)} on the machine's second boot, from the board's "
+               f"hand-over to POST until POST announces the boot image, less the firmware's "
+               f"LoadImage calls ({Milliseconds(boot['loading'])}), on the board's debug log "
+               f"({verdict}){first_text}", "at most 0.3 s")
 
 
 if __name__ == "__main__":
