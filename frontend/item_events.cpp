@@ -41,7 +41,6 @@
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/hardware_monitor_panel.h"
-#include "frontend/pages/hover_texts.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/password_dialog.h"
 #include "frontend/tools/date_time_dialog.h"
