@@ -41,7 +41,6 @@
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/hardware_monitor_panel.h"
-#include "frontend/pages/hover_texts.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/password_dialog.h"
 #include "frontend/tools/date_time_dialog.h"
@@ -325,6 +324,23 @@ void StoreWizardOctet(UINTN index, const int32_t* data) {
   gFixedIpFields[index] = value > limit ? limit : value;
 }
 
+// A selector's choice goes into its window's record and shows before the window hears of it:
+// an option selector reports the option's index, a switch the position it was asked to take.
+void OnSelectorChosen(ITEM_RECORD* record, const int32_t* data) {
+  WINDOW_SELECTOR_DATA* selector = SelectorData(record);
+  if (selector == nullptr) return;
+  if (data != nullptr) {
+    if (record->code == kCodeQxSelector) {
+      std::memcpy(&selector->current, data, sizeof(selector->current));
+    } else {
+      std::memcpy(&selector->state, data, sizeof(selector->state));
+    }
+  }
+  RefreshNodeValues(gCurrentTree);
+  ApplyNodeUpdates(gCurrentTree);
+  if (selector->callback != nullptr) selector->callback(record, nullptr);
+}
+
 void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
   switch (record->code) {
     case kCodeThirdCallback:
@@ -347,10 +363,6 @@ void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
       return;
     case kCodeFanButton:
       CallThird(record, data != nullptr ? *data : kFanButtonActivated);
-      return;
-    case kCodeZFanSelector:
-      // The switch reports the position it was asked to take.
-      CallActivate(record, data != nullptr ? *data : 0);
       return;
     case kCodeBootPriority:
       // The QX page's list and the boot popup's each keep their own order.
@@ -378,18 +390,9 @@ void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
       CallThird(record, 0);
       return;
     case kCodeQxSelector:
-      // The page's selector keeps its choice itself.
-      CallThird(record, data != nullptr ? *data : 0);
-      return;
+    case kCodeZFanSelector:
     case kCodeQxSelector2:
-      // A switch of the QX page: its state is the first byte of its data. Its handler also hears
-      // the pointer come and go, so a press is told apart from those.
-      if (data != nullptr && Data(record) != nullptr) {
-        Data(record)->token = static_cast<uint8_t>(*data);
-        RefreshNodeValues(gCurrentTree);
-        ApplyNodeUpdates(gCurrentTree);
-      }
-      CallActivate(record, kButtonPressed);
+      OnSelectorChosen(record, data);
       return;
     case kCodeWizardText1:
     case kCodeWizardText2:
@@ -567,7 +570,11 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
       if (record->code == kCodeHoverButton) {
         CallThird(record, event->code == kEventPointerEntered ? 0 : 1);
       } else if (record->code == kCodeQxSelector2) {
-        CallActivate(record, event->code == kEventPointerEntered ? kPointerEntered : kPointerLeft);
+        // The switch's own report of the pointer: kPointerEntered or kPointerLeft.
+        const WINDOW_SELECTOR_DATA* selector = SelectorData(record);
+        if (selector != nullptr && selector->callback != nullptr && extra != nullptr) {
+          selector->callback(record, extra);
+        }
       }
       return;
     case kEventFocusItem: {

@@ -208,7 +208,22 @@ void FreeWindowTree(ITEM_NODE* root) {
   FreePoolBuffer(block);
 }
 
+namespace {
+
+bool IsSelectorCode(uint32_t code) {
+  return code == kCodeQxSelector || code == kCodeZFanSelector || code == kCodeQxSelector2;
+}
+
+}  // namespace
+
 WINDOW_ITEM_DATA* WindowItemData(const ITEM_RECORD* record) {
   if (record == nullptr || record == kNoRecord || record->kind != kItemWindow) return nullptr;
+  if (IsSelectorCode(record->code)) return nullptr;
   return static_cast<WINDOW_ITEM_DATA*>(record->data);
+}
+
+WINDOW_SELECTOR_DATA* SelectorData(const ITEM_RECORD* record) {
+  if (record == nullptr || record == kNoRecord || record->kind != kItemWindow) return nullptr;
+  if (!IsSelectorCode(record->code)) return nullptr;
+  return static_cast<WINDOW_SELECTOR_DATA*>(record->data);
 }

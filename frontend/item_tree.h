@@ -144,6 +144,29 @@ struct WINDOW_ITEM_DATA {
   ItemCallback third;
 };
 
+// A selector's callback: `pointer` is the pointer's hover report (kPointerEntered or kPointerLeft
+// of the hover texts), null when the selector was changed or pressed.
+using SelectorCallback = EFI_STATUS (*)(ITEM_RECORD* record, const int32_t* pointer);
+
+// The record of a window's own that a selector item (kCodeQxSelector, kCodeZFanSelector,
+// kCodeQxSelector2) holds as its data in place of WINDOW_ITEM_DATA. The window fills it and keeps
+// it; the item shows it and stores the user's choice in it before it calls `callback`.
+struct WINDOW_SELECTOR_DATA {
+  // A switch's position (kCodeZFanSelector, kCodeQxSelector2): the first byte of the record.
+  uint8_t state;
+  // An option selector (kCodeQxSelector): the number of options, the one shown, and their texts
+  // as tokens of the driver's package or, without tokens, as texts.
+  uint8_t option_count;
+  uint16_t current;
+  const uint16_t* tokens;
+  const CHAR16* const* texts;
+  // A title that the selector shows whatever the option: the title token's string, or without a
+  // title token and tokens, the title text. Neither for none.
+  uint16_t title_token;
+  const CHAR16* title;
+  SelectorCallback callback;
+};
+
 struct ITEM_RECORD {
   uint32_t kind;  // ItemKind
   uint32_t code;  // ITEM_CODE
@@ -243,5 +266,7 @@ ITEM_NODE* BuildWindowTree(const WINDOW_TABLE& table, const WINDOW_BUILD_RULES& 
 // that a window put into a record in place of its item data stays the window's. The widgets
 // must be destroyed first (DestroyNodeWidgets). Only for roots that BuildWindowTree returned.
 void FreeWindowTree(ITEM_NODE* root);
-// The WINDOW_ITEM_DATA of a window item, or null.
+// The WINDOW_ITEM_DATA of a window item, or null (also for a selector, whose data is its own).
 WINDOW_ITEM_DATA* WindowItemData(const ITEM_RECORD* record);
+// The record of a selector item (the three selector codes), or null.
+WINDOW_SELECTOR_DATA* SelectorData(const ITEM_RECORD* record);

@@ -277,6 +277,32 @@ std::unique_ptr<CControlData> OptionTexts(CONTROL_RECORD* control, ITEM_RECORD* 
   return list;
 }
 
+// A selector's options from its window's record: texts of the driver's package, or the
+// window's own texts.
+std::unique_ptr<CControlData> SelectorOptions(const WINDOW_SELECTOR_DATA& selector) {
+  auto list = std::make_unique<COptionList>();
+  auto own_string = [](uint16_t token) {
+    const PoolPtr<CHAR16> text(GetHiiString(gEngineHiiHandle, token, nullptr));
+    return std::u16string(text != nullptr ? text.get() : u"");
+  };
+  if (selector.title_token != 0) {
+    list->has_fixed_text = true;
+    list->fixed_text = own_string(selector.title_token);
+  } else if (selector.tokens == nullptr && selector.title != nullptr) {
+    list->has_fixed_text = true;
+    list->fixed_text = selector.title;
+  }
+  for (UINTN i = 0; i < selector.option_count; ++i) {
+    if (selector.tokens != nullptr) {
+      list->options.push_back({kValueText, own_string(selector.tokens[i])});
+    } else if (selector.texts != nullptr) {
+      const CHAR16* text = selector.texts[i];
+      list->options.push_back({kValueText, text != nullptr ? text : u""});
+    }
+  }
+  return list;
+}
+
 }  // namespace
 
 bool IsCheckOnlyControl(const CONTROL_RECORD* control) {
@@ -407,11 +433,17 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
     }
     case kCodeWindowText:
     case kCodeSharedProgressText:
-    case kCodeQxSelector:
-    case kCodeZFanSelector:
-    case kCodeQxSelector2:
       // Their windows fill these items themselves.
       return nullptr;
+    case kCodeQxSelector: {
+      const WINDOW_SELECTOR_DATA* selector = SelectorData(record);
+      return selector != nullptr ? NumberValue(selector->current, sizeof(uint64_t), size) : nullptr;
+    }
+    case kCodeZFanSelector:
+    case kCodeQxSelector2: {
+      const WINDOW_SELECTOR_DATA* selector = SelectorData(record);
+      return selector != nullptr ? NumberValue(selector->state, sizeof(uint8_t), size) : nullptr;
+    }
     case kCodeWizardText1:
       return gAccountText != nullptr ? CopyText(gAccountText, size) : nullptr;
     case kCodeWizardText2:
@@ -583,6 +615,10 @@ std::unique_ptr<CControlData> BuildNumericItem(ITEM_NODE* node) {
     if (node->own_id == kListPopupListId && IsListPopupList(record)) return BuildListPopupData();
     if (record->code == kCodeWindowList || record->code == kCodeDriveList) {
       return BuildWindowListData(record);
+    }
+    if (record->code == kCodeQxSelector) {
+      const WINDOW_SELECTOR_DATA* selector = SelectorData(record);
+      return selector != nullptr ? SelectorOptions(*selector) : nullptr;
     }
   }
   return nullptr;

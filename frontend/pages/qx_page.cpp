@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "browser/engine/hii_string.h"
 #include "browser/lib/pool.h"
@@ -34,7 +34,6 @@
 #include "gui/widgets/flow_container.h"
 #include "gui/widgets/line_graph.h"
 #include "gui/widgets/option_list.h"
-#include "gui/widgets/option_selector.h"
 #include "gui/widgets/text_control_keys.h"
 #include "uefi/board_info.h"
 
@@ -273,8 +272,8 @@ WINDOW_CONTROL_ROW gQxRows[] = {
      kViewPortLine},
     ROW(nullptr, 0, kWidgetFlow, kMemoryStrip, kMprfRow),
     ROW(nullptr, kTokenMprf, kWidgetLabel, kMprfRow, kMprfLabel),
-    {ToggleMprf, 0, kValueOption, kWidgetOptionSelector, kMprfRow, kMprfSelector,
-     View(kMprfSelector)},
+    // Its handler, ToggleMprf, is in the selector's record.
+    {nullptr, 0, kValueOption, kWidgetOptionSelector, kMprfRow, kMprfSelector, View(kMprfSelector)},
     ROW(nullptr, kTokenMprfProfile, kWidgetLabel, kMprfRow, kMprfText),
     ROW(nullptr, 0, kWidgetPageContainer, kBody, kFanPanel),
     ROW(nullptr, kTokenFanProfile, kWidgetLabel, kFanPanel, kFanTitle),
@@ -699,18 +698,28 @@ void RunCornerAnimations(bool run) {
 
 // ---- M.P.R.F. -------------------------------------------------------------------------------
 
+// The records of the page's selectors, filled when the page is built.
+WINDOW_SELECTOR_DATA gMprfSelector = {};
+WINDOW_SELECTOR_DATA gStorageSwitch = {};
+
 // The selector's options for what the board offers; "Disabled" is always the last. An
 // availability the switch does not define offers "Disabled" alone.
-std::vector<uint16_t> MprfOptions(uint8_t availability) {
+constexpr uint16_t kMprfOptionsNone[] = {kTokenMprfDisabled};
+constexpr uint16_t kMprfOptionsProfile1[] = {kTokenMprfProfile1, kTokenMprfDisabled};
+constexpr uint16_t kMprfOptionsProfile2[] = {kTokenMprfProfile2, kTokenMprfDisabled};
+constexpr uint16_t kMprfOptionsBoth[] = {kTokenMprfProfile1, kTokenMprfProfile2,
+                                         kTokenMprfDisabled};
+
+std::span<const uint16_t> MprfOptions(uint8_t availability) {
   switch (availability) {
     case kMprfProfile1:
-      return {kTokenMprfProfile1, kTokenMprfDisabled};
+      return kMprfOptionsProfile1;
     case kMprfProfile2:
-      return {kTokenMprfProfile2, kTokenMprfDisabled};
+      return kMprfOptionsProfile2;
     case kMprfBoth:
-      return {kTokenMprfProfile1, kTokenMprfProfile2, kTokenMprfDisabled};
+      return kMprfOptionsBoth;
     default:
-      return {kTokenMprfDisabled};
+      return kMprfOptionsNone;
   }
 }
 
@@ -718,6 +727,17 @@ uint8_t MprfAvailability() {
   MPRF_PROFILE_PROTOCOL* mprf = MprfProfile();
   const uint8_t availability = mprf != nullptr ? mprf->availability(mprf) : kMprfNone;
   return availability <= kMprfBoth ? availability : kMprfNone;
+}
+
+// The option of the switch's current profile; no selection, or one past the options, is
+// "Disabled".
+uint16_t MprfSelection(uint8_t availability) {
+  const auto disabled = static_cast<uint16_t>(MprfOptions(availability).size() - 1);
+  MPRF_PROFILE_PROTOCOL* mprf = MprfProfile();
+  if (availability == kMprfNone || mprf == nullptr) return disabled;
+  uint8_t selection = kMprfNotSelected;
+  if (mprf->current(mprf, &selection) != EFI_SUCCESS) selection = kMprfNotSelected;
+  return selection < disabled ? selection : disabled;
 }
 
 // The switch's profile name, cut at its field's end; empty without a switch.
@@ -734,30 +754,22 @@ std::u16string OwnText(uint16_t token) {
   return text != nullptr ? std::u16string(text.get()) : std::u16string();
 }
 
+void SetMprfOptions(std::span<const uint16_t> options, uint16_t index) {
+  gMprfSelector.tokens = options.data();
+  gMprfSelector.option_count = static_cast<uint8_t>(options.size());
+  gMprfSelector.current = index;
+}
+
 // Shows the options and the chosen one on the selector, and `profile` under it.
-void ShowMprf(const std::vector<uint16_t>& options, uint16_t index, const std::u16string& profile) {
+void ShowMprf(std::span<const uint16_t> options, uint16_t index, const std::u16string& profile) {
   const std::u16string disabled = OwnText(kTokenMprfDisabled);
   const std::u16string& text = profile.empty() ? disabled : profile;
   FormatHiiString(gEngineHiiHandle, kTokenMprfProfile, u"%s", text.c_str());
-  ITEM_NODE* node = FindNodeByOwnId(gQxPageRoot, kMprfSelector);
-  if (node == nullptr) return;
-  // The record keeps the choice, so that a refresh of the page shows it again.
-  auto* value = static_cast<int16_t*>(AllocatePoolBuffer(sizeof(int16_t)));
-  if (value != nullptr) {
-    *value = static_cast<int16_t>(index);
-    FreePoolBuffer(node->record->text);
-    node->record->text = value;
-    node->record->text_size = sizeof(int16_t);
+  SetMprfOptions(options, index);
+  if (ITEM_NODE* row = FindNodeByOwnId(gQxPageRoot, kMprfRow)) {
+    RefreshNodeValues(row);
+    ApplyNodeUpdates(row);
   }
-  auto* selector = static_cast<COptionSelector*>(node->widget);
-  if (selector == nullptr) return;
-  auto list = std::make_unique<COptionList>();
-  for (uint16_t token : options) list->options.push_back({kValueText, OwnText(token)});
-  selector->SetValueType(kValueOption);
-  selector->SetControlDataKind(kControlDataOptionList);
-  selector->SetControlData(std::move(list));
-  const auto shown = static_cast<int16_t>(index);
-  selector->SetValue(&shown, sizeof(shown));
 }
 
 EFI_STATUS SelectTuningProfile(ITEM_RECORD*, INTN) {
@@ -870,16 +882,35 @@ void SetPointerAttribute(ITEM_NODE* node, uint32_t key, const void* pointer) {
   node->attributes = extra;
 }
 
+// Gives a selector node its record, in place of the item data its row gave it.
+void AttachSelector(int32_t own_id, WINDOW_SELECTOR_DATA* selector) {
+  ITEM_NODE* node = FindNodeByOwnId(gQxPageRoot, own_id);
+  if (node == nullptr || node->record == nullptr || node->record == kNoRecord) return;
+  node->record->data = selector;
+  node->callback_flag = 1;
+}
+
+// The M.P.R.F. selector offers what the board's memory profile switch has, at its current
+// profile.
+void WireMprfSelector() {
+  gMprfSelector = {};
+  gMprfSelector.callback = ToggleMprf;
+  const uint8_t availability = MprfAvailability();
+  SetMprfOptions(MprfOptions(availability), MprfSelection(availability));
+  AttachSelector(kMprfSelector, &gMprfSelector);
+  if (ITEM_NODE* node = FindNodeByOwnId(gQxPageRoot, kMprfSelector)) {
+    node->control_data_kind = kControlDataOptionList;
+  }
+}
+
 // The storage-technology row, on a board that has one: the switch starts at the board's state
 // and answers through ShowQxTooltip; elsewhere it is a switch that does nothing.
 void WireStorageTechnology() {
-  ITEM_NODE* node = FindNodeByOwnId(gQxPageRoot, kStorageTechnology);
-  WINDOW_ITEM_DATA* data = node != nullptr ? WindowItemData(node->record) : nullptr;
-  if (data == nullptr) return;
   const bool present = gBoardInfoProviders.storage_technology_item != 0;
-  data->token = present && gBoardInfoProviders.storage_technology_state() ? 1 : 0;
-  data->activate = present ? ShowQxTooltip : nullptr;
-  data->third = nullptr;
+  gStorageSwitch = {};
+  gStorageSwitch.state = present && gBoardInfoProviders.storage_technology_state() ? 1 : 0;
+  gStorageSwitch.callback = present ? ShowQxTooltip : nullptr;
+  AttachSelector(kStorageTechnology, &gStorageSwitch);
 }
 
 void BuildQxPage() {
@@ -893,11 +924,9 @@ void BuildQxPage() {
   if (gQxPageRoot == nullptr) return;
   SetPointerAttribute(FindNodeByOwnId(gQxPageRoot, kTemperatureGraph), kAttrGraphRecord,
                       kTemperatureRange);
+  WireMprfSelector();
   WireStorageTechnology();
   DrawFanProfileChart(FindNodeByOwnId(gQxPageRoot, kQxFanChart));
-  if (ITEM_NODE* selector = FindNodeByOwnId(gQxPageRoot, kMprfSelector)) {
-    selector->control_data_kind = kControlDataOptionList;
-  }
   BuildBootPriorityList(gQxPageRoot);
   if (ITEM_NODE* list = FindNodeByOwnId(gQxPageRoot, kQxBootList)) {
     ApplyLayoutTable(list, kBootItemLayout);
@@ -913,25 +942,22 @@ uint8_t CurrentTuningProfile() { return gTuningIndex; }
 
 void RefreshMprfText(bool force) {
   const uint8_t availability = MprfAvailability();
-  const std::vector<uint16_t> options = MprfOptions(availability);
+  const std::span<const uint16_t> options = MprfOptions(availability);
   const auto disabled = static_cast<uint16_t>(options.size() - 1);
   if (force || availability == kMprfNone) {
     ShowMprf(options, disabled, {});
     return;
   }
-  uint8_t selection = kMprfNotSelected;
-  MPRF_PROFILE_PROTOCOL* mprf = MprfProfile();
-  if (mprf->current(mprf, &selection) != EFI_SUCCESS) selection = kMprfNotSelected;
-  // No selection, or one past the options, is "Disabled".
-  const uint16_t index = selection < disabled ? selection : disabled;
+  const uint16_t index = MprfSelection(availability);
   ShowMprf(options, index, index == disabled ? std::u16string() : MprfProfileName());
 }
 
-EFI_STATUS ToggleMprf(ITEM_RECORD*, INTN option) {
-  std::vector<uint16_t> options = MprfOptions(MprfAvailability());
+EFI_STATUS ToggleMprf(ITEM_RECORD* record, const int32_t*) {
+  const WINDOW_SELECTOR_DATA* selector = SelectorData(record);
+  if (selector == nullptr) return EFI_INVALID_PARAMETER;
+  std::span<const uint16_t> options = MprfOptions(MprfAvailability());
   auto disabled = static_cast<uint16_t>(options.size() - 1);
-  const uint16_t index =
-      option >= 0 && option < disabled ? static_cast<uint16_t>(option) : disabled;
+  const uint16_t index = selector->current < disabled ? selector->current : disabled;
   if (MPRF_PROFILE_PROTOCOL* mprf = MprfProfile()) mprf->select(mprf, static_cast<uint8_t>(index));
   // The switch may offer other profiles once one is chosen.
   options = MprfOptions(MprfAvailability());
@@ -943,21 +969,18 @@ EFI_STATUS ToggleMprf(ITEM_RECORD*, INTN option) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS ShowQxTooltip(ITEM_RECORD* record, INTN call) {
-  switch (call) {
-    case kPointerEntered:
+EFI_STATUS ShowQxTooltip(ITEM_RECORD* record, const int32_t* pointer) {
+  if (pointer != nullptr) {
+    if (*pointer == kPointerEntered) {
       ShowHoverTextAtPointer(kTokenStorageTechnologyHover, kStorageTechnologyHoverWidth);
-      return EFI_SUCCESS;
-    case kPointerLeft:
+    } else if (*pointer == kPointerLeft) {
       HideHoverText();
-      return EFI_SUCCESS;
-    default: {
-      const WINDOW_ITEM_DATA* data = WindowItemData(record);
-      gBoardInfoProviders.storage_technology_action(
-          data != nullptr ? static_cast<uint8_t>(data->token) : 0);
-      return EFI_SUCCESS;
     }
+    return EFI_SUCCESS;
   }
+  const WINDOW_SELECTOR_DATA* selector = SelectorData(record);
+  gBoardInfoProviders.storage_technology_action(selector != nullptr ? selector->state : 0);
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS ShowQxFaqPopup() { return BuildQxFaqBox(); }

@@ -48,9 +48,9 @@ void SwitchToQxMode();
 void SwitchToAdvancedMode();
 // The window tick delivered to the page's timed item: one live value per tick.
 void RefreshQxLiveValues();
-// The M.P.R.F. selector's callback: the chosen option goes to the board's memory profile switch,
-// and the profile's name (or "Disabled") shows under it.
-EFI_STATUS ToggleMprf(ITEM_RECORD* record, INTN option);
+// The M.P.R.F. selector's callback: the option chosen (the selector record's current option) goes
+// to the board's memory profile switch, and the profile's name (or "Disabled") shows under it.
+EFI_STATUS ToggleMprf(ITEM_RECORD* record, const int32_t* pointer);
 // Shows the switch's current profile on the selector; with `force`, or without a switch,
 // "Disabled".
 void RefreshMprfText(bool force);
@@ -58,9 +58,9 @@ void RefreshMprfText(bool force);
 EFI_STATUS ShowQxFaqPopup();
 // "Search on FAQ": the card rises while the pointer is over the button and stays when pressed.
 EFI_STATUS OnQxFaqButton(ITEM_RECORD* record, INTN call);
-// The storage-technology switch's handler: its hover text while the pointer is over it
-// (kPointerEntered, kPointerLeft), the board's action with the switch's state when pressed
-// (kButtonPressed).
-EFI_STATUS ShowQxTooltip(ITEM_RECORD* record, INTN call);
+// The storage-technology switch's handler: its hover text while the pointer is over it (`pointer`
+// points to kPointerEntered or kPointerLeft), the board's action with the switch's state when
+// pressed (no `pointer`).
+EFI_STATUS ShowQxTooltip(ITEM_RECORD* record, const int32_t* pointer);
 // The tuning index chosen now (what the arrows move).
 uint8_t CurrentTuningProfile();

@@ -56,6 +56,8 @@ std::vector<FAN_NODE_BLOCK*> gRunTimeNodes;
 // The graphs' tables, in graph pixels, which their attributes point to.
 FAN_TABLE gGraphTables[kFanRows] = {};
 ITEM_NODE* gCurrentGraph = nullptr;
+// The type switch's record: its position (kSwitchTableA for table A) and its handler.
+WINDOW_SELECTOR_DATA gTypeSwitch = {};
 
 ITEM_NODE* Node(uint32_t own_id) { return FindNodeByOwnId(gFanWindowRoot, own_id); }
 CWidget* WidgetOf(uint32_t own_id) {
@@ -185,8 +187,10 @@ void ShowTypeSwitch() {
     return;
   }
   ShowModeSwitch(true);
-  const uint8_t value = graph->GetCurveType() == kFanCurveTwoSlopes ? kSwitchTableA : 0;
-  if (CWidget* type_switch = WidgetOf(kFanTypeSwitchId)) type_switch->SetValue(&value, 1);
+  gTypeSwitch.state = graph->GetCurveType() == kFanCurveTwoSlopes ? kSwitchTableA : 0;
+  if (CWidget* type_switch = WidgetOf(kFanTypeSwitchId)) {
+    type_switch->SetValue(&gTypeSwitch.state, sizeof(gTypeSwitch.state));
+  }
 }
 
 void UpdateFanOffToggle(bool supported, uint32_t mode) {
@@ -272,12 +276,12 @@ uint32_t ProfileModeOf(const ITEM_RECORD* item) {
 void BuildFanWindowTable() {
   gFanWindowRoot = BuildWindowTree(Table(), {kCodeZFanRoot, true, RowCode});
   if (gFanWindowRoot == nullptr) return;
-  // The type switch takes its handler with the value it asks for.
+  // The type switch keeps its position and its handler in a record of the window's.
+  gTypeSwitch = {};
+  gTypeSwitch.callback = OnFanTypeSwitch;
   if (ITEM_NODE* type_switch = Node(kFanTypeSwitchId)) {
-    if (WINDOW_ITEM_DATA* data = WindowItemData(type_switch->record)) {
-      data->activate = data->third;
-      data->third = nullptr;
-    }
+    type_switch->record->data = &gTypeSwitch;
+    type_switch->callback_flag = 1;
   }
 }
 
@@ -523,11 +527,14 @@ EFI_STATUS SelectFanProfile(ITEM_RECORD* item, INTN) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS OnFanTypeSwitch(ITEM_RECORD*, INTN requested) {
+EFI_STATUS OnFanTypeSwitch(ITEM_RECORD* record, const int32_t*) {
   CFanCurveContainer* graph = CurrentGraph();
-  if (graph == nullptr || graph->GetCurveType() == kFanCurveNoTypeSwitch) return EFI_SUCCESS;
-  const uint8_t table_a = requested != 0 ? kSwitchTableA : 0;
-  if (CWidget* type_switch = WidgetOf(kFanTypeSwitchId)) type_switch->SetValue(&table_a, 1);
+  const WINDOW_SELECTOR_DATA* type_switch = SelectorData(record);
+  if (graph == nullptr || graph->GetCurveType() == kFanCurveNoTypeSwitch ||
+      type_switch == nullptr) {
+    return EFI_SUCCESS;
+  }
+  const uint8_t table_a = type_switch->state != 0 ? kSwitchTableA : 0;
   const uint8_t use_b = table_a != 0 ? 0 : 1;
   SelectFanTable(graph->GetFanId(), use_b, 0);
   const FAN_TABLE* active = ActiveFanTable(graph->GetFanId());

@@ -39,7 +39,8 @@ void OnFanKey();
 // The window's handlers.
 EFI_STATUS OnFanSelect(ITEM_RECORD* item, INTN extra);
 EFI_STATUS SelectFanProfile(ITEM_RECORD* item, INTN unused);
-EFI_STATUS OnFanTypeSwitch(ITEM_RECORD* item, INTN requested);
+// The type switch: the position it took is in its record (on for table A).
+EFI_STATUS OnFanTypeSwitch(ITEM_RECORD* item, const int32_t* pointer);
 EFI_STATUS OnFanOffToggle(ITEM_RECORD* item, INTN unused);
 EFI_STATUS ApplyFanSettings(ITEM_RECORD* item, INTN unused);
 EFI_STATUS UndoFanCurve(ITEM_RECORD* item, INTN unused);

@@ -39,8 +39,8 @@ const WINDOW_CONTROL_ROW kRows[] = {
     ROW(nullptr, 0, kWidgetImage, kFanWindowRootId, kColumnRuleId, kColumnRuleView),
     ROW(nullptr, 0, kWidgetVerticalList, kFanColumnId, kFanListId, kFanListView),
     ROW(nullptr, 0, kWidgetPageContainer, kFanWindowRootId, kSwitchFrameId, kSwitchFrameView),
-    {OnFanTypeSwitch, 0, kValueBoolean, kWidgetCheckBox, kSwitchFrameId, kFanTypeSwitchId,
-     kSwitchView},
+    // Its handler, OnFanTypeSwitch, is in the switch's record.
+    {nullptr, 0, kValueBoolean, kWidgetCheckBox, kSwitchFrameId, kFanTypeSwitchId, kSwitchView},
     ROW(nullptr, 0, kWidgetPageContainer, kFanWindowRootId, kFanGraphAreaId, kGraphAreaView),
     ROW(nullptr, 0, kWidgetPageContainer, kFanWindowRootId, kLowerPanelId, kLowerPanelView),
     ROW(nullptr, 0, kWidgetPageContainer, kLowerPanelId, kProfileBarId, kProfileBarView),

@@ -399,10 +399,17 @@ TEST_F(QxPage, TheMemoryProfileSwitchShowsDisabledForWhatItDoesNotOffer) {
       RefreshMprfText(false);
       seen.push_back(shown());
     }
-    ToggleMprf(nullptr, 2);
+    // The selector reports the option chosen in its list.
+    ITEM_NODE* selector = FindNodeByOwnId(gQxPageRoot, kQxMprfSelector);
+    ASSERT_NE(selector, nullptr);
+    auto choose = [&](int32_t option) {
+      WIDGET_EVENT event = {kEventActivate};
+      HandleItemEvent(reinterpret_cast<uint64_t>(selector->record), &event, &option);
+    };
+    choose(2);
     told = mprf.selected;
     chosen.push_back(shown());
-    ToggleMprf(nullptr, 0);
+    choose(0);
     chosen.push_back(shown());
   });
   ASSERT_EQ(seen.size(), cases.size());
@@ -427,7 +434,8 @@ TEST_F(QxPage, TheStorageSwitchExplainsItselfUnderThePointerAndRunsTheBoardsActi
   gStorageActions = &actions;
   const BOARD_INFO_PROVIDERS saved = gBoardInfoProviders;
   gBoardInfoProviders.storage_technology_action = RecordStorageAction;
-  WINDOW_ITEM_DATA data = {0, ShowQxTooltip, nullptr, nullptr};
+  WINDOW_SELECTOR_DATA data = {};
+  data.callback = ShowQxTooltip;
   ITEM_RECORD record = {};
   record.kind = kItemWindow;
   record.code = kCodeQxSelector2;
