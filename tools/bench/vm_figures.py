@@ -164,9 +164,9 @@ def LineTimes(vm, last, seconds):
     seen = 0
     times = []
     while time.monotonic() < deadline:
-        lines = vm.log_text().splitlines()
+        lines = vm.log_text().split("\n")
         now = time.monotonic()
-        # The last line may still be half written.
+        # The last piece is the line still being written (empty after a whole line).
         for line in lines[seen:len(lines) - 1]:
             times.append((now, line))
         seen = max(seen, len(lines) - 1)
