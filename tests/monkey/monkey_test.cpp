@@ -49,6 +49,14 @@ constexpr size_t kPoolSlackBytes = 256 * 1024;
 constexpr int kHangExit = 97;
 // A wait that took this many keys in a row, with no loop pass between, lets none of them end it.
 constexpr uint64_t kIdleKeysAtMost = 20'000;
+// A boot that ended where the product halts on purpose: after the last wrong password, it reads
+// every key and ignores it until the power goes. The owner then clears the passwords (the board's
+// jumper does that to its password record) and starts again.
+constexpr int kHaltedExit = 98;
+constexpr EFI_STATUS_CODE_VALUE kPasswordInvalidCode = 0x03051001;
+constexpr char16_t kPasswordRecordName[] = u"OkaZubSetup";
+// The child's end of the pipe to the run, for a boot that ends inside the product.
+int gResultChannel = -1;
 constexpr int kUsbSticksAtMost = 3;
 constexpr int kFormSetsAtMost = 3;
 constexpr uint64_t kLongPauseMs = 15'000;
@@ -169,6 +177,8 @@ void OnWatchdogTick(int) {
   _exit(kHangExit);
 }
 
+void WriteResult(int fd, const BOOT_RESULT& result);
+
 // A hang the product is busy in: where it waits, then the boot's end as a hang.
 [[noreturn]] void ReportStuckWait(uint64_t event) {
   std::fprintf(stderr, "monkey: event %llu: a wait took %llu keys and ends by none; where it is:\n",
@@ -250,7 +260,10 @@ class Monkey : public BoardSetup {
   // A wait inside a window (a message box, a progress wait) gets keys only.
   bool OnIdle() {
     ++gPasses;
-    if (++idle_keys_ > kIdleKeysAtMost) ReportStuckWait(first_event_ + events_);
+    if (++idle_keys_ > kIdleKeysAtMost) {
+      if (HaltedOnAWrongPassword()) EndHaltedBoot();
+      ReportStuckWait(first_event_ + events_);
+    }
     if (events_ >= budget_) {
       // Out of events: Escape until the window lets the main loop end the boot.
       EFI_KEY_DATA escape{};
@@ -261,6 +274,22 @@ class Monkey : public BoardSetup {
     Count();
     PressRandomKey();
     return true;
+  }
+
+  bool HaltedOnAWrongPassword() {
+    const auto& reports = firmware().status_code().Reports();
+    return !reports.empty() && reports.back().value == kPasswordInvalidCode;
+  }
+
+  // The power goes: the run gets this boot's events and NVRAM without the password record.
+  [[noreturn]] void EndHaltedBoot() {
+    BOOT_RESULT result = {events_, firmware().variables().All()};
+    std::erase_if(result.nvram, [](const FakeVariableStore::VARIABLE& variable) {
+      return variable.name == kPasswordRecordName;
+    });
+    WriteResult(gResultChannel, result);
+    std::fflush(nullptr);
+    _exit(kHaltedExit);
   }
 
   void Count() {
@@ -475,6 +504,7 @@ TEST_F(Monkey, RandomInputThroughEveryWindowLeavesNoFaultNoHangAndNoGrowth) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(channel[0]);
+      gResultChannel = channel[1];
       const BOOT_RESULT result = RunBoot(boot, done, gEvents - done, nvram);
       WriteResult(channel[1], result);
       close(channel[1]);
@@ -487,7 +517,8 @@ TEST_F(Monkey, RandomInputThroughEveryWindowLeavesNoFaultNoHangAndNoGrowth) {
     close(channel[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool halted = WIFEXITED(status) && WEXITSTATUS(status) == kHaltedExit;
+    const bool clean = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || halted);
     ASSERT_TRUE(clean && read) << "seed " << gSeed << ", boot " << boot << " (events from " << done
                                << ") "
                                << (WIFEXITED(status) && WEXITSTATUS(status) == kHangExit
@@ -496,8 +527,9 @@ TEST_F(Monkey, RandomInputThroughEveryWindowLeavesNoFaultNoHangAndNoGrowth) {
     ASSERT_GT(result.events, 0U) << "boot " << boot << " ran no event";
     done += result.events;
     nvram = std::move(result.nvram);
-    std::fprintf(stderr, "monkey: boot %llu ended after event %llu\n",
-                 static_cast<unsigned long long>(boot), static_cast<unsigned long long>(done));
+    std::fprintf(stderr, "monkey: boot %llu ended after event %llu%s\n",
+                 static_cast<unsigned long long>(boot), static_cast<unsigned long long>(done),
+                 halted ? ", halted after wrong passwords; the passwords are cleared" : "");
   }
 }
 

@@ -67,10 +67,12 @@ class Screen:
 
 
 def ChangedPixels(a, b, mask=None):
+    # Counted by the image library's histogram: a count in Python would take longer than a screen
+    # dump, and the time to a change would then be measured in comparisons, not in dumps.
     difference = ImageChops.difference(a, b).convert("L").point(lambda v: 255 if v > 8 else 0)
     if mask is not None:
         difference = ImageChops.subtract(difference, mask)
-    return sum(1 for value in difference.getdata() if value)
+    return difference.histogram()[255]
 
 
 def LiveMask(screen, seconds):
