@@ -43,6 +43,7 @@ IMAGE_LOADED = "board: boot image loaded"
 IMAGE_STARTING = "board: starting a boot image"
 GRUB_BANNER = "GNU GRUB"
 LOG_POLL_SECONDS = 0.005
+GRAB_PAUSE_SECONDS = 0.02
 
 
 def Figure(name, value, target):
@@ -63,7 +64,10 @@ class Screen:
         self.vm.screenshot(path)
         taken = time.monotonic()
         with Image.open(path) as image:
-            return taken, image.convert("RGB")
+            image = image.convert("RGB")
+        # Dumps back to back hold QEMU's main loop, and with it the machine's devices and keys.
+        time.sleep(GRAB_PAUSE_SECONDS)
+        return taken, image
 
 
 def ChangedPixels(a, b, mask=None):
