@@ -35,6 +35,9 @@ class CElement {
 
   // Paints the element into its view's layer.
   virtual void Draw(SkCanvas* canvas) {}
+  // False when Draw would leave the layer as it is: the view then knows the layer blank without
+  // reading it back.
+  virtual bool MayDraw() const { return true; }
 
   virtual void OnPointerEvent(const POINTER_EVENT& event) {}
   virtual void OnPointerDown(const POINTER_EVENT& event);

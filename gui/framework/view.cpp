@@ -475,8 +475,11 @@ void CView::RenderLayer() {
     if (delegate_ != nullptr) delegate_->Draw(canvas);
     canvas->restore();
     // Containers often draw nothing at all; composing their layers would blend whole rectangles
-    // of transparent pixels into every repaint beneath them.
-    layer_blank_ = !opaque_ && layer_->IsBlank();
+    // of transparent pixels into every repaint beneath them. A cleared layer that nothing drew
+    // into is known blank without reading it back.
+    const bool drawn = background_color_ != 0 || (draw_image_ && !image_.drawsNothing()) ||
+                       keep_layer_content_ || (delegate_ != nullptr && delegate_->MayDraw());
+    layer_blank_ = !opaque_ && (!drawn || layer_->IsBlank());
   }
   // A view of no area has no layer and nothing to show; it is clean all the same.
   Repaint();

@@ -105,6 +105,13 @@ void CWidgetCore::Draw(SkCanvas* canvas) {
   }
 }
 
+bool CWidgetCore::MayDraw() const {
+  const CView* view = GetView();
+  if (view == nullptr) return false;
+  const bool shadow = view->GetDrawShadow() && box_inset_ - kShadowRadiusShrink > 0;
+  return shadow || view->GetDrawFrame() || view->GetDrawFill();
+}
+
 void CWidgetCore::OnPointerDown(const POINTER_EVENT& event) {
   const CApplication* application = CApplication::GetInstance();
   const int32_t x = application->GetPointerX();

@@ -56,6 +56,7 @@ class CWidgetCore : public CElement {
 
   // The box: shadow, frame, fill, each when the own view's flag asks for it.
   void Draw(SkCanvas* canvas) override;
+  bool MayDraw() const override;
   void OnPointerDown(const POINTER_EVENT& event) override;
   void OnPointerUp(const POINTER_EVENT& event) override;
   void OnWidthChanged() override;

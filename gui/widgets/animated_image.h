@@ -50,6 +50,7 @@ class CAnimatedImage final : public CWidget {
   // Hidden also hides the own view; the look does not change.
   void SetState(uint32_t state) override;
   void Draw(SkCanvas* canvas) override;
+  bool MayDraw() const override { return true; }
 
  private:
   ~CAnimatedImage() override = default;

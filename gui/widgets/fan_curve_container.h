@@ -40,6 +40,7 @@ class CFanCurveContainer final : public CWidget {
   // the plotting area inside the graph.
   void ApplyAttributes(const ATTRIBUTE_NODE* list) override;
   void Draw(SkCanvas* canvas) override;
+  bool MayDraw() const override { return true; }
   // The end of a point's drag: the tooltip goes, the graph counts as moved and reports event 9.
   void OnPointerUp(const POINTER_EVENT& event) override;
   void OnWidthChanged() override;

@@ -59,6 +59,7 @@ class CLineGraph final : public CWidget {
   bool DrawsGraph() const;
 
   void Draw(SkCanvas* canvas) override;
+  bool MayDraw() const override { return true; }
 
  private:
   ~CLineGraph() override = default;

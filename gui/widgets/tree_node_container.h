@@ -58,6 +58,7 @@ class CTreeNodeContainer final : public CWidget {
   void SetState(uint32_t state) override;
 
   void Draw(SkCanvas* canvas) override;
+  bool MayDraw() const override { return true; }
   void OnClick(const POINTER_EVENT& event) override;
   void OnPointerOver(const POINTER_EVENT& event) override;
   void OnPointerLeave(const POINTER_EVENT& event) override;

@@ -35,6 +35,7 @@ class CValueBar final : public CWidget {
   void SetValue(const void* value, UINTN size) override;
   void SetControlData(std::unique_ptr<CControlData> data) override;
   void Draw(SkCanvas* canvas) override;
+  bool MayDraw() const override { return true; }
   void OnWidthChanged() override;
   void OnHeightChanged() override;
 
