@@ -37,8 +37,6 @@ enum PasswordRow : uint32_t {
   kNewLabelId = 33,
   kConfirmRowId = 35,
   kConfirmLabelId = 36,
-  kOkId = 38,
-  kCancelId = 39,
   kViewBase = 0x5000,  // view ids: kViewBase + own id
 };
 
@@ -50,6 +48,8 @@ constexpr uint16_t kTokenCreateNew = 68;
 constexpr uint16_t kTokenConfirmNew = 69;
 constexpr uint16_t kTokenOk = 56;
 constexpr uint16_t kTokenCancel = 57;
+constexpr uint16_t kTokenErrorTitle = 71;
+constexpr uint16_t kTokenNotChanged = 2070;  // "The password was not changed. Retry?"
 
 constexpr WINDOW_CONTROL_ROW kPasswordRows[] = {
     {nullptr, 0, 0, kWidgetDialogContainer, 0, kPasswordRootId, View(kPasswordRootId)},
@@ -71,9 +71,10 @@ constexpr WINDOW_CONTROL_ROW kPasswordRows[] = {
      View(kConfirmLabelId)},
     {nullptr, 0, kValueEntryText, kWidgetEditBox, kConfirmRowId, kPasswordConfirmId,
      View(kPasswordConfirmId)},
-    {OnPasswordOk, kTokenOk, kValueText, kWidgetButton, kPasswordRootId, kOkId, View(kOkId)},
-    {OnPasswordCancel, kTokenCancel, kValueText, kWidgetButton, kPasswordRootId, kCancelId,
-     View(kCancelId)},
+    {OnPasswordOk, kTokenOk, kValueText, kWidgetButton, kPasswordRootId, kPasswordOkId,
+     View(kPasswordOkId)},
+    {OnPasswordCancel, kTokenCancel, kValueText, kWidgetButton, kPasswordRootId, kPasswordCancelId,
+     View(kPasswordCancelId)},
 };
 
 constexpr int32_t kBandHeight = 350;
@@ -102,8 +103,8 @@ constexpr auto kPasswordLayout = dialog_look::Join(
     dialog_look::Frame(View(kConfirmRowId), 0, 0, kRowWidth, kRowHeight),
     dialog_look::FieldPrompt(View(kConfirmLabelId), kLabelWidth, kFieldHeight),
     dialog_look::Field(View(kPasswordConfirmId), 0, 0, kFieldWidth, kFieldHeight),
-    dialog_look::Button(View(kOkId), 500, kButtonY, kButtonWidth, kButtonHeight),
-    dialog_look::Button(View(kCancelId), 636, kButtonY, kButtonWidth, kButtonHeight),
+    dialog_look::Button(View(kPasswordOkId), 500, kButtonY, kButtonWidth, kButtonHeight),
+    dialog_look::Button(View(kPasswordCancelId), 636, kButtonY, kButtonWidth, kButtonHeight),
     dialog_look::End());
 
 uint32_t PasswordRowCode(const WINDOW_CONTROL_ROW& row) {
@@ -365,10 +366,14 @@ UINTN CheckPasswordInput(ITEM_NODE* tree) {
 
 void ClearPasswordFields(ITEM_NODE* tree) {
   for (SecretBuffer& typed : gTyped) typed.Release();
+  if (tree == nullptr) return;
   for (int32_t id : kFieldIds) {
     ITEM_NODE* field = FindNodeByOwnId(tree, id);
     if (field != nullptr) RaiseUpdateLevel(field, kUpdateValue);
   }
+  // The boxes take their empty value at once: they wipe what they held, and the dialog that
+  // stays behind the page keeps no typed text.
+  ApplyNodeUpdates(tree);
 }
 
 bool IsPasswordInstalled(const ITEM_RECORD* field) {
@@ -423,6 +428,11 @@ EFI_STATUS OnPasswordOk(ITEM_RECORD* record, INTN) {
       AskConfirm(exit_questions::kInvalidCurrentPassword, kActionRetryPassword);
       break;
     default:
+      // The drive or the store refused the new password, or memory ran out: the user learns
+      // that nothing changed, and a retry opens the dialog afresh for the same control.
+      if (EFI_ERROR(result)) {
+        AskConfirm(OwnMessage(kTokenErrorTitle, kTokenNotChanged), kActionRetryPassword);
+      }
       break;
   }
   return EFI_SUCCESS;

@@ -15,6 +15,8 @@ enum PasswordDialogRow : int32_t {
   kPasswordCurrentId = 31,
   kPasswordNewId = 34,
   kPasswordConfirmId = 37,
+  kPasswordOkId = 38,
+  kPasswordCancelId = 39,
 };
 
 enum PasswordCheck : uint32_t {
