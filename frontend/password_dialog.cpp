@@ -262,6 +262,12 @@ UINTN CheckTyped(const CONTROL_RECORD* control) {
   return EFI_ERROR(status) ? status : kPasswordAccepted;
 }
 
+// The drive or the store refused the new value: the user learns that nothing changed, and a
+// retry opens the dialog afresh for the same control.
+void AskNotChanged() {
+  AskConfirm(OwnMessage(kTokenErrorTitle, kTokenNotChanged), kActionRetryPassword);
+}
+
 void HideCurrentRow(ITEM_NODE* tree) {
   for (int32_t id : {kPasswordCurrentRowId, kPasswordCurrentLabelId, kPasswordCurrentId}) {
     ITEM_NODE* node = FindNodeByOwnId(tree, id);
@@ -390,11 +396,13 @@ bool IsPasswordInstalled(const ITEM_RECORD* field) {
 
 const CONTROL_RECORD* PasswordDialogControl() { return Control(); }
 
-void ClearInstalledPassword() {
+bool ClearInstalledPassword() {
   const CONTROL_RECORD* control = Control();
-  if (control == nullptr) return;
+  if (control == nullptr) return true;
   CHAR16 empty[1] = {0};
-  StorePassword(control, empty);
+  if (!EFI_ERROR(StorePassword(control, empty))) return true;
+  AskNotChanged();
+  return false;
 }
 
 void ReopenPasswordDialog() {
@@ -428,11 +436,8 @@ EFI_STATUS OnPasswordOk(ITEM_RECORD* record, INTN) {
       AskConfirm(exit_questions::kInvalidCurrentPassword, kActionRetryPassword);
       break;
     default:
-      // The drive or the store refused the new password, or memory ran out: the user learns
-      // that nothing changed, and a retry opens the dialog afresh for the same control.
-      if (EFI_ERROR(result)) {
-        AskConfirm(OwnMessage(kTokenErrorTitle, kTokenNotChanged), kActionRetryPassword);
-      }
+      // Memory ran out or the new password was refused.
+      if (EFI_ERROR(result)) AskNotChanged();
       break;
   }
   return EFI_SUCCESS;

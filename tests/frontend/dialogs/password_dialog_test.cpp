@@ -193,6 +193,28 @@ TEST_F(PasswordDialog, TheRightPasswordWithEmptyNewFieldsAsksToClearIt) {
 
 }  // namespace
 
+TEST_F(PasswordDialog, AClearThatRunsOutOfMemoryIsReportedAndLeavesThePassword) {
+  const CHAR16 installed[kMaximum] = u"abc";
+  // Every allocation of the clear fails in turn, until one clear goes through.
+  for (uint64_t failing = 1;; ++failing) {
+    ASSERT_LT(failing, 64u) << "the clear never went through";
+    ASSERT_EQ(SetSetupValue(control_->variable_slot, 0, sizeof(installed), installed), EFI_SUCCESS);
+    Open();
+    Type(kPasswordCurrentId, u"abc");
+    OnPasswordOk(gPasswordDialogTree->record, 0);
+    ASSERT_EQ(ConfirmDialogAction(), kActionClearPassword);
+    firmware().pool().FailNthAllocation(failing);
+    OnConfirmOk(FindNodeByOwnId(gConfirmDialog, kConfirmOkId)->record, 0);
+    firmware().pool().FailNthAllocation(0);
+    if (Stored().empty()) {
+      EXPECT_EQ(ConfirmDialogAction(), kActionClearPassword) << "cleared, and nothing to tell";
+      break;
+    }
+    EXPECT_EQ(Stored(), u"abc");
+    EXPECT_EQ(ConfirmDialogAction(), kActionRetryPassword) << "failing allocation " << failing;
+  }
+}
+
 // The drive's side of a password question of the drive-security page: the storage driver's
 // security protocol over one drive, whose password is set and cleared only by the drive.
 struct FAKE_DRIVE {
