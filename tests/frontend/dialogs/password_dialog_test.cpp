@@ -456,6 +456,23 @@ TEST_F(DrivePasswordDialog, ACharacterPastTheMaximumIsRefusedAndBackspaceOnAnEmp
   EXPECT_EQ(drive_.Password(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234!");
 }
 
+TEST_F(DrivePasswordDialog, EscapeLeavesAsCancelDoesAndNoTypedTextStaysBehind) {
+  GivenDrive();
+  const std::u16string typed = u"qz7xpw9k";
+  const auto* bytes = reinterpret_cast<const uint8_t*>(typed.data());
+  const std::vector<uint8_t> secret(bytes, bytes + typed.size() * sizeof(char16_t));
+  firmware().pool().WatchFor(secret);
+  Activate();
+  Type(typed);
+  Tab();
+  Type(typed);
+  Press(SCAN_ESC, 0);
+  EXPECT_EQ(gCurrentTree, page_);
+  EXPECT_EQ(drive_.Password(), "");
+  EXPECT_TRUE(firmware().pool().LiveBlocksHolding(secret).empty()) << "a block keeps the text";
+  EXPECT_TRUE(firmware().pool().FreedBlocksHoldingWatched().empty()) << "freed unwiped";
+}
+
 struct DRIVE_CASE {
   const char* name;
   const char* held;  // the drive's password before, or null
