@@ -216,8 +216,7 @@ EFI_STATUS OnConfirmOk(ITEM_RECORD* record, INTN) {
       ShowFrontPage();
       break;
     case kActionClearPassword:
-      ClearInstalledPassword();
-      RefreshFirstChildAndReturn();
+      if (ClearInstalledPassword()) RefreshFirstChildAndReturn();
       break;
     case kActionRetryPassword:
       ReopenPasswordDialog();

@@ -97,15 +97,9 @@ void CommitEditBoxText(const CHAR16* text) {
 
 ITEM_NODE* BuildEditBox() {
   const WINDOW_TABLE table = {kEditBoxRows, std::size(kEditBoxRows), kEditBoxLayout.data()};
-  ITEM_NODE* tree = BuildWindowTree(table, {kCodeWindowRoot, false, EditBoxRowCode});
-  if (ITEM_NODE* field = FindNodeById(tree, kEditBoxFieldView)) {
-    // The field's report closes the window after its text is kept.
-    if (WINDOW_ITEM_DATA* data = WindowItemData(field->record)) {
-      data->third = data->activate;
-      data->activate = nullptr;
-    }
-  }
-  return tree;
+  // The buttons' and the field's item codes dispatch to the third callback; the field's report
+  // closes the window after its text is kept.
+  return BuildWindowTree(table, {kCodeWindowRoot, true, EditBoxRowCode});
 }
 
 void ShowEditBox(EFI_HII_HANDLE handle, uint16_t title_token, uint16_t prompt_token, CHAR16* buffer,

@@ -443,9 +443,15 @@ void OnEscape(ITEM_RECORD* record) {
     }
     case kCodeZFanRoot:
     case kCodeQuickPicksRoot:
+    case kCodePasswordRoot:
+      // Esc is the dialog's Cancel, which wipes what was typed.
+      if (gModalDialogOpen == 0) {
+        OnPasswordCancel(record, 0);
+        return;
+      }
+      [[fallthrough]];
     case kCodeWindowList:
     case kCodeWindowRoot:
-    case kCodePasswordRoot:
       if (gModalDialogOpen != 0) {
         CApplication::GetInstance()->EndModal();
       } else {

@@ -37,8 +37,6 @@ enum PasswordRow : uint32_t {
   kNewLabelId = 33,
   kConfirmRowId = 35,
   kConfirmLabelId = 36,
-  kOkId = 38,
-  kCancelId = 39,
   kViewBase = 0x5000,  // view ids: kViewBase + own id
 };
 
@@ -50,6 +48,8 @@ constexpr uint16_t kTokenCreateNew = 68;
 constexpr uint16_t kTokenConfirmNew = 69;
 constexpr uint16_t kTokenOk = 56;
 constexpr uint16_t kTokenCancel = 57;
+constexpr uint16_t kTokenErrorTitle = 71;
+constexpr uint16_t kTokenNotChanged = 2070;  // "The password was not changed. Retry?"
 
 constexpr WINDOW_CONTROL_ROW kPasswordRows[] = {
     {nullptr, 0, 0, kWidgetDialogContainer, 0, kPasswordRootId, View(kPasswordRootId)},
@@ -71,9 +71,10 @@ constexpr WINDOW_CONTROL_ROW kPasswordRows[] = {
      View(kConfirmLabelId)},
     {nullptr, 0, kValueEntryText, kWidgetEditBox, kConfirmRowId, kPasswordConfirmId,
      View(kPasswordConfirmId)},
-    {OnPasswordOk, kTokenOk, kValueText, kWidgetButton, kPasswordRootId, kOkId, View(kOkId)},
-    {OnPasswordCancel, kTokenCancel, kValueText, kWidgetButton, kPasswordRootId, kCancelId,
-     View(kCancelId)},
+    {OnPasswordOk, kTokenOk, kValueText, kWidgetButton, kPasswordRootId, kPasswordOkId,
+     View(kPasswordOkId)},
+    {OnPasswordCancel, kTokenCancel, kValueText, kWidgetButton, kPasswordRootId, kPasswordCancelId,
+     View(kPasswordCancelId)},
 };
 
 constexpr int32_t kBandHeight = 350;
@@ -102,8 +103,8 @@ constexpr auto kPasswordLayout = dialog_look::Join(
     dialog_look::Frame(View(kConfirmRowId), 0, 0, kRowWidth, kRowHeight),
     dialog_look::FieldPrompt(View(kConfirmLabelId), kLabelWidth, kFieldHeight),
     dialog_look::Field(View(kPasswordConfirmId), 0, 0, kFieldWidth, kFieldHeight),
-    dialog_look::Button(View(kOkId), 500, kButtonY, kButtonWidth, kButtonHeight),
-    dialog_look::Button(View(kCancelId), 636, kButtonY, kButtonWidth, kButtonHeight),
+    dialog_look::Button(View(kPasswordOkId), 500, kButtonY, kButtonWidth, kButtonHeight),
+    dialog_look::Button(View(kPasswordCancelId), 636, kButtonY, kButtonWidth, kButtonHeight),
     dialog_look::End());
 
 uint32_t PasswordRowCode(const WINDOW_CONTROL_ROW& row) {
@@ -261,6 +262,12 @@ UINTN CheckTyped(const CONTROL_RECORD* control) {
   return EFI_ERROR(status) ? status : kPasswordAccepted;
 }
 
+// The drive or the store refused the new value: the user learns that nothing changed, and a
+// retry opens the dialog afresh for the same control.
+void AskNotChanged() {
+  AskConfirm(OwnMessage(kTokenErrorTitle, kTokenNotChanged), kActionRetryPassword);
+}
+
 void HideCurrentRow(ITEM_NODE* tree) {
   for (int32_t id : {kPasswordCurrentRowId, kPasswordCurrentLabelId, kPasswordCurrentId}) {
     ITEM_NODE* node = FindNodeByOwnId(tree, id);
@@ -365,10 +372,14 @@ UINTN CheckPasswordInput(ITEM_NODE* tree) {
 
 void ClearPasswordFields(ITEM_NODE* tree) {
   for (SecretBuffer& typed : gTyped) typed.Release();
+  if (tree == nullptr) return;
   for (int32_t id : kFieldIds) {
     ITEM_NODE* field = FindNodeByOwnId(tree, id);
     if (field != nullptr) RaiseUpdateLevel(field, kUpdateValue);
   }
+  // The boxes take their empty value at once: they wipe what they held, and the dialog that
+  // stays behind the page keeps no typed text.
+  ApplyNodeUpdates(tree);
 }
 
 bool IsPasswordInstalled(const ITEM_RECORD* field) {
@@ -385,11 +396,13 @@ bool IsPasswordInstalled(const ITEM_RECORD* field) {
 
 const CONTROL_RECORD* PasswordDialogControl() { return Control(); }
 
-void ClearInstalledPassword() {
+bool ClearInstalledPassword() {
   const CONTROL_RECORD* control = Control();
-  if (control == nullptr) return;
+  if (control == nullptr) return true;
   CHAR16 empty[1] = {0};
-  StorePassword(control, empty);
+  if (!EFI_ERROR(StorePassword(control, empty))) return true;
+  AskNotChanged();
+  return false;
 }
 
 void ReopenPasswordDialog() {
@@ -423,6 +436,8 @@ EFI_STATUS OnPasswordOk(ITEM_RECORD* record, INTN) {
       AskConfirm(exit_questions::kInvalidCurrentPassword, kActionRetryPassword);
       break;
     default:
+      // Memory ran out or the new password was refused.
+      if (EFI_ERROR(result)) AskNotChanged();
       break;
   }
   return EFI_SUCCESS;

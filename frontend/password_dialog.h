@@ -15,6 +15,8 @@ enum PasswordDialogRow : int32_t {
   kPasswordCurrentId = 31,
   kPasswordNewId = 34,
   kPasswordConfirmId = 37,
+  kPasswordOkId = 38,
+  kPasswordCancelId = 39,
 };
 
 enum PasswordCheck : uint32_t {
@@ -40,9 +42,10 @@ bool IsPasswordInstalled(const ITEM_RECORD* field);
 // The control of the field records (the control the dialog is open for), or null.
 const struct CONTROL_RECORD* PasswordDialogControl();
 
-// The confirm dialog's answers about the control the dialog is open for: clear its password, or
-// open the dialog again with empty fields.
-void ClearInstalledPassword();
+// The confirm dialog's answers about the control the dialog is open for: clear its password
+// (false when that failed and a question about it is shown instead), or open the dialog again
+// with empty fields.
+bool ClearInstalledPassword();
 void ReopenPasswordDialog();
 
 EFI_STATUS OnPasswordOk(ITEM_RECORD* record, INTN argument);

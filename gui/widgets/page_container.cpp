@@ -1,5 +1,8 @@
 #include "gui/widgets/page_container.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "browser/engine/browser_action.h"
 #include "gui/framework/application.h"
 #include "gui/framework/attribute_list.h"
@@ -51,6 +54,18 @@ CView* FocusableIn(CView* child, bool forward) {
   CView* end = forward ? child->GetFirstChild() : child->GetLastChild();
   if (end == nullptr) return nullptr;
   return forward ? child->FindNextFocusable(end) : child->FindPreviousFocusable(end);
+}
+
+// The focusable views below `view`, in tree order; a hidden view hides its children.
+void CollectFocusables(CView* view, std::vector<CView*>* order) {
+  for (CView* child = view->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+    if (!child->IsVisible()) continue;
+    if (child->GetDelegate() != nullptr && child->IsFocusable() && child->IsEnabled()) {
+      order->push_back(child);
+    } else {
+      CollectFocusables(child, order);
+    }
+  }
 }
 
 // The child of `parent` that holds `view`, or null.
@@ -371,11 +386,36 @@ bool CDialogContainer::HandleKey(uint32_t action) {
       return MoveFocus(false, true) || ReportKey(action);
     case kActionRight:
     case kActionDown:
-    case kActionNext:
       return MoveFocus(true, true) || ReportKey(action);
+    case kActionNext:
+    case kActionPrevious:
+      return MoveFocusInTabOrder(action == kActionNext) || ReportKey(action);
     default:
       return CPageContainer::HandleKey(action);
   }
+}
+
+bool CDialogContainer::MoveFocusInTabOrder(bool forward) {
+  CView* own = GetView();
+  std::vector<CView*> order;
+  CollectFocusables(own, &order);
+  if (order.empty()) return false;
+  CView* focused = own->GetCurrentChild();
+  while (focused != nullptr && focused->GetCurrentChild() != nullptr) {
+    focused = focused->GetCurrentChild();
+  }
+  const auto at = std::find(order.begin(), order.end(), focused);
+  CView* target = nullptr;
+  if (at == order.end()) {
+    target = forward ? order.front() : order.back();
+  } else if (forward) {
+    target = at + 1 != order.end() ? *(at + 1) : order.front();
+  } else {
+    target = at != order.begin() ? *(at - 1) : order.back();
+  }
+  if (target == focused) return false;
+  CApplication::GetInstance()->SetFocusView(target);
+  return true;
 }
 
 void CDialogContainer::OnNotify(uint32_t code) {
@@ -386,8 +426,10 @@ void CDialogContainer::OnNotify(uint32_t code) {
       break;
     case kNotifyRight:
     case kNotifyDown:
-    case kNotifyNext:
       MoveFocus(true, true);
+      break;
+    case kNotifyNext:
+      MoveFocusInTabOrder(true);
       break;
     case kNotifyFocusIn:
       TakeFocusReport(true);

@@ -132,6 +132,11 @@ class CDialogContainer final : public CPageContainer {
  private:
   ~CDialogContainer() override;
 
+  // Tab and Shift+Tab: the focus goes to the next (previous) focusable view of the whole dialog
+  // in tree order, fields inside containers included, and goes round at the ends. False when
+  // nothing took it.
+  bool MoveFocusInTabOrder(bool forward);
+
   class CSecondTimer final : public CTimerCallback {
    public:
     CSecondTimer(CDialogContainer* owner) : owner_(owner) {}
