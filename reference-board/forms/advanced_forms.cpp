@@ -12,6 +12,13 @@
 namespace {
 
 constexpr IFR_NUMERIC_LIMITS kSerialAddressLimits = {.minimum = 0x2E8, .maximum = 0x3F8, .step = 8};
+// A drive's two passwords in the drive-security state, after its eight 16-bit status fields: the
+// user password, then the master password, 32 characters each.
+constexpr uint16_t kDrivePasswordCharacters = 32;
+constexpr uint16_t kNoDrivePasswordMinimum = 0;
+constexpr uint16_t kDriveUserPasswordOffset = 16;
+constexpr uint16_t kDriveMasterPasswordOffset =
+    kDriveUserPasswordOffset + kDrivePasswordCharacters * sizeof(char16_t);
 
 IFR_QUESTION Setting(EFI_STRING_ID prompt, EFI_STRING_ID help, EFI_QUESTION_ID id, uint16_t offset,
                      uint8_t flags = EFI_IFR_FLAG_RESET_REQUIRED) {
@@ -72,14 +79,35 @@ void AddOnboardDevicesForm(IfrPackageBuilder& forms, const BOARD_SETUP& defaults
   forms.End();
 }
 
-// One row per drive that supports a password; setup fills the rows in.
+// One row per drive that supports a password; setup fills the rows in. A row leads to the
+// drive's passwords, which setup reads into the drive-security state when the row is chosen.
 void AddDriveSecurityForm(IfrPackageBuilder& forms) {
   forms.Form(kDriveSecurityForm, kBsDriveSecurity);
   forms.Subtitle(kBsDrivesSubtitle);
-  CarrierQuestion(forms, kDriveListQuestion, kDriveListStore, kBsListEntries);
+  CarrierQuestion(forms, kDriveListQuestion, kDriveSecurityStore, kBsListEntries);
   OpenListTemplate(forms, kDriveListQuestion);
-  forms.Ref({.prompt = kBsDrive, .help = kBsDriveHelp}, kDriveSecurityForm);
+  forms.Ref({.prompt = kBsDrive, .help = kBsDriveHelp}, kDrivePasswordForm);
   forms.End();
+  forms.End();
+
+  forms.Form(kDrivePasswordForm, kBsDrive);
+  forms.Subtitle(kBsDrivePasswordsSubtitle);
+  forms
+      .Password({.prompt = kBsDriveUserPassword,
+                 .help = kBsDriveUserPasswordHelp,
+                 .id = kDriveUserPasswordQuestion,
+                 .var_store_id = kDriveSecurityStore,
+                 .var_store_info = kDriveUserPasswordOffset},
+                kNoDrivePasswordMinimum, kDrivePasswordCharacters)
+      .End();
+  forms
+      .Password({.prompt = kBsDriveMasterPassword,
+                 .help = kBsDriveMasterPasswordHelp,
+                 .id = kDriveMasterPasswordQuestion,
+                 .var_store_id = kDriveSecurityStore,
+                 .var_store_info = kDriveMasterPasswordOffset},
+                kNoDrivePasswordMinimum, kDrivePasswordCharacters)
+      .End();
   forms.End();
 }
 

@@ -22,6 +22,7 @@ inline constexpr EFI_FORM_ID kDriveSecurityForm = 10040;
 inline constexpr EFI_FORM_ID kDriverHealthForm = 10041;
 inline constexpr EFI_FORM_ID kTrustedComputingForm = 10042;
 inline constexpr EFI_FORM_ID kSecureBootForm = 10043;
+inline constexpr EFI_FORM_ID kDrivePasswordForm = 10044;
 inline constexpr EFI_FORM_ID kOnboardDevicesForm = 10082;
 inline constexpr EFI_FORM_ID kDramTimingForm = 10393;
 
@@ -43,7 +44,7 @@ enum BOARD_STORE : EFI_VARSTORE_ID {
   kBootNowStore,
   kDriverListStore,
   kLanguageListStore,
-  kDriveListStore,
+  kDriveSecurityStore,
   kDriverPageListStore,
   kDriverHealthListStore,
   kControllerHealthListStore,
@@ -85,6 +86,8 @@ enum BOARD_QUESTION : EFI_QUESTION_ID {
   kNetworkQuestion,
   kSecurityDeviceQuestion,
   kPendingOperationQuestion,
+  kDriveUserPasswordQuestion,
+  kDriveMasterPasswordQuestion,
   // Monitor
   kCpuFanProfileQuestion = 0x400,
   kChassisFanProfileQuestion,

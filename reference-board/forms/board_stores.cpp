@@ -31,8 +31,11 @@ constexpr EFI_GUID kDriverListGuid = {
     0xC0B4FB05, 0x15E5, 0x4588, {0x9F, 0xE9, 0xB3, 0xD3, 0x9C, 0x06, 0x77, 0x15}};
 constexpr EFI_GUID kLanguageListGuid = {
     0x2EF33934, 0x724F, 0x404C, {0x98, 0xBE, 0xF8, 0xAB, 0xDB, 0x70, 0x5B, 0x46}};
-constexpr EFI_GUID kDriveListGuid = {
-    0x018D9871, 0x9245, 0x48AB, {0x91, 0x34, 0x93, 0xCB, 0x6F, 0x39, 0x01, 0x90}};
+// The drives' security state, which setup keeps: its first field is the number of drives, so it
+// also counts the Drive Security page's rows.
+constexpr EFI_GUID kDriveSecurityGuid = {
+    0x3DD0DE67, 0x02D7, 0x4129, {0x91, 0x4A, 0x9F, 0x37, 0x7C, 0xC3, 0x4B, 0x0D}};
+constexpr uint16_t kDriveSecurityBytes = 144;
 constexpr EFI_GUID kDriverPageListGuid = {
     0x303DC81D, 0x7EF2, 0x4CDE, {0x9A, 0x44, 0x4D, 0x00, 0xE6, 0xE3, 0x99, 0x32}};
 constexpr EFI_GUID kDriverHealthListGuid = {
@@ -69,7 +72,8 @@ void DeclareBoardStores(IfrPackageBuilder& forms) {
       .VarStoreEfi(kBootNowGuid, kBootNowStore, kScratch, kListBytes, "BootNowCount")
       .VarStoreEfi(kDriverListGuid, kDriverListStore, kScratch, kListBytes, "DriverManager")
       .VarStoreEfi(kLanguageListGuid, kLanguageListStore, kScratch, kListBytes, "PlatformLangCodes")
-      .VarStoreEfi(kDriveListGuid, kDriveListStore, kScratch, kListBytes, "Drives")
+      .VarStoreEfi(kDriveSecurityGuid, kDriveSecurityStore, kScratch, kDriveSecurityBytes,
+                   "IDESecDev")
       .VarStoreEfi(kDriverPageListGuid, kDriverPageListStore, kScratch, kListBytes, "DriverPages")
       .VarStoreEfi(kDriverHealthListGuid, kDriverHealthListStore, kScratch, kListBytes,
                    "DriverHealth")

@@ -2,7 +2,8 @@
 """The board's lab drive in the virtual machine: with a password stored it starts locked. POST
 prepares its input inside the console notification, where no key arrives, so the drive is asked
 for before the boot; the password typed in lower case unlocks it, and the drive is frozen before
-the boot image starts."""
+the boot image starts. In setup, the drive's row on the Drive Security page leads to its
+passwords, and a user password typed there twice is set on the drive."""
 
 import os
 import struct
@@ -15,7 +16,9 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[3]
 sys.path.insert(0, str(ROOT / "tools" / "machine"))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
 import machine  # noqa: E402
+import setup_screen as ui  # noqa: E402
 from boot_variables import add_variables, disk_path, load_option  # noqa: E402
 
 FIRMWARE_DIR = Path(os.environ.get("FOYER_FIRMWARE_DIR", ROOT / "build" / "firmware"))
@@ -26,6 +29,8 @@ GRUB_BANNER = "GNU GRUB"
 LAB_DRIVE_GUID = uuid.UUID("7c3e9a51-2b84-4d6f-910a-5e3c7b28d416").bytes_le
 PASSWORD = b"FOYER"
 LOCKED_READ = "lab drive: status read while locked"
+# The Advanced tab's Drive Security row.
+DRIVE_SECURITY_ROW = (70, 226)
 
 
 def serial_text(vm):
@@ -65,6 +70,23 @@ class LabDrive(unittest.TestCase):
                 log = vm.log_text()
         self.assertIn("lab drive: frozen", log)
         self.assertLess(log.index("lab drive: unlocked"), log.index("lab drive: frozen"))
+
+    def test_a_user_password_set_in_setup_reaches_the_drive(self):
+        with tempfile.TemporaryDirectory() as state:
+            machine.make_state(state)
+            with machine.Machine(FIRMWARE_DIR, state) as vm:
+                vm.point(*ui.POINTER_REST)
+                screen = ui.Screen(vm, Path(state))
+                screen.enter_setup()
+                screen.click(ui.TAB_X["Advanced"], ui.TAB_Y)
+                screen.click(*DRIVE_SECURITY_ROW)
+                # The drive's row, then its user password.
+                screen.press("down", "ret")
+                dialog = screen.press("down", "ret")
+                self.assertTrue(screen.dialog_shown(dialog), "the password dialog did not open")
+                # Tab goes from the new password to its confirmation, then to Ok.
+                screen.press(*"abc", "tab", *"abc", "tab", "ret")
+                vm.wait_for_log("lab drive: password set", timeout=EVENT_SECONDS)
 
 
 if __name__ == "__main__":
