@@ -21,6 +21,7 @@
 #include "browser/engine/value_refresh.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/wide_string.h"
+#include "browser/variables/drive_security.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
 #include "frontend/front_end_state.h"
@@ -31,6 +32,7 @@
 #include "frontend/pages/setup_page_layout.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
+#include "post/health/driver_health.h"
 #include "uefi/ifr.h"
 
 uint8_t gPageRebuilt = 0;
@@ -305,13 +307,19 @@ PAGE_RECORD* DriverTopPage(UINTN entry, UINTN* count) {
 }
 
 // The number of entries of the list whose variable is in `slot`. No driver keeps the count of
-// the driver pages: they are counted here.
+// the driver pages, of the drivers that report their health or of the chosen one's controllers:
+// they are counted here.
 uint16_t ListEntryCount(UINTN slot, const VARIABLE_KEYED_RECORD* list) {
+  const auto counted = [](UINTN count) {
+    return static_cast<uint16_t>(std::min<UINTN>(count, UINT16_MAX));
+  };
   if (list->code == kKeyedDriverPages) {
     UINTN pages = 0;
     DriverTopPage(0, &pages);
-    return static_cast<uint16_t>(std::min<UINTN>(pages, UINT16_MAX));
+    return counted(pages);
   }
+  if (list->code == kKeyedDriverHealth) return counted(CountHealthDrivers());
+  if (list->code == kKeyedDriverHealthEntry) return counted(CountDriverHealthNodes());
   const VARIABLE_RECORD* variable = GetVariableRecord(slot);
   if (variable == nullptr) return 0;
   if (std::memcmp(variable->name, kLanguageCodesName, sizeof(kLanguageCodesName)) == 0) return 1;
@@ -508,7 +516,8 @@ void BuildControlItem(ITEM_NODE** cursor, CONTROL_RECORD* template_control,
   const uint16_t count = ListEntryCount(slot, list);
   // A clone is suppressed when its entry equals the list's first value, the count that a driver
   // keeps there; for the lists counted here the cache takes the count, so no clone hides.
-  if (list->code == kKeyedDriverPages || list->code == kKeyedLanguages) {
+  if (list->code == kKeyedDriverPages || list->code == kKeyedLanguages ||
+      list->code == kKeyedDriverHealth || list->code == kKeyedDriverHealthEntry) {
     SetSetupValueQuiet(slot, 0, sizeof(count), &count);
   }
   // The page that lists the driver pages is where a newly announced form set goes.
@@ -592,9 +601,28 @@ void SetDynamicControlPrompt(ITEM_NODE* node, CONTROL_RECORD* clone, int mode) {
     std::memcpy(op + 2 + offsetof(EFI_IFR_STATEMENT_HEADER, prompt), &token, sizeof(token));
     clone->prompt_token = token;
   };
+  // A row text of the engine's, handed over.
+  auto set_owned_prompt = [&](CHAR16* text) {
+    set_prompt(text);
+    if (text != nullptr) FreePoolBuffer(text);
+  };
   switch (list->code) {
     case kKeyedBootList:
       set_prompt(GetBootListEntryName(entry));
+      break;
+    case kKeyedDrives: {
+      // The drive's status goes into the drive-security state first; its text names the row.
+      const uint16_t token = LoadHddSecuritySetupState(entry);
+      if (token != 0) set_owned_prompt(GetHiiString(gEngineHiiHandle, token, nullptr));
+      break;
+    }
+    case kKeyedDriverHealth:
+      set_owned_prompt(BuildDriverHealthList(entry));
+      break;
+    case kKeyedDriverHealthEntry:
+      if (DRIVER_HEALTH_NODE* node = DriverHealthNodeAt(entry)) {
+        set_owned_prompt(FormatControllerHealthLines(node));
+      }
       break;
     case kKeyedDriverCallback: {
       UINTN size = 0;

@@ -149,6 +149,17 @@ CHAR16* BuildDriverHealthList(UINTN index) {
   return Row(name.get(), state);
 }
 
+UINTN CountHealthDrivers() {
+  UINTN count = 0;
+  EFI_HANDLE* drivers = nullptr;
+  if (EFI_ERROR(gBootServices->locate_handle_buffer(ByProtocol, &kDriverHealthProtocolGuid, nullptr,
+                                                    &count, &drivers))) {
+    return 0;
+  }
+  FreePoolBuffer(drivers);
+  return count;
+}
+
 CHAR16* FormatControllerHealthLines(DRIVER_HEALTH_NODE* node) {
   if (node == nullptr || gHealthDriver == nullptr) return nullptr;
   EFI_DRIVER_HEALTH_STATUS state = EfiDriverHealthStatusHealthy;

@@ -26,6 +26,12 @@ extern EFI_DRIVER_HEALTH_PROTOCOL* gHealthDriver;
 // The row of health driver `index`: its name, five blanks and its state's text (the name alone
 // when the state is unknown); null past the last driver.
 CHAR16* BuildDriverHealthList(UINTN index);
+// The number of drivers that report their health, one row each on the driver-health page.
+UINTN CountHealthDrivers();
+// Node `index` of the chosen driver, or null past its last.
+DRIVER_HEALTH_NODE* DriverHealthNodeAt(UINTN index);
+// The number of nodes of the chosen driver.
+UINTN CountDriverHealthNodes();
 // The row of one controller of the chosen driver, with its state read afresh; null when the
 // state cannot be read.
 CHAR16* FormatControllerHealthLines(DRIVER_HEALTH_NODE* node);

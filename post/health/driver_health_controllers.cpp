@@ -36,12 +36,6 @@ bool AppendNode(EFI_HANDLE controller, EFI_HANDLE child, EFI_DRIVER_HEALTH_STATU
   return true;
 }
 
-DRIVER_HEALTH_NODE* NodeAt(UINTN index) {
-  DRIVER_HEALTH_NODE* node = gHealthNodes;
-  for (; node != nullptr && index > 0; --index) node = node->next;
-  return node;
-}
-
 EFI_STATUS Query(const DRIVER_HEALTH_NODE& node, EFI_DRIVER_HEALTH_STATUS* state,
                  EFI_DRIVER_HEALTH_HII_MESSAGE** messages, EFI_HII_HANDLE* form) {
   return gHealthDriver->get_health_status(gHealthDriver, node.controller, node.child, state,
@@ -132,6 +126,18 @@ void RepairAllAndReboot() {
 
 }  // namespace
 
+DRIVER_HEALTH_NODE* DriverHealthNodeAt(UINTN index) {
+  DRIVER_HEALTH_NODE* node = gHealthNodes;
+  for (; node != nullptr && index > 0; --index) node = node->next;
+  return node;
+}
+
+UINTN CountDriverHealthNodes() {
+  UINTN count = 0;
+  for (const DRIVER_HEALTH_NODE* node = gHealthNodes; node != nullptr; node = node->next) ++count;
+  return count;
+}
+
 void FreeDriverHealthNodes() {
   while (gHealthNodes != nullptr) {
     DRIVER_HEALTH_NODE* next = gHealthNodes->next;
@@ -202,7 +208,7 @@ EFI_STATUS CountDriverHealthControllers(UINTN index) {
 }
 
 void HandleDriverHealthEntry(const CONTROL_RECORD* control, UINTN index) {
-  DRIVER_HEALTH_NODE* node = NodeAt(index);
+  DRIVER_HEALTH_NODE* node = DriverHealthNodeAt(index);
   if (node == nullptr || gHealthDriver == nullptr) return;
   switch (node->state) {
     case EfiDriverHealthStatusHealthy:
