@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "browser/engine/boot_option_tables.h"
@@ -24,6 +25,7 @@
 #include "browser/variables/drive_security.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
+#include "driver/string_tokens.h"
 #include "frontend/front_end_state.h"
 #include "frontend/item_events.h"
 #include "frontend/node_refresh.h"
@@ -33,6 +35,8 @@
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
 #include "post/health/driver_health.h"
+#include "uefi/device_path.h"
+#include "uefi/global_variable.h"
 #include "uefi/ifr.h"
 
 uint8_t gPageRebuilt = 0;
@@ -304,6 +308,55 @@ PAGE_RECORD* DriverTopPage(UINTN entry, UINTN* count) {
   }
   if (count != nullptr) *count = seen;
   return found;
+}
+
+// A hard-disk group of this description holds the USB drives.
+constexpr std::u16string_view kUsbGroupDescription = u"USB";
+
+// The title of the priorities of the entry-th legacy group (the legacy options that are not
+// hidden), by the device type of its BBS node: a copy of the product's text, or null.
+CHAR16* BbsPriorityTitle(UINTN entry) {
+  UINTN visible = 0;
+  for (UINTN i = 0; i < gBootOptionCount; ++i) {
+    const BOOT_OPTION& option = gBootOptions[i];
+    if ((option.attributes & LOAD_OPTION_HIDDEN) != 0 || !IsLegacyBootOption(option)) continue;
+    if (visible++ != entry) continue;
+    BBS_BBS_DEVICE_PATH node = {};
+    if (option.device_path_size >= sizeof(node)) {
+      std::memcpy(&node, option.device_path, sizeof(node));
+    }
+    EFI_STRING_ID token = kStrBbsOtherPriorities;
+    switch (node.device_type) {
+      case BBS_TYPE_FLOPPY:
+        token = kStrBbsFloppyPriorities;
+        break;
+      case BBS_TYPE_HARDDRIVE:
+        token = option.description != nullptr &&
+                        std::u16string_view(option.description) == kUsbGroupDescription
+                    ? kStrBbsUsbPriorities
+                    : kStrBbsHardDrivePriorities;
+        break;
+      case BBS_TYPE_CDROM:
+        token = kStrBbsCdDvdPriorities;
+        break;
+      case BBS_TYPE_PCMCIA:
+        token = kStrBbsPcmciaPriorities;
+        break;
+      case BBS_TYPE_USB:
+        token = kStrBbsUsbPriorities;
+        break;
+      case BBS_TYPE_EMBEDDED_NETWORK:
+        token = kStrBbsNetworkPriorities;
+        break;
+      case BBS_TYPE_BEV:
+        token = kStrBbsBevPriorities;
+        break;
+      default:
+        break;
+    }
+    return GetHiiString(gEngineHiiHandle, token, nullptr);
+  }
+  return nullptr;
 }
 
 // The number of entries of the list whose variable is in `slot`. No driver keeps the count of
@@ -609,6 +662,9 @@ void SetDynamicControlPrompt(ITEM_NODE* node, CONTROL_RECORD* clone, int mode) {
   switch (list->code) {
     case kKeyedBootList:
       set_prompt(GetBootListEntryName(entry));
+      break;
+    case kKeyedBbsGroups:
+      set_owned_prompt(BbsPriorityTitle(entry));
       break;
     case kKeyedDrives: {
       // The drive's status goes into the drive-security state first; its text names the row.
