@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/engine/boot_option_tables.h"
 #include "browser/engine/condition_lookup.h"
 #include "browser/engine/front_end_services.h"
 #include "browser/engine/hii_string.h"
@@ -20,6 +21,7 @@
 #include "browser/variables/page_controls.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
+#include "driver/string_tokens.h"
 #include "frontend/confirm_dialog.h"
 #include "frontend/date_time_fields.h"
 #include "frontend/exit_actions.h"
@@ -970,6 +972,117 @@ TEST_F(DynamicEntries, AToolThatStartsNowhereIsExplainedAndThePagesStay) {
   // Its Ok goes back to the page.
   OnConfirmOk(FindNodeByOwnId(gConfirmDialog, kConfirmOkId)->record, 0);
   EXPECT_EQ(gCurrentTree, gMainPagesRoot);
+}
+
+// A list of the legacy groups: one row a group, titled after the group's device type.
+class LegacyGroupRows : public SetupPages {
+ protected:
+  static constexpr EFI_GUID kGroupsGuid = {0x176C5AAA, 0x6574, 0x49D4, {3, 1, 4, 1, 5, 9, 2, 6}};
+  static constexpr EFI_VARSTORE_ID kGroupsStore = 6;
+  static constexpr EFI_QUESTION_ID kGroupsCarrier = 8;
+  static constexpr uint16_t kTemplateValue = 0xFFFF;
+
+  std::map<EFI_STRING_ID, std::u16string> Strings() const override {
+    std::map<EFI_STRING_ID, std::u16string> strings = SetupPages::Strings();
+    strings[kStrBbsHardDrivePriorities] = u"Hard Drive BBS Priorities";
+    strings[kStrBbsCdDvdPriorities] = u"CD/DVD ROM Drive BBS Priorities";
+    strings[kStrBbsUsbPriorities] = u"USB Device BBS Priorities";
+    return strings;
+  }
+
+  void SetUp() override {
+    SetupPages::SetUp();
+    gEngineHiiHandle = hii_;
+    // A hidden group, then a hard disk, a CD and a hard-disk group that holds the USB drives.
+    AddGroup(BBS_TYPE_HARDDRIVE, u"Hidden", LOAD_OPTION_HIDDEN);
+    AddGroup(BBS_TYPE_HARDDRIVE, u"Disks");
+    AddGroup(BBS_TYPE_CDROM, u"Optical");
+    AddGroup(BBS_TYPE_HARDDRIVE, u"USB");
+    TieOptions();
+    gBootOptions = options_.data();
+    gBootOptionCount = options_.size();
+    IfrPackageBuilder b;
+    b.FormSet(kFormSetGuid, 10, 11)
+        .VarStore(kStoreGuid, kStore, 16, "Cfg")
+        .VarStore(kGroupsGuid, kGroupsStore, 2, "Groups");
+    b.Form(kRootForm, kTitle);
+    b.End();
+    b.Form(kMainForm, kTitle);
+    b.SuppressIf().Op(EFI_IFR_TRUE_OP);
+    b.Numeric({.prompt = kSpeed, .id = kGroupsCarrier, .var_store_id = kGroupsStore},
+              EFI_IFR_NUMERIC_SIZE_2, {0, 0xFFFF, 1})
+        .End();
+    b.End();
+    b.SuppressIf().EqIdVal(kGroupsCarrier, kTemplateValue);
+    b.Ref({.prompt = kSubmenu}, kSubForm);
+    b.End();
+    b.End();
+    b.Form(kSubForm, kSubTitle);
+    b.End();
+    b.End();
+    Parse(b.Build());
+    // The groups' count, as the engine keeps it for the list.
+    for (UINTN slot = 0; slot < VariableCount(); ++slot) {
+      if (GetVariableRecord(slot)->guid != kGroupsGuid) continue;
+      const uint16_t count = 3;
+      ASSERT_EQ(SetSetupValue(slot, 0, sizeof(count), &count), EFI_SUCCESS);
+    }
+    keyed_.records[0].guid = kGroupsGuid;
+    keyed_.records[0].code = kKeyedBbsGroups;
+    keyed_.records[0].flags = kKeyedActionList;
+    gSetupTables.variable_keyed_list = &keyed_.list;
+    ShowMainPage();
+  }
+  void TearDown() override {
+    gSetupTables.variable_keyed_list = nullptr;
+    gBootOptions = nullptr;
+    gBootOptionCount = 0;
+    gEngineHiiHandle = nullptr;
+    SetupPages::TearDown();
+  }
+
+  void AddGroup(uint16_t device_type, const char16_t* description, uint32_t hidden = 0) {
+    // The device type, the status flags and an empty description.
+    const std::vector<uint8_t> body = {static_cast<uint8_t>(device_type),
+                                       static_cast<uint8_t>(device_type >> 8), 0, 0, 0};
+    paths_.push_back(DevicePathBuilder().Node(BBS_DEVICE_PATH, BBS_BBS_DP, body).Build());
+    descriptions_.emplace_back(description);
+    BOOT_OPTION option = {};
+    option.number = static_cast<uint16_t>(options_.size());
+    option.attributes = LOAD_OPTION_ACTIVE | hidden;
+    options_.push_back(option);
+  }
+  void TieOptions() {
+    for (size_t i = 0; i < options_.size(); ++i) {
+      options_[i].description = descriptions_[i].data();
+      options_[i].device_path = reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(paths_[i].data());
+      options_[i].device_path_size = paths_[i].size();
+    }
+  }
+
+  struct KEYED_LIST {
+    OFFSET_LIST list;
+    uint32_t offsets[1];
+    VARIABLE_KEYED_RECORD records[1];
+  } keyed_ = {{1}, {offsetof(KEYED_LIST, records)}, {}};
+  std::vector<BOOT_OPTION> options_;
+  std::vector<std::vector<uint8_t>> paths_;
+  std::vector<std::u16string> descriptions_;
+};
+
+TEST_F(LegacyGroupRows, EachGroupsRowIsTitledAfterItsDeviceType) {
+  std::vector<std::u16string> titles;
+  for (ITEM_NODE* row : Rows(FindPageNode(main_page_->page_id))) {
+    const auto* control = static_cast<const CONTROL_RECORD*>(row->record->data);
+    if (control == nullptr || ControlType(control) != kControlSubmenu) continue;
+    CHAR16* text = GetHiiString(hii_, control->prompt_token, nullptr);
+    if (text == nullptr) continue;
+    titles.emplace_back(text);
+    FreePoolBuffer(text);
+  }
+  EXPECT_EQ(titles, (std::vector<std::u16string>{u"Hard Drive BBS Priorities",
+                                                 u"CD/DVD ROM Drive BBS Priorities",
+                                                 u"USB Device BBS Priorities"}));
 }
 
 }  // namespace
