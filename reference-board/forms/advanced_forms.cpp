@@ -92,22 +92,25 @@ void AddDriveSecurityForm(IfrPackageBuilder& forms) {
 
   forms.Form(kDrivePasswordForm, kBsDrive);
   forms.Subtitle(kBsDrivePasswordsSubtitle);
-  forms
-      .Password({.prompt = kBsDriveUserPassword,
-                 .help = kBsDriveUserPasswordHelp,
-                 .id = kDriveUserPasswordQuestion,
-                 .var_store_id = kDriveSecurityStore,
-                 .var_store_info = kDriveUserPasswordOffset},
-                kNoDrivePasswordMinimum, kDrivePasswordCharacters)
-      .End();
-  forms
-      .Password({.prompt = kBsDriveMasterPassword,
-                 .help = kBsDriveMasterPasswordHelp,
-                 .id = kDriveMasterPasswordQuestion,
-                 .var_store_id = kDriveSecurityStore,
-                 .var_store_info = kDriveMasterPasswordOffset},
-                kNoDrivePasswordMinimum, kDrivePasswordCharacters)
-      .End();
+  struct DRIVE_PASSWORD {
+    EFI_STRING_ID prompt, help;
+    EFI_QUESTION_ID id;
+    uint16_t offset;
+  };
+  for (const DRIVE_PASSWORD& password :
+       {DRIVE_PASSWORD{kBsDriveUserPassword, kBsDriveUserPasswordHelp, kDriveUserPasswordQuestion,
+                       kDriveUserPasswordOffset},
+        DRIVE_PASSWORD{kBsDriveMasterPassword, kBsDriveMasterPasswordHelp,
+                       kDriveMasterPasswordQuestion, kDriveMasterPasswordOffset}}) {
+    forms
+        .Password({.prompt = password.prompt,
+                   .help = password.help,
+                   .id = password.id,
+                   .var_store_id = kDriveSecurityStore,
+                   .var_store_info = password.offset},
+                  kNoDrivePasswordMinimum, kDrivePasswordCharacters)
+        .End();
+  }
   forms.End();
 }
 

@@ -161,6 +161,20 @@ class SetupPages : public FormsFixture {
     Parse(b.Build());
   }
 
+  // A list the product fills in: the hidden question that carries the list's store, then the
+  // row template that the list's entries are cloned from, a link to form 2.
+  static void AddListTemplate(IfrPackageBuilder& b, EFI_QUESTION_ID carrier,
+                              EFI_VARSTORE_ID store) {
+    b.SuppressIf().Op(EFI_IFR_TRUE_OP);
+    b.Numeric({.prompt = kSpeed, .id = carrier, .var_store_id = store}, EFI_IFR_NUMERIC_SIZE_2,
+              {0, 0xFFFF, 1})
+        .End();
+    b.End();
+    b.SuppressIf().EqIdVal(carrier, kDynamicTemplateValue);
+    b.Ref({.prompt = kSubmenu}, kSubForm);
+    b.End();
+  }
+
   // The Advanced mode's frame with the page of form 1 built into it, on a screen.
   void ShowMainPage() {
     ASSERT_TRUE(stage_.Start(&firmware()));
@@ -545,22 +559,8 @@ TEST_F(SetupPages, TheListOfDriverPagesShowsEachFormSetUnderItsOwnTitle) {
   b.Form(kRootForm, kTitle);
   b.End();
   b.Form(kMainForm, kTitle);
-  b.SuppressIf().Op(EFI_IFR_TRUE_OP);
-  b.Numeric({.prompt = kSpeed, .id = kCarrier, .var_store_id = kListStore}, EFI_IFR_NUMERIC_SIZE_2,
-            {0, 0xFFFF, 1})
-      .End();
-  b.End();
-  b.SuppressIf().EqIdVal(kCarrier, kDynamicTemplateValue);
-  b.Ref({.prompt = kSubmenu}, kSubForm);
-  b.End();
-  b.SuppressIf().Op(EFI_IFR_TRUE_OP);
-  b.Numeric({.prompt = kSpeed, .id = kHandedCarrier, .var_store_id = kHandedStore},
-            EFI_IFR_NUMERIC_SIZE_2, {0, 0xFFFF, 1})
-      .End();
-  b.End();
-  b.SuppressIf().EqIdVal(kHandedCarrier, kDynamicTemplateValue);
-  b.Ref({.prompt = kSubmenu}, kSubForm);
-  b.End();
+  AddListTemplate(b, kCarrier, kListStore);
+  AddListTemplate(b, kHandedCarrier, kHandedStore);
   b.End();
   b.Form(kSubForm, kSubTitle);
   b.End();
@@ -980,7 +980,6 @@ class LegacyGroupRows : public SetupPages {
   static constexpr EFI_GUID kGroupsGuid = {0x176C5AAA, 0x6574, 0x49D4, {3, 1, 4, 1, 5, 9, 2, 6}};
   static constexpr EFI_VARSTORE_ID kGroupsStore = 6;
   static constexpr EFI_QUESTION_ID kGroupsCarrier = 8;
-  static constexpr uint16_t kTemplateValue = 0xFFFF;
 
   std::map<EFI_STRING_ID, std::u16string> Strings() const override {
     std::map<EFI_STRING_ID, std::u16string> strings = SetupPages::Strings();
@@ -1008,14 +1007,7 @@ class LegacyGroupRows : public SetupPages {
     b.Form(kRootForm, kTitle);
     b.End();
     b.Form(kMainForm, kTitle);
-    b.SuppressIf().Op(EFI_IFR_TRUE_OP);
-    b.Numeric({.prompt = kSpeed, .id = kGroupsCarrier, .var_store_id = kGroupsStore},
-              EFI_IFR_NUMERIC_SIZE_2, {0, 0xFFFF, 1})
-        .End();
-    b.End();
-    b.SuppressIf().EqIdVal(kGroupsCarrier, kTemplateValue);
-    b.Ref({.prompt = kSubmenu}, kSubForm);
-    b.End();
+    AddListTemplate(b, kGroupsCarrier, kGroupsStore);
     b.End();
     b.Form(kSubForm, kSubTitle);
     b.End();
