@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -161,18 +162,38 @@ class SetupPages : public FormsFixture {
     Parse(b.Build());
   }
 
-  // A list the product fills in: the hidden question that carries the list's store, then the
-  // row template that the list's entries are cloned from, a link to form 2.
-  static void AddListTemplate(IfrPackageBuilder& b, EFI_QUESTION_ID carrier,
-                              EFI_VARSTORE_ID store) {
-    b.SuppressIf().Op(EFI_IFR_TRUE_OP);
-    b.Numeric({.prompt = kSpeed, .id = carrier, .var_store_id = store}, EFI_IFR_NUMERIC_SIZE_2,
-              {0, 0xFFFF, 1})
-        .End();
+  // A list that the product fills in: the store that counts its entries, and the hidden question
+  // that carries that store.
+  struct LIST_STORE {
+    EFI_GUID guid;
+    EFI_VARSTORE_ID id;
+    const char* name;
+    EFI_QUESTION_ID carrier;
+  };
+  // Form 1 holds, for each list, its carrier and the row template that the list's entries are
+  // cloned from, a link to the empty form 2.
+  static std::vector<uint8_t> ListForms(std::initializer_list<LIST_STORE> lists) {
+    IfrPackageBuilder b;
+    b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+    for (const LIST_STORE& list : lists) b.VarStore(list.guid, list.id, 2, list.name);
+    b.Form(kRootForm, kTitle);
     b.End();
-    b.SuppressIf().EqIdVal(carrier, kDynamicTemplateValue);
-    b.Ref({.prompt = kSubmenu}, kSubForm);
+    b.Form(kMainForm, kTitle);
+    for (const LIST_STORE& list : lists) {
+      b.SuppressIf().Op(EFI_IFR_TRUE_OP);
+      b.Numeric({.prompt = kSpeed, .id = list.carrier, .var_store_id = list.id},
+                EFI_IFR_NUMERIC_SIZE_2, {0, 0xFFFF, 1})
+          .End();
+      b.End();
+      b.SuppressIf().EqIdVal(list.carrier, kDynamicTemplateValue);
+      b.Ref({.prompt = kSubmenu}, kSubForm);
+      b.End();
+    }
     b.End();
+    b.Form(kSubForm, kSubTitle);
+    b.End();
+    b.End();
+    return b.Build();
   }
 
   // The Advanced mode's frame with the page of form 1 built into it, on a screen.
@@ -551,21 +572,8 @@ TEST_F(SetupPages, TheListOfDriverPagesShowsEachFormSetUnderItsOwnTitle) {
   constexpr EFI_VARSTORE_ID kHandedStore = 7;
   constexpr EFI_QUESTION_ID kCarrier = 8;
   constexpr EFI_QUESTION_ID kHandedCarrier = 10;
-  IfrPackageBuilder b;
-  b.FormSet(kFormSetGuid, 10, 11)
-      .VarStore(kStoreGuid, kStore, 16, "Cfg")
-      .VarStore(kDriverPagesGuid, kListStore, 2, "DriverPages")
-      .VarStore(kHandedRowsGuid, kHandedStore, 2, "HandedRows");
-  b.Form(kRootForm, kTitle);
-  b.End();
-  b.Form(kMainForm, kTitle);
-  AddListTemplate(b, kCarrier, kListStore);
-  AddListTemplate(b, kHandedCarrier, kHandedStore);
-  b.End();
-  b.Form(kSubForm, kSubTitle);
-  b.End();
-  b.End();
-  Parse(b.Build());
+  Parse(ListForms({{kDriverPagesGuid, kListStore, "DriverPages", kCarrier},
+                   {kHandedRowsGuid, kHandedStore, "HandedRows", kHandedCarrier}}));
   // The setup data's record that makes the store a list of driver pages.
   struct KEYED_LIST {
     OFFSET_LIST list;
@@ -1000,19 +1008,7 @@ class LegacyGroupRows : public SetupPages {
     TieOptions();
     gBootOptions = options_.data();
     gBootOptionCount = options_.size();
-    IfrPackageBuilder b;
-    b.FormSet(kFormSetGuid, 10, 11)
-        .VarStore(kStoreGuid, kStore, 16, "Cfg")
-        .VarStore(kGroupsGuid, kGroupsStore, 2, "Groups");
-    b.Form(kRootForm, kTitle);
-    b.End();
-    b.Form(kMainForm, kTitle);
-    AddListTemplate(b, kGroupsCarrier, kGroupsStore);
-    b.End();
-    b.Form(kSubForm, kSubTitle);
-    b.End();
-    b.End();
-    Parse(b.Build());
+    Parse(ListForms({{kGroupsGuid, kGroupsStore, "Groups", kGroupsCarrier}}));
     // The groups' count, as the engine keeps it for the list.
     for (UINTN slot = 0; slot < VariableCount(); ++slot) {
       if (GetVariableRecord(slot)->guid != kGroupsGuid) continue;

@@ -118,9 +118,9 @@ class Screen:
     def dialog_shown(self, image):
         return accent_pixels(image, DIALOG_TITLE_BOX) > ENOUGH_ACCENT
 
-    def open_setup(self, key="f2", start=1, pointer=POINTER_REST):
+    def press_at_start_until(self, key, start, shown, what):
         """`key` at the machine's start number `start` (1 the first), again every few seconds,
-        until setup shows; the pointer is then put at `pointer` and the screen left to settle."""
+        until a screenshot satisfies `shown`; that screenshot."""
         deadline = time.monotonic() + BOOT_SECONDS
         while self.starts() < start:
             if time.monotonic() > deadline:
@@ -133,34 +133,31 @@ class Screen:
                 self.vm.press(key)
                 next_press = time.monotonic() + KEY_REPEAT_SECONDS
             image = self.shot()
-            if accent_pixels(image) > 0 and panel_pixels(image) > image.width * image.height // 3:
-                break
+            if shown(image):
+                return image
             if time.monotonic() > deadline:
-                raise AssertionError("setup did not show:\n" + self.vm.log_text()[-1500:])
+                raise AssertionError(f"{what} did not show:\n" + self.vm.log_text()[-1500:])
             time.sleep(0.5)
+
+    def open_setup(self, key="f2", start=1, pointer=POINTER_REST):
+        """`key` at the machine's start number `start` until setup shows; the pointer is then put
+        at `pointer` and the screen left to settle."""
+        self.press_at_start_until(
+            key, start,
+            lambda image: (accent_pixels(image) > 0
+                           and panel_pixels(image) > image.width * image.height // 3),
+            "setup")
         self.vm.point(*pointer)
         return self.settle()
 
     def open_qx_page(self, start=1):
         """F2 at the machine's start number `start` until the QX page, where the board opens
         setup, shows its clock; the pointer is then put to rest."""
-        deadline = time.monotonic() + BOOT_SECONDS
-        while self.starts() < start:
-            if time.monotonic() > deadline:
-                raise AssertionError("POST did not start:\n" + self.vm.log_text()[-1500:])
-            time.sleep(0.2)
-        deadline = time.monotonic() + SETUP_SECONDS
-        next_press = 0
-        while True:
-            if time.monotonic() >= next_press:
-                self.vm.press("f2")
-                next_press = time.monotonic() + KEY_REPEAT_SECONDS
-            image = self.shot()
-            if accent_pixels(image) > 0 and text_pixels(image, QX_CLOCK_BOX) > QX_CLOCK_TEXT:
-                break
-            if time.monotonic() > deadline:
-                raise AssertionError("the QX page did not show:\n" + self.vm.log_text()[-1500:])
-            time.sleep(0.5)
+        self.press_at_start_until(
+            "f2", start,
+            lambda image: (accent_pixels(image) > 0
+                           and text_pixels(image, QX_CLOCK_BOX) > QX_CLOCK_TEXT),
+            "the QX page")
         self.vm.point(*POINTER_REST)
         time.sleep(2)
         return self.shot()
