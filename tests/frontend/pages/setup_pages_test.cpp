@@ -162,16 +162,17 @@ class SetupPages : public FormsFixture {
     Parse(b.Build());
   }
 
-  // A list that the product fills in: the store that counts its entries, and the hidden question
-  // that carries that store.
+  // A list that the product fills in: the store that counts its entries, the hidden question
+  // that carries that store, and the entry that the list's link stands for (the template by
+  // default, which the list's entries are cloned from).
   struct LIST_STORE {
     EFI_GUID guid;
     EFI_VARSTORE_ID id;
     const char* name;
     EFI_QUESTION_ID carrier;
+    uint16_t entry = kDynamicTemplateValue;
   };
-  // Form 1 holds, for each list, its carrier and the row template that the list's entries are
-  // cloned from, a link to the empty form 2.
+  // Form 1 holds, for each list, its carrier and its link to the empty form 2.
   static std::vector<uint8_t> ListForms(std::initializer_list<LIST_STORE> lists) {
     IfrPackageBuilder b;
     b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
@@ -185,7 +186,7 @@ class SetupPages : public FormsFixture {
                 EFI_IFR_NUMERIC_SIZE_2, {0, 0xFFFF, 1})
           .End();
       b.End();
-      b.SuppressIf().EqIdVal(list.carrier, kDynamicTemplateValue);
+      b.SuppressIf().EqIdVal(list.carrier, list.entry);
       b.Ref({.prompt = kSubmenu}, kSubForm);
       b.End();
     }
@@ -837,29 +838,9 @@ class DynamicEntries : public SetupPages {
 
   void SetUp() override {
     SetupPages::SetUp();
-    IfrPackageBuilder b;
-    b.FormSet(kFormSetGuid, 10, 11)
-        .VarStore(kStoreGuid, kStore, 16, "Cfg")
-        .VarStore(kBootNowGuid, 6, 2, "BootNow")
-        .VarStore(kToolGuid, 7, 2, "Tool");
-    b.Form(kRootForm, kTitle);
-    b.End();
-    b.Form(kMainForm, kTitle);
-    for (const auto& [carrier, store] : {std::pair{kBootCarrier, 6}, std::pair{kToolCarrier, 7}}) {
-      b.SuppressIf().Op(EFI_IFR_TRUE_OP);
-      b.Numeric({.prompt = kSpeed, .id = carrier, .var_store_id = static_cast<uint16_t>(store)},
-                EFI_IFR_NUMERIC_SIZE_2, {0, 0xFFFF, 1})
-          .End();
-      b.End();
-      b.SuppressIf().EqIdVal(carrier, 0);
-      b.Ref({.prompt = kSubmenu}, kSubForm);
-      b.End();
-    }
-    b.End();
-    b.Form(kSubForm, kSubTitle);
-    b.End();
-    b.End();
-    Parse(b.Build());
+    // One link each, for entry 0 of its list.
+    Parse(ListForms(
+        {{kBootNowGuid, 6, "BootNow", kBootCarrier, 0}, {kToolGuid, 7, "Tool", kToolCarrier, 0}}));
     keyed_.records[0].guid = kBootNowGuid;
     keyed_.records[0].code = kKeyedBootList;
     keyed_.records[0].flags = kKeyedActionList;
