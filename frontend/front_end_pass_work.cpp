@@ -6,6 +6,7 @@
 #include "frontend/item_events.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
+#include "frontend/password_dialog.h"
 #include "frontend/tools/quick_picks.h"
 
 CFrontEndPassWork* CFrontEndPassWork::GetInstance() {
@@ -32,4 +33,5 @@ void CFrontEndPassWork::ApplyEngineQueue() {
   // theirs is running.
   if (gQuickPicksRoot != nullptr) BuildSetupTreeMap();
   RebuildAllPageNodes();
+  ForgetPasswordControl();
 }

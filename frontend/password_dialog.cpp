@@ -405,6 +405,18 @@ bool ClearInstalledPassword() {
   return false;
 }
 
+void ForgetPasswordControl() {
+  for (SecretBuffer& typed : gTyped) typed.Release();
+  gControlItem = {};
+  gHasControl = false;
+  gCurrentRequired = false;
+  // The fields' records still point at the control: the dialog is built again without one.
+  BuildPasswordDialog();
+  if (gPasswordDialogTree == nullptr) return;
+  CreateNodeWidgets(gPasswordDialogTree);
+  BindOrRefreshNodeTree(gPasswordDialogTree, kBind);
+}
+
 void ReopenPasswordDialog() {
   if (!gHasControl) return;
   BuildPasswordDialog();

@@ -42,6 +42,8 @@ bool IsPasswordInstalled(const ITEM_RECORD* field);
 // The control of the field records (the control the dialog is open for), or null.
 const struct CONTROL_RECORD* PasswordDialogControl();
 
+// Lets go of the control the dialog last edited, whose form tables a parse of its form set freed.
+void ForgetPasswordControl();
 // The confirm dialog's answers about the control the dialog is open for: clear its password
 // (false when that failed and a question about it is shown instead), or open the dialog again
 // with empty fields.

@@ -1,6 +1,7 @@
 // The board's administrator password as a person sets it in the graphical setup: by keys alone
 // from the Main page, with Tab between the dialog's fields; afterwards the password is asked for
-// first, in either case.
+// first, in either case. A driver's form set that arrives after the dialog was used leaves it
+// holding nothing of the tables it replaced.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -18,7 +19,10 @@
 #include "frontend/password_dialog.h"
 #include "gui/framework/widget.h"
 #include "reference-board/forms/board_form_ids.h"
+#include "tests/fake/hii_database.h"
+#include "tests/fake/hii_package_builder.h"
 #include "tests/frontend/support/board_scenario.h"
+#include "uefi/ifr_builder.h"
 #include "uefi/simple_text.h"
 
 namespace {
@@ -110,6 +114,43 @@ TEST_F(SetupPassword, ThePasswordSetByKeysIsAskedForInEitherCaseAndCanBeCleared)
   EXPECT_THAT(wrong, Contains(u"Invalid Current Password. Retry?"));
   EXPECT_THAT(right, Contains(u"Clear Old Password. Continue?")) << "upper case is the same";
   EXPECT_TRUE(cleared);
+}
+
+TEST_F(SetupPassword, AFormSetArrivingAfterTheDialogWasUsedLeavesItNothingOfTheOldTables) {
+  constexpr EFI_GUID kArrivingFormSet = {
+      0x5e77a1d0, 0x2c4b, 0x4e1f, {0x9a, 0x31, 0x6d, 0x02, 0x11, 0x84, 0xc3, 0x7b}};
+  IfrPackageBuilder b;
+  b.FormSet(kArrivingFormSet, 1, 1).Form(1, 1).End().End();
+  STRING_PACKAGE strings;
+  strings.language = "en-US";
+  strings.strings = {{1, u"Arriving Driver"}};
+  const std::vector<uint8_t> list =
+      BuildPackageList(kArrivingFormSet, {b.Build(), BuildStringPackage(strings)});
+  bool opened = false;
+  bool back = false;
+
+  Scan(SCAN_DOWN, kDownsToTheLastRow);
+  Scan(SCAN_UP);
+  Keys(u"\r");
+  Then([&] { opened = DialogOpenFor(kAdministratorPasswordQuestion); });
+  Scan(SCAN_ESC);
+  Then([&] {
+    // Parsed on the next pass with the pages in front: the merged tables move.
+    EFI_HII_DATABASE_PROTOCOL* database = firmware().hii_database().Protocol();
+    EFI_HII_HANDLE handle = nullptr;
+    ASSERT_EQ(database->new_package_list(
+                  database, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list.data()),
+                  nullptr, &handle),
+              EFI_SUCCESS);
+  });
+  Scan(SCAN_F3);
+  // The tree map's Esc is the password dialog's Cancel, which wipes the dialog's fields.
+  Scan(SCAN_ESC);
+  Then([&] { back = gCurrentTree == gMainPagesRoot && PasswordDialogControl() == nullptr; });
+  RunSetup(steps_);
+
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(back);
 }
 
 }  // namespace
