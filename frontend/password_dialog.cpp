@@ -410,11 +410,9 @@ void ForgetPasswordControl() {
   gControlItem = {};
   gHasControl = false;
   gCurrentRequired = false;
-  // The fields' records still point at the control: the dialog is built again without one.
+  // The fields' records still point at the control: the dialog is built again without one, and
+  // gets its widgets when it is next opened.
   BuildPasswordDialog();
-  if (gPasswordDialogTree == nullptr) return;
-  CreateNodeWidgets(gPasswordDialogTree);
-  BindOrRefreshNodeTree(gPasswordDialogTree, kBind);
 }
 
 void ReopenPasswordDialog() {

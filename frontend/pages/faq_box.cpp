@@ -108,22 +108,27 @@ EFI_STATUS BuildQxFaqBox() {
   return gQxFaqBoxTree != nullptr ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
-EFI_STATUS OnFaqButton(ITEM_RECORD* record, INTN call) {
-  if (gFaqBoxTree == nullptr) return EFI_NOT_READY;
-  CreateNodeWidgets(gFaqBoxTree);
-  BindOrRefreshNodeTree(gFaqBoxTree, kBind);
-  RefreshNodeValues(gFaqBoxTree);
-  ApplyNodeUpdates(gFaqBoxTree);
-  CView* view = NodeView(gFaqBoxTree);
+EFI_STATUS ShowFaqBox(ITEM_NODE* box, INTN call, ITEM_NODE* back, ITEM_RECORD* focus) {
+  if (box == nullptr) return EFI_NOT_READY;
+  CreateNodeWidgets(box);
+  BindOrRefreshNodeTree(box, kBind);
+  RefreshNodeValues(box);
+  ApplyNodeUpdates(box);
+  CView* view = NodeView(box);
   if (view == nullptr) return EFI_NOT_READY;
   if (call == kPointerEntered) {
     view->BringToFront();
   } else if (call == kPointerLeft) {
     view->SendToBack();
   } else {
-    ShowNodeTree(gFaqBoxTree, nullptr);
-    ShowNodeTree(gMainPagesRoot, record);
+    // A press shows the box once, then the page again with the box left standing above it.
+    ShowNodeTree(box, nullptr);
+    ShowNodeTree(back, focus);
     view->BringToFront();
   }
   return EFI_SUCCESS;
+}
+
+EFI_STATUS OnFaqButton(ITEM_RECORD* record, INTN call) {
+  return ShowFaqBox(gFaqBoxTree, call, gMainPagesRoot, record);
 }

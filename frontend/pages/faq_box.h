@@ -10,5 +10,8 @@ extern ITEM_NODE* gQxFaqBoxTree;
 
 EFI_STATUS BuildFaqBox();
 EFI_STATUS BuildQxFaqBox();
+// What the pointer and a press do to a built box: over the button it comes to the front, away
+// from it it goes behind, and a press shows it over `back`, focused on `focus`.
+EFI_STATUS ShowFaqBox(ITEM_NODE* box, INTN call, ITEM_NODE* back, ITEM_RECORD* focus);
 // The button's callback (kPointerEntered, kPointerLeft, kButtonPressed).
 EFI_STATUS OnFaqButton(ITEM_RECORD* record, INTN call);

@@ -988,23 +988,7 @@ EFI_STATUS ShowQxFaqPopup() { return BuildQxFaqBox(); }
 EFI_STATUS OnQxFaqButton(ITEM_RECORD* record, INTN call) {
   if (record != nullptr && record != kNoRecord) gReturnFocus = record;
   if (gQxFaqBoxTree == nullptr) ShowQxFaqPopup();
-  if (gQxFaqBoxTree == nullptr) return EFI_NOT_READY;
-  CreateNodeWidgets(gQxFaqBoxTree);
-  BindOrRefreshNodeTree(gQxFaqBoxTree, kBind);
-  RefreshNodeValues(gQxFaqBoxTree);
-  ApplyNodeUpdates(gQxFaqBoxTree);
-  CView* view = NodeView(gQxFaqBoxTree);
-  if (view == nullptr) return EFI_NOT_READY;
-  if (call == kPointerEntered) {
-    view->BringToFront();
-  } else if (call == kPointerLeft) {
-    view->SendToBack();
-  } else {
-    ShowNodeTree(gQxFaqBoxTree, nullptr);
-    ShowNodeTree(gReturnTree, gReturnFocus);
-    view->BringToFront();
-  }
-  return EFI_SUCCESS;
+  return ShowFaqBox(gQxFaqBoxTree, call, gReturnTree, gReturnFocus);
 }
 
 void FillQxPageInfo() {

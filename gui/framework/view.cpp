@@ -453,9 +453,15 @@ void CView::RenderLayer() {
   if (layer_ == nullptr) layer_ = CLayer::Create(width_, height_, opaque_layer);
   if (layer_ != nullptr) {
     SkCanvas* canvas = layer_->GetCanvas();
-    // A layer left blank by its last render is clear already, and an opaque background
-    // overwrites every pixel: clearing either would only cost a pass over the pixels.
-    if (!keep_layer_content_ && !layer_blank_ && SkColorGetA(background_color_) != SK_AlphaOPAQUE) {
+    sk_sp<SkImage> image = draw_image_ && !image_.drawsNothing() ? ShareAsImage(image_) : nullptr;
+    // The image is stretched over the whole layer; with nothing beneath it, it takes the place of
+    // every pixel as it is drawn.
+    const bool image_replaces_layer =
+        image != nullptr && background_color_ == 0 && scale_ == 1.0f && !keep_layer_content_;
+    // A layer left blank by its last render is clear already, and an opaque background or such an
+    // image overwrites every pixel: clearing then would only cost a pass over the pixels.
+    if (!keep_layer_content_ && !layer_blank_ && SkColorGetA(background_color_) != SK_AlphaOPAQUE &&
+        !image_replaces_layer) {
       canvas->clear(SK_ColorTRANSPARENT);
     }
     canvas->save();
@@ -465,12 +471,13 @@ void CView::RenderLayer() {
       paint.setColor(background_color_);
       canvas->drawPaint(paint);
     }
-    if (draw_image_ && !image_.drawsNothing()) {
-      if (sk_sp<SkImage> image = ShareAsImage(image_)) {
-        canvas->drawImageRect(image, SkRect::MakeIWH(image_.width(), image_.height()),
-                              SkRect::MakeIWH(width_, height_), SkSamplingOptions(), nullptr,
-                              SkCanvas::kStrict_SrcRectConstraint);
-      }
+    if (image != nullptr) {
+      SkPaint replace;
+      replace.setBlendMode(SkBlendMode::kSrc);
+      canvas->drawImageRect(image, SkRect::MakeIWH(image_.width(), image_.height()),
+                            SkRect::MakeIWH(width_, height_), SkSamplingOptions(),
+                            image_replaces_layer ? &replace : nullptr,
+                            SkCanvas::kStrict_SrcRectConstraint);
     }
     if (delegate_ != nullptr) delegate_->Draw(canvas);
     canvas->restore();

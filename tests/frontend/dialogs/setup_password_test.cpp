@@ -127,6 +127,7 @@ TEST_F(SetupPassword, AFormSetArrivingAfterTheDialogWasUsedLeavesItNothingOfTheO
   const std::vector<uint8_t> list =
       BuildPackageList(kArrivingFormSet, {b.Build(), BuildStringPackage(strings)});
   bool opened = false;
+  bool hidden = false;
   bool back = false;
 
   Scan(SCAN_DOWN, kDownsToTheLastRow);
@@ -143,6 +144,7 @@ TEST_F(SetupPassword, AFormSetArrivingAfterTheDialogWasUsedLeavesItNothingOfTheO
                   nullptr, &handle),
               EFI_SUCCESS);
   });
+  Then([&] { hidden = NodeView(gPasswordDialogTree) == nullptr; });
   Scan(SCAN_F3);
   // The tree map's Esc is the password dialog's Cancel, which wipes the dialog's fields.
   Scan(SCAN_ESC);
@@ -150,6 +152,7 @@ TEST_F(SetupPassword, AFormSetArrivingAfterTheDialogWasUsedLeavesItNothingOfTheO
   RunSetup(steps_);
 
   EXPECT_TRUE(opened);
+  EXPECT_TRUE(hidden) << "no window of the dialog came up over the pages";
   EXPECT_TRUE(back);
 }
 

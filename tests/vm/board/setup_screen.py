@@ -2,6 +2,10 @@
 from POST, waiting for the screen to show something, and comparing parts of it. The positions are
 those of the 1024 x 768 layout."""
 
+import contextlib
+import os
+import shutil
+import tempfile
 import time
 from pathlib import Path
 
@@ -208,3 +212,24 @@ class Screen:
         time.sleep(0.3)
         self.vm.point(*POINTER_REST)
         return self.settle()
+
+
+@contextlib.contextmanager
+def started_machine(firmware_dir, name, make_state=None, **machine_args):
+    """A machine started on a new state folder, with the pointer at rest: yields its screen and the
+    machine. `make_state` fills the folder (the machine's own by default) and returns the machine's
+    extra arguments, if any. FOYER_VM_STATE keeps the folder, as `name`, and with it every
+    screenshot, for a look."""
+    import machine  # the tests put the machine's folder on the path before this one
+
+    kept = os.environ.get("FOYER_VM_STATE")
+    with tempfile.TemporaryDirectory() as scratch:
+        state = Path(kept) / name if kept else Path(scratch)
+        shutil.rmtree(state, ignore_errors=True)
+        if make_state is None:
+            machine.make_state(state)
+        else:
+            machine_args["extra_args"] = make_state(state)
+        with machine.Machine(firmware_dir, state, **machine_args) as vm:
+            vm.point(*POINTER_REST)
+            yield Screen(vm, state), vm

@@ -4,16 +4,13 @@ VLAN added in the network driver's page is in that driver's list, and a static I
 the IPv4 driver's page is there again; both also after a reset."""
 
 import os
-import shutil
 import sys
-import tempfile
 import unittest
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[3]
 sys.path.insert(0, str(ROOT / "tools" / "machine"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-import machine  # noqa: E402
 import setup_screen as ui  # noqa: E402
 
 FIRMWARE_DIR = Path(os.environ.get("FOYER_FIRMWARE_DIR", ROOT / "build" / "firmware"))
@@ -64,14 +61,8 @@ class DriverForms(unittest.TestCase):
         return screen.click(ui.TAB_X["Advanced"], ui.TAB_Y)
 
     def run_machine(self, walk):
-        kept = os.environ.get("FOYER_VM_STATE")
-        with tempfile.TemporaryDirectory() as scratch:
-            state = Path(kept) / self._testMethodName if kept else Path(scratch)
-            shutil.rmtree(state, ignore_errors=True)
-            machine.make_state(state)
-            with machine.Machine(FIRMWARE_DIR, state) as vm:
-                vm.point(*ui.POINTER_REST)
-                walk(ui.Screen(vm, state))
+        with ui.started_machine(FIRMWARE_DIR, self._testMethodName) as (screen, _):
+            walk(screen)
 
     def test_driver_pages_open_and_a_vlan_is_kept(self):
         self.run_machine(self.walk)

@@ -7,9 +7,7 @@ leaves the applied curve behind, and Undo puts it back; Esc closes the window, a
 FOYER_SCREENSHOT_DIR, when set, keeps the screenshots as fanwin-*.png for a person to look at."""
 
 import os
-import shutil
 import sys
-import tempfile
 import time
 import unittest
 from pathlib import Path
@@ -17,7 +15,6 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[3]
 sys.path.insert(0, str(ROOT / "tools" / "machine"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-import machine  # noqa: E402
 import setup_screen as ui  # noqa: E402
 
 FIRMWARE_DIR = Path(os.environ.get("FOYER_FIRMWARE_DIR", ROOT / "build" / "firmware"))
@@ -73,14 +70,8 @@ class FanWindow(unittest.TestCase):
         return ui.accent_pixels(image, TITLE_BOX) > ui.ENOUGH_ACCENT
 
     def test_by_keyboard_and_pointer(self):
-        kept = os.environ.get("FOYER_VM_STATE")
-        with tempfile.TemporaryDirectory() as scratch:
-            state = Path(kept) / "fan_window" if kept else Path(scratch)
-            shutil.rmtree(state, ignore_errors=True)
-            machine.make_state(state)
-            with machine.Machine(FIRMWARE_DIR, state) as vm:
-                vm.point(*ui.POINTER_REST)
-                self.walk(ui.Screen(vm, state), vm)
+        with ui.started_machine(FIRMWARE_DIR, "fan_window") as (screen, vm):
+            self.walk(screen, vm)
 
     def walk(self, screen, vm):
         advanced = screen.enter_setup()

@@ -6,16 +6,13 @@ The keyboard moves along them and Enter on "Enter Setup" opens setup again; so d
 FOYER_VM_STATE keeps the machine's folder, and with it every screenshot, for a look."""
 
 import os
-import shutil
 import sys
-import tempfile
 import unittest
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[3]
 sys.path.insert(0, str(ROOT / "tools" / "machine"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-import machine  # noqa: E402
 import setup_screen as ui  # noqa: E402
 
 FIRMWARE_DIR = Path(os.environ.get("FOYER_FIRMWARE_DIR", ROOT / "build" / "firmware"))
@@ -60,14 +57,8 @@ class FrontPage(unittest.TestCase):
         return start
 
     def test_reached_from_the_pages_and_used_by_keyboard_and_pointer(self):
-        kept = os.environ.get("FOYER_VM_STATE")
-        with tempfile.TemporaryDirectory() as scratch:
-            state = Path(kept) / "front_page" if kept else Path(scratch)
-            shutil.rmtree(state, ignore_errors=True)
-            machine.make_state(state)
-            with machine.Machine(FIRMWARE_DIR, state) as vm:
-                vm.point(*ui.POINTER_REST)
-                self.walk(ui.Screen(vm, state))
+        with ui.started_machine(FIRMWARE_DIR, "front_page") as (screen, _):
+            self.walk(screen)
 
     def walk(self, screen):
         screen.enter_setup()

@@ -6,7 +6,6 @@ pointer above the first and saved with F10 and Ok, is the disk that boots after 
 FOYER_VM_STATE keeps the machine's folder, and with it every screenshot, for a look."""
 
 import os
-import shutil
 import struct
 import subprocess
 import sys
@@ -104,14 +103,9 @@ class QxBootPriority(unittest.TestCase):
         time.sleep(ui.QX_ANSWER_SECONDS)
 
     def test_the_disk_dragged_to_the_top_boots_after_the_save(self):
-        kept = os.environ.get("FOYER_VM_STATE")
-        with tempfile.TemporaryDirectory() as scratch:
-            state = Path(kept) / "qx_boot_priority" if kept else Path(scratch)
-            shutil.rmtree(state, ignore_errors=True)
-            extra = self.make_machine_state(state)
-            with machine.Machine(FIRMWARE_DIR, state, extra_args=extra) as vm:
-                vm.point(*ui.POINTER_REST)
-                self.walk(ui.Screen(vm, state), vm)
+        with ui.started_machine(FIRMWARE_DIR, "qx_boot_priority",
+                                make_state=self.make_machine_state) as (screen, vm):
+            self.walk(screen, vm)
 
     def walk(self, screen, vm):
         page = screen.open_qx_page()

@@ -7,9 +7,7 @@ Esc closes; F8 opens the boot menu with the boot disk, which Esc closes; the poi
 FOYER_SCREENSHOT_DIR, when set, keeps the screenshots as clock-*.png for a person to look at."""
 
 import os
-import shutil
 import sys
-import tempfile
 import time
 import unittest
 from pathlib import Path
@@ -17,7 +15,6 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[3]
 sys.path.insert(0, str(ROOT / "tools" / "machine"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-import machine  # noqa: E402
 import setup_screen as ui  # noqa: E402
 
 FIRMWARE_DIR = Path(os.environ.get("FOYER_FIRMWARE_DIR", ROOT / "build" / "firmware"))
@@ -65,14 +62,9 @@ class QxPage(unittest.TestCase):
         return screen.shot()
 
     def test_clock_boot_menu_and_faq(self):
-        kept = os.environ.get("FOYER_VM_STATE")
-        with tempfile.TemporaryDirectory() as scratch:
-            state = Path(kept) / "qx_page" if kept else Path(scratch)
-            shutil.rmtree(state, ignore_errors=True)
-            machine.make_state(state)
-            with machine.Machine(FIRMWARE_DIR, state, rtc_base="2017-03-06T14:05:09") as vm:
-                vm.point(*ui.POINTER_REST)
-                self.walk(ui.Screen(vm, state), vm)
+        with ui.started_machine(FIRMWARE_DIR, "qx_page", rtc_base="2017-03-06T14:05:09") as (
+                screen, vm):
+            self.walk(screen, vm)
 
     def walk(self, screen, vm):
         page = screen.open_qx_page()

@@ -5,9 +5,7 @@ the tree's page and adds a line with a click at its end; the QuickPicks tab then
 those of any page."""
 
 import os
-import shutil
 import sys
-import tempfile
 import time
 import unittest
 from pathlib import Path
@@ -15,7 +13,6 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[3]
 sys.path.insert(0, str(ROOT / "tools" / "machine"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-import machine  # noqa: E402
 import setup_screen as ui  # noqa: E402
 
 FIRMWARE_DIR = Path(os.environ.get("FOYER_FIRMWARE_DIR", ROOT / "build" / "firmware"))
@@ -38,14 +35,8 @@ TAB_TRIES = 3
 
 class SetupFavourites(unittest.TestCase):
     def test_f3_adds_a_control_that_the_favourites_tab_lets_change(self):
-        kept = os.environ.get("FOYER_VM_STATE")
-        with tempfile.TemporaryDirectory() as scratch:
-            state = Path(kept) / self._testMethodName if kept else Path(scratch)
-            shutil.rmtree(state, ignore_errors=True)
-            machine.make_state(state)
-            with machine.Machine(FIRMWARE_DIR, state) as vm:
-                vm.point(*ui.POINTER_REST)
-                self.walk(ui.Screen(vm, state))
+        with ui.started_machine(FIRMWARE_DIR, self._testMethodName) as (screen, _):
+            self.walk(screen)
 
     def walk(self, screen):
         pages = screen.enter_setup()

@@ -4,16 +4,13 @@ keyboard alone, once by pointer alone (setup itself is entered with F2 at POST, 
 The Tuning page's reset button puts its settings back to their standard defaults."""
 
 import os
-import shutil
 import sys
-import tempfile
 import unittest
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[3]
 sys.path.insert(0, str(ROOT / "tools" / "machine"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-import machine  # noqa: E402
 import setup_screen as ui  # noqa: E402
 
 FIRMWARE_DIR = Path(os.environ.get("FOYER_FIRMWARE_DIR", ROOT / "build" / "firmware"))
@@ -22,14 +19,8 @@ FIRMWARE_DIR = Path(os.environ.get("FOYER_FIRMWARE_DIR", ROOT / "build" / "firmw
 class SetupSaves(unittest.TestCase):
     def run_machine(self, walk):
         # FOYER_VM_STATE keeps the machine's folder, and with it every screenshot, for a look.
-        kept = os.environ.get("FOYER_VM_STATE")
-        with tempfile.TemporaryDirectory() as scratch:
-            state = Path(kept) / self._testMethodName if kept else Path(scratch)
-            shutil.rmtree(state, ignore_errors=True)
-            machine.make_state(state)
-            with machine.Machine(FIRMWARE_DIR, state) as vm:
-                vm.point(*ui.POINTER_REST)
-                walk(ui.Screen(vm, state))
+        with ui.started_machine(FIRMWARE_DIR, self._testMethodName) as (screen, _):
+            walk(screen)
 
     def assert_change_listed(self, image):
         self.assertTrue(image and ui.bright_pixels(image, ui.CHANGE_LINE_BOX) > 0,
