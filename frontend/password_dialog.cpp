@@ -207,7 +207,7 @@ bool IsDrivePassword(const CONTROL_RECORD* control) {
 // Hands the new value to the engine; the owner's callback hears of it. A drive's password goes
 // to the drive; only a question that is no drive's keeps the text in its variable.
 EFI_STATUS StorePassword(const CONTROL_RECORD* control, CHAR16* text) {
-  GetControlValueString(control, text);
+  SetPendingStringValue(control, text);
   SaveControlOldValue(control);
   const EFI_STATUS drive = ChangeHddPasswordControl(control, text);
   if (drive != EFI_UNSUPPORTED && EFI_ERROR(drive)) return drive;

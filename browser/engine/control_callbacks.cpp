@@ -222,7 +222,7 @@ void SaveControlOldValue(const CONTROL_RECORD* control) {
                 false);
 }
 
-void GetControlValueString(const CONTROL_RECORD* control, const CHAR16* text) {
+void SetPendingStringValue(const CONTROL_RECORD* control, const CHAR16* text) {
   gPendingString.Release();
   if (control == nullptr || text == nullptr || (control->flags & kControlInteractive) == 0) return;
   const UINTN width = GetStorageWidth(reinterpret_cast<const uint8_t*>(control->question_opcode));

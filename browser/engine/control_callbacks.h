@@ -44,7 +44,7 @@ EFI_STATUS CallConfigAccessCallback(EFI_HII_HANDLE handle, EFI_QUESTION_ID quest
 void SaveControlOldValue(const CONTROL_RECORD* control);
 // Keeps the text typed into a string or password control until its callback has run. The copy
 // is wiped when it goes.
-void GetControlValueString(const CONTROL_RECORD* control, const CHAR16* text);
+void SetPendingStringValue(const CONTROL_RECORD* control, const CHAR16* text);
 // Tells the control's owner about its value; EFI_UNSUPPORTED for an unknown kind.
 // Whether a driver's answer to a change lets the change stand: success, and the two answers by
 // which the standard says that the driver does not handle the action (EFI_NOT_FOUND and

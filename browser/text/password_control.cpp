@@ -165,7 +165,7 @@ EFI_STATUS RunPasswordEntry(OBJECT_BASE* object) {
       return EFI_OUT_OF_RESOURCES;
     }
     for (UINTN i = 0; i < maximum && texts.typed[i] != 0; ++i) field.Text()[i] = texts.typed[i];
-    GetControlValueString(&record, field.Text());
+    SetPendingStringValue(&record, field.Text());
     SaveControlOldValue(&record);
     ReportControlChange(&control, kCallbackPassword, static_cast<uint32_t>(slot),
                         GetVariableOffset(&record), static_cast<uint32_t>(2 * maximum),

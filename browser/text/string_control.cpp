@@ -134,7 +134,7 @@ EFI_STATUS StringHandleAction(OBJECT_BASE* object, TIMER_OBJECT* action) {
   for (UINTN i = 0; i < length; ++i) value.get()[i] = typed[i];
   WipeAndFreeString(&typed);
   const CONTROL_RECORD record = control.record;
-  GetControlValueString(&record, value.get());
+  SetPendingStringValue(&record, value.get());
   SaveControlOldValue(&record);
   ReportControlChange(&control, kCallbackValue, record.variable_slot, GetVariableOffset(&record),
                       static_cast<uint32_t>(maximum * sizeof(CHAR16)), value.get());
