@@ -287,6 +287,7 @@ void CView::AfterResize(bool changed, uint64_t event, bool width) {
   if (layout_ != nullptr) layout_->Layout(this);
   if (parent_ != nullptr) parent_->RunLayout();
   layer_.reset();  // made again at the new size by the next render
+  image_is_layer_ = false;
   ApplyAlignmentToSubtree();
   CRedrawManager::GetInstance()->RequestLayout(this);
   Repaint();
@@ -417,9 +418,10 @@ bool CView::CheckOffscreen() {
 }
 
 void CView::ReleaseLayers() {
-  if (layer_ != nullptr) {
+  if (layer_ != nullptr || image_is_layer_) {
     dirty_ = true;
     layer_.reset();
+    image_is_layer_ = false;
   }
   for (CView* child = first_child_; child != nullptr; child = child->next_sibling_) {
     child->ReleaseLayers();
@@ -429,6 +431,7 @@ void CView::ReleaseLayers() {
 uint32_t* CView::LockLayerPixels() {
   has_drawing_ = true;
   layer_blank_ = false;  // the caller writes pixels that the view does not see
+  image_is_layer_ = false;
   if (layer_ == nullptr) layer_ = CLayer::Create(width_, height_, opaque_);
   return layer_ != nullptr ? layer_->GetPixels() : nullptr;
 }
@@ -445,19 +448,27 @@ void CView::Render() {
 }
 
 void CView::RenderLayer() {
+  sk_sp<SkImage> image = draw_image_ && !image_.drawsNothing() ? ShareAsImage(image_) : nullptr;
+  // The image is stretched over the whole layer; with nothing beneath it, it takes the place of
+  // every pixel as it is drawn.
+  const bool image_replaces_layer =
+      image != nullptr && background_color_ == 0 && scale_ == 1.0f && !keep_layer_content_;
+  // Of the view's own size, and with nothing drawn over it, the image is shown as it is: a layer
+  // would only hold a copy of it.
+  image_is_layer_ = image_replaces_layer && !opaque_ && image_.width() == width_ &&
+                    image_.height() == height_ && (delegate_ == nullptr || !delegate_->MayDraw());
+  if (image_is_layer_) {
+    layer_.reset();
+    layer_blank_ = false;
+  }
   // An opaque background leaves no pixel of the layer transparent, so the layer may be opaque.
   const bool opaque_layer = opaque_ || SkColorGetA(background_color_) == SK_AlphaOPAQUE;
   if (layer_ != nullptr && layer_->IsOpaque() != opaque_layer && !keep_layer_content_) {
     layer_.reset();
   }
-  if (layer_ == nullptr) layer_ = CLayer::Create(width_, height_, opaque_layer);
+  if (layer_ == nullptr && !image_is_layer_) layer_ = CLayer::Create(width_, height_, opaque_layer);
   if (layer_ != nullptr) {
     SkCanvas* canvas = layer_->GetCanvas();
-    sk_sp<SkImage> image = draw_image_ && !image_.drawsNothing() ? ShareAsImage(image_) : nullptr;
-    // The image is stretched over the whole layer; with nothing beneath it, it takes the place of
-    // every pixel as it is drawn.
-    const bool image_replaces_layer =
-        image != nullptr && background_color_ == 0 && scale_ == 1.0f && !keep_layer_content_;
     // A layer left blank by its last render is clear already, and an opaque background or such an
     // image overwrites every pixel: clearing then would only cost a pass over the pixels.
     if (!keep_layer_content_ && !layer_blank_ && SkColorGetA(background_color_) != SK_AlphaOPAQUE &&
@@ -521,13 +532,18 @@ void CView::DrawLayerPart(SkCanvas* canvas, const SkBitmap& bitmap, const SkRect
 
 bool CView::ShowsLayer() const {
   // A colour matrix may give colour to transparent pixels, so its layer is always drawn.
-  return layer_ != nullptr && (!layer_blank_ || color_matrix_enabled_);
+  return (layer_ != nullptr || image_is_layer_) && (!layer_blank_ || color_matrix_enabled_);
+}
+
+const SkBitmap& CView::LayerBitmap() const {
+  return image_is_layer_ ? image_ : layer_->GetBitmap();
 }
 
 bool CView::HidesArea(const SkRect& area) const {
   // A view not yet rendered is judged by the layer it is about to get, which its opaque
   // background fills.
-  const bool fills_layer = layer_ != nullptr ? !layer_blank_ : dirty_ && has_drawing_;
+  const bool fills_layer =
+      layer_ != nullptr || image_is_layer_ ? !layer_blank_ : dirty_ && has_drawing_;
   return visible_ && rotation_ == 0 && !color_matrix_enabled_ &&
          SkColorGetA(background_color_) == SK_AlphaOPAQUE && GetEffectiveAlpha() == kOpaqueAlpha &&
          fills_layer && GetBounds().contains(area);
@@ -551,7 +567,7 @@ bool CView::BuildCache() {
   SkCanvas cache_canvas(cache_bitmap_);
   const SkRect bounds = GetBounds();
   if (ShowsLayer()) {
-    if (sk_sp<SkImage> image = ShareAsImage(layer_->GetBitmap())) {
+    if (sk_sp<SkImage> image = ShareAsImage(LayerBitmap())) {
       cache_canvas.drawImage(image, 0, 0);
     }
   }
@@ -601,7 +617,7 @@ void CView::Compose(SkCanvas* canvas, const SkRect& area, int32_t dx, int32_t dy
   if (cache_subtree_ && (cache_valid_ || BuildCache())) {
     DrawLayerPart(canvas, cache_bitmap_, bounds, clip, dx, dy);
   } else {
-    if (ShowsLayer()) DrawLayerPart(canvas, layer_->GetBitmap(), bounds, clip, dx, dy);
+    if (ShowsLayer()) DrawLayerPart(canvas, LayerBitmap(), bounds, clip, dx, dy);
     // Setup keeps its windows built and stacked; only those above the top opaque one show.
     for (CView* child = FirstChildShownIn(shown); child != nullptr; child = child->next_sibling_) {
       child->Compose(canvas, clip, dx, dy);

@@ -305,6 +305,8 @@ class CView final {
   bool BuildCache();
   // Whether Compose draws the view's own layer: it has one and it shows something.
   bool ShowsLayer() const;
+  // The pixels of the view's own layer: the layer's, or the image that stands for it.
+  const SkBitmap& LayerBitmap() const;
   // Whether the view, composed, paints every pixel of `area` opaquely: an opaque background on
   // its layer, shown unrotated at full alpha and unfiltered over all of `area`.
   bool HidesArea(const SkRect& area) const;
@@ -380,7 +382,8 @@ class CView final {
   bool blur_behind_ = false;
   bool draw_image_ = false;
   bool has_drawing_ = false;
-  bool layer_blank_ = false;  // the last render left every pixel of the layer transparent
+  bool layer_blank_ = false;     // the last render left every pixel of the layer transparent
+  bool image_is_layer_ = false;  // the image, at the view's size, is all it shows: no layer
   bool opaque_ = false;
   bool layout_ignored_ = false;
   bool fit_content_ = false;
