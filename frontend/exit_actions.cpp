@@ -6,6 +6,7 @@
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/qx_page.h"
+#include "frontend/pages/setup_page_builder.h"
 #include "frontend/save_summary.h"
 #include "frontend/tools/board_info.h"
 #include "frontend/tools/flash_utility.h"
@@ -128,6 +129,7 @@ void RegisterSetupTree(ITEM_NODE** tree) {
 }
 
 void RefreshSetupTrees() {
+  RestoreListCounts();
   if (gMainPagesRoot != nullptr) RefreshNodeValues(gMainPagesRoot);
   for (ITEM_NODE** slot : gSetupTrees) {
     if (slot != nullptr && *slot != nullptr) RefreshNodeValues(*slot);

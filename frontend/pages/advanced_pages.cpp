@@ -330,6 +330,7 @@ void FreeAdvancedMode() {
   FreeChildNodes(FindNodeByOwnId(gMainPagesRoot, kFrameMonitorRows));
   FreeWindowTree(gMainPagesRoot);
   gMainPagesRoot = nullptr;
+  ForgetListCounts();
   gPageList = nullptr;
   gCurrentPageNode = nullptr;
   gPreviousPageNode = nullptr;

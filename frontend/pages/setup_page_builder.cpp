@@ -381,6 +381,25 @@ uint16_t ListEntryCount(UINTN slot, const VARIABLE_KEYED_RECORD* list) {
   return count;
 }
 
+// The lists whose count the cache takes (see BuildControlItem), by their counting slot. A cache
+// built again from the stores, when changes are discarded or defaults loaded, has lost them.
+struct COUNTED_LIST {
+  UINTN slot;
+  uint16_t count;
+};
+std::vector<COUNTED_LIST> gCountedLists;
+
+void KeepListCount(UINTN slot, uint16_t count) {
+  SetSetupValueQuiet(slot, 0, sizeof(count), &count);
+  for (COUNTED_LIST& list : gCountedLists) {
+    if (list.slot == slot) {
+      list.count = count;
+      return;
+    }
+  }
+  gCountedLists.push_back({slot, count});
+}
+
 // The clones that this builder made and has not freed. A page node may still point at a control
 // of tables that a form set's reparse has freed since, so whether a pointer is a clone is told
 // from this list, never from the memory it points at.
@@ -571,7 +590,7 @@ void BuildControlItem(ITEM_NODE** cursor, CONTROL_RECORD* template_control,
   // keeps there; for the lists counted here the cache takes the count, so no clone hides.
   if (list->code == kKeyedDriverPages || list->code == kKeyedLanguages ||
       list->code == kKeyedDriverHealth || list->code == kKeyedDriverHealthEntry) {
-    SetSetupValueQuiet(slot, 0, sizeof(count), &count);
+    KeepListCount(slot, count);
   }
   // The page that lists the driver pages is where a newly announced form set goes.
   if (list->code == kKeyedDriverPages && mode == kDynamicBuild && (*cursor)->record != kNoRecord &&
@@ -636,6 +655,14 @@ void BuildControlItem(ITEM_NODE** cursor, CONTROL_RECORD* template_control,
     }
   }
 }
+
+void RestoreListCounts() {
+  for (const COUNTED_LIST& list : gCountedLists) {
+    SetSetupValueQuiet(list.slot, 0, sizeof(list.count), &list.count);
+  }
+}
+
+void ForgetListCounts() { gCountedLists.clear(); }
 
 void SetDynamicControlPrompt(ITEM_NODE* node, CONTROL_RECORD* clone, int mode) {
   if (mode == kDynamicBuild &&

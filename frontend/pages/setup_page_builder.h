@@ -71,6 +71,11 @@ enum DynamicBuildMode : int { kDynamicRebind = 0, kDynamicBuild = 1 };
 // nodes from *cursor on the new clones, moving the cursor along.
 void BuildControlItem(ITEM_NODE** cursor, CONTROL_RECORD* template_control,
                       const VARIABLE_KEYED_RECORD* list, int mode);
+// Puts the counts of the lists that the cache counts back into a cache built again from the
+// stores; without them every entry of those lists (the language row, the drivers' pages) hides.
+void RestoreListCounts();
+// Drops those counts with the pages whose slots they name.
+void ForgetListCounts();
 // Writes `prompt` into `out` with its first "%d" replaced by `number`; every other character
 // stands as it is.
 void FormatNumberIntoPrompt(const CHAR16* prompt, UINTN number, CHAR16* out, UINTN capacity);
