@@ -14,16 +14,12 @@
 #include "gui/framework/redraw_manager.h"
 #include "gui/framework/timer_callback.h"
 #include "gui/framework/view.h"
-#include "gui/render/layer.h"
 
 uint8_t gPassDrawsOnly = 0;
 uint8_t gModalOnePass = 0;
 
 namespace {
 
-// An idle pass makes and drops one layer of this size, so that the layer allocator is exercised
-// in every pass and the layer-memory counter comes back to where it was.
-constexpr int32_t kIdleLayerSize = 200;
 // Where CancelPointerGestures puts the press point: far enough from (0, 0), where it sends the
 // releases, that no release counts as a click.
 constexpr int32_t kCancelPressPoint = 100;
@@ -57,11 +53,10 @@ CApplication::CApplication() {
 // The loops.
 
 void CApplication::RunPhasesAndInput() {
+  // An idle pass does no work before input, so that a key is read as soon as it arrives.
   if (layout_requested_) {
     layout_requested_ = false;
     BroadcastLoopPhase(kLoopPhaseRender);
-  } else {
-    std::unique_ptr<CLayer> probe = CLayer::Create(kIdleLayerSize, kIdleLayerSize, false);
   }
   if (paint_requested_) {
     paint_requested_ = false;
