@@ -343,6 +343,34 @@ EFI_STATUS ReadResponse(Tcp4pack& tcp, uint8_t** body) {
   }
 }
 
+// Undoes the body's content coding in place of the coded bytes; the decoded size keeps to the
+// same limit as the body.
+EFI_STATUS DecodeBody(const CHttpResponseReader& reader, uint64_t body_limit, uint8_t** body,
+                      uint64_t* size) {
+  *size = reader.ContentLength();
+  if (reader.Coding() == HTTP_CONTENT_CODING::kIdentity) return EFI_SUCCESS;
+  const HTTP_CODED_CONTENT content =
+      ParseCodedContent(reader.Coding(), ByteSpan(*body, static_cast<size_t>(*size)));
+  uint64_t decoded_size = 0;
+  HTTP_CONTENT_REFUSAL refusal = MeasureCodedContent(content, body_limit, &decoded_size);
+  uint8_t* decoded = nullptr;
+  if (refusal == HTTP_CONTENT_REFUSAL::kNone && decoded_size != 0) {
+    decoded = static_cast<uint8_t*>(AllocatePoolBuffer(decoded_size));
+    if (decoded == nullptr) return EFI_OUT_OF_RESOURCES;
+    refusal = DecodeCodedContent(content, MutableByteSpan(decoded, decoded_size));
+  }
+  if (refusal != HTTP_CONTENT_REFUSAL::kNone) {
+    NetDebugPrint(kNetDebugError, u"HTTP content refused: %s\n", HttpContentRefusalText(refusal));
+    FreePoolBuffer(decoded);
+    return EFI_PROTOCOL_ERROR;
+  }
+  NetDebugPrint(kNetDebugInfo, u"HTTP content decoded: %d bytes\n", decoded_size);
+  FreePoolBuffer(*body);
+  *body = decoded;
+  *size = decoded_size;
+  return EFI_SUCCESS;
+}
+
 EFI_STATUS EFIAPI GET_Idx(HTTP_CLIENT_PROTOCOL*, HTTP_SESSION* session, const char* host,
                           const char* path) {
   if (session == nullptr) return EFI_INVALID_PARAMETER;
@@ -441,12 +469,12 @@ EFI_STATUS HTTP_RecieveFile(HTTP_SESSION* session, uint64_t body_limit, uint8_t*
   if (!tcp.established) return kHttpRequestFailed;
   NetDebugPrint(kNetDebugInfo, u"HTTP ReceiveFile1\n");
   tcp.reader = CHttpResponseReader(body_limit);
-  const EFI_STATUS status = ReadResponse(tcp, body);
+  EFI_STATUS status = ReadResponse(tcp, body);
+  if (!EFI_ERROR(status)) status = DecodeBody(tcp.reader, body_limit, body, size);
   if (EFI_ERROR(status)) {
     FreeAndNull(body);
+    *size = 0;
     ReleaseChild(tcp, session->image_handle);
-  } else {
-    *size = tcp.reader.ContentLength();
   }
   NetDebugPrint(kNetDebugInfo, u"ReceiveFile fin, Status = %r\n", status);
   gHttpExpectedTotal = 0;

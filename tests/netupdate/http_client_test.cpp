@@ -87,6 +87,20 @@ TEST_F(HttpClientTest, OneConnectionServesTheIndexThenTheArchive) {
   EXPECT_EQ(tcp_->LiveChildren(), 0u);
 }
 
+TEST_F(HttpClientTest, AnIndexSentInAnInvitedContentCodingIsDecoded) {
+  peer_.Serve("pub/idx/ZX90M-KESTRL.idx",
+              Text("<version>0502\r\n<release-date>05/06/2020\r\n<path>/pub/b/NEW.zip\r\n"));
+  ASSERT_EQ(Connect(), EFI_SUCCESS);
+  for (const char* coding : {"/gzip", "/deflate"}) {
+    const std::string path = std::string(coding) + "/pub/idx/ZX90M-KESTRL.idx";
+    ASSERT_EQ(http().get_idx(&http(), session_, kHost, path.c_str()), EFI_SUCCESS) << coding;
+    EXPECT_EQ(session_->entry_count, 1) << coding;
+    EXPECT_EQ(session_->idex_data[0].version, 502u) << coding;
+    EXPECT_EQ(std::u16string(session_->idex_data[0].name), u"NEW.zip") << coding;
+  }
+  EXPECT_EQ(tcp_->Connections(), 1u);
+}
+
 TEST_F(HttpClientTest, ANotFoundEndsTheRequestAndTheConnection) {
   ASSERT_EQ(Connect(), EFI_SUCCESS);
   EXPECT_EQ(http().get_idx(&http(), session_, kHost, "/pub/idx/MISSING.idx"), kHttpRequestFailed);
