@@ -1,7 +1,8 @@
 // The HTTP client of the online update: one TCP4 connection to port 80 of the update server,
 // HTTP/1.1 GET requests over it (the index, then the archive, on the same connection), and the
-// response read into one buffer. Every wait polls the connection and ends after a spell without
-// progress; a failed step releases the connection.
+// response read into one buffer. A keep-alive connection that the server closed while it idled
+// is opened once more for the next request. Every wait polls the connection and ends after a
+// spell without progress; a failed step releases the connection.
 #pragma once
 
 #include <cstddef>

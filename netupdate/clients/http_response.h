@@ -61,6 +61,8 @@ class CHttpResponseReader {
   HTTP_CONTENT_CODING Coding() const { return head_.coding; }
   uint64_t BodyReceived() const { return body_filled_; }
   MutableByteSpan Body() const { return body_; }
+  // Not a byte of the response has arrived.
+  bool NothingReceived() const { return phase_ == PHASE::kHeader && header_filled_ == 0; }
 
   // Where the next received bytes go: the rest of the header buffer, then the rest of the body.
   // Empty in the other phases.

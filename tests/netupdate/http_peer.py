@@ -2,7 +2,9 @@
 
 Serves the files of a folder, answers 404 for anything else, and for paths under /stall/ sends a
 header and part of the body, then goes quiet; under /slow/ it serves the rest of the path in pieces
-with pauses between them; under /gzip/ and /deflate/ it serves it in that content coding. Every request's lines are appended to a log, with
+with pauses between them; under /gzip/ and /deflate/ it serves it in that content coding; under
+/once/ it serves it and then closes the connection, as a server does with an idle keep-alive
+connection; under /drop/ it closes the connection without an answer. Every request's lines are appended to a log, with
 the number of the connection that carried it. Prints its port on the first line of its output.
 It stops by itself after a minute, and when its parent closes its input.
 """
@@ -50,10 +52,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             threading.Event().wait(STALL_SECONDS)
             return
+        if self.path.startswith("/drop/"):
+            self.close_connection = True
+            return
         slow = self.path.startswith("/slow/")
+        once = self.path.startswith("/once/")
         coding = next((c for c in CODINGS if self.path.startswith(f"/{c}/")), None)
         served = self.path
-        if slow or coding:
+        if slow or coding or once:
             served = self.path[self.path.index("/", 1):]
         path = os.path.join(ROOT, served.lstrip("/"))
         if not os.path.isfile(path) or ".." in self.path:
@@ -73,6 +79,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         if not slow:
             self.wfile.write(body)
+            self.close_connection = once
             return
         piece = -(-len(body) // SLOW_PIECES)
         for at in range(0, len(body), piece):
