@@ -35,6 +35,11 @@ struct Tcp4pack {
   EFI_TCP4_OPTION option = {};
   EFI_TCP4_CONFIG_DATA config = {};
   char request[kHttpRequestBytes] = {};
+  size_t request_length = 0;
+  // The connection has answered a request: a server may close such a keep-alive connection
+  // while it idles, and the next request then goes out once more on a new one.
+  bool answered = false;
+  bool may_reopen = false;
   CHttpResponseReader reader{0};
 };
 
@@ -201,18 +206,27 @@ EFI_STATUS EFIAPI HTTPInit(HTTP_CLIENT_PROTOCOL* self, HTTP_SESSION** session,
   return EFI_SUCCESS;
 }
 
+EFI_STATUS OpenConnection(HTTP_SESSION& session);
+
 EFI_STATUS EFIAPI HTTPConnect(HTTP_CLIENT_PROTOCOL*, EFI_HANDLE device_handle,
                               NET_ADDRESS_INFO* routes, HTTP_SESSION* session) {
   if (device_handle == nullptr) return EFI_ABORTED;
   if (session == nullptr || session->tcp == nullptr) return EFI_INVALID_PARAMETER;
   NetDebugPrint(kNetDebugInfo, u"HTTP Connect\n");
   Tcp4pack& tcp = *session->tcp;
-  ReleaseChild(tcp, session->image_handle);
   session->routes = routes;
   NetDebugPrint(kNetDebugInfo, u"DeviceHandle=%x\n", reinterpret_cast<UINTN>(device_handle));
   tcp.device_handle = device_handle;
+  const EFI_STATUS status = OpenConnection(*session);
+  if (!EFI_ERROR(status)) NetDebugPrint(kNetDebugInfo, u"HTTP Start\n");
+  return status;
+}
 
-  EFI_STATUS status = OpenChild(tcp, session->image_handle);
+EFI_STATUS OpenConnection(HTTP_SESSION& session) {
+  Tcp4pack& tcp = *session.tcp;
+  ReleaseChild(tcp, session.image_handle);
+  tcp.answered = false;
+  EFI_STATUS status = OpenChild(tcp, session.image_handle);
   if (EFI_ERROR(status)) NetDebugPrint(kNetDebugError, u"Open Tcp4 Protocol Fail\n");
   if (!EFI_ERROR(status)) status = InitializeInstanceData(tcp);
   if (!EFI_ERROR(status)) {
@@ -220,18 +234,34 @@ EFI_STATUS EFIAPI HTTPConnect(HTTP_CLIENT_PROTOCOL*, EFI_HANDLE device_handle,
     if (EFI_ERROR(status)) NetDebugPrint(kNetDebugError, u"Configure Instance Fail\n");
   }
   if (!EFI_ERROR(status)) {
-    status =
-        AddGatewayRoutes(tcp.tcp4, routes, u"HTTP Route\n", u"TCP Add Route Fail, Status = %r\n");
+    status = AddGatewayRoutes(tcp.tcp4, session.routes, u"HTTP Route\n",
+                              u"TCP Add Route Fail, Status = %r\n");
     if (EFI_ERROR(status)) NetDebugPrint(kNetDebugError, u"HTTP add route table fail\n");
   }
   if (!EFI_ERROR(status)) status = ConnectToServer(tcp);
   if (EFI_ERROR(status)) {
-    ReleaseChild(tcp, session->image_handle);
+    ReleaseChild(tcp, session.image_handle);
     return status;
   }
   tcp.established = true;
-  NetDebugPrint(kNetDebugInfo, u"HTTP Start\n");
   return EFI_SUCCESS;
+}
+
+// What the connection reports once the server has closed or reset it.
+bool ServerClosed(EFI_STATUS status) {
+  return status == EFI_CONNECTION_FIN || status == EFI_CONNECTION_RESET ||
+         status == EFI_ACCESS_DENIED;
+}
+
+// Once per request, on a connection that has answered before: a new connection to the same
+// server, by the same routes. False when there is none.
+bool ReopenConnection(HTTP_SESSION& session, EFI_STATUS status) {
+  Tcp4pack& tcp = *session.tcp;
+  if (!tcp.may_reopen || !ServerClosed(status)) return false;
+  tcp.may_reopen = false;
+  NetDebugPrint(kNetDebugInfo, u"HTTP: the server closed the connection (%r), reconnecting\n",
+                status);
+  return !EFI_ERROR(OpenConnection(session));
 }
 
 // A text that may stand in a request line or a header: printable, no blanks.
@@ -343,6 +373,34 @@ EFI_STATUS ReadResponse(Tcp4pack& tcp, uint8_t** body) {
   }
 }
 
+// Undoes the body's content coding in place of the coded bytes; the decoded size keeps to the
+// same limit as the body.
+EFI_STATUS DecodeBody(const CHttpResponseReader& reader, uint64_t body_limit, uint8_t** body,
+                      uint64_t* size) {
+  *size = reader.ContentLength();
+  if (reader.Coding() == HTTP_CONTENT_CODING::kIdentity) return EFI_SUCCESS;
+  const HTTP_CODED_CONTENT content =
+      ParseCodedContent(reader.Coding(), ByteSpan(*body, static_cast<size_t>(*size)));
+  uint64_t decoded_size = 0;
+  HTTP_CONTENT_REFUSAL refusal = MeasureCodedContent(content, body_limit, &decoded_size);
+  uint8_t* decoded = nullptr;
+  if (refusal == HTTP_CONTENT_REFUSAL::kNone && decoded_size != 0) {
+    decoded = static_cast<uint8_t*>(AllocatePoolBuffer(decoded_size));
+    if (decoded == nullptr) return EFI_OUT_OF_RESOURCES;
+    refusal = DecodeCodedContent(content, MutableByteSpan(decoded, decoded_size));
+  }
+  if (refusal != HTTP_CONTENT_REFUSAL::kNone) {
+    NetDebugPrint(kNetDebugError, u"HTTP content refused: %s\n", HttpContentRefusalText(refusal));
+    FreePoolBuffer(decoded);
+    return EFI_PROTOCOL_ERROR;
+  }
+  NetDebugPrint(kNetDebugInfo, u"HTTP content decoded: %d bytes\n", decoded_size);
+  FreePoolBuffer(*body);
+  *body = decoded;
+  *size = decoded_size;
+  return EFI_SUCCESS;
+}
+
 EFI_STATUS EFIAPI GET_Idx(HTTP_CLIENT_PROTOCOL*, HTTP_SESSION* session, const char* host,
                           const char* path) {
   if (session == nullptr) return EFI_INVALID_PARAMETER;
@@ -421,7 +479,11 @@ EFI_STATUS HTTP_GET(HTTP_SESSION* session, const char* host, const char* path) {
     NetDebugPrint(kNetDebugError, u"GET Fail: request too long\n");
     return kHttpRequestFailed;
   }
-  const EFI_STATUS status = TransmitRequest(tcp, length);
+  tcp.request_length = length;
+  tcp.may_reopen = tcp.answered;
+  EFI_STATUS status = TransmitRequest(tcp, length);
+  if (EFI_ERROR(status) && ReopenConnection(*session, status))
+    status = TransmitRequest(tcp, length);
   if (EFI_ERROR(status)) {
     NetDebugPrint(kNetDebugError, u"GET Fail\n");
     ReleaseChild(tcp, session->image_handle);
@@ -441,12 +503,21 @@ EFI_STATUS HTTP_RecieveFile(HTTP_SESSION* session, uint64_t body_limit, uint8_t*
   if (!tcp.established) return kHttpRequestFailed;
   NetDebugPrint(kNetDebugInfo, u"HTTP ReceiveFile1\n");
   tcp.reader = CHttpResponseReader(body_limit);
-  const EFI_STATUS status = ReadResponse(tcp, body);
+  EFI_STATUS status = ReadResponse(tcp, body);
+  // Closed before a byte of the answer: the server dropped the idle connection as the request
+  // reached it. The request goes out once more on a new connection.
+  if (EFI_ERROR(status) && tcp.reader.NothingReceived() && ReopenConnection(*session, status)) {
+    status = TransmitRequest(tcp, tcp.request_length);
+    tcp.reader = CHttpResponseReader(body_limit);
+    if (!EFI_ERROR(status)) status = ReadResponse(tcp, body);
+  }
+  tcp.may_reopen = false;
+  if (!EFI_ERROR(status)) status = DecodeBody(tcp.reader, body_limit, body, size);
+  if (!EFI_ERROR(status)) tcp.answered = true;
   if (EFI_ERROR(status)) {
     FreeAndNull(body);
+    *size = 0;
     ReleaseChild(tcp, session->image_handle);
-  } else {
-    *size = tcp.reader.ContentLength();
   }
   NetDebugPrint(kNetDebugInfo, u"ReceiveFile fin, Status = %r\n", status);
   gHttpExpectedTotal = 0;

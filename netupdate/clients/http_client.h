@@ -1,7 +1,8 @@
 // The HTTP client of the online update: one TCP4 connection to port 80 of the update server,
 // HTTP/1.1 GET requests over it (the index, then the archive, on the same connection), and the
-// response read into one buffer. Every wait polls the connection and ends after a spell without
-// progress; a failed step releases the connection.
+// response read into one buffer. A keep-alive connection that the server closed while it idled
+// is opened once more for the next request. Every wait polls the connection and ends after a
+// spell without progress; a failed step releases the connection.
 #pragma once
 
 #include <cstddef>
@@ -100,8 +101,9 @@ extern volatile uint64_t gHttpReceived;
 // Sends GET `path` with the fixed header lines. 0, or kHttpRequestFailed.
 EFI_STATUS HTTP_GET(HTTP_SESSION* session, const char* host, const char* path);
 // Reads one response of at most `body_limit` body bytes into a new pool buffer, which the caller
-// frees. EFI_SUCCESS; kHttpRequestFailed for a status other than 200; EFI_PROTOCOL_ERROR for a
-// malformed, encoded or over-long response; EFI_TIMEOUT; EFI_CONNECTION_FIN; or the failing
+// frees; a gzip or deflate body is handed out decoded, within the same limit. EFI_SUCCESS;
+// kHttpRequestFailed for a status other than 200; EFI_PROTOCOL_ERROR for a malformed or over-long
+// response or a coded body that does not decode; EFI_TIMEOUT; EFI_CONNECTION_FIN; or the failing
 // call's status. A failure releases the connection.
 EFI_STATUS HTTP_RecieveFile(HTTP_SESSION* session, uint64_t body_limit, uint8_t** body,
                             uint64_t* size);

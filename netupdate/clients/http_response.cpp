@@ -78,6 +78,17 @@ std::optional<uint64_t> ParseLength(std::string_view value, uint64_t limit, bool
   return length;
 }
 
+// One coding of those the requests invite ("x-gzip" is gzip's older name); a list of codings
+// is not taken.
+std::optional<HTTP_CONTENT_CODING> ParseContentCoding(std::string_view value) {
+  if (EqualsIgnoringCase(value, "identity")) return HTTP_CONTENT_CODING::kIdentity;
+  if (EqualsIgnoringCase(value, "gzip") || EqualsIgnoringCase(value, "x-gzip")) {
+    return HTTP_CONTENT_CODING::kGzip;
+  }
+  if (EqualsIgnoringCase(value, "deflate")) return HTTP_CONTENT_CODING::kDeflate;
+  return std::nullopt;
+}
+
 }  // namespace
 
 const CHAR16* HttpRefusalText(HTTP_REFUSAL refusal) {
@@ -97,7 +108,7 @@ const CHAR16* HttpRefusalText(HTTP_REFUSAL refusal) {
     case HTTP_REFUSAL::kBodyTooLarge:
       return u"body above the limit";
     case HTTP_REFUSAL::kEncodedBody:
-      return u"body is content-encoded";
+      return u"body in a content coding not asked for";
     case HTTP_REFUSAL::kTransferEncoding:
       return u"body has a transfer coding";
     case HTTP_REFUSAL::kExcessBytes:
@@ -145,10 +156,12 @@ HTTP_RESPONSE_HEAD ParseHttpResponseHead(ByteSpan header, uint64_t body_limit) {
       }
       length = parsed;
     } else if (EqualsIgnoringCase(name, "Content-Encoding")) {
-      if (!EqualsIgnoringCase(value, "identity")) {
+      const std::optional<HTTP_CONTENT_CODING> coding = ParseContentCoding(value);
+      if (!coding) {
         head.refusal = HTTP_REFUSAL::kEncodedBody;
         return head;
       }
+      head.coding = *coding;
     } else if (EqualsIgnoringCase(name, "Transfer-Encoding")) {
       if (!EqualsIgnoringCase(value, "identity")) {
         head.refusal = HTTP_REFUSAL::kTransferEncoding;

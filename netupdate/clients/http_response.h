@@ -1,13 +1,15 @@
 // Reads one HTTP/1.1 response as it arrives in TCP segments of any size: the header is gathered
 // in a bounded buffer up to its blank line, then the body goes straight into one buffer of the
-// announced length, so nothing is copied per segment. Only a plain 200 response with a
-// Content-Length within the caller's limit is taken; everything else is refused with a reason.
+// announced length, so nothing is copied per segment. Only a 200 response with a Content-Length
+// within the caller's limit is taken, as it stands or in one of the content codings that our
+// requests invite (undone by the caller); everything else is refused with a reason.
 // The reader does no I/O and allocates nothing, so it can be driven by a fuzzer.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include "netupdate/clients/http_content.h"
 #include "platform/byte_reader.h"
 
 // The header, status line and blank line included, may hold this many bytes.
@@ -33,6 +35,7 @@ const CHAR16* HttpRefusalText(HTTP_REFUSAL refusal);
 struct HTTP_RESPONSE_HEAD {
   uint16_t status_code = 0;
   uint64_t content_length = 0;
+  HTTP_CONTENT_CODING coding = HTTP_CONTENT_CODING::kIdentity;
   HTTP_REFUSAL refusal = HTTP_REFUSAL::kNone;
 };
 
@@ -40,8 +43,9 @@ struct HTTP_RESPONSE_HEAD {
 // blank line has not arrived. Lines end in LF, with or without CR.
 std::optional<size_t> FindHttpHeaderEnd(ByteSpan bytes, size_t scan_from = 0);
 
-// Parses a complete header (status line to blank line). Names match in any case; a body that is
-// compressed or sent in another transfer coding is refused, as is a length above `body_limit`.
+// Parses a complete header (status line to blank line). Names match in any case; a body in a
+// content coding other than gzip or deflate, or sent in a transfer coding, is refused, as is a
+// length above `body_limit`.
 HTTP_RESPONSE_HEAD ParseHttpResponseHead(ByteSpan header, uint64_t body_limit);
 
 class CHttpResponseReader {
@@ -54,8 +58,11 @@ class CHttpResponseReader {
   HTTP_REFUSAL Refusal() const { return head_.refusal; }
   uint16_t StatusCode() const { return head_.status_code; }
   uint64_t ContentLength() const { return head_.content_length; }
+  HTTP_CONTENT_CODING Coding() const { return head_.coding; }
   uint64_t BodyReceived() const { return body_filled_; }
   MutableByteSpan Body() const { return body_; }
+  // Not a byte of the response has arrived.
+  bool NothingReceived() const { return phase_ == PHASE::kHeader && header_filled_ == 0; }
 
   // Where the next received bytes go: the rest of the header buffer, then the rest of the body.
   // Empty in the other phases.

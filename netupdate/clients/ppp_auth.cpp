@@ -13,24 +13,29 @@ constexpr size_t kChapDigestInputLimit = 1 + kPppAccountTextLimit + 255;
 
 }  // namespace
 
-CPppAuth::CPppAuth(IPppSender& sender, CPppIdentifiers& identifiers, ByteSpan name,
-                   ByteSpan password)
-    : sender_(sender), identifiers_(identifiers) {
+CPppAccount::CPppAccount(ByteSpan name, ByteSpan password) {
   name_length_ = static_cast<uint8_t>(std::min(name.size(), kPppAccountTextLimit));
   password_length_ = static_cast<uint8_t>(std::min(password.size(), kPppAccountTextLimit));
   std::copy_n(name.begin(), name_length_, name_.begin());
   std::copy_n(password.begin(), password_length_, password_.begin());
 }
 
-CPppAuth::~CPppAuth() { Finish(result_); }
-
-void CPppAuth::Finish(PPP_AUTH_RESULT result) {
-  result_ = result;
-  if (result == PPP_AUTH_RESULT::kPending) return;
+void CPppAccount::Wipe() {
   WipeMemory(name_.data(), name_.size());
   WipeMemory(password_.data(), password_.size());
   name_length_ = 0;
   password_length_ = 0;
+  wiped_ = true;
+}
+
+CPppAuth::CPppAuth(IPppSender& sender, CPppIdentifiers& identifiers, ByteSpan name,
+                   ByteSpan password)
+    : sender_(sender), identifiers_(identifiers), account_(name, password) {}
+
+void CPppAuth::Finish(PPP_AUTH_RESULT result) {
+  result_ = result;
+  // A refused account is of no further use; an accepted one answers later challenges.
+  if (result == PPP_AUTH_RESULT::kFailed) account_.Wipe();
 }
 
 void CPppAuth::Start(PPP_AUTH method, uint64_t now_ms) {
@@ -56,10 +61,12 @@ void CPppAuth::Start(PPP_AUTH method, uint64_t now_ms) {
 void CPppAuth::PapSendAuthenticate(uint64_t now_ms) {
   request_identifier_ = identifiers_.Next();
   CPppPacketWriter packet(kPapAuthenticateRequest, request_identifier_);
-  packet.AppendByte(name_length_);
-  packet.Append(ByteSpan(name_.data(), name_length_));
-  packet.AppendByte(password_length_);
-  packet.Append(ByteSpan(password_.data(), password_length_));
+  const ByteSpan name = account_.Name();
+  const ByteSpan password = account_.Password();
+  packet.AppendByte(static_cast<uint8_t>(name.size()));
+  packet.Append(name);
+  packet.AppendByte(static_cast<uint8_t>(password.size()));
+  packet.Append(password);
   ++request_sends_;
   restart_at_ms_ = now_ms + kPppRestartMs;
   NetDebugPrint(kNetDebugInfo, u"PAP Send Authentication\n");
@@ -125,8 +132,9 @@ void CPppAuth::ChapInterpret(const LCP_PACKET& packet, uint64_t now_ms) {
 }
 
 void CPppAuth::ChapSendResponse(const LCP_PACKET& packet, uint64_t now_ms) {
-  // A challenge after success (a periodic one) cannot be answered: the account is gone.
-  if (result_ != PPP_AUTH_RESULT::kPending) return;
+  // Challenges go on after success, as long as the peer likes; a closed link or a refused
+  // account has nothing to answer with.
+  if (account_.Wiped()) return;
   ByteReader reader(packet.data);
   const uint8_t value_size = reader.Le8();
   const ByteSpan value = reader.Bytes(value_size);
@@ -137,8 +145,9 @@ void CPppAuth::ChapSendResponse(const LCP_PACKET& packet, uint64_t now_ms) {
   std::array<uint8_t, kChapDigestInputLimit> input{};
   size_t input_size = 0;
   input[input_size++] = packet.identifier;
-  std::copy_n(password_.begin(), password_length_, input.begin() + input_size);
-  input_size += password_length_;
+  const ByteSpan password = account_.Password();
+  std::copy(password.begin(), password.end(), input.begin() + input_size);
+  input_size += password.size();
   std::copy(value.begin(), value.end(), input.begin() + input_size);
   input_size += value.size();
   const MD5_DIGEST digest = Md5Digest(ByteSpan(input.data(), input_size));
@@ -147,7 +156,7 @@ void CPppAuth::ChapSendResponse(const LCP_PACKET& packet, uint64_t now_ms) {
   CPppPacketWriter response(kChapResponse, packet.identifier);
   response.AppendByte(kMd5DigestBytes);
   response.Append(digest);
-  response.Append(ByteSpan(name_.data(), name_length_));
+  response.Append(account_.Name());
   request_identifier_ = packet.identifier;
   answered_challenge_ = true;
   restart_at_ms_ = now_ms + kPppRestartMs * kPppMaxRequestSends;

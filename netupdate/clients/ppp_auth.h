@@ -1,7 +1,8 @@
 // Authentication of ourselves to the access concentrator once LCP is open: PAP sends the
 // account and repeats it until the peer answers; CHAP answers each challenge with the MD5 of
-// identifier, password and challenge. We never ask the peer to authenticate. The account is
-// wiped as soon as the attempt ends, either way.
+// identifier, password and challenge, also the ones a peer sends from time to time while the
+// link is up. We never ask the peer to authenticate. The account is kept while the link may
+// need it and wiped when the link closes or the peer refuses it.
 #pragma once
 
 #include <array>
@@ -21,23 +22,43 @@ inline constexpr uint8_t kChapFailure = 4;
 
 enum class PPP_AUTH_RESULT : uint8_t { kPending, kSucceeded, kFailed };
 
-class CPppAuth {
+// The account as the link holds it; it wipes itself when told to and when it is destroyed.
+class CPppAccount {
  public:
   // Names and passwords longer than the limit are cut to it.
+  CPppAccount(ByteSpan name, ByteSpan password);
+  ~CPppAccount() { Wipe(); }
+  CPppAccount(const CPppAccount&) = delete;
+  CPppAccount& operator=(const CPppAccount&) = delete;
+
+  void Wipe();
+  bool Wiped() const { return wiped_; }
+  ByteSpan Name() const { return ByteSpan(name_.data(), name_length_); }
+  ByteSpan Password() const { return ByteSpan(password_.data(), password_length_); }
+
+ private:
+  std::array<uint8_t, kPppAccountTextLimit> name_{};
+  std::array<uint8_t, kPppAccountTextLimit> password_{};
+  uint8_t name_length_ = 0;
+  uint8_t password_length_ = 0;
+  bool wiped_ = false;
+};
+
+class CPppAuth {
+ public:
   CPppAuth(IPppSender& sender, CPppIdentifiers& identifiers, ByteSpan name, ByteSpan password);
-  ~CPppAuth();
-  CPppAuth(const CPppAuth&) = delete;
-  CPppAuth& operator=(const CPppAuth&) = delete;
 
   // Begins the method the peer asked for; none succeeds at once.
   void Start(PPP_AUTH method, uint64_t now_ms);
   // Input of the method's protocol; other protocols are not for it.
   void Input(uint16_t protocol, const LCP_PACKET& packet, uint64_t now_ms);
   void Tick(uint64_t now_ms);
+  // The link is gone: the account is wiped and nothing more is answered.
+  void Close() { account_.Wipe(); }
 
   PPP_AUTH Method() const { return method_; }
   PPP_AUTH_RESULT Result() const { return result_; }
-  bool HoldsAccount() const { return password_length_ != 0 || name_length_ != 0; }
+  bool HoldsAccount() const { return !account_.Wiped(); }
 
  private:
   void PapSendAuthenticate(uint64_t now_ms);
@@ -48,10 +69,7 @@ class CPppAuth {
 
   IPppSender& sender_;
   CPppIdentifiers& identifiers_;
-  std::array<uint8_t, kPppAccountTextLimit> name_{};
-  std::array<uint8_t, kPppAccountTextLimit> password_{};
-  uint8_t name_length_ = 0;
-  uint8_t password_length_ = 0;
+  CPppAccount account_;
   PPP_AUTH method_ = PPP_AUTH::kNone;
   PPP_AUTH_RESULT result_ = PPP_AUTH_RESULT::kPending;
   uint8_t request_identifier_ = 0;

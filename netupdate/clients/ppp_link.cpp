@@ -40,7 +40,8 @@ void PPP_SESSION::PppInput(ByteSpan payload, uint64_t now_ms) {
       break;
     case kPppPap:
     case kPppChap:
-      if (Authenticating() && lcp_.IsOpened()) auth_.Input(protocol, *packet, now_ms);
+      // Not only while authenticating: a peer may challenge again at any time the link is open.
+      if (phase_ != PPP_PHASE::kLcp && lcp_.IsOpened()) auth_.Input(protocol, *packet, now_ms);
       break;
     case kPppIpcp:
       if (phase_ == PPP_PHASE::kIpcp) ipcp_.NcpIpInterpret(*packet, now_ms);
@@ -71,7 +72,10 @@ void PPP_SESSION::Tick(uint64_t now_ms) {
   Advance(now_ms);
 }
 
+void PPP_SESSION::Close() { auth_.Close(); }
+
 void PPP_SESSION::Advance(uint64_t now_ms) {
+  if (lcp_.HasFailed()) auth_.Close();
   if (!lcp_.IsOpened()) {
     // LCP renegotiates: what was built on it starts again once it is open.
     if (phase_ == PPP_PHASE::kIpcp) ipcp_.Reset();

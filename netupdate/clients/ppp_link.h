@@ -37,6 +37,8 @@ class PPP_SESSION {
   // One PPP payload of a session frame: the protocol number, then the packet.
   void PppInput(ByteSpan payload, uint64_t now_ms);
   void Tick(uint64_t now_ms);
+  // The session under the link ended: the account is wiped.
+  void Close();
 
   PPP_LINK_RESULT Result() const;
   PPP_PHASE Phase() const { return phase_; }

@@ -139,6 +139,7 @@ void CPppoeConnection::PPPOETerminate() {
   NetDebugPrint(kNetDebugInfo, u"PPPOETerminate\n");
   if (state_ == PPPOE_STATE::kIdle) return;
   if (state_ == PPPOE_STATE::kSession) PppoeSendPadt();
+  link_.Close();
   state_ = PPPOE_STATE::kIdle;
   ac_name_.length = 0;
   ac_cookie_.length = 0;
@@ -218,6 +219,7 @@ void CPppoeConnection::PppoeReceiveDiscovery(const PPPOE_FRAME_VIEW& frame, uint
       } else if (state_ == PPPOE_STATE::kSession && frame.session_id == address_.session_id &&
                  frame.source == address_.server) {
         NetDebugPrint(kNetDebugInfo, u"PPPOEReceivePADT\n");
+        link_.Close();
         state_ = PPPOE_STATE::kTerminated;
         discovery_failed_ = true;
       }

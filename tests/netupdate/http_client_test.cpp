@@ -87,6 +87,62 @@ TEST_F(HttpClientTest, OneConnectionServesTheIndexThenTheArchive) {
   EXPECT_EQ(tcp_->LiveChildren(), 0u);
 }
 
+TEST_F(HttpClientTest, AnIndexSentInAnInvitedContentCodingIsDecoded) {
+  peer_.Serve("pub/idx/ZX90M-KESTRL.idx",
+              Text("<version>0502\r\n<release-date>05/06/2020\r\n<path>/pub/b/NEW.zip\r\n"));
+  ASSERT_EQ(Connect(), EFI_SUCCESS);
+  for (const char* coding : {"/gzip", "/deflate"}) {
+    const std::string path = std::string(coding) + "/pub/idx/ZX90M-KESTRL.idx";
+    ASSERT_EQ(http().get_idx(&http(), session_, kHost, path.c_str()), EFI_SUCCESS) << coding;
+    EXPECT_EQ(session_->entry_count, 1) << coding;
+    EXPECT_EQ(session_->idex_data[0].version, 502u) << coding;
+    EXPECT_EQ(std::u16string(session_->idex_data[0].name), u"NEW.zip") << coding;
+  }
+  EXPECT_EQ(tcp_->Connections(), 1u);
+}
+
+TEST_F(HttpClientTest, AConnectionTheServerClosedIsOpenedOnceMoreForTheNextRequest) {
+  peer_.Serve("pub/idx/ZX90M-KESTRL.idx",
+              Text("<version>0502\r\n<release-date>05/06/2020\r\n<path>/pub/b/NEW.zip\r\n"));
+  ZIP_FIELDS capsule;
+  peer_.Serve("pub/b/NEW.zip", Archive(capsule));
+  auto requests = [this] {
+    std::vector<std::string> lines;
+    for (const std::string& line : peer_.LoggedLines()) {
+      if (line.starts_with("#")) lines.push_back(line);
+    }
+    return lines;
+  };
+  void* image = nullptr;
+  UINTN size = 0;
+
+  // The server closes the connection after the index, as one does with an idle keep-alive
+  // connection while the user reads the offer.
+  ASSERT_EQ(Connect(), EFI_SUCCESS);
+  ASSERT_EQ(http().get_idx(&http(), session_, kHost, "/once/pub/idx/ZX90M-KESTRL.idx"),
+            EFI_SUCCESS);
+  ASSERT_EQ(Download("/pub/b/NEW.zip", &image, &size), EFI_SUCCESS);
+  EXPECT_EQ(size, capsule.content.size());
+  EXPECT_EQ(tcp_->Connections(), 2u);
+
+  // Once only: a new connection that the server drops too ends the request.
+  ASSERT_EQ(http().get_idx(&http(), session_, kHost, "/once/pub/idx/ZX90M-KESTRL.idx"),
+            EFI_SUCCESS);
+  EXPECT_EQ(Download("/drop/pub/b/NEW.zip", &image, &size), EFI_CONNECTION_FIN);
+  EXPECT_EQ(tcp_->Connections(), 3u);
+  EXPECT_EQ(tcp_->LiveChildren(), 0u);
+
+  // A fresh connection closed before it answered anything is not opened again.
+  ASSERT_EQ(Connect(), EFI_SUCCESS);
+  EXPECT_EQ(Download("/drop/pub/b/NEW.zip", &image, &size), EFI_CONNECTION_FIN);
+  EXPECT_EQ(tcp_->Connections(), 4u);
+  EXPECT_THAT(requests(), ElementsAre("#1 GET /once/pub/idx/ZX90M-KESTRL.idx HTTP/1.1",
+                                      "#2 GET /pub/b/NEW.zip HTTP/1.1",
+                                      "#2 GET /once/pub/idx/ZX90M-KESTRL.idx HTTP/1.1",
+                                      "#3 GET /drop/pub/b/NEW.zip HTTP/1.1",
+                                      "#4 GET /drop/pub/b/NEW.zip HTTP/1.1"));
+}
+
 TEST_F(HttpClientTest, ANotFoundEndsTheRequestAndTheConnection) {
   ASSERT_EQ(Connect(), EFI_SUCCESS);
   EXPECT_EQ(http().get_idx(&http(), session_, kHost, "/pub/idx/MISSING.idx"), kHttpRequestFailed);

@@ -2,21 +2,26 @@
 
 Serves the files of a folder, answers 404 for anything else, and for paths under /stall/ sends a
 header and part of the body, then goes quiet; under /slow/ it serves the rest of the path in pieces
-with pauses between them. Every request's lines are appended to a log, with
+with pauses between them; under /gzip/ and /deflate/ it serves it in that content coding; under
+/once/ it serves it and then closes the connection, as a server does with an idle keep-alive
+connection; under /drop/ it closes the connection without an answer. Every request's lines are appended to a log, with
 the number of the connection that carried it. Prints its port on the first line of its output.
 It stops by itself after a minute, and when its parent closes its input.
 """
 import http.server
 import os
+import gzip
 import socketserver
 import sys
 import threading
+import zlib
 
 ROOT, LOG = sys.argv[1], sys.argv[2]
 LIFETIME_SECONDS = 60
 STALL_SECONDS = 20
 SLOW_PIECES = 4
 SLOW_PAUSE_SECONDS = 0.05
+CODINGS = {"gzip": gzip.compress, "deflate": zlib.compress}
 connection_count = 0
 count_lock = threading.Lock()
 
@@ -47,8 +52,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             threading.Event().wait(STALL_SECONDS)
             return
+        if self.path.startswith("/drop/"):
+            self.close_connection = True
+            return
         slow = self.path.startswith("/slow/")
-        served = self.path[len("/slow"):] if slow else self.path
+        once = self.path.startswith("/once/")
+        coding = next((c for c in CODINGS if self.path.startswith(f"/{c}/")), None)
+        served = self.path
+        if slow or coding or once:
+            served = self.path[self.path.index("/", 1):]
         path = os.path.join(ROOT, served.lstrip("/"))
         if not os.path.isfile(path) or ".." in self.path:
             body = b"not here"
@@ -60,10 +72,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(path, "rb") as f:
             body = f.read()
         self.send_response(200)
+        if coding:
+            body = CODINGS[coding](body)
+            self.send_header("Content-Encoding", coding)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         if not slow:
             self.wfile.write(body)
+            self.close_connection = once
             return
         piece = -(-len(body) // SLOW_PIECES)
         for at in range(0, len(body), piece):

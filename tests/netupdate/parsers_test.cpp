@@ -89,7 +89,11 @@ TEST(HttpResponseReader, RefusesWhatItCannotTakeSafely) {
        HTTP_REFUSAL::kBodyTooLarge},
       {"huge length", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n",
        HTTP_REFUSAL::kBodyTooLarge},
-      {"compressed", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Encoding: gzip\r\n\r\nab",
+      {"a coding not asked for",
+       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Encoding: br\r\n\r\nab",
+       HTTP_REFUSAL::kEncodedBody},
+      {"two codings",
+       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Encoding: gzip, gzip\r\n\r\nab",
        HTTP_REFUSAL::kEncodedBody},
       {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n",
        HTTP_REFUSAL::kTransferEncoding},
@@ -122,6 +126,125 @@ TEST(HttpResponseReader, AHeaderSplitBeforeItsLengthStillFindsTheBody) {
     reader.AttachBody(MutableByteSpan(body));
     EXPECT_EQ(reader.Phase(), CHttpResponseReader::PHASE::kComplete);
     EXPECT_EQ(std::string(body.begin(), body.end()), "BODY");
+  }
+}
+
+// ---- HTTP content codings ----------------------------------------------------------------------
+
+std::vector<uint8_t> Deflated(const std::string& text) {
+  return RawDeflate(std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void AppendLe32(std::vector<uint8_t>& bytes, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+// `text` as a gzip member with a file name and a header CRC, as some servers write it.
+std::vector<uint8_t> Gzipped(const std::string& text) {
+  std::vector<uint8_t> bytes = {0x1F, 0x8B, 8, 0x08 | 0x02, 0, 0, 0, 0, 0, 3};
+  const std::string name = "index.idx";
+  bytes.insert(bytes.end(), name.begin(), name.end());
+  bytes.push_back(0);
+  bytes.insert(bytes.end(), {0xAB, 0xCD});  // The header CRC is not checked.
+  const std::vector<uint8_t> deflated = Deflated(text);
+  bytes.insert(bytes.end(), deflated.begin(), deflated.end());
+  AppendLe32(bytes, static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(text.data()),
+                                                static_cast<uInt>(text.size()))));
+  AppendLe32(bytes, static_cast<uint32_t>(text.size()));
+  return bytes;
+}
+
+// `text` in the zlib format, which HTTP's "deflate" names.
+std::vector<uint8_t> Zlibbed(const std::string& text) {
+  std::vector<uint8_t> bytes = {0x78, 0x01};
+  const std::vector<uint8_t> deflated = Deflated(text);
+  bytes.insert(bytes.end(), deflated.begin(), deflated.end());
+  const auto adler = static_cast<uint32_t>(adler32(adler32(0L, Z_NULL, 0),
+                                                   reinterpret_cast<const Bytef*>(text.data()),
+                                                   static_cast<uInt>(text.size())));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    bytes.push_back(static_cast<uint8_t>(adler >> shift));
+  return bytes;
+}
+
+// Measures, then decodes into a buffer of the measured size, as the client does.
+HTTP_CONTENT_REFUSAL Decode(HTTP_CONTENT_CODING coding, const std::vector<uint8_t>& body,
+                            uint64_t limit, std::string* decoded) {
+  const HTTP_CODED_CONTENT content = ParseCodedContent(coding, body);
+  uint64_t size = 0;
+  HTTP_CONTENT_REFUSAL refusal = MeasureCodedContent(content, limit, &size);
+  if (refusal != HTTP_CONTENT_REFUSAL::kNone) return refusal;
+  std::vector<uint8_t> out(size);
+  refusal = DecodeCodedContent(content, MutableByteSpan(out));
+  decoded->assign(out.begin(), out.end());
+  return refusal;
+}
+
+TEST(HttpContent, GzipAndZlibBodiesDecodeWithinTheLimit) {
+  std::string text;
+  // Long enough for two stored blocks.
+  for (int i = 0; i < 6000; ++i) text += "<version>0" + std::to_string(100 + i) + "\r\n";
+  for (const auto& [coding, body] : {std::pair{HTTP_CONTENT_CODING::kGzip, Gzipped(text)},
+                                     std::pair{HTTP_CONTENT_CODING::kDeflate, Zlibbed(text)}}) {
+    std::string decoded;
+    EXPECT_EQ(Decode(coding, body, text.size(), &decoded), HTTP_CONTENT_REFUSAL::kNone);
+    EXPECT_EQ(decoded, text);
+    EXPECT_EQ(Decode(coding, body, text.size() - 1, &decoded), HTTP_CONTENT_REFUSAL::kTooLarge);
+  }
+}
+
+TEST(HttpContent, RefusesBrokenWrappersStreamsAndChecks) {
+  const std::string text = "<version>0502\r\n<release-date>05/06/2020\r\n";
+  const std::vector<uint8_t> gzip = Gzipped(text);
+  const std::vector<uint8_t> zlib = Zlibbed(text);
+  auto spoiled = [](std::vector<uint8_t> bytes, size_t at, uint8_t value) {
+    bytes.at(at) = value;
+    return bytes;
+  };
+  auto cut = [](std::vector<uint8_t> bytes, size_t count) {
+    bytes.resize(bytes.size() - count);
+    return bytes;
+  };
+  std::vector<uint8_t> two_members = gzip;
+  two_members.insert(two_members.end(), gzip.begin(), gzip.end());
+  const struct {
+    const char* name;
+    HTTP_CONTENT_CODING coding;
+    std::vector<uint8_t> body;
+    HTTP_CONTENT_REFUSAL refusal;
+  } kCases[] = {
+      {"gzip: not its magic", HTTP_CONTENT_CODING::kGzip, spoiled(gzip, 1, 0x8C),
+       HTTP_CONTENT_REFUSAL::kBadWrapper},
+      {"gzip: reserved flag", HTTP_CONTENT_CODING::kGzip, spoiled(gzip, 3, gzip[3] | 0x80),
+       HTTP_CONTENT_REFUSAL::kBadWrapper},
+      {"gzip: name never ends", HTTP_CONTENT_CODING::kGzip,
+       std::vector<uint8_t>(gzip.begin(), gzip.begin() + 14), HTTP_CONTENT_REFUSAL::kBadWrapper},
+      {"gzip: CRC", HTTP_CONTENT_CODING::kGzip,
+       spoiled(gzip, gzip.size() - 8, gzip[gzip.size() - 8] ^ 1),
+       HTTP_CONTENT_REFUSAL::kCheckMismatch},
+      {"gzip: length", HTTP_CONTENT_CODING::kGzip,
+       spoiled(gzip, gzip.size() - 4, gzip[gzip.size() - 4] ^ 1),
+       HTTP_CONTENT_REFUSAL::kCheckMismatch},
+      {"gzip: a second member", HTTP_CONTENT_CODING::kGzip, two_members,
+       HTTP_CONTENT_REFUSAL::kBadStream},
+      {"gzip: cut short", HTTP_CONTENT_CODING::kGzip, cut(gzip, 12),
+       HTTP_CONTENT_REFUSAL::kBadStream},
+      {"zlib: header check", HTTP_CONTENT_CODING::kDeflate, spoiled(zlib, 1, zlib[1] ^ 1),
+       HTTP_CONTENT_REFUSAL::kBadWrapper},
+      {"zlib: a preset dictionary",
+       HTTP_CONTENT_CODING::kDeflate,
+       {0x78, 0xBB, 1, 0, 0, 0, 0},
+       HTTP_CONTENT_REFUSAL::kBadWrapper},
+      {"zlib: Adler-32", HTTP_CONTENT_CODING::kDeflate,
+       spoiled(zlib, zlib.size() - 1, zlib.back() ^ 1), HTTP_CONTENT_REFUSAL::kCheckMismatch},
+      {"zlib: raw DEFLATE without the wrapper", HTTP_CONTENT_CODING::kDeflate,
+       std::vector<uint8_t>(zlib.begin() + 2, zlib.end() - 4), HTTP_CONTENT_REFUSAL::kBadWrapper},
+      {"identity is nothing to undo", HTTP_CONTENT_CODING::kIdentity, gzip,
+       HTTP_CONTENT_REFUSAL::kBadWrapper},
+  };
+  for (const auto& c : kCases) {
+    std::string decoded;
+    EXPECT_EQ(Decode(c.coding, c.body, 1000, &decoded), c.refusal) << c.name;
   }
 }
 

@@ -442,7 +442,6 @@ TEST_F(PppoeTest, PapOpensTheLinkWithThePoolAddressAndTheDns) {
   FromServer(kPppPap, Packet(kPapAuthenticateAck, pap.identifier(), {0}));
   EXPECT_TRUE(TakePpp().empty()) << "the Ack of an earlier request";
   FromServer(kPppPap, Packet(kPapAuthenticateAck, repeat.identifier(), {0}));
-  EXPECT_FALSE(connection().Link().Auth().HoldsAccount());
 
   sent = TakePpp();
   ASSERT_EQ(sent.size(), 1u);
@@ -530,6 +529,51 @@ TEST_F(PppoeTest, ChapAnswersWithTheDigestOfIdentifierPasswordAndChallenge) {
 
   FromServer(kPppChap, Packet(kChapSuccess, 0x5A, {}));
   EXPECT_EQ(TakePpp().at(0).protocol, kPppIpcp);
+}
+
+TEST_F(PppoeTest, ChapAnswersEveryChallengeWhileTheLinkIsOpenUntilTheSessionEnds) {
+  // The session ends by our own PADT, or by the server's.
+  for (const bool by_server : {false, true}) {
+    Make(kName, kPassword);
+    OpenLcp({0x03, 0x05, 0xC2, 0x23, 0x05});
+    TakePpp();
+    FromServer(kPppChap, Packet(kChapChallenge, 0x5A, {4, 1, 2, 3, 4}));
+    FromServer(kPppChap, Packet(kChapSuccess, 0x5A, {}));
+    SENT_PPP request = TakePpp().at(1);
+    NegotiateIpcp(request);
+    request = TakePpp().at(1);
+    FromServer(kPppIpcp, Packet(kConfigureRequest, 2, {0x03, 0x06, 10, 0, 0, 1}));
+    FromServer(kPppIpcp, Packet(kConfigureAck, request.identifier(), request.data()));
+    ASSERT_TRUE(connection().LinkOpened());
+    TakePpp();
+
+    // The server challenges again during the download, as pppd's chap-interval does.
+    for (const uint8_t identifier : {0x5B, 0x5C}) {
+      const Bytes challenge = {6, identifier, 7, 7, 7, 7, 7, 's', 'r', 'v'};
+      Wait(kPppRestartMs * kPppMaxRequestSends);
+      FromServer(kPppChap, Packet(kChapChallenge, identifier, challenge));
+      const std::vector<SENT_PPP> sent = TakePpp();
+      ASSERT_EQ(sent.size(), 1u) << int{identifier};
+      Bytes input = {identifier};
+      input.insert(input.end(), kPassword, kPassword + 14);
+      input.insert(input.end(), challenge.begin() + 1, challenge.begin() + 7);
+      const MD5_DIGEST digest = Md5Digest(input);
+      Bytes expected = {kChapResponse, identifier, 0, 4 + 1 + 16 + 8, 16};
+      expected.insert(expected.end(), digest.begin(), digest.end());
+      expected.insert(expected.end(), kName, kName + 8);
+      EXPECT_EQ(sent[0].packet, expected);
+      FromServer(kPppChap, Packet(kChapSuccess, identifier, {}));
+      EXPECT_TRUE(connection().LinkOpened());
+      EXPECT_EQ(connection().Result(), PPPOE_RESULT::kNone);
+    }
+
+    if (by_server) {
+      Receive(Frame(kClient, kServer, kEtherTypePppoeDiscovery, kPppoePadt, kSession, {}));
+    } else {
+      connection().PPPOETerminate();
+    }
+    EXPECT_FALSE(connection().Link().Auth().HoldsAccount()) << by_server;
+  }
 }
 
 TEST_F(PppoeTest, RefusedOrUnansweredAuthenticationFails) {
