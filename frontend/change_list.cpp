@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "browser/engine/boot_option_tables.h"
 #include "browser/engine/condition_lookup.h"
 #include "browser/engine/control_conditions.h"
 #include "browser/engine/hii_string.h"
@@ -17,8 +18,12 @@
 #include "browser/lib/wide_print.h"
 #include "browser/text/text_measure.h"
 #include "browser/variables/page_controls.h"
+#include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
+#include "browser/variables/variable_cache.h"
+#include "frontend/pages/setup_page_builder.h"
 #include "platform/byte_reader.h"
+#include "uefi/global_variable.h"
 #include "uefi/ifr.h"
 
 namespace {
@@ -178,6 +183,71 @@ bool ValueTexts(const CONTROL_RECORD& control, std::u16string* before, std::u16s
   }
 }
 
+// The name a boot or driver order gives an option number; a number that names no option stands
+// for a place left empty, which the order's rows show as "Disabled".
+std::u16string OrderEntryName(UINTN slot, uint16_t number) {
+  if (slot == kBootOrderSlot) {
+    if (const BOOT_OPTION* option = FindBootOption(number)) {
+      const CHAR16* name = GetBootOptionName(*option);
+      return name != nullptr ? name : u"";
+    }
+  } else {
+    for (UINTN i = 0; i < gDriverOptionCount; ++i) {
+      if (gDriverOptions[i].number != number) continue;
+      if (gDriverOptions[i].description == nullptr) return {};
+      return gDriverOptions[i].description;
+    }
+  }
+  return HiiText(kEngineOwnPackage, kStringDisabled);
+}
+
+bool IsHiddenOrderEntry(UINTN slot, uint16_t number) {
+  const BOOT_OPTION* options = slot == kBootOrderSlot ? gBootOptions : gDriverOptions;
+  const UINTN count = slot == kBootOrderSlot ? gBootOptionCount : gDriverOptionCount;
+  for (UINTN i = 0; options != nullptr && i < count; ++i) {
+    if (options[i].number == number) return (options[i].attributes & LOAD_OPTION_HIDDEN) != 0;
+  }
+  return false;
+}
+
+// The boot and driver orders are edited through a row per place that the page builds from one
+// template; the order reaches the list as a line per place whose option changed, under the
+// prompt that place's row has. Hidden options keep their places behind the shown ones.
+void AddOrderLines(const CONTROL_RECORD& template_control, std::vector<std::u16string>* lines) {
+  const UINTN slot = template_control.variable_slot;
+  if ((slot != kBootOrderSlot && slot != kDriverOrderSlot) ||
+      (template_control.control_type & kControlTypeMask) != kControlOneOf ||
+      gEntryValueCache == nullptr) {
+    return;
+  }
+  UINTN size = 0;
+  const PoolPtr<uint8_t> now(GetCachedVariable(slot, &size));
+  if (now == nullptr || size < sizeof(uint16_t)) return;
+  const PoolPtr<uint8_t> at_entry = AllocateZeroedPool<uint8_t>(size);
+  if (at_entry == nullptr ||
+      EFI_ERROR(AccessCacheBuffer(kCacheRead, gEntryValueCache, gEntryValueCacheCount, slot, 0,
+                                  size, at_entry.get()))) {
+    return;
+  }
+  const auto handle = reinterpret_cast<EFI_HII_HANDLE>(template_control.hii_handle);
+  const std::u16string prompt =
+      Plain(HiiText(handle, GetPromptToken(QuestionOpcode(&template_control))));
+  for (UINTN place = 0; place < size / sizeof(uint16_t); ++place) {
+    uint16_t before = 0;
+    uint16_t after = 0;
+    std::memcpy(&after, now.get() + place * sizeof(uint16_t), sizeof(after));
+    std::memcpy(&before, at_entry.get() + place * sizeof(uint16_t), sizeof(before));
+    if (before == after || IsHiddenOrderEntry(slot, before) || IsHiddenOrderEntry(slot, after)) {
+      continue;
+    }
+    CHAR16 numbered[kChangeLineMaxChars + 1];
+    FormatNumberIntoPrompt(prompt.c_str(), place + 1, numbered, std::size(numbered));
+    std::u16string line =
+        FormatChangeLine(numbered, OrderEntryName(slot, before), OrderEntryName(slot, after));
+    if (!IsChangeListed(*lines, line)) lines->push_back(std::move(line));
+  }
+}
+
 }  // namespace
 
 bool IsReportedValueControl(const CONTROL_RECORD& control) { return IsListedControl(control); }
@@ -250,9 +320,12 @@ std::vector<std::u16string> BuildChangeList() {
     }
     for (UINTN n = 0; n < count; ++n) {
       CONTROL_RECORD* control = nullptr;
-      if (EFI_ERROR(GetPageControl(page_index, n, &control)) || !IsListedControl(*control)) {
+      if (EFI_ERROR(GetPageControl(page_index, n, &control))) continue;
+      if (GetConditionVariable(control, nullptr) == kNoSuppressIfValue) {
+        AddOrderLines(*control, &lines);
         continue;
       }
+      if (!IsListedControl(*control)) continue;
       std::u16string before;
       std::u16string after;
       if (!ValueTexts(*control, &before, &after) || before == after) continue;

@@ -31,6 +31,7 @@
 #include "gui/framework/widget.h"
 #include "gui/widgets/edit_range.h"
 #include "gui/widgets/option_list.h"
+#include "uefi/ifr.h"
 
 uint8_t gLanguageChanged = 0;
 uint8_t gPathDepth = 0;
@@ -53,13 +54,6 @@ constexpr int32_t kEditValueViewId = 0x10012;
 constexpr UINTN kStatementPromptOffset = 2;
 // Byte offset of a text statement's second text token (header, prompt, help, then it).
 constexpr UINTN kTextTwoOffset = 6;
-// EFI_IFR_NUMERIC's display bits.
-constexpr uint8_t kNumericDisplayMask = 0x30;
-constexpr uint8_t kNumericDisplayUnsigned = 0x10;
-constexpr uint8_t kNumericDisplayHex = 0x20;
-constexpr uint8_t kNumericOpcode = 0x07;
-constexpr UINTN kNumericFlagsOffset =
-    10;  // after header, prompt, help, question id, var id, offset
 
 // A page with no parent has 0 or 1 there.
 constexpr UINTN kNoParentPage = 1;
@@ -251,13 +245,16 @@ void SetNodeFocusable(ITEM_NODE* node, bool focusable) {
   }
 }
 
-// The numeric display of a question: signed decimal, unsigned decimal or hexadecimal.
+// The numeric display of a question: signed decimal, unsigned decimal or hexadecimal. It is read
+// where the change list reads it, so that the box and the list show one value in one base; an
+// opcode that is not a numeric counts as hexadecimal there too.
 uint32_t NumericDisplay(const uint8_t* op) {
-  if (op == nullptr || op[0] != kNumericOpcode) return kIntegerDecimalUnsigned;
-  switch (op[kNumericFlagsOffset] & kNumericDisplayMask) {
-    case kNumericDisplayUnsigned:
+  if (op == nullptr || op[0] != EFI_IFR_NUMERIC_OP) return kIntegerHex;
+  switch (reinterpret_cast<const EFI_IFR_NUMERIC_HEADER*>(op)->flags & EFI_IFR_DISPLAY) {
+    case EFI_IFR_DISPLAY_UINT_DEC:
+    case EFI_IFR_DISPLAY:
       return kIntegerDecimalUnsigned;
-    case kNumericDisplayHex:
+    case EFI_IFR_DISPLAY_UINT_HEX:
       return kIntegerHex;
     default:
       return kIntegerDecimal;

@@ -5,6 +5,7 @@
 #include "frontend/theme.h"
 #include "gui/framework/widget.h"
 #include "gui/framework/widget_attribute_keys.h"
+#include "gui/widgets/edit_box.h"
 #include "gui/widgets/flow_container.h"
 #include "gui/widgets/list_box.h"
 #include "gui/widgets/text_control_keys.h"
@@ -140,7 +141,9 @@ const LAYOUT_ROW kSetupPageLayout[] = {
     VALUE_BLOCK(kStylePasswordValue, kDisabledText),
     VALUE_BLOCK(kStyleDateValue, kDisabledText),
     VALUE_BLOCK(kStyleTimeValue, kDisabledText),
-    VALUE_BLOCK(kStyleEditValue, kDisabledText),
+    // A typed number or text is kept as soon as the focus leaves its box, and the first key of
+    // an edit replaces the old value: what the box shows is what is stored.
+    VALUE_BLOCK(kStyleEditValue, kDisabledText, R(kStyleEditValue, kAttrCommitOnLeave, 1)),
     READ_ONLY_VALUE_BLOCK(kStyleTextValue),
     READ_ONLY_VALUE_BLOCK(kStyleWideTextValue),
 

@@ -19,7 +19,6 @@ uint16_t gStepKeyFlags = 0;
 namespace {
 
 constexpr uint32_t kAttrTextInset = 333;
-constexpr uint32_t kAttrCommitOnLeave = 355;
 // Input panel modes.
 constexpr uint32_t kPanelUnchanged = 0;
 constexpr uint32_t kPanelDigits = 1;

@@ -24,6 +24,8 @@ enum EditBoxEvent : int32_t {
   kEditEventBackspace = 12,
   kEditEventEditing = 31,
 };
+// The attribute that turns commit-on-leave on (whatever its value).
+inline constexpr uint32_t kAttrCommitOnLeave = 355;
 // A password callback answers with one of these to refuse a character.
 inline constexpr CHAR16 kRefusedCharacter = 0;
 inline constexpr CHAR16 kRefusedCharacterAlt = 0x2000;

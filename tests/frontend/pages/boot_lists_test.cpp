@@ -24,6 +24,7 @@ namespace {
 using testing::Contains;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
+using testing::Not;
 
 std::vector<uint8_t> Bytes(std::vector<uint16_t> words) {
   std::vector<uint8_t> bytes;
@@ -198,6 +199,23 @@ TEST_F(BootLists, AnEditOnTheBootPageAfterTheQxDragIsWhatIsStored) {
             },
             [&] { SaveWithF10(); }});
   EXPECT_EQ(Stored(u"BootOrder", kGlobalVariableGuid), Bytes({2, 3, 1}));
+}
+
+TEST_F(BootLists, AQxDragIsListedByF10UnderTheBootPagesRows) {
+  GivenBootOptions();
+  std::vector<std::u16string> texts;
+  RunSetup({[&] {
+              SwitchToQxMode();
+              DropInOrder(gQxPageRoot, kQxBootList, {3, 1, 2});
+            },
+            [&] {
+              OnSaveExitKey();
+              texts = ShownTexts();
+            }});
+  EXPECT_THAT(texts, Contains(u"Boot Option #1 [A]->[C]"));
+  EXPECT_THAT(texts, Contains(u"Boot Option #2 [B]->[A]"));
+  EXPECT_THAT(texts, Contains(u"Boot Option #3 [C]->[B]"));
+  EXPECT_THAT(texts, Not(Contains(u"You have not made any changes to the BIOS settings.")));
 }
 
 }  // namespace
