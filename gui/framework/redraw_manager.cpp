@@ -1,5 +1,7 @@
 #include "gui/framework/redraw_manager.h"
 
+#include <vector>
+
 #include "gui/framework/application.h"
 #include "gui/framework/view.h"
 #include "gui/render/screen_surface.h"
@@ -43,6 +45,43 @@ SkRect RotatedAbout(const SkRect& rect, const CView* view) {
       static_cast<float>(static_cast<int32_t>(mapped.bottom())) + kRotationSlack);
 }
 
+// The screen rectangle that `view` may paint: its bounds with its shadow, turned with every
+// rotation above it, as the canvas turns it.
+SkRect PaintedRect(const CView* view) {
+  SkRect rect = view->GetBounds();
+  if (view->GetShadow()) {
+    const float grow = static_cast<float>(view->GetShadowSize());
+    rect.outset(grow, grow);
+  }
+  for (const CView* turned = view; turned != nullptr; turned = turned->GetParent()) {
+    if (turned->GetRotation() != 0) rect.join(RotatedAbout(rect, turned));
+  }
+  return rect;
+}
+
+// What a turned view and its subtree may paint.
+SkRect PaintedSubtreeRect(const CView* view) {
+  SkRect rect = PaintedRect(view);
+  for (const CView* child = view->GetFirstChild(); child != nullptr;
+       child = child->GetNextSibling()) {
+    if (child->IsVisible()) rect.join(PaintedSubtreeRect(child));
+  }
+  return rect;
+}
+
+// The visible turned views, outermost first (a turned view's subtree turns with it).
+void CollectTurnedRects(const CView* view, std::vector<SkRect>* rects) {
+  if (!view->IsVisible()) return;
+  if (view->GetRotation() != 0) {
+    rects->push_back(PaintedSubtreeRect(view));
+    return;
+  }
+  for (const CView* child = view->GetFirstChild(); child != nullptr;
+       child = child->GetNextSibling()) {
+    CollectTurnedRects(child, rects);
+  }
+}
+
 }  // namespace
 
 CRedrawManager* CRedrawManager::GetInstance() {
@@ -56,6 +95,7 @@ bool CRedrawManager::SetUp(CView* screen_view, CView* cursor_view, CView* toolti
   tooltip_view_ = tooltip_view;
   dirty_count_ = 0;
   screen_dirty_ = false;
+  screen_blurred_ = false;
   back_buffer_.reset();
   if (screen_view == nullptr) return false;
   screen_rect_ = screen_view->GetBounds();
@@ -88,15 +128,7 @@ void CRedrawManager::InvalidateView(CView* view) {
   if (screen_dirty_) return;
   CView* screen = screen_view_;
   if (screen == nullptr || !screen->Contains(view)) return;
-  SkRect rect = view->GetBounds();
-  if (view->GetShadow()) {
-    const float grow = static_cast<float>(view->GetShadowSize());
-    rect.outset(grow, grow);
-  }
-  // The canvas turns a view with every rotation above it, so the rectangle follows them all.
-  for (const CView* turned = view; turned != nullptr; turned = turned->GetParent()) {
-    if (turned->GetRotation() != 0) rect.join(RotatedAbout(rect, turned));
-  }
+  SkRect rect = PaintedRect(view);
   if (!Overlaps(rect, screen_rect_)) return;
   rect.intersect(screen_rect_);
   AddDirtyRect(rect);
@@ -132,6 +164,26 @@ void CRedrawManager::AddDirtyRect(SkRect rect) {
   if (rect.contains(screen_rect_)) screen_dirty_ = true;
 }
 
+void CRedrawManager::CoverTurnedViews() {
+  std::vector<SkRect> turned;
+  CollectTurnedRects(screen_view_, &turned);
+  // Each turned view that the area meets joins it whole; a joined one may meet another.
+  bool grown = true;
+  while (grown && !screen_dirty_) {
+    grown = false;
+    for (SkRect& rect : turned) {
+      if (rect.isEmpty() || !Overlaps(rect, screen_rect_)) continue;
+      bool meets = false;
+      for (int i = 0; i < dirty_count_ && !meets; ++i) meets = Overlaps(dirty_rects_[i], rect);
+      if (!meets) continue;
+      rect.intersect(screen_rect_);
+      AddDirtyRect(rect);
+      rect.setEmpty();
+      grown = true;
+    }
+  }
+}
+
 void CRedrawManager::OnLoopPhase(uint32_t phase, uint32_t parameter) {
   if (phase == kLoopPhaseRender) {
     Render();
@@ -148,11 +200,17 @@ void CRedrawManager::Render() {
 void CRedrawManager::Paint() {
   CView* screen = screen_view_;
   if (screen != nullptr && !back_buffer_.drawsNothing() && dirty_count_ > 0) {
-    // A blur reads the whole back buffer, so the whole picture under it must be fresh.
-    if (HasVisibleBlurBehind(screen)) {
+    // A blur reads the whole back buffer, so the whole picture under it must be fresh; once
+    // nothing blurs any more, the whole picture is shown again without it.
+    const bool blurred = HasVisibleBlurBehind(screen);
+    if (blurred || screen_blurred_) {
       dirty_rects_[0] = screen_rect_;
       dirty_count_ = 1;
     }
+    screen_blurred_ = blurred;
+    // Where a clip cuts through a turned view, its edge pixels come out otherwise than where it
+    // is drawn whole, so every turned view that the area meets is drawn whole.
+    CoverTurnedViews();
     SkRegion dirty;
     for (int i = 0; i < dirty_count_; ++i) {
       if (!dirty_rects_[i].isEmpty()) dirty.op(dirty_rects_[i].round(), SkRegion::kUnion_Op);

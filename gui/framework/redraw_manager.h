@@ -46,6 +46,7 @@ class CRedrawManager final : public CLoopPhaseHandler {
  private:
   CRedrawManager() = default;
   void AddDirtyRect(SkRect rect);
+  void CoverTurnedViews();
   void Render();
   void Paint();
 
@@ -62,4 +63,5 @@ class CRedrawManager final : public CLoopPhaseHandler {
   bool paint_pending_ = false;
   bool screen_dirty_ = false;
   bool layout_pending_ = false;
+  bool screen_blurred_ = false;  // the last paint composed a blur
 };

@@ -1,8 +1,11 @@
 #include "gui/render/image_decoder.h"
 
+#include <algorithm>
 #include <new>
 
+#include "gui/framework/screen_scale.h"
 #include "gui/render/jpeg_image_decoder.h"
+#include "gui/render/screen_surface.h"
 #include "include/codec/SkCodec.h"
 #include "src/codec/SkBmpCodec.h"
 #include "src/codec/SkPngCodec.h"
@@ -28,7 +31,11 @@ class CCodecImageDecoder final : public CImageDecoder {
     const SkImageInfo& encoded = codec->getInfo();
     const uint64_t pixels =
         static_cast<uint64_t>(encoded.width()) * static_cast<uint64_t>(encoded.height());
-    if (encoded.isEmpty() || pixels > kMaxDecodedPixels) return false;
+    if (encoded.isEmpty() || pixels > kMaxDecodedPixels ||
+        !IsDecodableSize(static_cast<uint64_t>(encoded.width()),
+                         static_cast<uint64_t>(encoded.height()))) {
+      return false;
+    }
     // No colour-space conversion: pictures are drawn as their bytes say.
     const SkImageInfo info = encoded.makeColorType(kN32_SkColorType)
                                  .makeAlphaType(kPremul_SkAlphaType)
@@ -54,6 +61,16 @@ std::unique_ptr<CImageDecoder> MakeDecoder(ImageFormat format) {
 }
 
 }  // namespace
+
+bool IsDecodableSize(uint64_t width, uint64_t height) {
+  if (width * height > kMaxDecodedPixels) return false;
+  const CScreenSurface* screen = CScreenSurface::GetInstance();
+  if (screen->GetWidth() <= 0 || screen->GetHeight() <= 0) return true;
+  // The artwork is drawn for the design layout and scaled to the screen.
+  const uint64_t widest = static_cast<uint64_t>(std::max(screen->GetWidth(), kDesignWidth));
+  const uint64_t tallest = static_cast<uint64_t>(std::max(screen->GetHeight(), kDesignHeight));
+  return width <= widest && height <= tallest;
+}
 
 std::unique_ptr<CImageDecoder> ImageDecoderSelect(SkStream* stream) {
   uint8_t head[kPngSignatureBytes] = {};

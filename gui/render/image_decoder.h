@@ -13,6 +13,12 @@
 // A picture larger than this many pixels is refused before its pixels are allocated: the front
 // end shows nothing larger than its screen, and the library cannot survive running out of memory.
 inline constexpr uint64_t kMaxDecodedPixels = 4096 * 4096;
+
+// Whether a picture of this declared size is decoded at all. Once the screen is known, a picture
+// wider or taller than both the screen and the layout the artwork is drawn for is refused from
+// its header, before any of its pixels is allocated; before that, one of more than
+// kMaxDecodedPixels is.
+bool IsDecodableSize(uint64_t width, uint64_t height);
 // An encoded picture larger than this is not read.
 inline constexpr size_t kMaxEncodedImageBytes = 64 * 1024 * 1024;
 

@@ -11,8 +11,7 @@
 namespace {
 
 constexpr U8CPU kOpaqueAlpha = 0xFF;
-constexpr JPEG_PARSE_RULES kFrontEndRules = {
-    .require_jfif = true, .allow_restarts = false, .skip_unknown = true};
+constexpr JPEG_PARSE_RULES kFrontEndRules = {.skip_unknown = true};
 
 struct RGB_TARGET {
   uint8_t* output;
@@ -56,10 +55,8 @@ bool DecodeJpegRgb(ByteSpan file, uint8_t* output, uint32_t width, uint32_t heig
   const std::optional<JPEG_HEADERS> headers = ParseJpegMarkers(file);
   if (!headers || output == nullptr) return false;
   RGB_TARGET target = {output, width, height};
-  // A sampling other than 4:4:4 or 4:2:0 writes nothing: the picture stays as black as the
-  // buffer came, at the file's size, rather than leaving its place empty.
-  DecodeJpegScan(*headers, StoreRgbBlock, &target);
-  return true;
+  // A picture cut short or of a sampling the scan cannot take would show wrong: it is refused.
+  return DecodeJpegScan(*headers, StoreRgbBlock, &target) == JpegScanResult::kDecoded;
 }
 
 bool CJpegImageDecoder::Decode(std::unique_ptr<SkStream> stream, SkBitmap* bitmap) {
@@ -75,7 +72,7 @@ bool CJpegImageDecoder::Decode(std::unique_ptr<SkStream> stream, SkBitmap* bitma
   const uint32_t padded_width = PadToMcu(width);
   const uint32_t padded_height = PadToMcu(height);
   const uint64_t padded_pixels = static_cast<uint64_t>(padded_width) * padded_height;
-  if (padded_pixels > kMaxDecodedPixels) return false;
+  if (padded_pixels > kMaxDecodedPixels || !IsDecodableSize(width, height)) return false;
   const size_t rgb_size = static_cast<size_t>(padded_pixels) * kRgbBytes;
   std::unique_ptr<uint8_t[]> rgb(new (std::nothrow) uint8_t[rgb_size]());
   if (rgb == nullptr || !DecodeJpegRgb(file, rgb.get(), padded_width, padded_height)) return false;

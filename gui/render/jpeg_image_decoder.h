@@ -1,7 +1,7 @@
-// The front end's JPEG decoder: baseline JFIF files of three components, 4:4:4 or 4:2:0, without
-// restart intervals (another sampling gives a black picture of the file's size). The file is
-// decoded whole into an RGB buffer padded to 16-pixel multiples, which is then turned into an
-// opaque 32-bit bitmap of the picture's size.
+// The front end's JPEG decoder: baseline files, JFIF or Exif, in colour (4:4:4, 4:2:2, 4:4:0,
+// 4:2:0, 4:1:1) or grey, with or without restart intervals. The file is decoded whole into an RGB
+// buffer padded to 16-pixel multiples, which is then turned into an opaque 32-bit bitmap of the
+// picture's size.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +20,11 @@ class CJpegImageDecoder final : public CImageDecoder {
   bool Decode(std::unique_ptr<SkStream> stream, SkBitmap* bitmap) override;
 };
 
-// The headers of `file` when it is of the shape this decoder takes: JFIF, SOF0, no restart
-// intervals, two quantisation and four Huffman tables; other segments are skipped.
+// The headers of `file` when it is of the shape this decoder takes: SOF0, the quantisation and
+// Huffman tables its components use, an end-of-image marker; other segments are skipped.
 std::optional<JPEG_HEADERS> ParseJpegMarkers(ByteSpan file);
 
 // Decodes `file` into `output`, width x height pixels of three bytes (R, G, B), rows of width x 3
 // bytes; pixels of the file beyond that area are dropped. False when the file is not of the
-// accepted shape. A sampling other than 4:4:4 or 4:2:0 leaves `output` as it was.
+// accepted shape, its data end before its last block, or its sampling is of another kind.
 bool DecodeJpegRgb(ByteSpan file, uint8_t* output, uint32_t width, uint32_t height);

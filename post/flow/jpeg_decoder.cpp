@@ -8,20 +8,16 @@
 
 namespace {
 
-// The logo files are plain baseline JPEGs of any origin: no JFIF marker is required, restart
-// intervals are followed, and a segment of a kind outside the subset makes the file unusable.
-constexpr JPEG_PARSE_RULES kLogoRules = {
-    .require_jfif = false, .allow_restarts = true, .skip_unknown = false};
+// The logo files are plain baseline JPEGs of any origin: restart intervals are followed, and a
+// segment of a kind outside the subset makes the file unusable.
+constexpr JPEG_PARSE_RULES kLogoRules = {.skip_unknown = false};
 
 constexpr uint32_t kAreaAlignment = 16;
-constexpr uint8_t kMarkerPrefix = 0xFF;
-constexpr uint8_t kEndOfImage = 0xD9;
 
 struct JPEG_AREA {
   EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels;
   uint32_t row_length;
   uint32_t rows;
-  uint64_t blocks_stored;
 };
 
 uint32_t RoundUp(uint32_t value) {
@@ -31,7 +27,6 @@ uint32_t RoundUp(uint32_t value) {
 void StoreJpegBlock(void* context, uint32_t x, uint32_t y,
                     const uint32_t (&block)[kJpegBlockSize]) {
   JPEG_AREA& area = *static_cast<JPEG_AREA*>(context);
-  ++area.blocks_stored;
   for (int row = 0; row < kJpegBlockSide; ++row) {
     if (y + row >= area.rows) break;
     for (int column = 0; column < kJpegBlockSide; ++column) {
@@ -43,36 +38,6 @@ void StoreJpegBlock(void* context, uint32_t x, uint32_t y,
   }
 }
 
-// A table slot that no table of the file filled: a duplicated or unknown id left it empty.
-bool HasEmptyTable(const JPEG_HEADERS& headers) {
-  for (const JPEG_HUFFMAN_TABLE& table : headers.huffman) {
-    if (table[0].length == kHuffmanTableEnd) return true;
-  }
-  for (const auto& quant : headers.quant) {
-    bool all_zero = true;
-    for (const uint8_t value : quant) all_zero = all_zero && value == 0;
-    if (all_zero) return true;
-  }
-  return false;
-}
-
-// The scan's data end with the end-of-image marker; a file without one was cut short.
-bool EndsWithEndOfImage(ByteSpan scan) {
-  for (size_t at = 0; at + 1 < scan.size(); ++at) {
-    if (scan[at] == kMarkerPrefix && scan[at + 1] == kEndOfImage) return true;
-  }
-  return false;
-}
-
-// The 8 x 8 blocks of the MCUs that cover the picture.
-uint64_t ExpectedBlocks(const JPEG_HEADERS& headers) {
-  const bool subsampled = headers.sampling[0] != 0x11;
-  const uint32_t mcu = subsampled ? 2 * kJpegBlockSide : kJpegBlockSide;
-  const uint64_t mcus =
-      uint64_t{(headers.width + mcu - 1u) / mcu} * ((headers.height + mcu - 1u) / mcu);
-  return mcus * (subsampled ? 4 : 1);
-}
-
 }  // namespace
 
 EFI_STATUS DecodeJpegImage(ByteSpan file, EFI_GRAPHICS_OUTPUT_BLT_PIXEL** pixels,
@@ -82,12 +47,11 @@ EFI_STATUS DecodeJpegImage(ByteSpan file, EFI_GRAPHICS_OUTPUT_BLT_PIXEL** pixels
       row_length == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  // Every decode starts from the file alone: no table, predictor or frame of an earlier one.
+  // Every decode starts from the file alone: no table, predictor or frame of an earlier one. A
+  // file cut short, or of a sampling the scan cannot take, is refused rather than half drawn.
   const std::optional<JPEG_HEADERS> headers = ParseJpegHeaders(file, kLogoRules);
-  if (!headers || HasEmptyTable(*headers) || !EndsWithEndOfImage(headers->scan)) {
-    return EFI_UNSUPPORTED;
-  }
-  JPEG_AREA area = {nullptr, RoundUp(headers->width), RoundUp(headers->height), 0};
+  if (!headers) return EFI_UNSUPPORTED;
+  JPEG_AREA area = {nullptr, RoundUp(headers->width), RoundUp(headers->height)};
   const uint64_t area_pixels = uint64_t{area.row_length} * area.rows;
   if (area_pixels >= kMaxLogoPixels) return EFI_UNSUPPORTED;
 
@@ -106,8 +70,7 @@ EFI_STATUS DecodeJpegImage(ByteSpan file, EFI_GRAPHICS_OUTPUT_BLT_PIXEL** pixels
   }
   std::memset(area.pixels, 0, needed);
   *row_length = area.row_length;
-  if (DecodeJpegScan(*headers, StoreJpegBlock, &area) != JpegScanResult::kDecoded ||
-      area.blocks_stored != ExpectedBlocks(*headers)) {
+  if (DecodeJpegScan(*headers, StoreJpegBlock, &area) != JpegScanResult::kDecoded) {
     return EFI_UNSUPPORTED;
   }
 

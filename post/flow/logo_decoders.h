@@ -18,14 +18,15 @@
 // Pictures of this many pixels or more are refused.
 inline constexpr uint64_t kMaxLogoPixels = 0x40000000;
 
-// Uncompressed BMPs of 1, 4, 8, 24 and 32 bits per pixel, rows stored bottom-up, the palette at
-// the end of a 40-byte header.
+// BMPs with a header of 40 to 124 bytes: uncompressed at 1, 4, 8, 16 (5 bits a colour), 24 and
+// 32 bits per pixel, 16 and 32 bits with colour masks, and run-length coded at 4 and 8 bits; rows
+// bottom-up or (uncompressed) top-down. The palette follows the header, whatever its size.
 EFI_STATUS DecodeBmpImage(ByteSpan file, EFI_GRAPHICS_OUTPUT_BLT_PIXEL** pixels, UINTN* buffer_size,
                           UINTN* height, UINTN* width);
 
-// Baseline JPEGs of three components, 4:4:4 or 4:2:0. The picture is decoded into an area
-// padded to whole 16 x 16 blocks, then its rows are moved together in place, so that on success
-// the row length equals the width. The buffer must hold the padded area.
+// Baseline JPEGs in colour (4:4:4, 4:2:2, 4:4:0, 4:2:0, 4:1:1) or grey. The picture is decoded into
+// an area padded to whole 16 x 16 blocks, then its rows are moved together in place, so that on
+// success the row length equals the width. The buffer must hold the padded area.
 EFI_STATUS DecodeJpegImage(ByteSpan file, EFI_GRAPHICS_OUTPUT_BLT_PIXEL** pixels,
                            UINTN* buffer_size, uint32_t* height, uint32_t* width,
                            uint32_t* row_length);

@@ -1,6 +1,7 @@
 #include "browser/lib/jpeg/jpeg_headers.h"
 
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -18,8 +19,11 @@ constexpr uint8_t kRestartFirst = 0xD0;
 constexpr uint8_t kRestartLast = 0xD7;
 constexpr uint8_t kExtensionFirst = 0xF0;
 constexpr uint8_t kExtensionLast = 0xFE;
-constexpr uint8_t kJfifIdentifier[] = {'J', 'F', 'I', 'F', 0};
 constexpr uint8_t kFramePrecision = 8;
+constexpr uint8_t kGreyComponents = 1;
+constexpr uint8_t kMaxSamplingFactor = 4;
+constexpr int kSamplingShift = 4;
+constexpr uint8_t kSamplingMask = 0x0F;
 
 constexpr size_t kMaxDhtSegments = kHuffmanTableCount;
 constexpr size_t kMaxDqtSegments = kQuantTableCount;
@@ -36,7 +40,6 @@ struct SEGMENTS {
   ByteSpan scan_header;
   ByteSpan scan;
   uint16_t restart_interval = 0;
-  bool jfif = false;
 };
 
 bool IsSkippable(uint8_t marker) {
@@ -72,7 +75,6 @@ bool WalkSegments(ByteSpan file, const JPEG_PARSE_RULES& rules, SEGMENTS* found)
         found->dqt[found->dqt_count++] = body;
         break;
       case kDefineRestart: {
-        if (!rules.allow_restarts) return false;
         ByteReader value(body);
         found->restart_interval = value.Be16();
         if (value.Failed()) return false;
@@ -83,10 +85,7 @@ bool WalkSegments(ByteSpan file, const JPEG_PARSE_RULES& rules, SEGMENTS* found)
         found->scan = reader.Rest();
         return true;
       default:
-        if (marker == kApp0 && body.size() >= sizeof(kJfifIdentifier) &&
-            std::memcmp(body.data(), kJfifIdentifier, sizeof(kJfifIdentifier)) == 0) {
-          found->jfif = true;
-        }
+        // JFIF, Exif, colour profiles and comments alike say nothing the pixels need.
         if (!IsSkippable(marker) && !rules.skip_unknown) return false;
         break;
     }
@@ -99,39 +98,48 @@ bool ReadFrame(ByteSpan frame, JPEG_HEADERS* headers) {
   const uint8_t precision = reader.Le8();
   headers->height = reader.Be16();
   headers->width = reader.Be16();
-  const uint8_t components = reader.Le8();
-  if (reader.Failed() || precision != kFramePrecision || components != kJpegComponents) {
+  headers->components = reader.Le8();
+  if (reader.Failed() || precision != kFramePrecision ||
+      (headers->components != kJpegComponents && headers->components != kGreyComponents)) {
     return false;
   }
-  for (int i = 0; i < kJpegComponents; ++i) {
+  for (int i = 0; i < headers->components; ++i) {
     reader.Skip(1);  // component id
-    headers->sampling[i] = reader.Le8();
+    const uint8_t sampling = reader.Le8();
     reader.Skip(1);  // quantisation selector: not read, the component's place decides
+    const uint8_t horizontal = sampling >> kSamplingShift;
+    const uint8_t vertical = sampling & kSamplingMask;
+    if (horizontal == 0 || vertical == 0 || horizontal > kMaxSamplingFactor ||
+        vertical > kMaxSamplingFactor) {
+      return false;
+    }
+    headers->sampling[i] = sampling;
   }
   return !reader.Failed() && headers->width != 0 && headers->height != 0;
 }
 
-bool ReadScanHeader(ByteSpan header) {
+bool ReadScanHeader(ByteSpan header, const JPEG_HEADERS& headers) {
   ByteReader reader(header);
-  return reader.Le8() == kJpegComponents && !reader.Failed();
+  return reader.Le8() == headers.components && !reader.Failed();
 }
 
-// The quantisation tables: one segment holding both, or one each.
-bool ReadQuantTables(const SEGMENTS& found, JPEG_HEADERS* headers) {
+// The quantisation tables: one segment holding all, or one each.
+bool ReadQuantTables(const SEGMENTS& found, int count, JPEG_HEADERS* headers) {
   ByteSpan tables[kQuantTableCount];
   if (found.dqt_count == 1) {
-    if (found.dqt[0].size() < kQuantTableCount * kQuantTableBytes) return false;
-    tables[0] = found.dqt[0].subspan(0, kQuantTableBytes);
-    tables[1] = found.dqt[0].subspan(kQuantTableBytes, kQuantTableBytes);
-  } else if (found.dqt_count == kQuantTableCount) {
-    for (int i = 0; i < kQuantTableCount; ++i) {
+    if (found.dqt[0].size() < count * kQuantTableBytes) return false;
+    for (int i = 0; i < count; ++i) {
+      tables[i] = found.dqt[0].subspan(i * kQuantTableBytes, kQuantTableBytes);
+    }
+  } else if (found.dqt_count == static_cast<size_t>(count)) {
+    for (int i = 0; i < count; ++i) {
       if (found.dqt[i].size() < kQuantTableBytes) return false;
       tables[i] = found.dqt[i].subspan(0, kQuantTableBytes);
     }
   } else {
     return false;
   }
-  for (const ByteSpan& table : tables) {
+  for (const ByteSpan& table : std::span(tables, count)) {
     // 16-bit tables (precision 1) and other ids are not used.
     if (table[0] >= kQuantTableCount) continue;
     std::memcpy(headers->quant[table[0]], table.data() + 1, kJpegBlockSize);
@@ -169,28 +177,82 @@ std::optional<size_t> ReadHuffmanTable(ByteSpan data, JPEG_HEADERS* headers) {
   return 1 + *size;
 }
 
-bool ReadHuffmanTables(const SEGMENTS& found, JPEG_HEADERS* headers) {
+bool ReadHuffmanTables(const SEGMENTS& found, int count, JPEG_HEADERS* headers) {
   for (JPEG_HUFFMAN_TABLE& table : headers->huffman) ClearHuffmanTable(&table);
   if (found.dht_count == 1) {
     ByteSpan rest = found.dht[0];
-    for (int i = 0; i < kHuffmanTableCount; ++i) {
+    for (int i = 0; i < count; ++i) {
       const std::optional<size_t> used = ReadHuffmanTable(rest, headers);
       if (!used) return false;
       rest = rest.subspan(*used);
     }
     return true;
   }
-  if (found.dht_count != kHuffmanTableCount) return false;
+  if (found.dht_count != static_cast<size_t>(count)) return false;
   for (size_t i = 0; i < found.dht_count; ++i) {
     if (!ReadHuffmanTable(found.dht[i], headers)) return false;
   }
   return true;
 }
 
+// Whether every table that the components use was filled: a duplicated or unknown id leaves a
+// place empty.
+bool HasUsedTables(const JPEG_HEADERS& headers) {
+  const bool grey = headers.components == kGreyComponents;
+  for (int i = 0; i < kHuffmanTableCount; ++i) {
+    const bool used = !grey || i == kHuffmanDcLuma || i == kHuffmanAcLuma;
+    if (used && headers.huffman[i][0].length == kHuffmanTableEnd) return false;
+  }
+  for (int i = 0; i < (grey ? 1 : kQuantTableCount); ++i) {
+    bool all_zero = true;
+    for (const uint8_t value : headers.quant[i]) all_zero = all_zero && value == 0;
+    if (all_zero) return false;
+  }
+  return true;
+}
+
 // The quantisation tables into their luma and chroma places, the Huffman tables into their DC
-// and AC places of each.
+// and AC places of each; a grey file has the luma ones only.
 bool LoadJpegTables(const SEGMENTS& found, JPEG_HEADERS* headers) {
-  return ReadQuantTables(found, headers) && ReadHuffmanTables(found, headers);
+  const bool grey = headers->components == kGreyComponents;
+  const int quant_tables = grey ? 1 : kQuantTableCount;
+  const int huffman_tables = grey ? kHuffmanTableCount / 2 : kHuffmanTableCount;
+  return ReadQuantTables(found, quant_tables, headers) &&
+         ReadHuffmanTables(found, huffman_tables, headers) && HasUsedTables(*headers);
+}
+
+// The entropy-coded data up to the end-of-image marker. Inside them a 0xFF is followed only by a
+// stuffed 0x00 or a restart marker, so the first 0xFF 0xD9 is the end. Data without it were cut
+// short.
+std::optional<ByteSpan> ScanUpToEnd(ByteSpan scan) {
+  for (size_t at = 0; at + 1 < scan.size(); ++at) {
+    if (scan[at] == kMarkerPrefix && scan[at + 1] == kEndOfImage) return scan.first(at);
+  }
+  return std::nullopt;
+}
+
+// Every block takes at least two bits (a DC code and an AC code of one bit each), so scan data
+// of fewer bits than twice the picture's blocks cannot hold it: such a file would end before its
+// last block. Knowing it from the headers keeps a small file from costing the pixels of a large
+// picture.
+bool ScanCanHoldBlocks(const JPEG_HEADERS& headers) {
+  uint32_t mcu_width = 1, mcu_height = 1, blocks_per_mcu = 0;
+  for (int i = 0; i < headers.components; ++i) {
+    const uint32_t horizontal = headers.sampling[i] >> kSamplingShift;
+    const uint32_t vertical = headers.sampling[i] & kSamplingMask;
+    mcu_width = horizontal > mcu_width ? horizontal : mcu_width;
+    mcu_height = vertical > mcu_height ? vertical : mcu_height;
+    blocks_per_mcu += horizontal * vertical;
+  }
+  if (headers.components == kGreyComponents) mcu_width = mcu_height = blocks_per_mcu = 1;
+  const uint64_t mcu_columns =
+      (headers.width + kJpegBlockSide * mcu_width - 1) / (kJpegBlockSide * mcu_width);
+  const uint64_t mcu_rows =
+      (headers.height + kJpegBlockSide * mcu_height - 1) / (kJpegBlockSide * mcu_height);
+  constexpr uint64_t kMinBitsPerBlock = 2;
+  constexpr uint64_t kBitsPerByte = 8;
+  return mcu_columns * mcu_rows * blocks_per_mcu * kMinBitsPerBlock <=
+         uint64_t{headers.scan.size()} * kBitsPerByte;
 }
 
 }  // namespace
@@ -198,14 +260,16 @@ bool LoadJpegTables(const SEGMENTS& found, JPEG_HEADERS* headers) {
 std::optional<JPEG_HEADERS> ParseJpegHeaders(ByteSpan file, const JPEG_PARSE_RULES& rules) {
   SEGMENTS found;
   if (!WalkSegments(file, rules, &found)) return std::nullopt;
-  if (rules.require_jfif && !found.jfif) return std::nullopt;
   if (found.frame.empty()) return std::nullopt;
   JPEG_HEADERS headers = {};
-  if (!ReadFrame(found.frame, &headers) || !ReadScanHeader(found.scan_header) ||
+  if (!ReadFrame(found.frame, &headers) || !ReadScanHeader(found.scan_header, headers) ||
       !LoadJpegTables(found, &headers)) {
     return std::nullopt;
   }
+  const std::optional<ByteSpan> scan = ScanUpToEnd(found.scan);
+  if (!scan) return std::nullopt;
   headers.restart_interval = found.restart_interval;
-  headers.scan = found.scan;
+  headers.scan = *scan;
+  if (!ScanCanHoldBlocks(headers)) return std::nullopt;
   return headers;
 }

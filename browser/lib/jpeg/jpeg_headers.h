@@ -1,8 +1,10 @@
-// The headers of a baseline JPEG file of the narrow shape both of the system's decoders accept:
-// one SOF0 frame of three components, two quantisation tables (8-bit), four Huffman tables, one
-// scan of three components. The walk goes from segment to segment by their length fields and
-// never leaves the file. Either all tables sit in one segment of their kind (two quantisation
-// tables in one DQT, four Huffman tables in one DHT) or each has a segment of its own.
+// The headers of a baseline JPEG file of the shape both of the system's decoders accept: one SOF0
+// frame of three components (colour) or one (grey), 8-bit quantisation tables, one interleaved
+// scan of all components, ended by the end-of-image marker. A colour file has two quantisation
+// tables and four Huffman tables, a grey one one and two. The walk goes from segment to segment
+// by their length fields and never leaves the file. Either all tables sit in one segment of their
+// kind or each has a segment of its own. Component 1 uses the luma tables, the others the chroma
+// ones, whatever the file's selectors say.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,7 @@
 #include "browser/lib/jpeg/inverse_dct.h"
 #include "platform/byte_reader.h"
 
-inline constexpr int kJpegComponents = 3;
+inline constexpr int kJpegComponents = 3;  // at most; a grey file has one
 
 enum JpegHuffmanIndex : int {
   kHuffmanDcLuma = 0,
@@ -30,19 +32,18 @@ enum JpegQuantIndex : int {
 
 // What the decoders differ in.
 struct JPEG_PARSE_RULES {
-  bool require_jfif;    // the front end's decoder takes JFIF files only
-  bool allow_restarts;  // the logo decoder follows a DRI interval; the other refuses DRI
-  bool skip_unknown;    // segments of other kinds are skipped, or make the file unusable
+  bool skip_unknown;  // segments of other kinds are skipped, or make the file unusable
 };
 
 struct JPEG_HEADERS {
   uint16_t width;
   uint16_t height;
+  uint8_t components;                 // 1 or 3
   uint8_t sampling[kJpegComponents];  // horizontal << 4 | vertical, per component
   uint16_t restart_interval;
   uint8_t quant[kQuantTableCount][kJpegBlockSize];  // zigzag order
   JPEG_HUFFMAN_TABLE huffman[kHuffmanTableCount];
-  ByteSpan scan;  // from the first byte after the scan header to the end of the file
+  ByteSpan scan;  // from the first byte after the scan header to the end-of-image marker
 };
 
 std::optional<JPEG_HEADERS> ParseJpegHeaders(ByteSpan file, const JPEG_PARSE_RULES& rules);

@@ -14,8 +14,14 @@ constexpr uint8_t kSizeMask = 0x0F;
 constexpr int kRunShift = 4;
 constexpr uint8_t kEndOfBlock = 0;
 constexpr int32_t kLevelShift = 128;
-constexpr uint8_t kSampling1x1 = 0x11;
-constexpr uint8_t kSampling2x2 = 0x22;
+constexpr int kSamplingShift = 4;
+constexpr uint8_t kSamplingMask = 0x0F;
+// Every component of an MCU holds at most this many blocks (4:2:0 and 4:1:1 give the luma four).
+constexpr int kMaxBlocksPerComponent = 4;
+// What a coefficient of 16 bits holds, before and after dequantisation: the DC predictor of a
+// file that adds the same difference to every block stays in it, and so does every product.
+constexpr int32_t kMinCoefficient = -32768;
+constexpr int32_t kMaxCoefficient = 32767;
 
 // Zigzag position -> natural (row-major) position, ITU-T T.81 Figure A.6.
 constexpr uint8_t kZigzag[kJpegBlockSize] = {
@@ -25,11 +31,25 @@ constexpr uint8_t kZigzag[kJpegBlockSize] = {
 
 enum Component : int { kY = 0, kCb = 1, kCr = 2 };
 
+struct SAMPLING {
+  int horizontal;  // blocks across one MCU
+  int vertical;    // blocks down one MCU
+};
+
 struct SCAN_STATE {
   const JPEG_HEADERS* headers;
   JpegBitReader reader;
   int32_t predictor[kJpegComponents];
+  SAMPLING sampling[kJpegComponents];
+  SAMPLING mcu;  // the largest factors: the MCU is 8 times as many pixels each way
+  // Each component's samples of one MCU, its blocks side by side, rows of 8 x horizontal.
+  int32_t samples[kJpegComponents][kMaxBlocksPerComponent * kJpegBlockSize];
 };
+
+int32_t ClampCoefficient(int32_t value) {
+  return value < kMinCoefficient ? kMinCoefficient
+                                 : (value > kMaxCoefficient ? kMaxCoefficient : value);
+}
 
 // One block: DC difference, AC run/values, dequantised, de-zigzagged, transformed.
 void DecodeJpegBlock(SCAN_STATE* state, int component, int32_t (&samples)[kJpegBlockSize]) {
@@ -51,66 +71,121 @@ void DecodeJpegBlock(SCAN_STATE* state, int component, int32_t (&samples)[kJpegB
     if (k >= kJpegBlockSize) break;  // a run past the last coefficient ends the block
     coefficients[k] = value;
   }
-  state->predictor[component] += coefficients[0];
+  state->predictor[component] = ClampCoefficient(state->predictor[component] + coefficients[0]);
   coefficients[0] = state->predictor[component];
 
-  for (int k = 0; k < kJpegBlockSize; ++k) samples[kZigzag[k]] = coefficients[k] * quant[k];
+  // Both factors fit in 16 bits, so the product fits in 32.
+  for (int k = 0; k < kJpegBlockSize; ++k) {
+    samples[kZigzag[k]] = ClampCoefficient(coefficients[k] * quant[k]);
+  }
   InverseDctBlock(samples);
   if (luma) {
     for (int32_t& sample : samples) sample += kLevelShift;
   }
 }
 
-// One MCU of `luma_blocks_per_side` squared luma blocks, stored at (x, y).
-void DecodeJpegMcu(SCAN_STATE* state, int luma_blocks_per_side, uint32_t x, uint32_t y,
-                   JPEG_BLOCK_STORE store, void* context) {
-  int32_t luma[4][kJpegBlockSize];
-  const int luma_blocks = luma_blocks_per_side * luma_blocks_per_side;
-  for (int i = 0; i < luma_blocks; ++i) DecodeJpegBlock(state, kY, luma[i]);
-  int32_t cb[kJpegBlockSize];
-  int32_t cr[kJpegBlockSize];
-  DecodeJpegBlock(state, kCb, cb);
-  DecodeJpegBlock(state, kCr, cr);
-
-  uint32_t pixels[kJpegBlockSize];
-  for (int i = 0; i < luma_blocks; ++i) {
-    const int block_x = (i % luma_blocks_per_side) * kJpegBlockSide;
-    const int block_y = (i / luma_blocks_per_side) * kJpegBlockSide;
-    for (int row = 0; row < kJpegBlockSide; ++row) {
-      for (int column = 0; column < kJpegBlockSide; ++column) {
-        // Each chroma sample covers luma_blocks_per_side squared luma samples.
-        const int chroma = ((block_y + row) / luma_blocks_per_side) * kJpegBlockSide +
-                           (block_x + column) / luma_blocks_per_side;
-        pixels[row * kJpegBlockSide + column] =
-            ClampSample(luma[i][row * kJpegBlockSide + column], cb[chroma], cr[chroma]);
+// The blocks of one component in one MCU, left to right and top to bottom, into its samples.
+void DecodeComponent(SCAN_STATE* state, int component) {
+  const SAMPLING& sampling = state->sampling[component];
+  const int row_length = sampling.horizontal * kJpegBlockSide;
+  int32_t block[kJpegBlockSize];
+  for (int down = 0; down < sampling.vertical; ++down) {
+    for (int across = 0; across < sampling.horizontal; ++across) {
+      DecodeJpegBlock(state, component, block);
+      int32_t* corner =
+          state->samples[component] + down * kJpegBlockSide * row_length + across * kJpegBlockSide;
+      for (int row = 0; row < kJpegBlockSide; ++row) {
+        for (int column = 0; column < kJpegBlockSide; ++column) {
+          corner[row * row_length + column] = block[row * kJpegBlockSide + column];
+        }
       }
     }
-    store(context, x + static_cast<uint32_t>(block_x), y + static_cast<uint32_t>(block_y), pixels);
+  }
+}
+
+// The sample of `component` that covers pixel (x, y) of the MCU: a component of smaller factors
+// than the MCU's repeats each of its samples over the pixels it covers.
+int32_t SampleAt(const SCAN_STATE& state, int component, int x, int y) {
+  const SAMPLING& sampling = state.sampling[component];
+  const int column = x * sampling.horizontal / state.mcu.horizontal;
+  const int row = y * sampling.vertical / state.mcu.vertical;
+  return state.samples[component][row * sampling.horizontal * kJpegBlockSide + column];
+}
+
+// One MCU, stored at (x, y) as 8 x 8 blocks of pixels.
+void DecodeJpegMcu(SCAN_STATE* state, uint32_t x, uint32_t y, JPEG_BLOCK_STORE store,
+                   void* context) {
+  const int components = state->headers->components;
+  for (int component = 0; component < components; ++component) DecodeComponent(state, component);
+
+  uint32_t pixels[kJpegBlockSize];
+  for (int down = 0; down < state->mcu.vertical; ++down) {
+    for (int across = 0; across < state->mcu.horizontal; ++across) {
+      for (int row = 0; row < kJpegBlockSide; ++row) {
+        for (int column = 0; column < kJpegBlockSide; ++column) {
+          const int pixel_x = across * kJpegBlockSide + column;
+          const int pixel_y = down * kJpegBlockSide + row;
+          const int32_t luma = SampleAt(*state, kY, pixel_x, pixel_y);
+          // A grey picture has no colour: both chroma differences are 0.
+          const int32_t cb = components == 1 ? 0 : SampleAt(*state, kCb, pixel_x, pixel_y);
+          const int32_t cr = components == 1 ? 0 : SampleAt(*state, kCr, pixel_x, pixel_y);
+          pixels[row * kJpegBlockSide + column] = ClampSample(luma, cb, cr);
+        }
+      }
+      store(context, x + static_cast<uint32_t>(across * kJpegBlockSide),
+            y + static_cast<uint32_t>(down * kJpegBlockSide), pixels);
+    }
   }
 }
 
 // Every MCU, left to right and top to bottom over the image rounded up to whole MCUs, until the
-// data ends. Each restart interval starts again with its predictors at 0.
-void DecodeJpegMcus(const JPEG_HEADERS& headers, int luma_blocks_per_side, JPEG_BLOCK_STORE store,
-                    void* context) {
-  const uint32_t mcu_size = kJpegBlockSide * static_cast<uint32_t>(luma_blocks_per_side);
-  const uint32_t columns = (headers.width + mcu_size - 1) / mcu_size;
-  const uint32_t rows = (headers.height + mcu_size - 1) / mcu_size;
+// data ends. Each restart interval starts again with its predictors at 0. False when the data
+// ended first.
+bool DecodeJpegMcus(SCAN_STATE* state, JPEG_BLOCK_STORE store, void* context) {
+  const JPEG_HEADERS& headers = *state->headers;
+  const uint32_t mcu_width = kJpegBlockSide * static_cast<uint32_t>(state->mcu.horizontal);
+  const uint32_t mcu_height = kJpegBlockSide * static_cast<uint32_t>(state->mcu.vertical);
+  const uint32_t columns = (headers.width + mcu_width - 1) / mcu_width;
+  const uint32_t rows = (headers.height + mcu_height - 1) / mcu_height;
 
-  SCAN_STATE state = {&headers, JpegBitReader(headers.scan), {0, 0, 0}};
   uint32_t mcus = 0;
   for (uint32_t row = 0; row < rows; ++row) {
     for (uint32_t column = 0; column < columns; ++column) {
-      if (state.reader.Exhausted()) return;
-      DecodeJpegMcu(&state, luma_blocks_per_side, column * mcu_size, row * mcu_size, store,
-                    context);
+      if (state->reader.Exhausted()) return false;
+      DecodeJpegMcu(state, column * mcu_width, row * mcu_height, store, context);
       ++mcus;
       if (headers.restart_interval != 0 && mcus % headers.restart_interval == 0) {
-        state.reader.SkipRestartMarker();
-        for (int32_t& predictor : state.predictor) predictor = 0;
+        state->reader.SkipRestartMarker();
+        for (int32_t& predictor : state->predictor) predictor = 0;
       }
     }
   }
+  return !state->reader.Exhausted();
+}
+
+// The sampling of each component and of the MCU. A grey picture's one component is coded in
+// blocks of its own, whatever its factors. Every other component must divide the MCU evenly.
+bool ReadSampling(const JPEG_HEADERS& headers, SCAN_STATE* state) {
+  if (headers.components == 1) {
+    state->sampling[kY] = state->mcu = {1, 1};
+    return true;
+  }
+  state->mcu = {1, 1};
+  for (int i = 0; i < headers.components; ++i) {
+    const SAMPLING sampling = {headers.sampling[i] >> kSamplingShift,
+                               headers.sampling[i] & kSamplingMask};
+    if (sampling.horizontal * sampling.vertical > kMaxBlocksPerComponent) return false;
+    state->sampling[i] = sampling;
+    if (sampling.horizontal > state->mcu.horizontal) state->mcu.horizontal = sampling.horizontal;
+    if (sampling.vertical > state->mcu.vertical) state->mcu.vertical = sampling.vertical;
+  }
+  for (int i = 0; i < headers.components; ++i) {
+    if (state->mcu.horizontal % state->sampling[i].horizontal != 0 ||
+        state->mcu.vertical % state->sampling[i].vertical != 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -188,17 +263,8 @@ bool DecodeHuffmanValue(const JPEG_HUFFMAN_TABLE& table, JpegBitReader* reader, 
 }
 
 JpegScanResult DecodeJpegScan(const JPEG_HEADERS& headers, JPEG_BLOCK_STORE store, void* context) {
-  if (headers.sampling[kCb] != kSampling1x1 || headers.sampling[kCr] != kSampling1x1) {
-    return JpegScanResult::kUnsupportedSampling;
-  }
-  int luma_blocks_per_side = 0;
-  if (headers.sampling[kY] == kSampling1x1) {
-    luma_blocks_per_side = 1;
-  } else if (headers.sampling[kY] == kSampling2x2) {
-    luma_blocks_per_side = 2;
-  } else {
-    return JpegScanResult::kUnsupportedSampling;
-  }
-  DecodeJpegMcus(headers, luma_blocks_per_side, store, context);
-  return JpegScanResult::kDecoded;
+  SCAN_STATE state = {&headers, JpegBitReader(headers.scan), {}, {}, {}, {}};
+  if (!ReadSampling(headers, &state)) return JpegScanResult::kUnsupportedSampling;
+  return DecodeJpegMcus(&state, store, context) ? JpegScanResult::kDecoded
+                                                : JpegScanResult::kCutShort;
 }

@@ -1,9 +1,10 @@
 // The scan of a baseline JPEG file: Huffman-coded 8 x 8 blocks, dequantised, transformed and
-// converted to pixels 0x00RRGGBB. The MCUs are 8 x 8 (4:4:4) or 16 x 16 (4:2:0, four luma blocks
-// and one block of each chroma); they go left to right, top to bottom, over the image rounded up
-// to whole MCUs, and each finished 8 x 8 block of pixels is handed to the caller's store. Reading
-// never passes the end of the data: the scan stops there, and what was not decoded stays as the
-// caller cleared it.
+// converted to pixels 0x00RRGGBB. An MCU holds each component's blocks by its sampling factors
+// (4:4:4 one luma block, 4:2:2 two across, 4:4:0 two down, 4:2:0 and 4:1:1 four; a grey picture
+// one); a component sampled more coarsely than the MCU repeats its samples over the pixels they
+// cover. The MCUs go left to right, top to bottom, over the image rounded up to whole MCUs, and
+// each finished 8 x 8 block of pixels is handed to the caller's store. Reading never passes the
+// end of the data: the scan stops there, and what was not decoded stays as the caller cleared it.
 #pragma once
 
 #include <cstdint>
@@ -46,8 +47,9 @@ using JPEG_BLOCK_STORE = void (*)(void* context, uint32_t x, uint32_t y,
                                   const uint32_t (&pixels)[kJpegBlockSize]);
 
 enum class JpegScanResult {
-  kDecoded,              // every MCU, or as many as the data held
-  kUnsupportedSampling,  // nothing decoded
+  kDecoded,              // every MCU
+  kCutShort,             // the data ended before the last MCU
+  kUnsupportedSampling,  // factors that do not divide the MCU, or too many blocks: nothing decoded
 };
 
 JpegScanResult DecodeJpegScan(const JPEG_HEADERS& headers, JPEG_BLOCK_STORE store, void* context);

@@ -112,6 +112,58 @@ TEST_F(DirtyList, ABlurBehindADialogMatchesAFullRepaint) {
   EXPECT_TRUE(ScreenEqualsFullRepaint());
 }
 
+// Once nothing blurs any more, the screen shows the picture without the blur again, whether the
+// dialog went away or only its blur did.
+TEST_F(DirtyList, TheBlurGoesWithTheDialogThatAskedForIt) {
+  Block(0, 0, 300, 300);
+  for (const bool hide : {true, false}) {
+    SCOPED_TRACE(hide ? "dialog hidden" : "blur turned off");
+    CView* dialog = Block(100, 100, 200, 100);
+    dialog->SetBlurBehind(true);
+    Pass();
+    if (hide) {
+      dialog->SetVisible(false);
+    } else {
+      dialog->SetBlurBehind(false);
+    }
+    Pass();
+    EXPECT_TRUE(ScreenEqualsFullRepaint());
+  }
+}
+
+// The dial's needle turns over the dial: a change under a turned view, or of the turned view
+// itself, leaves the same pixels as a full repaint, anti-aliased edges included.
+TEST_F(DirtyList, ATurnedViewRepaintsInPartAsInFull) {
+  struct TURN {
+    SkIRect under, turned;
+    int32_t pivot_x, pivot_y, degrees;
+  };
+  const TURN turns[] = {
+      {SkIRect::MakeXYWH(205, 353, 140, 140), SkIRect::MakeXYWH(240, 383, 140, 85), 115, 44, 60},
+      {SkIRect::MakeXYWH(184, 220, 75, 75), SkIRect::MakeXYWH(203, 189, 43, 40), 10, 27, 60},
+      {SkIRect::MakeXYWH(500, 200, 120, 120), SkIRect::MakeXYWH(530, 150, 40, 160), 20, 80, 45}};
+  for (const TURN& turn : turns) {
+    SCOPED_TRACE(turn.degrees);
+    CView* under = Block(turn.under.x(), turn.under.y(), turn.under.width(), turn.under.height());
+    CView* turned =
+        Block(turn.turned.x(), turn.turned.y(), turn.turned.width(), turn.turned.height());
+    turned->SetBackgroundColor(0xFFFF8000);
+    turned->SetPivotX(turn.pivot_x);
+    turned->SetPivotY(turn.pivot_y);
+    turned->SetRotation(turn.degrees);
+    Pass();
+    ASSERT_TRUE(ScreenEqualsFullRepaint());
+    under->SetBackgroundColor(0xFF2040C0);
+    Pass();
+    EXPECT_TRUE(ScreenEqualsFullRepaint());
+    turned->SetBackgroundColor(0xFFC0C0C0);
+    Pass();
+    EXPECT_TRUE(ScreenEqualsFullRepaint());
+    under->SetVisible(false);
+    turned->SetVisible(false);
+  }
+}
+
 // A layer that drew nothing is left out of the composition, unless a colour matrix can make its
 // transparent pixels show.
 TEST_F(DirtyList, ABlankLayerShowsNothingUnlessAColourMatrixGivesItColour) {

@@ -1,9 +1,10 @@
-// The JPEG decoder on pictures made by the build with another encoder: the decoded colours are
-// close to what was drawn, and files outside the accepted shape, or with broken tables, are
-// refused without reading past their end.
+// The JPEG decoder on pictures made by the build with the usual tools: the decoded colours are
+// close to what was drawn and to a reference decoding, and files outside the accepted shape, cut
+// short or with broken tables, are refused without reading past their end.
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <tuple>
 
 #include "browser/lib/jpeg/huffman_table.h"
 #include "browser/lib/jpeg/inverse_dct.h"
@@ -11,7 +12,9 @@
 #include "gtest/gtest.h"
 #include "gui/render/image_cache.h"
 #include "gui/render/image_decoder.h"
+#include "include/core/SkColorPriv.h"
 #include "include/core/SkStream.h"
+#include "tests/test_pictures.h"
 
 namespace {
 
@@ -124,22 +127,6 @@ TEST(JpegDecoder, RefusesFilesOutsideTheShapeAndBrokenTables) {
   std::vector<CASE> cases = {{"progressive", ReadJpeg("progressive")}};
   {
     std::vector<uint8_t> bytes = good;
-    bytes[FindMarker(bytes, 0xE0) + 4] = 'X';  // "XFIF"
-    cases.push_back({"no JFIF", bytes});
-  }
-  {
-    // An APP1 "Exif" segment in place of the JFIF one.
-    const uint8_t exif[] = {0xFF, 0xE1, 0x00, 0x08, 'E', 'x', 'i', 'f', 0x00, 0x00};
-    std::vector<uint8_t> bytes = good;
-    const size_t app0 = FindMarker(bytes, 0xE0);
-    const size_t app0_end = app0 + 2 + (bytes[app0 + 2] << 8 | bytes[app0 + 3]);
-    bytes.erase(bytes.begin() + static_cast<long>(app0),
-                bytes.begin() + static_cast<long>(app0_end));
-    bytes.insert(bytes.begin() + static_cast<long>(app0), std::begin(exif), std::end(exif));
-    cases.push_back({"EXIF only", bytes});
-  }
-  {
-    std::vector<uint8_t> bytes = good;
     bytes.resize(FindMarker(bytes, 0xDA));
     cases.push_back({"no scan", bytes});
   }
@@ -169,11 +156,10 @@ TEST(JpegDecoder, RefusesFilesOutsideTheShapeAndBrokenTables) {
     cases.push_back({"three DQT segments", bytes});
   }
   {
-    const uint8_t restart[] = {0xFF, 0xDD, 0x00, 0x04, 0x00, 0x01};
+    // The scan cut off where it stands, without its end-of-image marker.
     std::vector<uint8_t> bytes = good;
-    const size_t sos = FindMarker(bytes, 0xDA);
-    bytes.insert(bytes.begin() + static_cast<long>(sos), std::begin(restart), std::end(restart));
-    cases.push_back({"restart interval", bytes});
+    bytes.resize(FindMarker(bytes, 0xDA) + 40);
+    cases.push_back({"no end of image", bytes});
   }
   for (const CASE& test : cases) {
     SCOPED_TRACE(test.name);
@@ -183,35 +169,67 @@ TEST(JpegDecoder, RefusesFilesOutsideTheShapeAndBrokenTables) {
     EXPECT_TRUE(bitmap.isNull());
   }
 
-  // A sampling the decoder does not know gives a black picture of the file's size.
-  SkBitmap black;
-  ASSERT_TRUE(Decode(ReadJpeg("422"), &black));
-  EXPECT_EQ(black.width(), 20);
-  EXPECT_EQ(black.height(), 10);
-  EXPECT_EQ(*black.getAddr32(3, 5), 0xFF000000u);
-  EXPECT_EQ(*black.getAddr32(15, 5), 0xFF000000u);
-
-  // A cut-off scan decodes as far as it goes.
-  std::vector<uint8_t> cut = good;
-  cut.resize(FindMarker(cut, 0xDA) + 20);
-  SkBitmap bitmap;
-  EXPECT_TRUE(Decode(cut, &bitmap));
-
   // Cut anywhere, or with any byte of its headers flipped, the file is read within its bounds
-  // (the sanitizers watch); headers cut short are refused.
-  const size_t scan = FindMarker(good, 0xDA);
+  // (the sanitizers watch); cut short, it is refused.
   for (size_t size = 0; size < good.size(); ++size) {
     const std::vector<uint8_t> prefix(good.begin(), good.begin() + static_cast<long>(size));
     SkBitmap part;
-    const bool decoded = Decode(prefix, &part);
-    if (size < scan) EXPECT_FALSE(decoded) << size;
+    EXPECT_FALSE(Decode(prefix, &part)) << size;
   }
-  for (size_t at = 0; at < scan; ++at) {
+  for (size_t at = 0; at < FindMarker(good, 0xDA); ++at) {
     std::vector<uint8_t> corrupt = good;
     corrupt[at] ^= 0xFF;
     SkBitmap part;
     Decode(corrupt, &part);
   }
+}
+
+// The files of every sampling, grey, with restart intervals or Exif in place of JFIF show as
+// their reference within the rounding of the transform; a progressive file is refused. A file
+// whose every block adds the largest DC difference decodes with its arithmetic in range (the
+// sanitizers watch).
+TEST(JpegDecoder, RealFilesShowAsTheirReference) {
+  using test_pictures::Read;
+  struct PICTURE {
+    const char* name;
+    std::vector<uint8_t> file;
+    const char* reference;
+  };
+  const PICTURE pictures[] = {
+      {"4:4:4", Read("jpeg444.jpg"), "jpeg444"},
+      {"4:2:2", Read("jpeg422.jpg"), "jpeg422"},
+      {"4:4:0", Read("jpeg440.jpg"), "jpeg440"},
+      {"4:2:0", Read("jpeg420.jpg"), "jpeg420"},
+      {"4:1:1", Read("jpeg411.jpg"), "jpeg411"},
+      {"grey", Read("jpeg_grey.jpg"), "jpeg_grey"},
+      {"grey by ImageMagick", Read("jpeg_grey_magick.jpg"), "jpeg_grey_magick"},
+      {"restart intervals", Read("jpeg_restart.jpg"), "jpeg_restart"},
+      {"Exif without JFIF", test_pictures::ExifInsteadOfJfif(Read("jpeg420.jpg")), "jpeg420"},
+  };
+  constexpr int kTolerance = 4, kMeanHundredths = 160;
+  for (const PICTURE& picture : pictures) {
+    SCOPED_TRACE(picture.name);
+    SkBitmap bitmap;
+    ASSERT_TRUE(Decode(picture.file, &bitmap));
+    ASSERT_EQ(bitmap.width(), 52);
+    ASSERT_EQ(bitmap.height(), 30);
+    const std::vector<uint8_t> reference = Read(std::string(picture.reference) + ".rgb");
+    ASSERT_EQ(reference.size(), 52u * 30 * 3);
+    const test_pictures::DISTANCE distance =
+        test_pictures::Compare(reference, 52 * 30, [&](size_t i) {
+          const uint32_t pixel =
+              *bitmap.getAddr32(static_cast<int>(i % 52), static_cast<int>(i / 52));
+          return std::tuple<int, int, int>{static_cast<int>(SkGetPackedR32(pixel)),
+                                           static_cast<int>(SkGetPackedG32(pixel)),
+                                           static_cast<int>(SkGetPackedB32(pixel))};
+        });
+    EXPECT_LE(distance.worst, kTolerance);
+    EXPECT_LE(distance.mean_hundredths, kMeanHundredths);
+  }
+  SkBitmap refused;
+  EXPECT_FALSE(Decode(Read("jpeg_progressive.jpg"), &refused));
+  SkBitmap crafted;
+  EXPECT_TRUE(Decode(test_pictures::EveryBlockAddsTheLargestDc(), &crafted));
 }
 
 TEST(JpegDecoder, HuffmanTablesAreCanonicalAndBounded) {

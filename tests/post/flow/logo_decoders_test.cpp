@@ -1,4 +1,4 @@
-// The logo decoders over files that ImageMagick made, compared with ImageMagick's own decoding.
+// The logo decoders over files that the usual tools made, compared with a reference decoding.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "browser/lib/firmware_services.h"
@@ -13,15 +14,13 @@
 #include "browser/lib/pool.h"
 #include "post/flow/logo_decoders.h"
 #include "tests/fake/firmware_test.h"
+#include "tests/test_pictures.h"
 
 namespace {
 
-std::vector<uint8_t> ReadFile(const std::string& name) {
-  std::ifstream file(std::string(FOYER_TEST_PICTURES) + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using test_pictures::Read;
 
-class LogoDecoderTest : public FirmwareTest, public ::testing::WithParamInterface<int> {
+class LogoDecoderTest : public FirmwareTest {
  protected:
   void SetUp() override {
     FirmwareTest::SetUp();
@@ -29,75 +28,111 @@ class LogoDecoderTest : public FirmwareTest, public ::testing::WithParamInterfac
   }
 };
 
-TEST_P(LogoDecoderTest, BmpAgreesWithImageMagickExactly) {
-  const std::string name = "bmp" + std::to_string(GetParam());
-  const std::vector<uint8_t> file = ReadFile(name + ".bmp");
-  const std::vector<uint8_t> expected = ReadFile(name + ".rgb");
-  ASSERT_FALSE(file.empty());
-  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels = nullptr;
-  UINTN size = 0, height = 0, width = 0;
-  ASSERT_EQ(DecodeBmpImage(file, &pixels, &size, &height, &width), EFI_SUCCESS);
-  PoolPtr<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> owned(pixels);
-  ASSERT_EQ(width, 13u);
-  ASSERT_EQ(height, 7u);
-  ASSERT_EQ(expected.size(), width * height * 3);
-  for (UINTN i = 0; i < width * height; ++i) {
-    EXPECT_EQ(pixels[i].red, expected[3 * i]) << "pixel " << i;
-    EXPECT_EQ(pixels[i].green, expected[3 * i + 1]) << "pixel " << i;
-    EXPECT_EQ(pixels[i].blue, expected[3 * i + 2]) << "pixel " << i;
+// A logo file as a user makes it, and what the decoders must make of it: the reference's pixels
+// within `tolerance` (mean within `mean_hundredths` of a level), or a refusal.
+struct LOGO_CASE {
+  const char* name;
+  std::vector<uint8_t> file;
+  const char* reference;  // null: refused
+  int tolerance;
+  int mean_hundredths;
+};
+
+std::vector<LOGO_CASE> LogoCases() {
+  // The JPEG tools' decoder rounds the transform to nearest, ours down.
+  constexpr int kJpegTolerance = 4, kJpegMean = 160;
+  return {
+      {"1-bit, 40-byte header", Read("bmp1.bmp"), "bmp1", 0, 0},
+      {"1-bit, ImageMagick's header", Read("bmp1_default.bmp"), "bmp1_default", 0, 0},
+      {"4-bit", Read("bmp4.bmp"), "bmp4", 0, 0},
+      {"4-bit run-length", test_pictures::RunLength4(Read("bmp4.bmp")), "bmp4", 0, 0},
+      {"8-bit", Read("bmp8.bmp"), "bmp8", 0, 0},
+      {"8-bit run-length", Read("bmp8_default.bmp"), "bmp8_default", 0, 0},
+      // Five or six bits a colour, widened to eight by each decoder's own rounding.
+      {"16-bit colour masks", Read("bmp16_default.bmp"), "bmp16_default", 1, 50},
+      {"24-bit", Read("bmp24.bmp"), "bmp24", 0, 0},
+      {"24-bit top-down", test_pictures::TopDown(Read("bmp24.bmp")), "bmp24", 0, 0},
+      {"32-bit", Read("bmp32.bmp"), "bmp32", 0, 0},
+      {"32-bit colour masks", Read("bmp32_default.bmp"), "bmp32_default", 0, 0},
+      {"JPEG 4:4:4", Read("jpeg444.jpg"), "jpeg444", kJpegTolerance, kJpegMean},
+      {"JPEG 4:2:2", Read("jpeg422.jpg"), "jpeg422", kJpegTolerance, kJpegMean},
+      {"JPEG 4:4:0", Read("jpeg440.jpg"), "jpeg440", kJpegTolerance, kJpegMean},
+      {"JPEG 4:2:0", Read("jpeg420.jpg"), "jpeg420", kJpegTolerance, kJpegMean},
+      {"JPEG 4:1:1", Read("jpeg411.jpg"), "jpeg411", kJpegTolerance, kJpegMean},
+      {"JPEG grey", Read("jpeg_grey.jpg"), "jpeg_grey", kJpegTolerance, kJpegMean},
+      {"JPEG grey by ImageMagick", Read("jpeg_grey_magick.jpg"), "jpeg_grey_magick", kJpegTolerance,
+       kJpegMean},
+      {"JPEG by ImageMagick", Read("jpeg_magick.jpg"), "jpeg_magick", kJpegTolerance, kJpegMean},
+      {"JPEG with restart intervals", Read("jpeg_restart.jpg"), "jpeg_restart", kJpegTolerance,
+       kJpegMean},
+      {"JPEG Exif without JFIF", test_pictures::ExifInsteadOfJfif(Read("jpeg420.jpg")), "jpeg420",
+       kJpegTolerance, kJpegMean},
+      {"JPEG progressive", Read("jpeg_progressive.jpg"), nullptr, 0, 0},
+      {"JPEG without its end", test_pictures::WithoutEnd(Read("jpeg420.jpg")), nullptr, 0, 0},
+  };
+}
+
+TEST_F(LogoDecoderTest, RealFilesShowAsTheirReferenceOrAreRefused) {
+  for (const LOGO_CASE& test : LogoCases()) {
+    SCOPED_TRACE(test.name);
+    ASSERT_GT(test.file.size(), 4u);
+    EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels = nullptr;
+    UINTN size = 0, height = 0, width = 0;
+    EFI_STATUS status = EFI_UNSUPPORTED;
+    if (test.file[0] == 'B') {
+      status = DecodeBmpImage(test.file, &pixels, &size, &height, &width);
+    } else {
+      uint32_t jpeg_height = 0, jpeg_width = 0, row_length = 0;
+      status = DecodeJpegImage(test.file, &pixels, &size, &jpeg_height, &jpeg_width, &row_length);
+      if (status == EFI_SUCCESS) EXPECT_EQ(row_length, jpeg_width);
+      height = jpeg_height;
+      width = jpeg_width;
+    }
+    PoolPtr<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> owned(pixels);
+    if (test.reference == nullptr) {
+      EXPECT_EQ(status, EFI_UNSUPPORTED);
+      continue;
+    }
+    ASSERT_EQ(status, EFI_SUCCESS);
+    const std::vector<uint8_t> reference = Read(std::string(test.reference) + ".rgb");
+    ASSERT_EQ(width, 52u);
+    ASSERT_EQ(height, 30u);
+    ASSERT_EQ(reference.size(), width * height * 3);
+    const test_pictures::DISTANCE distance =
+        test_pictures::Compare(reference, width * height, [&](size_t i) {
+          return std::tuple<int, int, int>{pixels[i].red, pixels[i].green, pixels[i].blue};
+        });
+    EXPECT_LE(distance.worst, test.tolerance);
+    EXPECT_LE(distance.mean_hundredths, test.mean_hundredths);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, LogoDecoderTest, ::testing::Values(1, 4, 8, 24, 32));
-
-TEST_F(FirmwareTest, ShortOrEmptyBmpsAreRefused) {
-  KeepFirmwareServices(firmware().DriverImage(), SystemTable());
-  std::vector<uint8_t> file = ReadFile("bmp24.bmp");
-  ASSERT_FALSE(file.empty());
-  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels = nullptr;
-  UINTN size = 0, height = 0, width = 0;
-  std::vector<uint8_t> cut(file.begin(), file.end() - 1);
-  EXPECT_EQ(DecodeBmpImage(cut, &pixels, &size, &height, &width), EFI_UNSUPPORTED);
-  file[18] = 0;  // width 0
-  EXPECT_EQ(DecodeBmpImage(file, &pixels, &size, &height, &width), EFI_UNSUPPORTED);
-  EXPECT_EQ(pixels, nullptr);
-}
-
-// ImageMagick's own decoding of the same file. The two round the transform differently, and
-// ImageMagick's library smooths the halved colour planes of 4:2:0 where ours repeats them.
-class JpegLogoTest : public LogoDecoderTest {};
-
-TEST_P(JpegLogoTest, BaselineJpegAgreesWithImageMagickClosely) {
-  const int tolerance = GetParam() == 444 ? 6 : 12;
-  constexpr int kMeanTolerance = 2;
-  const std::string name = "jpeg" + std::to_string(GetParam());
-  const std::vector<uint8_t> file = ReadFile(name + ".jpg");
-  const std::vector<uint8_t> expected = ReadFile(name + ".rgb");
-  ASSERT_FALSE(file.empty());
+// Every block adds the largest DC difference: the arithmetic stays in range (the sanitizers
+// watch), and the picture is what such a file says, as bright as each component goes.
+TEST_F(LogoDecoderTest, ACraftedDcRunStaysInRange) {
+  const std::vector<uint8_t> file = test_pictures::EveryBlockAddsTheLargestDc();
   EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels = nullptr;
   UINTN size = 0;
   uint32_t height = 0, width = 0, row_length = 0;
   ASSERT_EQ(DecodeJpegImage(file, &pixels, &size, &height, &width, &row_length), EFI_SUCCESS);
   PoolPtr<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> owned(pixels);
-  ASSERT_EQ(row_length, width);
-  ASSERT_EQ(width, 48u);
-  ASSERT_EQ(height, 32u);
-  ASSERT_EQ(expected.size(), width * height * 3);
-  int worst = 0;
-  long total = 0;
-  for (UINTN i = 0; i < width * height; ++i) {
-    for (const int difference : {std::abs(pixels[i].red - expected[3 * i]),
-                                 std::abs(pixels[i].green - expected[3 * i + 1]),
-                                 std::abs(pixels[i].blue - expected[3 * i + 2])}) {
-      worst = std::max(worst, difference);
-      total += difference;
-    }
-  }
-  EXPECT_LE(worst, tolerance);
-  EXPECT_LE(total / static_cast<long>(width * height * 3), kMeanTolerance);
+  EXPECT_EQ(pixels[uint64_t{width} * height - 1].red, 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samplings, JpegLogoTest, ::testing::Values(444, 420));
+TEST_F(LogoDecoderTest, ShortOrEmptyBmpsAreRefused) {
+  std::vector<uint8_t> file = Read("bmp24.bmp");
+  ASSERT_FALSE(file.empty());
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels = nullptr;
+  UINTN size = 0, height = 0, width = 0;
+  std::vector<uint8_t> cut(file.begin(), file.end() - 1);
+  EXPECT_EQ(DecodeBmpImage(cut, &pixels, &size, &height, &width), EFI_UNSUPPORTED);
+  std::vector<uint8_t> run_length = Read("bmp8_default.bmp");
+  run_length.resize(run_length.size() - 4);  // without its last codes
+  EXPECT_EQ(DecodeBmpImage(run_length, &pixels, &size, &height, &width), EFI_UNSUPPORTED);
+  file[18] = 0;  // width 0
+  EXPECT_EQ(DecodeBmpImage(file, &pixels, &size, &height, &width), EFI_UNSUPPORTED);
+  EXPECT_EQ(pixels, nullptr);
+}
 
 TEST(LogoScaling, BilinearStepsBlendNeighboursAndKeepTheReservedByte) {
   const EFI_GRAPHICS_OUTPUT_BLT_PIXEL source[4] = {
