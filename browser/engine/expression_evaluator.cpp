@@ -583,7 +583,7 @@ EFI_STATUS EvaluateFrom(const CONTROL_RECORD* control, const uint8_t* start, UIN
   *consumed = 0;
   if (start == nullptr || !StartsExpression(IfrOpCode(start))) return EFI_SUCCESS;
   *consumed = GetConditionLength(start);
-  if (*consumed == 0) *consumed = IfrScopeLength(start, start + kMaxIfrWalk);
+  if (*consumed == 0) *consumed = IfrScopeLength(start, IfrAreaEnd(start));
   EVALUATION e = {control, gExpressionStack.Size(), rule_depth};
   const uint8_t* end = start + *consumed;
   EFI_STATUS status = EFI_SUCCESS;
@@ -605,7 +605,7 @@ EFI_STATUS EvaluateFrom(const CONTROL_RECORD* control, const uint8_t* start, UIN
 
 UINTN GetConditionLength(const uint8_t* condition) {
   if (condition == nullptr || !IsIfrCondition(IfrOpCode(condition))) return 0;
-  return IfrScopeLength(condition, condition + kMaxIfrWalk);
+  return IfrScopeLength(condition, IfrAreaEnd(condition));
 }
 
 EFI_STATUS EvaluateCondition(const CONTROL_RECORD* control, EXPRESSION_VALUE* result,
@@ -755,7 +755,14 @@ EFI_STATUS CompiledMap(EVALUATION& e, const uint8_t* map, const uint8_t** next) 
   EXPRESSION_VALUE value = {};
   EFI_STATUS status = Pop(e, &value);
   if (EFI_ERROR(status)) return status;
-  const uint8_t* end = map + IfrScopeLength(map, map + kMaxIfrWalk);
+  const size_t length = IfrScopeLength(map, IfrAreaEnd(map));
+  // A MAP that opens no scope holds no pairs, and one whose scope does not close in its package
+  // has none that can be trusted: the walk goes on after the MAP itself.
+  if (!IfrOpensScope(map) || length == 0) {
+    *next = map;
+    return PushExpressionValue({kExpressionUndefined, 0});
+  }
+  const uint8_t* end = map + length;
   const uint8_t* closing = IfrNext(map);
   EXPRESSION_VALUE pair[2] = {};
   UINTN filled = 0;
@@ -857,7 +864,10 @@ EXPRESSION_VALUE EvaluateCompiledExpression(const uint8_t* start, const CONTROL_
   const UINTN base = gExpressionStack.Size();
   EVALUATION e = {control, base, 0};
   UINTN depth = 0;
-  for (const uint8_t* op = start;;) {
+  const uint8_t* const end = IfrAreaEnd(start);
+  for (const uint8_t* op = start; op + sizeof(EFI_IFR_OP_HEADER) <= end &&
+                                  IfrLength(op) >= sizeof(EFI_IFR_OP_HEADER) &&
+                                  IfrNext(op) <= end;) {
     const uint8_t op_code = IfrOpCode(op);
     if (op_code == EFI_IFR_END_OP) {
       if (depth == 0 || --depth == 0) break;

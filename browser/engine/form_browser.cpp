@@ -52,7 +52,7 @@ EFI_STATUS RunForms(EFI_HII_HANDLE* handles, UINTN count, const EFI_GUID* formse
     UINTN size = 0;
     uint8_t* package = FindFormSetInPackageList(handles[i], &size);
     if (package == nullptr) continue;
-    FreePoolBuffer(package);
+    FreeFormsPackageCopy(&package);
     kept.get()[kept_count++] = handles[i];
   }
   if (kept_count == 0) return EFI_NOT_FOUND;

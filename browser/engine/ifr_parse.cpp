@@ -981,6 +981,7 @@ EFI_STATUS ParseFormSet(FORMSET_ENTRY* entry) {
   std::memcpy(&header, entry->package, sizeof(header));
   if (header.type != EFI_HII_PACKAGE_FORMS) return EFI_UNSUPPORTED;
   if (!IsValidFormsPackage(ByteSpan(entry->package, header.length))) return EFI_VOLUME_CORRUPTED;
+  AddIfrArea(entry->package, header.length);
   if (BuilderPageCount() == 0) {
     const EFI_STATUS status = ResetFormTableBuilders();
     if (EFI_ERROR(status)) return status;

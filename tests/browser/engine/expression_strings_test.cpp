@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "browser/engine/control_conditions.h"
 #include "browser/engine/expression_evaluator.h"
 #include "browser/variables/setup_value.h"
 #include "tests/browser/support/forms_fixture.h"
@@ -265,6 +266,29 @@ TEST_F(ExpressionStrings, FormMapExpressionsReadWriteAndMap) {
   uint16_t written = 0;
   ASSERT_EQ(GetSetupValue(level->variable_slot, 2, sizeof(written), &written, false), EFI_SUCCESS);
   EXPECT_EQ(written, 0x55);
+}
+
+// A MAP that opens no scope holds no pairs: the END after it still closes the expression around
+// it, and no walk over a form-map question's expressions leaves its package, whatever follows.
+TEST_F(ExpressionStrings, AMapWithoutItsScopeEndsNoWalkPastThePackage) {
+  const uint8_t kMapAlone[] = {EFI_IFR_MAP_OP, 2};
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+  b.FormMap(1, {{20, EFI_HII_STANDARD_FORM_GUID}});
+  b.Numeric({.id = kLevel, .var_store_id = kStore}, EFI_IFR_NUMERIC_SIZE_2, {0, 0xFFFF, 1});
+  const size_t read = b.Position();
+  b.Read().Uint8(2).Raw(kMapAlone).End();
+  // Each END below follows a MAP like it: one that skipped the END after it would lose count
+  // of every scope from here to the package's end.
+  b.Uint8(2).Raw(kMapAlone).End();
+  b.Uint8(2).Raw(kMapAlone).End();
+  b.Uint8(2).Raw(kMapAlone).End();
+  Parse(b.Build());
+  const CONTROL_RECORD* level = Control(1, 0);
+  ASSERT_NE(level->flags & kControlHasExpressions, 0u);
+
+  EXPECT_EQ(EvaluateCompiledExpression(At(read), level).type, kExpressionUndefined);
+  EXPECT_EQ(EvaluateControlConditions(level), kConditionShown);
 }
 
 }  // namespace

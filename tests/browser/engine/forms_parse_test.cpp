@@ -8,6 +8,7 @@
 
 #include "browser/engine/expression_evaluator.h"
 #include "browser/engine/form_table_builders.h"
+#include "browser/engine/ifr_opcode.h"
 #include "browser/engine/ifr_parse.h"
 #include "browser/engine/setup_data.h"
 #include "browser/lib/firmware_services.h"
@@ -52,6 +53,7 @@ class FormsParse : public ::testing::Test {
   }
 
   void TearDown() override {
+    ForgetIfrArea(package_.data());
     for (VARIABLE_CACHE_ENTRY& entry : cache_) std::free(entry.buffer);
     FreeFormTableBuilders();
     FreeMergedFormTables();
@@ -61,6 +63,7 @@ class FormsParse : public ::testing::Test {
 
   // Parses the package and makes the result the working tables, with a zeroed cache.
   EFI_STATUS Parse(const std::vector<uint8_t>& package) {
+    ForgetIfrArea(package_.data());
     package_ = package;
     FORMSET_ENTRY entry = {};
     entry.package = package_.data();
