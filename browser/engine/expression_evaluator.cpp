@@ -264,6 +264,32 @@ EFI_STATUS QuestionRef3Page(const uint8_t* op, const CONTROL_RECORD* control, UI
 EFI_STATUS EvaluateFrom(const CONTROL_RECORD* control, const uint8_t* start, UINTN rule_depth,
                         EXPRESSION_VALUE* result, UINTN* consumed);
 
+// The rules already evaluated within one evaluation, by rule and depth, with their outcome. A
+// rule may be referred to many times over (a rule that refers four times to the next, a few
+// levels deep, would otherwise be evaluated millions of times); nothing that a rule reads
+// changes during one evaluation, except through a SET of a compiled expression, which forgets
+// them. The depth is part of the key because a chain that is too deep fails from one depth and
+// not from a shallower one.
+struct RULE_OUTCOME {
+  EFI_STATUS status;
+  EXPRESSION_VALUE value;
+};
+std::map<std::pair<const CONTROL_RECORD*, UINTN>, RULE_OUTCOME> gRuleOutcomes;
+UINTN gEvaluationNesting = 0;
+
+// One evaluation, from its start to its result; rule outcomes live as long as the outermost.
+class CEvaluationScope {
+ public:
+  CEvaluationScope() {
+    if (gEvaluationNesting++ == 0) gRuleOutcomes.clear();
+  }
+  ~CEvaluationScope() {
+    if (--gEvaluationNesting == 0) gRuleOutcomes.clear();
+  }
+  CEvaluationScope(const CEvaluationScope&) = delete;
+  CEvaluationScope& operator=(const CEvaluationScope&) = delete;
+};
+
 EFI_STATUS EvaluateRule(EVALUATION& e, uint8_t rule_id, EXPRESSION_VALUE* value) {
   if (e.rule_depth >= kMaxRuleDepth) return EFI_INVALID_PARAMETER;  // a rule that refers to itself
   PAGE_RECORD* page = nullptr;
@@ -273,11 +299,20 @@ EFI_STATUS EvaluateRule(EVALUATION& e, uint8_t rule_id, EXPRESSION_VALUE* value)
     if ((rule->control_type & kControlTypeMask) != kControlRule || rule->question_id != rule_id) {
       continue;
     }
+    const std::pair<const CONTROL_RECORD*, UINTN> key = {rule, e.rule_depth};
+    const auto known = gRuleOutcomes.find(key);
+    if (known != gRuleOutcomes.end()) {
+      *value = known->second.value;
+      return known->second.status;
+    }
     CONTROL_RECORD copy = *e.control;
     copy.condition_opcode = rule->condition_opcode;
     UINTN length = 0;
-    return EvaluateFrom(&copy, reinterpret_cast<const uint8_t*>(rule->condition_opcode),
-                        e.rule_depth + 1, value, &length);
+    const EFI_STATUS status =
+        EvaluateFrom(&copy, reinterpret_cast<const uint8_t*>(rule->condition_opcode),
+                     e.rule_depth + 1, value, &length);
+    gRuleOutcomes[key] = {status, *value};
+    return status;
   }
   return EFI_NOT_FOUND;  // no rule with that id: the expression has no value
 }
@@ -616,6 +651,7 @@ EFI_STATUS EvaluateCondition(const CONTROL_RECORD* control, EXPRESSION_VALUE* re
                            IfrOpCode(start) == EFI_IFR_NO_SUBMIT_IF_OP)) {
     gCurrentCondition = start;
   }
+  const CEvaluationScope evaluation;
   const EFI_STATUS status = EvaluateFrom(control, start, 0, result, consumed);
   gCurrentCondition = saved;
   return status;
@@ -745,6 +781,7 @@ EFI_STATUS CompiledSet(EVALUATION& e, const uint8_t* op) {
       !EFI_ERROR(FindVariableByStoreIdOfHandle(
           e.control, IfrU16(op, offsetof(EFI_IFR_SET, var_store_id)), &slot))) {
     SetSetupValue(slot, IfrU16(op, offsetof(EFI_IFR_SET, var_store_info)), width, &value.value);
+    gRuleOutcomes.clear();  // what the rules read may have changed
   }
   return PushExpressionValue(value);
 }
@@ -861,6 +898,7 @@ EFI_STATUS ExecuteCompiled(EVALUATION& e, const uint8_t* op, const uint8_t** nex
 EXPRESSION_VALUE EvaluateCompiledExpression(const uint8_t* start, const CONTROL_RECORD* control) {
   EXPRESSION_VALUE result = {kExpressionUndefined, 0};
   if (start == nullptr) return result;
+  const CEvaluationScope evaluation;
   const UINTN base = gExpressionStack.Size();
   EVALUATION e = {control, base, 0};
   UINTN depth = 0;
