@@ -448,4 +448,31 @@ TEST_F(Values, ASaveWhileANoSubmitConditionHoldsShowsItsTextAndWritesNothing) {
   ReleaseFormTables();
 }
 
+// A save and reset whose write of one store fails still wrote the others: setup counts as
+// saved and resets, so that what reached the stores takes effect.
+TEST_F(Values, ASaveThatFailsPartWayStillResetsForWhatItWrote) {
+  firmware().variables().Put(
+      u"SetupTimeout",
+      {0x6E9A738A, 0x0E1F, 0x4173, {0x87, 0x53, 0xF8, 0x54, 0xFF, 0x80, 0x8B, 0xBE}}, kNvAttributes,
+      {5, 0});
+  firmware().variables().Put(u"PlatformLang", kGlobalVariableGuid, kNvAttributes,
+                             {'e', 'n', '-', 'U', 'S', 0});
+  GivenDriverStrings({{"en-US", {{43, u"Save & reset"}, {45, u"Save configuration and reset?"}}}});
+  Start();
+  gPostManagerInterface.show_post_message_box = RecordMessageBox;
+  const uint8_t disabled = 1;
+  ASSERT_EQ(SetSetupValue(kSetupSlot, kFastBootOffset, 1, &disabled), EFI_SUCCESS);
+  gResetRequired = false;
+  gSavedSinceEntry = false;
+  firmware().variables().FailNthWrite(1);  // "Setup", the first slot
+
+  gShownBoxes.clear();
+  EXPECT_FALSE(SaveChangesWithPrompt());
+  EXPECT_EQ(gShownBoxes,
+            std::vector<std::u16string>{u"Save & reset/Save configuration and reset?"});
+  EXPECT_EQ(StoredSetupByte(kFastBootOffset), 0);
+  EXPECT_TRUE(gSavedSinceEntry);
+  EXPECT_TRUE(gResetRequired);
+}
+
 }  // namespace
