@@ -152,19 +152,60 @@ EFI_STATUS PopBoolean(EVALUATION& e, bool* value) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS QuestionValue(EVALUATION& e, EFI_QUESTION_ID question_id, EXPRESSION_VALUE* value) {
-  uint64_t number = 0;
-  const EFI_STATUS status = GetQuestionValue(question_id, e.control->page_index, &number);
-  *value = Number(EFI_IFR_TYPE_NUM_SIZE_64, number);
-  return status;
-}
-
 EFI_STATUS NewString(const CONTROL_RECORD* control, const CHAR16* text, EXPRESSION_VALUE* value) {
   const EFI_STRING_ID token =
       AddOrUpdateString(reinterpret_cast<EFI_HII_HANDLE>(control->hii_handle), text);
   if (token == kStringWriteFailed) return EFI_OUT_OF_RESOURCES;
   *value = Number(EFI_IFR_TYPE_STRING, token);
   return EFI_SUCCESS;
+}
+
+// The control whose value a question id gives on the page (EFI_NOT_FOUND without the page; null
+// for a question that is not found). For an inconsistent-if or no-submit-if that refers to THIS,
+// the question around it, and *stands_for is set.
+EFI_STATUS ResolveQuestion(EFI_QUESTION_ID question_id, UINTN page_index,
+                           const CONTROL_RECORD** control, bool* stands_for) {
+  *control = nullptr;
+  *stands_for = false;
+  PAGE_RECORD* page = nullptr;
+  if (EFI_ERROR(GetPageRecord(page_index, &page))) return EFI_NOT_FOUND;
+  const CONTROL_RECORD* found = FindQuestion(question_id, page);
+  if (found != nullptr && IsConditionRecord(found)) {
+    if (!ConditionUsesThis(reinterpret_cast<const uint8_t*>(found->condition_opcode))) {
+      return EFI_UNSUPPORTED;
+    }
+    found = QuestionOfConditionRecord(found);
+    *stands_for = true;
+  }
+  *control = found;
+  return EFI_SUCCESS;
+}
+
+// The text of a string question, as a new string of the form set; EFI_NOT_STARTED when empty.
+EFI_STATUS StringQuestionValue(const EVALUATION& e, const CONTROL_RECORD* question,
+                               EXPRESSION_VALUE* value) {
+  const UINTN width = GetStorageWidth(reinterpret_cast<const uint8_t*>(question->question_opcode));
+  PoolPtr<CHAR16> text(static_cast<CHAR16*>(AllocZeroedBuffer(width + sizeof(CHAR16))));
+  if (text == nullptr) return EFI_OUT_OF_RESOURCES;
+  GetSetupValue(question->variable_slot, GetVariableOffset(question), width, text.get(), false);
+  if (text.get()[0] == 0) return EFI_NOT_STARTED;
+  return NewString(e.control, text.get(), value);
+}
+
+EFI_STATUS QuestionValue(EVALUATION& e, EFI_QUESTION_ID question_id, EXPRESSION_VALUE* value) {
+  const CONTROL_RECORD* question = nullptr;
+  bool stands_for = false;
+  *value = Number(EFI_IFR_TYPE_NUM_SIZE_64, 0);
+  EFI_STATUS status = ResolveQuestion(question_id, e.control->page_index, &question, &stands_for);
+  if (EFI_ERROR(status) || question == nullptr || question->question_opcode == 0) return status;
+  const auto* op = reinterpret_cast<const uint8_t*>(question->question_opcode);
+  if (stands_for && IfrOpCode(op) == EFI_IFR_STRING_OP) {
+    return StringQuestionValue(e, question, value);
+  }
+  uint64_t number = 0;
+  status = ReadControlValue(question, &number);
+  *value = Number(EFI_IFR_TYPE_NUM_SIZE_64, number);
+  return status;
 }
 
 CHAR16* StringOf(const CONTROL_RECORD* control, const EXPRESSION_VALUE& value) {
@@ -659,17 +700,10 @@ EFI_STATUS EvaluateCondition(const CONTROL_RECORD* control, EXPRESSION_VALUE* re
 
 EFI_STATUS GetQuestionValue(EFI_QUESTION_ID question_id, UINTN page_index, uint64_t* value) {
   *value = 0;
-  PAGE_RECORD* page = nullptr;
-  if (EFI_ERROR(GetPageRecord(page_index, &page))) return EFI_NOT_FOUND;
-  const CONTROL_RECORD* control = FindQuestion(question_id, page);
-  if (control == nullptr) return EFI_SUCCESS;
-  if (IsConditionRecord(control)) {
-    const auto* condition = reinterpret_cast<const uint8_t*>(control->condition_opcode);
-    if (!ConditionUsesThis(condition)) return EFI_UNSUPPORTED;
-    control = QuestionOfConditionRecord(control);
-    if (control == nullptr) return EFI_SUCCESS;
-  }
-  if (control->question_opcode == 0) return EFI_SUCCESS;
+  const CONTROL_RECORD* control = nullptr;
+  bool stands_for = false;
+  const EFI_STATUS status = ResolveQuestion(question_id, page_index, &control, &stands_for);
+  if (EFI_ERROR(status) || control == nullptr || control->question_opcode == 0) return status;
   return ReadControlValue(control, value);
 }
 

@@ -221,6 +221,35 @@ TEST_F(ExpressionStrings, StringOperatorsWorkOnTheFormSetsStrings) {
   }
 }
 
+// An inconsistent-if that tests a driver's string through THIS sees the text typed: "World" is
+// refused, any other text is not, and an empty one has no value to test.
+TEST_F(ExpressionStrings, AStringQuestionsOwnConditionSeesItsText) {
+  constexpr uint8_t kMaxCharacters = 6;
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+  b.Form(1, 20);
+  b.String({.id = kLevel, .var_store_id = kStore}, 0, kMaxCharacters);
+  b.InconsistentIf(kSpace).Op(EFI_IFR_THIS_OP).StringRef1(kWorld).Op(EFI_IFR_EQUAL_OP).End();
+  b.End();
+  Parse(b.Build());
+  const CONTROL_RECORD* text = Control(1, 0);
+  const CONTROL_RECORD* inconsistent = Control(1, 1);
+  ASSERT_EQ(inconsistent->control_type & kControlTypeMask, kControlInconsistentIf);
+  struct TYPED {
+    std::u16string text;
+    CONTROL_CONDITION condition;
+  };
+  for (const TYPED& typed : {TYPED{u"World", kConditionInconsistent},
+                             TYPED{u"Word", kConditionShown}, TYPED{u"", kConditionShown}}) {
+    SCOPED_TRACE(std::string(typed.text.begin(), typed.text.end()));
+    std::u16string field = typed.text;
+    field.resize(kMaxCharacters, u'\0');
+    ASSERT_EQ(SetSetupValue(text->variable_slot, 0, field.size() * sizeof(CHAR16), field.data()),
+              EFI_SUCCESS);
+    EXPECT_EQ(EvaluateControlConditions(inconsistent), typed.condition);
+  }
+}
+
 TEST_F(ExpressionStrings, FormMapExpressionsReadWriteAndMap) {
   IfrPackageBuilder b;
   b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
