@@ -379,8 +379,15 @@ EFI_STATUS BuildFormReferenceTable(FORMSET_PARSE& parse, const uint8_t* ifr, uin
 
 PoolList<CONTROL_RECORD*> gPendingRefreshes;
 
+// A driver may signal its group from inside its own callback, while the engine is in the middle
+// of a change: the notify only queues the control, once however often it is signalled, and the
+// main loop reads it again between passes.
 void EFIAPI RefreshEventNotify(EFI_EVENT event, void* context) {
-  gPendingRefreshes.Append(static_cast<CONTROL_RECORD*>(context));
+  auto* control = static_cast<CONTROL_RECORD*>(context);
+  for (UINTN i = 0; i < gPendingRefreshes.Size(); ++i) {
+    if (gPendingRefreshes[i] == control) return;
+  }
+  gPendingRefreshes.Append(control);
 }
 
 EFI_STATUS CreateRefreshEvent(const CONTROL_RECORD* control, const EFI_GUID& group) {

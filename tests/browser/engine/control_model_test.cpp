@@ -158,16 +158,20 @@ TEST_F(ControlModel, ASignalledRefreshGroupBringsTheDriversValue) {
   IfrPackageBuilder b;
   b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
   b.Form(1, 20);
-  b.Numeric({.id = kFan, .var_store_id = kStore, .var_store_info = 2}, EFI_IFR_NUMERIC_SIZE_2,
-            {0, 0xFFFF, 1})
+  b.Numeric(
+       {.id = kFan, .var_store_id = kStore, .var_store_info = 2, .flags = EFI_IFR_FLAG_CALLBACK},
+       EFI_IFR_NUMERIC_SIZE_2, {0, 0xFFFF, 1})
       .RefreshId(kGroup)
       .End();
   b.End();
   Parse(b.Build());
+  gFormRegistration.registered = true;
   const CONTROL_RECORD* fan = Control(0);
   EXPECT_NE(fan->flags & kControlRefreshGroup, 0u);
   gCurrentPageIndex = 1;
   gPageRedrawRequested = false;
+  callbacks_.changing_answer = EFI_SUCCESS;
+  callbacks_.other_answer = EFI_SUCCESS;
 
   store_[2] = 0x34;
   store_[3] = 0x12;
@@ -175,7 +179,8 @@ TEST_F(ControlModel, ASignalledRefreshGroupBringsTheDriversValue) {
   ASSERT_EQ(BootServices()->create_event_ex(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, NotifyNothing, nullptr,
                                             &kGroup, &signal),
             EFI_SUCCESS);
-  ASSERT_EQ(BootServices()->signal_event(signal), EFI_SUCCESS);
+  // Signalled three times before the loop comes round: read once.
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(BootServices()->signal_event(signal), EFI_SUCCESS);
   BootServices()->close_event(signal);
   ProcessPendingRefreshes();
 
@@ -183,6 +188,10 @@ TEST_F(ControlModel, ASignalledRefreshGroupBringsTheDriversValue) {
   ASSERT_EQ(GetSetupValue(fan->variable_slot, 2, sizeof(cached), &cached, false), EFI_SUCCESS);
   EXPECT_EQ(cached, 0x1234);
   EXPECT_TRUE(gPageRedrawRequested);
+  int changing = 0;
+  for (const auto& call : callbacks_.calls) changing += call.action == EFI_BROWSER_ACTION_CHANGING;
+  EXPECT_EQ(changing, 1);
+  gFormRegistration.registered = false;
 }
 
 TEST_F(ControlModel, ADriverSeesChangingThenChangedAndItsRefusalKeepsTheOldValue) {
