@@ -586,6 +586,8 @@ EFI_STATUS ScanQuestionScope(FORM_WALK& walk, const uint8_t* question, QUESTION_
         question_flags |= EFI_IFR_FLAG_READ_ONLY;
         break;
       case EFI_IFR_REFRESH_OP: {
+        // One-of and checkbox questions are never read again on a timer.
+        if (op_code == EFI_IFR_ONE_OF_OP || op_code == EFI_IFR_CHECKBOX_OP) break;
         const UINTN interval = IfrU8(op, offsetof(EFI_IFR_REFRESH, refresh_interval));
         const UINTN units =
             interval >= kRefreshLongInterval ? kRefreshCountMax : interval * kRefreshUnitsPerSecond;
