@@ -2,6 +2,7 @@
 // limits, date fields kept valid, and a value that its driver changed behind setup's back.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "browser/engine/control_callbacks.h"
@@ -10,6 +11,7 @@
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/ifr_parse.h"
 #include "browser/engine/option_list.h"
+#include "browser/engine/password_encoding.h"
 #include "browser/engine/registration_state.h"
 #include "browser/engine/value_refresh.h"
 #include "browser/variables/setup_value.h"
@@ -236,6 +238,47 @@ TEST_F(ControlModel, ADriverSeesChangingThenChangedAndItsRefusalKeepsTheOldValue
     uint16_t cached = 0;
     ASSERT_EQ(GetSetupValue(fan->variable_slot, 2, sizeof(cached), &cached, false), EFI_SUCCESS);
     EXPECT_EQ(cached, c.cached);
+  }
+  gFormRegistration.registered = false;
+}
+
+// A system password that a driver's callback leaves in place is stored in the board's encoding;
+// one left empty is stored empty, so that clearing it leaves no password installed.
+TEST_F(ControlModel, ASystemPasswordFromACallbackIsStoredEncodedAndAnEmptyOneStaysEmpty) {
+  constexpr uint16_t kCharacters = 4;
+  constexpr UINTN kSystemPasswordSlots[] = {5, 6};
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+  b.Form(1, 20);
+  b.Password({.id = kMode, .var_store_id = kStore, .flags = EFI_IFR_FLAG_CALLBACK}, 0, kCharacters)
+      .End();
+  b.End();
+  Parse(b.Build());
+  gFormRegistration.registered = true;
+  callbacks_.changing_answer = EFI_SUCCESS;
+  callbacks_.other_answer = EFI_SUCCESS;
+  CONTROL_RECORD* password = Control(0);
+  for (const UINTN slot : kSystemPasswordSlots) {
+    SCOPED_TRACE(slot);
+    password->variable_slot = static_cast<uint32_t>(slot);
+    struct TYPED {
+      std::u16string text;
+      std::u16string stored;
+    };
+    std::u16string encoded = u"abc";
+    encoded.resize(kCharacters, u'\0');
+    EncodePassword(encoded.data(), encoded.size() * sizeof(CHAR16));
+    for (const TYPED& typed :
+         {TYPED{u"abc", encoded}, TYPED{u"", std::u16string(kCharacters, u'\0')}}) {
+      std::u16string text = typed.text;
+      text.resize(kCharacters + 1, u'\0');
+      SetPendingStringValue(password, text.data());
+      ProcessControlCallback(password, kMode, 0, kCallbackChanging);
+      std::u16string stored(kCharacters, u'x');
+      ASSERT_EQ(GetSetupValue(slot, 0, stored.size() * sizeof(CHAR16), stored.data(), false),
+                EFI_SUCCESS);
+      EXPECT_EQ(stored, typed.stored);
+    }
   }
   gFormRegistration.registered = false;
 }
