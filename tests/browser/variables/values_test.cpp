@@ -278,6 +278,20 @@ TEST_F(Values, StoredDefaultsFillMissingValuesAndNeverThePasswords) {
   EXPECT_EQ(record[80], 0x55);  // the quiet-boot byte is a default like any other
 }
 
+// Without a password record that holds both fields, the image's passwords stand: a board may
+// ship with a default password.
+TEST_F(Values, ABoardsDefaultPasswordIsTheDefaultWhenNoneIsStored) {
+  std::vector<uint8_t> password_default(81, 0);
+  password_default[0] = 'b';
+  firmware().variables().Put(u"StdDefaults", kDefaultsImageGuid, 3,
+                             NvarImage("OkaZubSetup", kPasswordGuid, password_default));
+  Start();
+  ASSERT_EQ(BuildDefaultsCaches(), EFI_SUCCESS);
+  uint8_t record[81] = {};
+  ASSERT_EQ(GetSetupValue(kPasswordSlot, 0, sizeof(record), record, true), EFI_SUCCESS);
+  EXPECT_EQ(record[0], 'b');
+}
+
 TEST_F(Values, ABootWithoutAPasswordRecordLeavesOneOfFullSize) {
   Start();
   ASSERT_EQ(LoadAllDefaults(), EFI_SUCCESS);
