@@ -17,6 +17,7 @@
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/user_defaults.h"
+#include "browser/variables/variable_cache.h"
 #include "tests/browser/support/engine_test.h"
 #include "tests/fake/hii_package_builder.h"
 #include "tests/fake/variables.h"
@@ -300,13 +301,33 @@ TEST_F(Values, ABootWithoutAPasswordRecordLeavesOneOfFullSize) {
 
 TEST_F(Values, UserDefaultsBringBackTheirValues) {
   Start();
+  // A slot past one without a value, which has its record too.
+  constexpr UINTN kLaterSlot = 20;
+  ASSERT_GT(gVariableCacheCount, kLaterSlot);
+  ClearCacheEntry(&gVariableCache[kLaterSlot - 1]);
+  const uint8_t later = 5;
+  ASSERT_EQ(SetSetupValue(kLaterSlot, 0, 1, &later), EFI_SUCCESS);
   const uint8_t first = 7;
   ASSERT_EQ(SetSetupValue(kSetupSlot, kFastBootOffset, 1, &first), EFI_SUCCESS);
   ASSERT_EQ(SaveUserDefaults(), EFI_SUCCESS);
+  // One record for every slot but the six that user defaults never hold.
+  constexpr UINTN kSlotsNeverSaved = 6;
+  UINTN size = 0;
+  uint8_t* image = GetCachedVariable(kUserDefaultsSlot, &size);
+  ASSERT_NE(image, nullptr);
+  uint32_t records = 0;
+  std::memcpy(&records, image, sizeof(records));
+  BootServices()->free_pool(image);
+  EXPECT_EQ(records, gVariableCacheCount - kSlotsNeverSaved);
+
   const uint8_t second = 9;
   ASSERT_EQ(SetSetupValue(kSetupSlot, kFastBootOffset, 1, &second), EFI_SUCCESS);
+  ASSERT_EQ(SetSetupValue(kLaterSlot, 0, 1, &second), EFI_SUCCESS);
   ASSERT_EQ(LoadUserDefaults(), EFI_SUCCESS);
   EXPECT_EQ(CachedSetupByte(kFastBootOffset), first);
+  uint8_t restored = 0;
+  ASSERT_EQ(GetSetupValue(kLaterSlot, 0, 1, &restored, false), EFI_SUCCESS);
+  EXPECT_EQ(restored, later);
   EXPECT_TRUE(gResetRequired);
 }
 
