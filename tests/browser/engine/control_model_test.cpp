@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/engine/config_actions.h"
 #include "browser/engine/control_callbacks.h"
 #include "browser/engine/date_time_value.h"
 #include "browser/engine/form_tables.h"
@@ -13,6 +14,7 @@
 #include "browser/engine/option_list.h"
 #include "browser/engine/password_encoding.h"
 #include "browser/engine/registration_state.h"
+#include "browser/engine/setup_data.h"
 #include "browser/engine/value_refresh.h"
 #include "browser/variables/setup_value.h"
 #include "tests/browser/support/forms_fixture.h"
@@ -280,6 +282,26 @@ TEST_F(ControlModel, ASystemPasswordFromACallbackIsStoredEncodedAndAnEmptyOneSta
       EXPECT_EQ(stored, typed.stored);
     }
   }
+  gFormRegistration.registered = false;
+}
+
+// A driver told of a change by a list entry hears it as a changed call; forms it withdrew during
+// the call are taken in afterwards, as after any callback.
+TEST_F(ControlModel, AChangedCallTakesInTheFormsTheDriverChanged) {
+  ParseQuestions();
+  gFormRegistration.registered = true;
+  callbacks_.other_answer = EFI_SUCCESS;
+  PAGE_RECORD* page = nullptr;
+  ASSERT_EQ(GetPageRecord(1, &page), EFI_SUCCESS);
+  page->hii_handle = kFormSetWithdrawn;  // as the driver's removal of its package leaves it
+
+  constexpr uint64_t kEntry = 3;
+  EXPECT_EQ(CallConfigAccessChanged(hii_, kFan, kEntry), EFI_SUCCESS);
+  ASSERT_EQ(callbacks_.calls.size(), 1u);
+  EXPECT_EQ(callbacks_.calls[0].action, EFI_BROWSER_ACTION_CHANGED);
+  EXPECT_EQ(callbacks_.calls[0].question, kFan);
+  EXPECT_EQ(callbacks_.calls[0].value, kEntry);
+  EXPECT_EQ(page->hii_handle, kFormSetAbsent);
   gFormRegistration.registered = false;
 }
 
