@@ -263,6 +263,8 @@ TEST_F(ExpressionStrings, FormMapExpressionsReadWriteAndMap) {
   b.Read().Uint8(7).Uint8(4).Op(EFI_IFR_MODULO_OP).End();
   const size_t conditional = b.Position();
   b.Read().Op(EFI_IFR_TRUE_OP).Uint8(1).Uint8(2).Op(EFI_IFR_CONDITIONAL_OP).End();
+  const size_t not_conditional = b.Position();
+  b.Read().Op(EFI_IFR_FALSE_OP).Uint8(1).Uint8(2).Op(EFI_IFR_CONDITIONAL_OP).End();
   const size_t compare = b.Position();
   b.Read().Uint8(3).Uint8(3).Op(EFI_IFR_EQUAL_OP).End();
   const size_t set = b.Position();
@@ -281,10 +283,10 @@ TEST_F(ExpressionStrings, FormMapExpressionsReadWriteAndMap) {
     uint64_t value;
   };
   const EXPECTED expected[] = {
-      {get, EFI_IFR_TYPE_NUM_SIZE_16, 0x1234}, {map, EFI_IFR_TYPE_NUM_SIZE_8, 20},
-      {modulo, EFI_IFR_TYPE_NUM_SIZE_64, 3},   {conditional, EFI_IFR_TYPE_NUM_SIZE_8, 2},
-      {compare, EFI_IFR_TYPE_NUM_SIZE_8, 1},   {set, EFI_IFR_TYPE_NUM_SIZE_16, 0x55},
-      {undefined, kExpressionUndefined, 0},
+      {get, EFI_IFR_TYPE_NUM_SIZE_16, 0x1234},       {map, EFI_IFR_TYPE_NUM_SIZE_8, 20},
+      {modulo, EFI_IFR_TYPE_NUM_SIZE_64, 3},         {conditional, EFI_IFR_TYPE_NUM_SIZE_8, 2},
+      {not_conditional, EFI_IFR_TYPE_NUM_SIZE_8, 1}, {compare, EFI_IFR_TYPE_NUM_SIZE_8, 1},
+      {set, EFI_IFR_TYPE_NUM_SIZE_16, 0x55},         {undefined, kExpressionUndefined, 0},
   };
   for (const EXPECTED& e : expected) {
     SCOPED_TRACE(e.at);

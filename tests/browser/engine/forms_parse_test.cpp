@@ -254,6 +254,11 @@ const EXPRESSION_CASE kExpressionCases[] = {
        b.Op(EFI_IFR_TRUE_OP).Op(EFI_IFR_FALSE_OP).Op(EFI_IFR_TRUE_OP).Op(EFI_IFR_CONDITIONAL_OP);
      },
      1},
+    {"conditional takes the middle when false",
+     [](IfrPackageBuilder& b) {
+       b.Op(EFI_IFR_FALSE_OP).Op(EFI_IFR_FALSE_OP).Op(EFI_IFR_TRUE_OP).Op(EFI_IFR_CONDITIONAL_OP);
+     },
+     0},
     {"shift and bitwise",
      [](IfrPackageBuilder& b) {
        b.Uint8(1)
