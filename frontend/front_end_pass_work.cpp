@@ -1,5 +1,6 @@
 #include "frontend/front_end_pass_work.h"
 
+#include "browser/engine/ifr_parse.h"
 #include "browser/engine/package_notifications.h"
 #include "browser/engine/registration_state.h"
 #include "frontend/front_end_state.h"
@@ -15,6 +16,9 @@ CFrontEndPassWork* CFrontEndPassWork::GetInstance() {
 }
 
 void CFrontEndPassWork::RunQueuedPageSwitch() {
+  // Questions whose driver signalled their refresh group are read again first; one of the page
+  // shown asks for the page again.
+  ProcessPendingRefreshes();
   if (!gPageRedrawRequested) return;
   gPageRedrawRequested = false;
   // A driver rebuilt the form on show: the page comes back with the engine's new controls.

@@ -34,9 +34,10 @@ UINTN SlotOnPage(const PAGE_RECORD* page, EFI_QUESTION_ID question_id) {
 // an optional NOT, then an equality.
 UINTN QuestionOfCondition(const CONTROL_RECORD* control, const uint8_t* condition) {
   if (!IsSuppressOrGrayOut(condition)) return 0;
+  const uint8_t* end = condition + GetConditionLength(condition);
   const uint8_t* op = IfrNext(condition);
-  if (IfrOpCode(op) == EFI_IFR_NOT_OP) op = IfrNext(op);
-  if (!IsEquality(IfrOpCode(op))) return 0;
+  if (op < end && IfrOpCode(op) == EFI_IFR_NOT_OP) op = IfrNext(op);
+  if (op >= end || !IsEquality(IfrOpCode(op))) return 0;
   const uint16_t question_id = IfrU16(op, offsetof(EFI_IFR_EQ_ID_VAL, question_id));
   PAGE_RECORD* page = nullptr;
   if (!EFI_ERROR(GetPageRecord(control->page_index, &page))) {

@@ -1,6 +1,7 @@
 #include "browser/engine/config_actions.h"
 
 #include "browser/engine/driver_call.h"
+#include "browser/engine/dynamic_forms.h"
 #include "browser/engine/hii_protocols.h"
 #include "browser/engine/hii_string.h"
 #include "browser/engine/ifr_opcode.h"
@@ -37,7 +38,12 @@ EFI_STATUS CallConfigAccessChanged(EFI_HII_HANDLE handle, EFI_QUESTION_ID questi
   EFI_IFR_TYPE_VALUE typed = {};
   typed.u64 = value;
   EFI_BROWSER_ACTION_REQUEST request = EFI_BROWSER_ACTION_REQUEST_NONE;
-  DriverCallScope call(handle);
-  return access->callback(access, EFI_BROWSER_ACTION_CHANGED, question_id, EFI_IFR_TYPE_NUM_SIZE_64,
-                          &typed, &request);
+  {
+    const DriverCallScope call(handle);
+    status = access->callback(access, EFI_BROWSER_ACTION_CHANGED, question_id,
+                              EFI_IFR_TYPE_NUM_SIZE_64, &typed, &request);
+  }
+  // The driver may have changed its forms while it was called.
+  RefreshAfterCallback();
+  return status;
 }

@@ -10,7 +10,7 @@
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/ifr_opcode.h"
 #include "browser/engine/language_list.h"
-#include "browser/engine/password_encoding.h"
+#include "browser/engine/password_record.h"
 #include "browser/engine/registration_state.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
@@ -25,7 +25,6 @@ bool gBrowserCallbackAllowed = false;
 namespace {
 
 constexpr uint64_t kNoOwner = ~uint64_t{0};
-constexpr UINTN kPasswordRecordSlot = 5;
 constexpr UINTN kTerminatorBytes = sizeof(CHAR16);
 // The engine hands an action question's configuration token with this type.
 constexpr uint8_t kActionValueType = EFI_IFR_TYPE_OTHER;
@@ -136,10 +135,11 @@ void BlankString(EFI_HII_HANDLE handle, EFI_STRING_ID token) {
   }
 }
 
-// The text of the (possibly replaced) token, exactly `width` bytes, zero-padded; encoded when
-// the control is one of the setup passwords.
-bool TakeStringValue(EFI_HII_HANDLE handle, EFI_STRING_ID token, UINTN slot, UINTN width,
-                     SecretBuffer* value) {
+// The text of the (possibly replaced) token, exactly `width` bytes, zero-padded; encoded by the
+// board's encoding when the control is one of the system passwords (an empty text stays empty:
+// a cleared password is no password).
+bool TakeStringValue(EFI_HII_HANDLE handle, EFI_STRING_ID token, const CONTROL_RECORD* control,
+                     UINTN width, SecretBuffer* value) {
   CHAR16* text = GetHiiString(handle, token, nullptr);
   if (text == nullptr || !value->Allocate(width + kTerminatorBytes)) {
     if (text != nullptr) {
@@ -152,7 +152,14 @@ bool TakeStringValue(EFI_HII_HANDLE handle, EFI_STRING_ID token, UINTN slot, UIN
   std::memcpy(value->Data(), text, length < width ? length : width);
   WipeMemory(text, length + kTerminatorBytes);
   FreePoolBuffer(text);
-  if (slot == kPasswordRecordSlot) EncodePassword(value->Text(), width);
+  if (!IsEncodedPasswordControl(control)) return true;
+  CHAR16* encoded = CopyAndEncodePassword(value->Text(), width);
+  if (encoded == nullptr) return false;
+  if (encoded != value->Text()) {
+    std::memcpy(value->Data(), encoded, width);
+    WipeMemory(encoded, width);
+    FreePoolBuffer(encoded);
+  }
   return true;
 }
 
@@ -289,7 +296,7 @@ EFI_STATUS ProcessControlCallback(const CONTROL_RECORD* control, EFI_QUESTION_ID
       EFI_STRING_ID token = 0;
       std::memcpy(&token, value.bytes.Data(), sizeof(token));
       SecretBuffer text;
-      if (TakeStringValue(handle, token, control->variable_slot, width, &text)) {
+      if (TakeStringValue(handle, token, control, width, &text)) {
         SetSetupValue(control->variable_slot, offset, width, text.Data());
       }
     } else {

@@ -111,7 +111,7 @@ CONTROL_CONDITION WalkConditions(const CONTROL_RECORD& control, const uint8_t* s
 void RunStoreExpressions(const CONTROL_RECORD& control) {
   const auto* question = reinterpret_cast<const uint8_t*>(control.question_opcode);
   if (question == nullptr || !IfrOpensScope(question)) return;
-  const size_t length = IfrScopeLength(question, question + kMaxIfrWalk);
+  const size_t length = IfrScopeLength(question, IfrAreaEnd(question));
   const uint8_t* end = question + length;
   for (const uint8_t* op = IfrNext(question); op < end && IfrLength(op) != 0; op = IfrNext(op)) {
     const uint8_t op_code = IfrOpCode(op);

@@ -151,7 +151,7 @@ bool IsPageNodeListedToDrop(const ITEM_NODE* node) {
 
 void AddDynamicPackage(EFI_HII_HANDLE handle, uint8_t* package, UINTN size) {
   if (!gFormRegistration.registered) {
-    FreePoolBuffer(package);
+    FreeFormsPackageCopy(&package);
     return;
   }
   if (package == nullptr) package = FindFormSetInPackageList(handle, &size);
@@ -161,7 +161,7 @@ void AddDynamicPackage(EFI_HII_HANDLE handle, uint8_t* package, UINTN size) {
       static_cast<FORMSET_ENTRY*>(ReallocPool(r.entries, r.entry_count * sizeof(FORMSET_ENTRY),
                                               (r.entry_count + 1) * sizeof(FORMSET_ENTRY)));
   if (entries == nullptr) {
-    FreePoolBuffer(package);
+    FreeFormsPackageCopy(&package);
     return;
   }
   r.entries = entries;
@@ -176,13 +176,13 @@ void AddDynamicPackage(EFI_HII_HANDLE handle, uint8_t* package, UINTN size) {
 EFI_STATUS UpdateDynamicPackage(EFI_HII_HANDLE handle, uint8_t* package, UINTN size) {
   FORMSET_ENTRY* entry = FindFormSetEntry(handle);
   if (entry == nullptr || package == nullptr) {
-    FreePoolBuffer(package);
+    FreeFormsPackageCopy(&package);
     return EFI_NOT_FOUND;
   }
   // A form set that was withdrawn counts again; one that changed in place was counted before.
   const bool withdrawn = entry->package == nullptr;
   if (!withdrawn) RetirePages(handle, false);
-  FreePoolBuffer(entry->package);
+  FreeFormsPackageCopy(&entry->package);
   entry->package = package;
   entry->size = size;
   Reparse(entry, withdrawn);
@@ -197,7 +197,7 @@ void RemoveDynamicPackage(EFI_HII_HANDLE handle) {
     --gFormRegistration.dynamic_count;
     WriteDynamicPageCount();
   }
-  FreeAndNull(&entry->package);
+  FreeFormsPackageCopy(&entry->package);
   entry->form_class = 0;
   entry->form_subclass = 0;
   entry->size = 0;

@@ -16,7 +16,7 @@ constexpr UINTN kExpressionValueBytes = sizeof(uint64_t);
 
 const uint8_t* FirstDefaultOf(const uint8_t* question) {
   if (question == nullptr || !IfrOpensScope(question)) return nullptr;
-  const uint8_t* end = question + IfrScopeLength(question, question + kMaxIfrWalk);
+  const uint8_t* end = question + IfrScopeLength(question, IfrAreaEnd(question));
   UINTN depth = 0;
   for (const uint8_t* op = IfrNext(question); op < end && IfrLength(op) != 0; op = IfrNext(op)) {
     if (depth == 0 && IfrOpCode(op) == EFI_IFR_DEFAULT_OP) return op;

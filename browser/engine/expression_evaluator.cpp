@@ -152,19 +152,60 @@ EFI_STATUS PopBoolean(EVALUATION& e, bool* value) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS QuestionValue(EVALUATION& e, EFI_QUESTION_ID question_id, EXPRESSION_VALUE* value) {
-  uint64_t number = 0;
-  const EFI_STATUS status = GetQuestionValue(question_id, e.control->page_index, &number);
-  *value = Number(EFI_IFR_TYPE_NUM_SIZE_64, number);
-  return status;
-}
-
 EFI_STATUS NewString(const CONTROL_RECORD* control, const CHAR16* text, EXPRESSION_VALUE* value) {
   const EFI_STRING_ID token =
       AddOrUpdateString(reinterpret_cast<EFI_HII_HANDLE>(control->hii_handle), text);
   if (token == kStringWriteFailed) return EFI_OUT_OF_RESOURCES;
   *value = Number(EFI_IFR_TYPE_STRING, token);
   return EFI_SUCCESS;
+}
+
+// The control whose value a question id gives on the page (EFI_NOT_FOUND without the page; null
+// for a question that is not found). For an inconsistent-if or no-submit-if that refers to THIS,
+// the question around it, and *stands_for is set.
+EFI_STATUS ResolveQuestion(EFI_QUESTION_ID question_id, UINTN page_index,
+                           const CONTROL_RECORD** control, bool* stands_for) {
+  *control = nullptr;
+  *stands_for = false;
+  PAGE_RECORD* page = nullptr;
+  if (EFI_ERROR(GetPageRecord(page_index, &page))) return EFI_NOT_FOUND;
+  const CONTROL_RECORD* found = FindQuestion(question_id, page);
+  if (found != nullptr && IsConditionRecord(found)) {
+    if (!ConditionUsesThis(reinterpret_cast<const uint8_t*>(found->condition_opcode))) {
+      return EFI_UNSUPPORTED;
+    }
+    found = QuestionOfConditionRecord(found);
+    *stands_for = true;
+  }
+  *control = found;
+  return EFI_SUCCESS;
+}
+
+// The text of a string question, as a new string of the form set; EFI_NOT_STARTED when empty.
+EFI_STATUS StringQuestionValue(const EVALUATION& e, const CONTROL_RECORD* question,
+                               EXPRESSION_VALUE* value) {
+  const UINTN width = GetStorageWidth(reinterpret_cast<const uint8_t*>(question->question_opcode));
+  PoolPtr<CHAR16> text(static_cast<CHAR16*>(AllocZeroedBuffer(width + sizeof(CHAR16))));
+  if (text == nullptr) return EFI_OUT_OF_RESOURCES;
+  GetSetupValue(question->variable_slot, GetVariableOffset(question), width, text.get(), false);
+  if (text.get()[0] == 0) return EFI_NOT_STARTED;
+  return NewString(e.control, text.get(), value);
+}
+
+EFI_STATUS QuestionValue(EVALUATION& e, EFI_QUESTION_ID question_id, EXPRESSION_VALUE* value) {
+  const CONTROL_RECORD* question = nullptr;
+  bool stands_for = false;
+  *value = Number(EFI_IFR_TYPE_NUM_SIZE_64, 0);
+  EFI_STATUS status = ResolveQuestion(question_id, e.control->page_index, &question, &stands_for);
+  if (EFI_ERROR(status) || question == nullptr || question->question_opcode == 0) return status;
+  const auto* op = reinterpret_cast<const uint8_t*>(question->question_opcode);
+  if (stands_for && IfrOpCode(op) == EFI_IFR_STRING_OP) {
+    return StringQuestionValue(e, question, value);
+  }
+  uint64_t number = 0;
+  status = ReadControlValue(question, &number);
+  *value = Number(EFI_IFR_TYPE_NUM_SIZE_64, number);
+  return status;
 }
 
 CHAR16* StringOf(const CONTROL_RECORD* control, const EXPRESSION_VALUE& value) {
@@ -264,6 +305,32 @@ EFI_STATUS QuestionRef3Page(const uint8_t* op, const CONTROL_RECORD* control, UI
 EFI_STATUS EvaluateFrom(const CONTROL_RECORD* control, const uint8_t* start, UINTN rule_depth,
                         EXPRESSION_VALUE* result, UINTN* consumed);
 
+// The rules already evaluated within one evaluation, by rule and depth, with their outcome. A
+// rule may be referred to many times over (a rule that refers four times to the next, a few
+// levels deep, would otherwise be evaluated millions of times); nothing that a rule reads
+// changes during one evaluation, except through a SET of a compiled expression, which forgets
+// them. The depth is part of the key because a chain that is too deep fails from one depth and
+// not from a shallower one.
+struct RULE_OUTCOME {
+  EFI_STATUS status;
+  EXPRESSION_VALUE value;
+};
+std::map<std::pair<const CONTROL_RECORD*, UINTN>, RULE_OUTCOME> gRuleOutcomes;
+UINTN gEvaluationNesting = 0;
+
+// One evaluation, from its start to its result; rule outcomes live as long as the outermost.
+class CEvaluationScope {
+ public:
+  CEvaluationScope() {
+    if (gEvaluationNesting++ == 0) gRuleOutcomes.clear();
+  }
+  ~CEvaluationScope() {
+    if (--gEvaluationNesting == 0) gRuleOutcomes.clear();
+  }
+  CEvaluationScope(const CEvaluationScope&) = delete;
+  CEvaluationScope& operator=(const CEvaluationScope&) = delete;
+};
+
 EFI_STATUS EvaluateRule(EVALUATION& e, uint8_t rule_id, EXPRESSION_VALUE* value) {
   if (e.rule_depth >= kMaxRuleDepth) return EFI_INVALID_PARAMETER;  // a rule that refers to itself
   PAGE_RECORD* page = nullptr;
@@ -273,11 +340,20 @@ EFI_STATUS EvaluateRule(EVALUATION& e, uint8_t rule_id, EXPRESSION_VALUE* value)
     if ((rule->control_type & kControlTypeMask) != kControlRule || rule->question_id != rule_id) {
       continue;
     }
+    const std::pair<const CONTROL_RECORD*, UINTN> key = {rule, e.rule_depth};
+    const auto known = gRuleOutcomes.find(key);
+    if (known != gRuleOutcomes.end()) {
+      *value = known->second.value;
+      return known->second.status;
+    }
     CONTROL_RECORD copy = *e.control;
     copy.condition_opcode = rule->condition_opcode;
     UINTN length = 0;
-    return EvaluateFrom(&copy, reinterpret_cast<const uint8_t*>(rule->condition_opcode),
-                        e.rule_depth + 1, value, &length);
+    const EFI_STATUS status =
+        EvaluateFrom(&copy, reinterpret_cast<const uint8_t*>(rule->condition_opcode),
+                     e.rule_depth + 1, value, &length);
+    gRuleOutcomes[key] = {status, *value};
+    return status;
   }
   return EFI_NOT_FOUND;  // no rule with that id: the expression has no value
 }
@@ -583,7 +659,7 @@ EFI_STATUS EvaluateFrom(const CONTROL_RECORD* control, const uint8_t* start, UIN
   *consumed = 0;
   if (start == nullptr || !StartsExpression(IfrOpCode(start))) return EFI_SUCCESS;
   *consumed = GetConditionLength(start);
-  if (*consumed == 0) *consumed = IfrScopeLength(start, start + kMaxIfrWalk);
+  if (*consumed == 0) *consumed = IfrScopeLength(start, IfrAreaEnd(start));
   EVALUATION e = {control, gExpressionStack.Size(), rule_depth};
   const uint8_t* end = start + *consumed;
   EFI_STATUS status = EFI_SUCCESS;
@@ -605,7 +681,7 @@ EFI_STATUS EvaluateFrom(const CONTROL_RECORD* control, const uint8_t* start, UIN
 
 UINTN GetConditionLength(const uint8_t* condition) {
   if (condition == nullptr || !IsIfrCondition(IfrOpCode(condition))) return 0;
-  return IfrScopeLength(condition, condition + kMaxIfrWalk);
+  return IfrScopeLength(condition, IfrAreaEnd(condition));
 }
 
 EFI_STATUS EvaluateCondition(const CONTROL_RECORD* control, EXPRESSION_VALUE* result,
@@ -616,6 +692,7 @@ EFI_STATUS EvaluateCondition(const CONTROL_RECORD* control, EXPRESSION_VALUE* re
                            IfrOpCode(start) == EFI_IFR_NO_SUBMIT_IF_OP)) {
     gCurrentCondition = start;
   }
+  const CEvaluationScope evaluation;
   const EFI_STATUS status = EvaluateFrom(control, start, 0, result, consumed);
   gCurrentCondition = saved;
   return status;
@@ -623,17 +700,10 @@ EFI_STATUS EvaluateCondition(const CONTROL_RECORD* control, EXPRESSION_VALUE* re
 
 EFI_STATUS GetQuestionValue(EFI_QUESTION_ID question_id, UINTN page_index, uint64_t* value) {
   *value = 0;
-  PAGE_RECORD* page = nullptr;
-  if (EFI_ERROR(GetPageRecord(page_index, &page))) return EFI_NOT_FOUND;
-  const CONTROL_RECORD* control = FindQuestion(question_id, page);
-  if (control == nullptr) return EFI_SUCCESS;
-  if (IsConditionRecord(control)) {
-    const auto* condition = reinterpret_cast<const uint8_t*>(control->condition_opcode);
-    if (!ConditionUsesThis(condition)) return EFI_UNSUPPORTED;
-    control = QuestionOfConditionRecord(control);
-    if (control == nullptr) return EFI_SUCCESS;
-  }
-  if (control->question_opcode == 0) return EFI_SUCCESS;
+  const CONTROL_RECORD* control = nullptr;
+  bool stands_for = false;
+  const EFI_STATUS status = ResolveQuestion(question_id, page_index, &control, &stands_for);
+  if (EFI_ERROR(status) || control == nullptr || control->question_opcode == 0) return status;
   return ReadControlValue(control, value);
 }
 
@@ -745,6 +815,7 @@ EFI_STATUS CompiledSet(EVALUATION& e, const uint8_t* op) {
       !EFI_ERROR(FindVariableByStoreIdOfHandle(
           e.control, IfrU16(op, offsetof(EFI_IFR_SET, var_store_id)), &slot))) {
     SetSetupValue(slot, IfrU16(op, offsetof(EFI_IFR_SET, var_store_info)), width, &value.value);
+    gRuleOutcomes.clear();  // what the rules read may have changed
   }
   return PushExpressionValue(value);
 }
@@ -755,7 +826,14 @@ EFI_STATUS CompiledMap(EVALUATION& e, const uint8_t* map, const uint8_t** next) 
   EXPRESSION_VALUE value = {};
   EFI_STATUS status = Pop(e, &value);
   if (EFI_ERROR(status)) return status;
-  const uint8_t* end = map + IfrScopeLength(map, map + kMaxIfrWalk);
+  const size_t length = IfrScopeLength(map, IfrAreaEnd(map));
+  // A MAP that opens no scope holds no pairs, and one whose scope does not close in its package
+  // has none that can be trusted: the walk goes on after the MAP itself.
+  if (!IfrOpensScope(map) || length == 0) {
+    *next = map;
+    return PushExpressionValue({kExpressionUndefined, 0});
+  }
+  const uint8_t* end = map + length;
   const uint8_t* closing = IfrNext(map);
   EXPRESSION_VALUE pair[2] = {};
   UINTN filled = 0;
@@ -854,10 +932,14 @@ EFI_STATUS ExecuteCompiled(EVALUATION& e, const uint8_t* op, const uint8_t** nex
 EXPRESSION_VALUE EvaluateCompiledExpression(const uint8_t* start, const CONTROL_RECORD* control) {
   EXPRESSION_VALUE result = {kExpressionUndefined, 0};
   if (start == nullptr) return result;
+  const CEvaluationScope evaluation;
   const UINTN base = gExpressionStack.Size();
   EVALUATION e = {control, base, 0};
   UINTN depth = 0;
-  for (const uint8_t* op = start;;) {
+  const uint8_t* const end = IfrAreaEnd(start);
+  for (const uint8_t* op = start; op + sizeof(EFI_IFR_OP_HEADER) <= end &&
+                                  IfrLength(op) >= sizeof(EFI_IFR_OP_HEADER) &&
+                                  IfrNext(op) <= end;) {
     const uint8_t op_code = IfrOpCode(op);
     if (op_code == EFI_IFR_END_OP) {
       if (depth == 0 || --depth == 0) break;

@@ -52,7 +52,7 @@ EFI_STATUS RunForms(EFI_HII_HANDLE* handles, UINTN count, const EFI_GUID* formse
     UINTN size = 0;
     uint8_t* package = FindFormSetInPackageList(handles[i], &size);
     if (package == nullptr) continue;
-    FreePoolBuffer(package);
+    FreeFormsPackageCopy(&package);
     kept.get()[kept_count++] = handles[i];
   }
   if (kept_count == 0) return EFI_NOT_FOUND;
@@ -139,10 +139,14 @@ EFI_STATUS EFIAPI BrowserCallback(const EFI_FORM_BROWSER2_PROTOCOL*, UINTN* resu
   if (variable == nullptr) return EFI_SUCCESS;
   if ((variable->flags & kVariablePlainNvram) != 0) return EFI_INVALID_PARAMETER;
   if (slot >= gVariableCacheCount || gVariableCache[slot].buffer == nullptr) return EFI_SUCCESS;
-  const UINTN size = gVariableCache[slot].size;
-  const PoolPtr<uint8_t> copy(static_cast<uint8_t*>(AllocatePoolBuffer(size)));
+  // The cache may hold less than the store (only the bytes written so far of a store that could
+  // not be read, or a store that grew since): the copy covers the whole store, the bytes not held
+  // reading as zeros as they do from the cache.
+  const UINTN held = gVariableCache[slot].size;
+  const UINTN size = held > variable->size ? held : variable->size;
+  const PoolPtr<uint8_t> copy(static_cast<uint8_t*>(AllocZeroedBuffer(size)));
   if (copy == nullptr) return EFI_OUT_OF_RESOURCES;
-  std::memcpy(copy.get(), gVariableCache[slot].buffer, size);
+  std::memcpy(copy.get(), gVariableCache[slot].buffer, held);
   CHAR16* header_text = nullptr;
   UINTN header_size = 0;
   status = GetConfigHeader(variable, &header_text, &header_size);

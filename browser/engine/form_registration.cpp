@@ -154,6 +154,7 @@ EFI_STATUS MakeEnginePackage() {
   const UINTN size = kEnginePackageBase + 2 * kRefLength * SetupDataPageCount();
   auto* package = static_cast<uint8_t*>(AllocZeroedBuffer(size));
   if (package == nullptr) return EFI_OUT_OF_RESOURCES;
+  AddIfrArea(package, size);
   std::memcpy(package + kEnginePackageGuidOffset, &Header().formset_guid, sizeof(EFI_GUID));
   FORMSET_ENTRY& own = gFormRegistration.setup_data_entry;
   own = {};
@@ -468,10 +469,16 @@ uint8_t* FindFormSetInPackageList(EFI_HII_HANDLE handle, UINTN* size) {
     auto* copy = static_cast<uint8_t*>(AllocatePoolBuffer(length));
     if (copy == nullptr) return nullptr;
     std::memcpy(copy, forms.data(), length);
+    AddIfrArea(copy, length);
     *size = needed;
     return copy;
   }
   return nullptr;
+}
+
+void FreeFormsPackageCopy(uint8_t** package) {
+  ForgetIfrArea(*package);
+  FreeAndNull(package);
 }
 
 void GetFormSetClass(FORMSET_ENTRY* entry) {
@@ -566,10 +573,10 @@ void ReleaseFormTables() {
   // Controls and their refresh events point into the package copies: they go first.
   CloseRefreshEvents();
   for (UINTN i = 0; i < gFormRegistration.entry_count; ++i) {
-    FreeAndNull(&gFormRegistration.entries[i].package);
+    FreeFormsPackageCopy(&gFormRegistration.entries[i].package);
   }
   FreeAndNull(&gFormRegistration.entries);
-  FreeAndNull(&gFormRegistration.setup_data_entry.package);
+  FreeFormsPackageCopy(&gFormRegistration.setup_data_entry.package);
   gFormRegistration = {};
   gSetupTables.page_base = gSetupTables.base;
   gSetupTables.page_list = gSetupTables.built_page_list;

@@ -35,6 +35,8 @@ void ReleaseFormTables();
 // A private copy of the handle's forms package when its list has one that begins with a form
 // set and passes the package check; null otherwise. *size: the size of the exported list.
 uint8_t* FindFormSetInPackageList(EFI_HII_HANDLE handle, UINTN* size);
+// Frees such a copy (or null), which no walk may reach any more, and clears the pointer.
+void FreeFormsPackageCopy(uint8_t** package);
 // Reads the class and subclass of the entry's form set.
 void GetFormSetClass(FORMSET_ENTRY* entry);
 // The entry of a live handle, or null.

@@ -207,7 +207,7 @@ UINTN GetValueWidth(const uint8_t* op) {
   if (IfrOpCode(op) != EFI_IFR_ORDERED_LIST_OP) return GetStorageWidth(op);
   // An ordered list's element width is the type of its first option.
   UINTN element = 1;
-  const size_t length = IfrScopeLength(op, op + kMaxIfrWalk);
+  const size_t length = IfrScopeLength(op, IfrAreaEnd(op));
   for (const uint8_t* nested = IfrNext(op); nested < op + length && IfrLength(nested) != 0;
        nested = IfrNext(nested)) {
     if (IfrOpCode(nested) == EFI_IFR_ONE_OF_OPTION_OP) {

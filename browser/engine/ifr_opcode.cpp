@@ -1,5 +1,38 @@
 #include "browser/engine/ifr_opcode.h"
 
+#include <cstdint>
+#include <iterator>
+#include <map>
+
+namespace {
+
+// Start address to end address of each area.
+std::map<uintptr_t, uintptr_t> gIfrAreas;
+
+}  // namespace
+
+void AddIfrArea(const uint8_t* start, size_t size) {
+  if (start == nullptr || size == 0) return;
+  const auto first = reinterpret_cast<uintptr_t>(start);
+  const uintptr_t end = first + size;
+  auto at = gIfrAreas.lower_bound(first);
+  if (at != gIfrAreas.begin() && std::prev(at)->second > first) --at;
+  while (at != gIfrAreas.end() && at->first < end) at = gIfrAreas.erase(at);
+  gIfrAreas[first] = end;
+}
+
+void ForgetIfrArea(const uint8_t* start) { gIfrAreas.erase(reinterpret_cast<uintptr_t>(start)); }
+
+const uint8_t* IfrAreaEnd(const uint8_t* op) {
+  if (op == nullptr) return nullptr;
+  const auto address = reinterpret_cast<uintptr_t>(op);
+  auto after = gIfrAreas.upper_bound(address);
+  if (after != gIfrAreas.begin() && std::prev(after)->second > address) {
+    return op + (std::prev(after)->second - address);
+  }
+  return op + IfrLength(op);
+}
+
 bool IsIfrQuestion(uint8_t op_code) {
   switch (op_code) {
     case EFI_IFR_ONE_OF_OP:

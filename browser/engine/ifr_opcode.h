@@ -1,14 +1,21 @@
 // Reading IFR opcodes in place. Every field read checks the opcode's own length, so a short
 // opcode yields 0 for a field it does not hold; walking from opcode to opcode is only done over
-// packages that IsValidFormsPackage accepted.
+// packages that IsValidFormsPackage accepted, and never past the end of the area that holds the
+// walk's start.
 #pragma once
 
 #include <cstring>
 
 #include "uefi/ifr.h"
 
-// A forms package is at most 24 bits long, which bounds every walk inside one.
-inline constexpr size_t kMaxIfrWalk = 0xFFFFFF;
+// The areas of IFR that the engine walks: the checked copies of forms packages and the engine's
+// own copies of questions. Adding an area forgets any that it overlaps (their memory was freed);
+// an area is forgotten before its memory is freed.
+void AddIfrArea(const uint8_t* start, size_t size);
+void ForgetIfrArea(const uint8_t* start);
+// The end of the area that holds `op`, which bounds every walk from it; for an opcode outside
+// every area, the end of that opcode alone.
+const uint8_t* IfrAreaEnd(const uint8_t* op);
 
 inline uint8_t IfrOpCode(const uint8_t* op) { return op[0]; }
 inline uint8_t IfrLength(const uint8_t* op) { return op[1] & kIfrLengthMask; }

@@ -379,8 +379,15 @@ EFI_STATUS BuildFormReferenceTable(FORMSET_PARSE& parse, const uint8_t* ifr, uin
 
 PoolList<CONTROL_RECORD*> gPendingRefreshes;
 
+// A driver may signal its group from inside its own callback, while the engine is in the middle
+// of a change: the notify only queues the control, once however often it is signalled, and the
+// main loop reads it again between passes.
 void EFIAPI RefreshEventNotify(EFI_EVENT event, void* context) {
-  gPendingRefreshes.Append(static_cast<CONTROL_RECORD*>(context));
+  auto* control = static_cast<CONTROL_RECORD*>(context);
+  for (UINTN i = 0; i < gPendingRefreshes.Size(); ++i) {
+    if (gPendingRefreshes[i] == control) return;
+  }
+  gPendingRefreshes.Append(control);
 }
 
 EFI_STATUS CreateRefreshEvent(const CONTROL_RECORD* control, const EFI_GUID& group) {
@@ -579,6 +586,8 @@ EFI_STATUS ScanQuestionScope(FORM_WALK& walk, const uint8_t* question, QUESTION_
         question_flags |= EFI_IFR_FLAG_READ_ONLY;
         break;
       case EFI_IFR_REFRESH_OP: {
+        // One-of and checkbox questions are never read again on a timer.
+        if (op_code == EFI_IFR_ONE_OF_OP || op_code == EFI_IFR_CHECKBOX_OP) break;
         const UINTN interval = IfrU8(op, offsetof(EFI_IFR_REFRESH, refresh_interval));
         const UINTN units =
             interval >= kRefreshLongInterval ? kRefreshCountMax : interval * kRefreshUnitsPerSecond;
@@ -981,6 +990,7 @@ EFI_STATUS ParseFormSet(FORMSET_ENTRY* entry) {
   std::memcpy(&header, entry->package, sizeof(header));
   if (header.type != EFI_HII_PACKAGE_FORMS) return EFI_UNSUPPORTED;
   if (!IsValidFormsPackage(ByteSpan(entry->package, header.length))) return EFI_VOLUME_CORRUPTED;
+  AddIfrArea(entry->package, header.length);
   if (BuilderPageCount() == 0) {
     const EFI_STATUS status = ResetFormTableBuilders();
     if (EFI_ERROR(status)) return status;

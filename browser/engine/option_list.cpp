@@ -41,7 +41,7 @@ template <typename Visit>
 void ForEachShownOption(const CONTROL_RECORD* control, Visit visit) {
   const auto* question = reinterpret_cast<const uint8_t*>(control->question_opcode);
   if (!IfrOpensScope(question)) return;
-  const uint8_t* end = question + IfrScopeLength(question, question + kMaxIfrWalk);
+  const uint8_t* end = question + IfrScopeLength(question, IfrAreaEnd(question));
   for (const uint8_t* op = IfrNext(question); op < end;) {
     if (IfrOpCode(op) == EFI_IFR_SUPPRESS_IF_OP && Suppresses(control, op)) {
       const size_t length = IfrScopeLength(op, end);
@@ -130,6 +130,7 @@ uint8_t* DetachControlIfr(UINTN room, CONTROL_RECORD* control, uint8_t** buffer)
   const UINTN size = prefix + IfrLength(question) + room;
   auto* copy = static_cast<uint8_t*>(AllocZeroedBuffer(size));
   if (copy == nullptr) return nullptr;
+  AddIfrArea(copy, size);
   if (prefix != 0) std::memcpy(copy, condition, prefix);
   std::memcpy(copy + prefix, question, IfrLength(question));
   if (prefix != 0) control->condition_opcode = reinterpret_cast<uint64_t>(copy);

@@ -34,7 +34,7 @@ void UnlinkPackageNotification(PACKAGE_NOTIFICATION* node) {
 
 void Drop(PACKAGE_NOTIFICATION* node) {
   UnlinkPackageNotification(node);
-  FreePoolBuffer(node->package);
+  FreeFormsPackageCopy(&node->package);
   FreePoolBuffer(node);
 }
 
@@ -174,7 +174,7 @@ void ProcessPackageNotifications() {
       const RaisedTpl raised(TPL_CALLBACK);
       Apply(node);
     }
-    FreePoolBuffer(node->package);
+    FreeFormsPackageCopy(&node->package);
     FreePoolBuffer(node);
   }
 }

@@ -68,6 +68,7 @@ void ReattachOriginal(CONTROL_RECORD* control) {
     control->question_opcode = row->original_question;
     control->condition_opcode = row->original_condition;
   }
+  ForgetIfrArea(row->buffer);
   FreeAndNull(&row->buffer);
   *row = gDetached.rows[--gDetached.count];
 }
@@ -123,6 +124,7 @@ class OPTION_WRITER {
     if (!Remember(control, buffer, question_at, condition_at)) {
       control->question_opcode = question_at;
       control->condition_opcode = condition_at;
+      ForgetIfrArea(buffer);
       FreePoolBuffer(buffer);
       return EFI_OUT_OF_RESOURCES;
     }
@@ -369,7 +371,10 @@ EFI_STATUS BuildLanguageOptions(CONTROL_RECORD* control) {
 void FreeRunTimeOptions() {
   gOwnCopies.clear();
   gOwnCopies.shrink_to_fit();
-  for (UINTN i = 0; i < gDetached.count; ++i) FreePoolBuffer(gDetached.rows[i].buffer);
+  for (UINTN i = 0; i < gDetached.count; ++i) {
+    ForgetIfrArea(gDetached.rows[i].buffer);
+    FreePoolBuffer(gDetached.rows[i].buffer);
+  }
   FreeAndNull(&gDetached.rows);
   gDetached = {};
   for (TOKEN_CACHE* cache : {&gBootTokens, &gDriverTokens}) {

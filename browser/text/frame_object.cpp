@@ -228,6 +228,8 @@ EFI_STATUS AddControl(OBJECT_BASE* object, const CONTROL_RECORD* record) {
   OBJECT_BASE* control = nullptr;
   EFI_STATUS status = methods->object.create(&control);
   if (EFI_ERROR(status)) return status;
+  // Every control knows the frame that placed it; a subtitle in the help frame scrolls.
+  control->owner = frame;
   if (entry->callback_flag != 0) {
     control->methods->set_callback(control, frame, entry->callback, entry->context);
   }

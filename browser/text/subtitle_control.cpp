@@ -1,6 +1,9 @@
 #include "browser/text/subtitle_control.h"
 
+#include "browser/engine/control_conditions.h"
 #include "browser/engine/hii_string.h"
+#include "browser/hooks/hook_runner.h"
+#include "browser/text/frame_object.h"
 #include "browser/text/screen_buffer.h"
 #include "browser/text/text_colours.h"
 #include "browser/text/text_measure.h"
@@ -10,9 +13,17 @@
 namespace {
 
 constexpr UINTN kColourSubtitleBackground = 1;
+constexpr uint8_t kGrayedOutForeground = 8;
 
 SUBTITLE_CONTROL* AsSubtitle(OBJECT_BASE* object) {
   return reinterpret_cast<SUBTITLE_CONTROL*>(object);
+}
+
+// A subtitle's owner, when it has one, is the frame that placed it; in the help frame a text
+// longer than the area scrolls.
+bool InHelpFrame(const SUBTITLE_CONTROL* subtitle) {
+  const auto* frame = static_cast<const FRAME_OBJECT*>(subtitle->control.object.owner);
+  return frame != nullptr && frame->layout.frame_type == kHelpFrame;
 }
 
 CHAR16* SubtitleText(SUBTITLE_CONTROL* subtitle) {
@@ -60,30 +71,54 @@ UINTN SplitLines(CHAR16* wrapped, CHAR16** lines, UINTN capacity) {
 EFI_STATUS SubtitleDraw(OBJECT_BASE* object) {
   SUBTITLE_CONTROL* subtitle = AsSubtitle(object);
   const CONTROL_BASE& control = subtitle->control;
+  const CONTROL_CONDITION condition = EvaluateControlConditions(&control.record);
+  if (condition != kConditionShown && condition != kConditionGrayedOut) return EFI_UNSUPPORTED;
   const PoolPtr<CHAR16> text(SubtitleText(subtitle));
   if (text == nullptr) return EFI_OUT_OF_RESOURCES;
   UINTN count = 0;
   const PoolPtr<CHAR16> wrapped(WrapText(text.get(), control.width, &count));
   if (wrapped == nullptr) return EFI_OUT_OF_RESOURCES;
-  const uint8_t colours = static_cast<uint8_t>(control.foreground | control.background);
+  const uint8_t foreground =
+      condition == kConditionGrayedOut ? kGrayedOutForeground : control.foreground;
+  const uint8_t colours = static_cast<uint8_t>(foreground | control.background);
   CHAR16* lines[kMaxScreenRows] = {};
   count = SplitLines(wrapped.get(), lines, kMaxScreenRows);
+  const bool help = InHelpFrame(subtitle);
+  UINTN first = 0;
+  if (help && count > control.height) {
+    if (subtitle->scroll_offset > count - control.height) {
+      subtitle->scroll_offset = static_cast<uint16_t>(count - control.height);
+    }
+    first = subtitle->scroll_offset;
+  }
   for (UINTN i = 0; i < control.height; ++i) {
     if (subtitle->blank_line != nullptr) {
       PrintAt(control.column, control.row + i, subtitle->blank_line, colours);
     }
-    if (i < count) {
+    if (first + i < count) {
       PrintAligned(control.column, control.column + control.width, control.row + i,
-                   static_cast<TEXT_ALIGNMENT>(subtitle->alignment), lines[i], colours);
+                   static_cast<TEXT_ALIGNMENT>(subtitle->alignment), lines[first + i], colours);
     }
   }
-  subtitle->lines_shown = static_cast<uint16_t>(count < control.height ? count : control.height);
+  const UINTN after = count - first;
+  subtitle->lines_shown = static_cast<uint16_t>(after < control.height ? after : control.height);
   if (control.height != 0) MarkDirtyRows(control.row, control.row + control.height - 1);
+  if (help) FlushScreenBuffer();
   return EFI_SUCCESS;
 }
 
 EFI_STATUS SubtitleHandleAction(OBJECT_BASE* object, TIMER_OBJECT* action) {
   SUBTITLE_CONTROL* subtitle = AsSubtitle(object);
+  if (action != nullptr && action->kind == kActionKindKey && InHelpFrame(subtitle)) {
+    // 'k' and 'm' scroll the help text up and down; the key is still offered elsewhere.
+    const BROWSER_ACTION key = MapKeyToAction(action->data.key);
+    if (key == kActionKeyK || key == kActionKeyM) {
+      if (key == kActionKeyK && subtitle->scroll_offset > 0) --subtitle->scroll_offset;
+      if (key == kActionKeyM) ++subtitle->scroll_offset;  // Draw keeps it within the text
+      SubtitleDraw(object);
+    }
+    return EFI_UNSUPPORTED;
+  }
   if (action == nullptr || action->kind != kActionKindTicks || subtitle->tick_countdown == 0) {
     return EFI_UNSUPPORTED;
   }

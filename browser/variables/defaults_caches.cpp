@@ -117,13 +117,15 @@ void WriteControlFormDefaults(const CONTROL_RECORD* control) {
                     control->variable_slot, offset, width, standard);
 }
 
+// Installed passwords stay what they are: a record that holds both fields gives them to the
+// image's value. Without one, the image's fields stand, so a board's default password is kept.
 void KeepPasswordFields(UINTN slot, const VARIABLE_CACHE_ENTRY& current, uint8_t* value,
                         UINTN size) {
-  if (slot != kPasswordSlot) return;
-  const UINTN fields = size < kPasswordFieldsBytes ? size : kPasswordFieldsBytes;
-  const UINTN kept = current.size < fields ? static_cast<UINTN>(current.size) : fields;
-  if (kept != 0) std::memcpy(value, current.buffer, kept);
-  std::memset(value + kept, 0, fields - kept);
+  if (slot != kPasswordSlot || size <= kPasswordFieldsBytes ||
+      current.size <= kPasswordFieldsBytes) {
+    return;
+  }
+  std::memcpy(value, current.buffer, kPasswordFieldsBytes);
 }
 
 void ApplyNvarDefault(UINTN slot, const NVAR_STORE_VIEW& view, VARIABLE_CACHE_ENTRY* entry) {

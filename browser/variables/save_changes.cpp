@@ -8,6 +8,7 @@
 #include "browser/engine/control_conditions.h"
 #include "browser/engine/form_tables.h"
 #include "browser/engine/ifr_accessors.h"
+#include "browser/engine/ifr_opcode.h"
 #include "browser/engine/protocol_event.h"
 #include "browser/engine/setup_data.h"
 #include "browser/hooks/hook_runner.h"
@@ -171,7 +172,10 @@ void LoadControlDefault(CONTROL_RECORD* control, const VARIABLE_CACHE_ENTRY* def
   if (slot >= gDefaultsCacheCount || slot >= gVariableCacheCount || KeepsValueOnDefaults(slot)) {
     return;
   }
-  const UINTN width = GetControlWidth(control);
+  // An ordered list holds its containers' count of elements, each as wide as its options' type.
+  const uint8_t* question = QuestionOpcode(control);
+  const UINTN width = IfrOpCode(question) == EFI_IFR_ORDERED_LIST_OP ? GetValueWidth(question)
+                                                                     : GetControlWidth(control);
   const UINTN offset = GetVariableOffset(control);
   const VARIABLE_CACHE_ENTRY& value = defaults[slot];
   if (width == 0 || offset == 0xFFFF || value.size < offset + width) return;
@@ -320,20 +324,13 @@ EFI_STATUS DiscardConvertedSlot(UINTN slot) {
   return EFI_SUCCESS;
 }
 
-// The save is refused while a no-submit-if of any page, or an inconsistent-if of any page,
-// holds; each shows its message.
-bool SaveRefusedByConditions() {
-  if (CheckNoSubmitConditions()) return true;
-  const OFFSET_LIST* pages = gSetupTables.page_list;
-  for (UINTN index = 0; pages != nullptr && index < pages->count; ++index) {
-    if (CheckInconsistentPage(index)) return true;
-  }
-  return false;
-}
-
-EFI_STATUS SaveChanges(const CONFIRMATION* question) {
+EFI_STATUS SaveChanges(const CONFIRMATION* question, bool* written) {
+  bool any_written = false;
+  if (written != nullptr) *written = false;
   if (question != nullptr && !Confirm(*question)) return EFI_ABORTED;
-  if (SaveRefusedByConditions()) return EFI_ABORTED;
+  // A no-submit-if that holds refuses the save (it showed its message). An inconsistent-if guards
+  // the edit of its question and refuses nothing here.
+  if (CheckNoSubmitConditions()) return EFI_ABORTED;
   SignalProtocolEvent(BEFORE_SAVE_EVENT);
   if (gResetRequired) {
     UINTN slot = 0;
@@ -345,29 +342,33 @@ EFI_STATUS SaveChanges(const CONFIRMATION* question) {
   for (UINTN slot = 0; slot < gVariableCacheCount; ++slot) {
     const VARIABLE_CACHE_ENTRY& entry = gVariableCache[slot];
     if (entry.buffer == nullptr || entry.size == 0) continue;  // nothing to write is no failure
+    EFI_STATUS status = EFI_SUCCESS;
     if (IsConvertedSlot(slot)) {
-      result.Take(SaveConvertedSlot(slot));
-      continue;
+      status = SaveConvertedSlot(slot);
+    } else {
+      // The write reloads the entry, so it is written from a copy.
+      UINTN size = 0;
+      const PoolPtr<uint8_t> value(GetCachedVariable(slot, &size));
+      status =
+          value == nullptr ? EFI_OUT_OF_RESOURCES : WriteSetupVariable(slot, value.get(), size);
     }
-    // The write reloads the entry, so it is written from a copy.
-    UINTN size = 0;
-    const PoolPtr<uint8_t> value(GetCachedVariable(slot, &size));
-    if (value == nullptr) {
-      result.Take(EFI_OUT_OF_RESOURCES);
-      continue;
-    }
-    result.Take(WriteSetupVariable(slot, value.get(), size));
+    result.Take(status);
+    any_written = any_written || !EFI_ERROR(status);
   }
   CallHook(HOOK_AFTER_SAVE_CHANGES, EmptyHook);
   SignalProtocolEvent(AFTER_SAVE_EVENT);
+  if (written != nullptr) *written = any_written;
   return result.first;
 }
 
 bool SaveChangesWithPrompt() {
-  if (EFI_ERROR(SaveChanges(&kSaveAndResetQuestion))) return false;
-  gSavedSinceEntry = true;
-  gResetRequired = true;
-  return true;
+  bool written = false;
+  const EFI_STATUS status = SaveChanges(&kSaveAndResetQuestion, &written);
+  if (written) {
+    gSavedSinceEntry = true;
+    gResetRequired = true;
+  }
+  return !EFI_ERROR(status);
 }
 
 EFI_STATUS DiscardChanges(bool ask) {

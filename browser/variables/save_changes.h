@@ -23,9 +23,12 @@ extern BOOT_OPTION* gCurrentBbsGroup;
 
 // Asks `question` first when given. Refused (nothing written, false) on no or when a no-submit
 // condition holds. Every slot is written, one failure not stopping the others; the result is
-// EFI_SUCCESS, the first failure's status, or EFI_ABORTED for a refusal.
-EFI_STATUS SaveChanges(const CONFIRMATION* question);
-// SaveChanges with "Save & reset"; on success a reset is required. True when saved.
+// EFI_SUCCESS, the first failure's status, or EFI_ABORTED for a refusal. *written, when given,
+// tells whether any slot reached its store, also when others failed.
+EFI_STATUS SaveChanges(const CONFIRMATION* question, bool* written = nullptr);
+// SaveChanges with "Save & reset". True when everything was saved; once anything was written,
+// even by a save that failed part-way, a reset is required and the entry counts as saved, so
+// that what reached the stores takes effect.
 bool SaveChangesWithPrompt();
 // The legacy part of the save: "LegacyDevOrder" and "DisabledDevs" from the cached order.
 EFI_STATUS SaveLegacyDevOrder(VARIABLE_CACHE_ENTRY* entry);

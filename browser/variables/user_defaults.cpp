@@ -21,10 +21,8 @@ bool IsLeftOut(UINTN slot) {
          slot == kLegacyDevOrderSlot || slot == kBootManagerSlot || slot == kBootNowCountSlot;
 }
 
-bool HasValue(UINTN slot) {
-  return gVariableCache[slot].buffer != nullptr && gVariableCache[slot].size != 0 &&
-         gVariableCache[slot].size <= kMaxRecordData;
-}
+// A value longer than a record's size field can hold is not saved.
+bool FitsARecord(UINTN slot) { return gVariableCache[slot].size <= kMaxRecordData; }
 
 // The slot that takes a record: its own when size, GUID and name still fit, else the first
 // variable of that GUID and name whose declared size is the data's size.
@@ -71,7 +69,7 @@ EFI_STATUS SaveUserDefaults() {
   ClearCacheEntry(&gVariableCache[kUserDefaultsSlot]);
   UINTN size = sizeof(uint32_t);
   for (UINTN slot = 0; slot < gVariableCacheCount; ++slot) {
-    if (!IsLeftOut(slot) && HasValue(slot)) {
+    if (!IsLeftOut(slot) && FitsARecord(slot)) {
       size += sizeof(USER_DEFAULTS_RECORD) + gVariableCache[slot].size;
     }
   }
@@ -81,7 +79,8 @@ EFI_STATUS SaveUserDefaults() {
   UINTN at = sizeof(uint32_t);
   for (UINTN slot = 0; slot < gVariableCacheCount; ++slot) {
     const VARIABLE_RECORD* record = GetVariableRecord(slot);
-    if (IsLeftOut(slot) || !HasValue(slot) || record == nullptr) continue;
+    // A slot without a value has a record of size 0 too.
+    if (IsLeftOut(slot) || !FitsARecord(slot) || record == nullptr) continue;
     USER_DEFAULTS_RECORD header = {};  // the name field is zero past its terminator
     header.slot = static_cast<uint32_t>(slot);
     header.size = static_cast<uint16_t>(gVariableCache[slot].size);
@@ -89,7 +88,9 @@ EFI_STATUS SaveUserDefaults() {
     std::memcpy(header.name, record->name, sizeof(header.name));
     header.name[kVariableNameCharacters - 1] = 0;
     std::memcpy(image.get() + at, &header, sizeof(header));
-    std::memcpy(image.get() + at + sizeof(header), gVariableCache[slot].buffer, header.size);
+    if (header.size != 0) {
+      std::memcpy(image.get() + at + sizeof(header), gVariableCache[slot].buffer, header.size);
+    }
     at += sizeof(header) + header.size;
     ++count;
   }
@@ -114,7 +115,8 @@ EFI_STATUS LoadUserDefaults() {
     if (raw.empty()) break;
     std::memcpy(&header, raw.data(), sizeof(header));
     const ByteSpan data = reader.Bytes(header.size);
-    if (reader.Failed() || header.size == 0) break;
+    if (reader.Failed()) break;
+    if (header.size == 0) continue;  // a slot that had no value: nothing to copy
     UINTN slot = 0;
     if (IsLeftOut(header.slot) || !FindTarget(header, &slot) || IsLeftOut(slot)) continue;
     Restore(slot, data);

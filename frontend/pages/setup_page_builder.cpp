@@ -413,6 +413,7 @@ bool IsLiveClone(const void* control) {
 void FreeClone(CONTROL_RECORD* clone) {
   const auto found = std::find(gLiveClones.begin(), gLiveClones.end(), clone);
   if (found != gLiveClones.end()) gLiveClones.erase(found);
+  if (clone != nullptr) ForgetIfrArea(reinterpret_cast<uint8_t*>(clone) + clone->Size());
   FreePoolBuffer(clone);
 }
 
@@ -424,18 +425,19 @@ CONTROL_RECORD* CloneTemplate(const CONTROL_RECORD* control) {
   if (question == nullptr) return nullptr;
   const uint8_t* first = ConditionOp(control) != nullptr ? ConditionOp(control) : question;
   if (first > question) return nullptr;
-  const size_t scope = IfrScopeLength(question, question + kMaxIfrWalk);
+  const size_t scope = IfrScopeLength(question, IfrAreaEnd(question));
   const size_t question_bytes = scope != 0 ? scope : IfrLength(question);
   size_t opcode_bytes = static_cast<size_t>(question - first) + question_bytes;
   // The conditions' own scope closes after the question: the clone keeps it whole.
   if (first != question)
-    opcode_bytes = std::max(opcode_bytes, IfrScopeLength(first, first + kMaxIfrWalk));
+    opcode_bytes = std::max(opcode_bytes, IfrScopeLength(first, IfrAreaEnd(first)));
   const size_t record_bytes = control->Size();
   auto* clone = static_cast<CONTROL_RECORD*>(AllocZeroedBuffer(record_bytes + opcode_bytes));
   if (clone == nullptr) return nullptr;
   std::memcpy(clone, control, record_bytes);
   uint8_t* opcodes = reinterpret_cast<uint8_t*>(clone) + record_bytes;
   std::memcpy(opcodes, first, opcode_bytes);
+  AddIfrArea(opcodes, opcode_bytes);
   clone->condition_opcode =
       ConditionOp(control) != nullptr ? reinterpret_cast<uint64_t>(opcodes) : 0;
   clone->question_opcode = reinterpret_cast<uint64_t>(opcodes + (question - first));

@@ -1,7 +1,8 @@
 // What a setup page's value items show, from forms written with the IFR builder: a one-of whose
 // stored value is not among its options falls back to its default, else to its smallest option,
 // and writes that back at the question's full width; a password never shows what is stored; a
-// number keeps its full range and step for the edit box.
+// number keeps its full range and step for the edit box; a question whose driver signals its
+// refresh group is read again by the main loop's next pass.
 #include "frontend/node_refresh.h"
 
 #include <gmock/gmock.h>
@@ -10,11 +11,13 @@
 #include <map>
 
 #include "browser/engine/ifr_accessors.h"
+#include "browser/engine/registration_state.h"
 #include "browser/engine/setup_data.h"
 #include "browser/lib/pool.h"
 #include "browser/variables/defaults_caches.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
+#include "frontend/front_end_pass_work.h"
 #include "gui/widgets/edit_range.h"
 #include "tests/browser/support/forms_fixture.h"
 #include "uefi/ifr_builder.h"
@@ -147,6 +150,43 @@ TEST_F(NodeValues, APasswordShowsZerosAndANumberKeepsItsStep) {
   ASSERT_NE(range, nullptr);
   EXPECT_EQ(range->step, 256);
   EXPECT_EQ(range->maximum, 0xF000);
+}
+
+void EFIAPI NotifyNothing(EFI_EVENT, void*) {}
+
+// A driver that signals its refresh group has its question read again by the main loop's next
+// pass, and the page that shows it asks to be shown again.
+TEST_F(NodeValues, ASignalledRefreshGroupIsReadAgainByTheNextPass) {
+  constexpr EFI_GUID kGroup = {0x77777777, 0x8888, 0x9999, {1, 1, 2, 2, 3, 3, 4, 4}};
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+  b.Form(kForm, kTitle);
+  b.Numeric({.prompt = kPrompt, .id = 4, .var_store_id = kStore, .var_store_info = kNumberOffset},
+            EFI_IFR_NUMERIC_SIZE_2, {0, 0xFFFF, 1})
+      .RefreshId(kGroup)
+      .End();
+  b.End();
+  b.End();
+  Parse(b.Build());
+  CONTROL_RECORD* number = ControlAt(kNumberOffset);
+  ASSERT_NE(number, nullptr);
+  gCurrentPageIndex = number->page_index;
+  gPageRedrawRequested = false;
+  const std::vector<uint8_t> shown(store_.size(), 0);
+  ASSERT_EQ(SetSetupValue(number->variable_slot, 0, shown.size(), shown.data()), EFI_SUCCESS);
+
+  store_[kNumberOffset] = 0x34;
+  store_[kNumberOffset + 1] = 0x12;
+  EFI_EVENT signal = nullptr;
+  ASSERT_EQ(BootServices()->create_event_ex(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, NotifyNothing, nullptr,
+                                            &kGroup, &signal),
+            EFI_SUCCESS);
+  ASSERT_EQ(BootServices()->signal_event(signal), EFI_SUCCESS);
+  BootServices()->close_event(signal);
+  EXPECT_EQ(Cached<uint16_t>(number->variable_slot, kNumberOffset), 0);
+
+  CFrontEndPassWork::GetInstance()->RunQueuedPageSwitch();
+  EXPECT_EQ(Cached<uint16_t>(number->variable_slot, kNumberOffset), 0x1234);
 }
 
 }  // namespace

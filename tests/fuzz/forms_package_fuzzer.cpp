@@ -20,7 +20,7 @@ constexpr uintptr_t kHandle = 0x1000;
 void EvaluateFormMapExpressions(const CONTROL_RECORD* control) {
   const auto* question = reinterpret_cast<const uint8_t*>(control->question_opcode);
   if ((control->flags & kControlHasExpressions) == 0 || question == nullptr) return;
-  const uint8_t* end = question + IfrScopeLength(question, question + kMaxIfrWalk);
+  const uint8_t* end = question + IfrScopeLength(question, IfrAreaEnd(question));
   for (const uint8_t* op = IfrNext(question); op < end; op = IfrNext(op)) {
     const uint8_t code = IfrOpCode(op);
     if (code == EFI_IFR_READ_OP || code == EFI_IFR_WRITE_OP || code == EFI_IFR_VALUE_OP) {
@@ -66,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gVariableCacheCount = 0;
   }
   CloseRefreshEvents();
+  ForgetIfrArea(package.data());
   FreeFormTableBuilders();
   FreeMergedFormTables();
   gSetupTables = {};

@@ -2,15 +2,19 @@
 // limits, date fields kept valid, and a value that its driver changed behind setup's back.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "browser/engine/config_actions.h"
 #include "browser/engine/control_callbacks.h"
 #include "browser/engine/date_time_value.h"
 #include "browser/engine/form_tables.h"
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/ifr_parse.h"
 #include "browser/engine/option_list.h"
+#include "browser/engine/password_encoding.h"
 #include "browser/engine/registration_state.h"
+#include "browser/engine/setup_data.h"
 #include "browser/engine/value_refresh.h"
 #include "browser/variables/setup_value.h"
 #include "tests/browser/support/forms_fixture.h"
@@ -158,16 +162,20 @@ TEST_F(ControlModel, ASignalledRefreshGroupBringsTheDriversValue) {
   IfrPackageBuilder b;
   b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
   b.Form(1, 20);
-  b.Numeric({.id = kFan, .var_store_id = kStore, .var_store_info = 2}, EFI_IFR_NUMERIC_SIZE_2,
-            {0, 0xFFFF, 1})
+  b.Numeric(
+       {.id = kFan, .var_store_id = kStore, .var_store_info = 2, .flags = EFI_IFR_FLAG_CALLBACK},
+       EFI_IFR_NUMERIC_SIZE_2, {0, 0xFFFF, 1})
       .RefreshId(kGroup)
       .End();
   b.End();
   Parse(b.Build());
+  gFormRegistration.registered = true;
   const CONTROL_RECORD* fan = Control(0);
   EXPECT_NE(fan->flags & kControlRefreshGroup, 0u);
   gCurrentPageIndex = 1;
   gPageRedrawRequested = false;
+  callbacks_.changing_answer = EFI_SUCCESS;
+  callbacks_.other_answer = EFI_SUCCESS;
 
   store_[2] = 0x34;
   store_[3] = 0x12;
@@ -175,7 +183,8 @@ TEST_F(ControlModel, ASignalledRefreshGroupBringsTheDriversValue) {
   ASSERT_EQ(BootServices()->create_event_ex(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, NotifyNothing, nullptr,
                                             &kGroup, &signal),
             EFI_SUCCESS);
-  ASSERT_EQ(BootServices()->signal_event(signal), EFI_SUCCESS);
+  // Signalled three times before the loop comes round: read once.
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(BootServices()->signal_event(signal), EFI_SUCCESS);
   BootServices()->close_event(signal);
   ProcessPendingRefreshes();
 
@@ -183,6 +192,10 @@ TEST_F(ControlModel, ASignalledRefreshGroupBringsTheDriversValue) {
   ASSERT_EQ(GetSetupValue(fan->variable_slot, 2, sizeof(cached), &cached, false), EFI_SUCCESS);
   EXPECT_EQ(cached, 0x1234);
   EXPECT_TRUE(gPageRedrawRequested);
+  int changing = 0;
+  for (const auto& call : callbacks_.calls) changing += call.action == EFI_BROWSER_ACTION_CHANGING;
+  EXPECT_EQ(changing, 1);
+  gFormRegistration.registered = false;
 }
 
 TEST_F(ControlModel, ADriverSeesChangingThenChangedAndItsRefusalKeepsTheOldValue) {
@@ -228,6 +241,67 @@ TEST_F(ControlModel, ADriverSeesChangingThenChangedAndItsRefusalKeepsTheOldValue
     ASSERT_EQ(GetSetupValue(fan->variable_slot, 2, sizeof(cached), &cached, false), EFI_SUCCESS);
     EXPECT_EQ(cached, c.cached);
   }
+  gFormRegistration.registered = false;
+}
+
+// A system password that a driver's callback leaves in place is stored in the board's encoding;
+// one left empty is stored empty, so that clearing it leaves no password installed.
+TEST_F(ControlModel, ASystemPasswordFromACallbackIsStoredEncodedAndAnEmptyOneStaysEmpty) {
+  constexpr uint16_t kCharacters = 4;
+  constexpr UINTN kSystemPasswordSlots[] = {5, 6};
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+  b.Form(1, 20);
+  b.Password({.id = kMode, .var_store_id = kStore, .flags = EFI_IFR_FLAG_CALLBACK}, 0, kCharacters)
+      .End();
+  b.End();
+  Parse(b.Build());
+  gFormRegistration.registered = true;
+  callbacks_.changing_answer = EFI_SUCCESS;
+  callbacks_.other_answer = EFI_SUCCESS;
+  CONTROL_RECORD* password = Control(0);
+  for (const UINTN slot : kSystemPasswordSlots) {
+    SCOPED_TRACE(slot);
+    password->variable_slot = static_cast<uint32_t>(slot);
+    struct TYPED {
+      std::u16string text;
+      std::u16string stored;
+    };
+    std::u16string encoded = u"abc";
+    encoded.resize(kCharacters, u'\0');
+    EncodePassword(encoded.data(), encoded.size() * sizeof(CHAR16));
+    for (const TYPED& typed :
+         {TYPED{u"abc", encoded}, TYPED{u"", std::u16string(kCharacters, u'\0')}}) {
+      std::u16string text = typed.text;
+      text.resize(kCharacters + 1, u'\0');
+      SetPendingStringValue(password, text.data());
+      ProcessControlCallback(password, kMode, 0, kCallbackChanging);
+      std::u16string stored(kCharacters, u'x');
+      ASSERT_EQ(GetSetupValue(slot, 0, stored.size() * sizeof(CHAR16), stored.data(), false),
+                EFI_SUCCESS);
+      EXPECT_EQ(stored, typed.stored);
+    }
+  }
+  gFormRegistration.registered = false;
+}
+
+// A driver told of a change by a list entry hears it as a changed call; forms it withdrew during
+// the call are taken in afterwards, as after any callback.
+TEST_F(ControlModel, AChangedCallTakesInTheFormsTheDriverChanged) {
+  ParseQuestions();
+  gFormRegistration.registered = true;
+  callbacks_.other_answer = EFI_SUCCESS;
+  PAGE_RECORD* page = nullptr;
+  ASSERT_EQ(GetPageRecord(1, &page), EFI_SUCCESS);
+  page->hii_handle = kFormSetWithdrawn;  // as the driver's removal of its package leaves it
+
+  constexpr uint64_t kEntry = 3;
+  EXPECT_EQ(CallConfigAccessChanged(hii_, kFan, kEntry), EFI_SUCCESS);
+  ASSERT_EQ(callbacks_.calls.size(), 1u);
+  EXPECT_EQ(callbacks_.calls[0].action, EFI_BROWSER_ACTION_CHANGED);
+  EXPECT_EQ(callbacks_.calls[0].question, kFan);
+  EXPECT_EQ(callbacks_.calls[0].value, kEntry);
+  EXPECT_EQ(page->hii_handle, kFormSetAbsent);
   gFormRegistration.registered = false;
 }
 

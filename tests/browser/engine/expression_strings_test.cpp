@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "browser/engine/control_conditions.h"
 #include "browser/engine/expression_evaluator.h"
 #include "browser/variables/setup_value.h"
 #include "tests/browser/support/forms_fixture.h"
@@ -220,6 +221,35 @@ TEST_F(ExpressionStrings, StringOperatorsWorkOnTheFormSetsStrings) {
   }
 }
 
+// An inconsistent-if that tests a driver's string through THIS sees the text typed: "World" is
+// refused, any other text is not, and an empty one has no value to test.
+TEST_F(ExpressionStrings, AStringQuestionsOwnConditionSeesItsText) {
+  constexpr uint8_t kMaxCharacters = 6;
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+  b.Form(1, 20);
+  b.String({.id = kLevel, .var_store_id = kStore}, 0, kMaxCharacters);
+  b.InconsistentIf(kSpace).Op(EFI_IFR_THIS_OP).StringRef1(kWorld).Op(EFI_IFR_EQUAL_OP).End();
+  b.End();
+  Parse(b.Build());
+  const CONTROL_RECORD* text = Control(1, 0);
+  const CONTROL_RECORD* inconsistent = Control(1, 1);
+  ASSERT_EQ(inconsistent->control_type & kControlTypeMask, kControlInconsistentIf);
+  struct TYPED {
+    std::u16string text;
+    CONTROL_CONDITION condition;
+  };
+  for (const TYPED& typed : {TYPED{u"World", kConditionInconsistent},
+                             TYPED{u"Word", kConditionShown}, TYPED{u"", kConditionShown}}) {
+    SCOPED_TRACE(std::string(typed.text.begin(), typed.text.end()));
+    std::u16string field = typed.text;
+    field.resize(kMaxCharacters, u'\0');
+    ASSERT_EQ(SetSetupValue(text->variable_slot, 0, field.size() * sizeof(CHAR16), field.data()),
+              EFI_SUCCESS);
+    EXPECT_EQ(EvaluateControlConditions(inconsistent), typed.condition);
+  }
+}
+
 TEST_F(ExpressionStrings, FormMapExpressionsReadWriteAndMap) {
   IfrPackageBuilder b;
   b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
@@ -233,6 +263,8 @@ TEST_F(ExpressionStrings, FormMapExpressionsReadWriteAndMap) {
   b.Read().Uint8(7).Uint8(4).Op(EFI_IFR_MODULO_OP).End();
   const size_t conditional = b.Position();
   b.Read().Op(EFI_IFR_TRUE_OP).Uint8(1).Uint8(2).Op(EFI_IFR_CONDITIONAL_OP).End();
+  const size_t not_conditional = b.Position();
+  b.Read().Op(EFI_IFR_FALSE_OP).Uint8(1).Uint8(2).Op(EFI_IFR_CONDITIONAL_OP).End();
   const size_t compare = b.Position();
   b.Read().Uint8(3).Uint8(3).Op(EFI_IFR_EQUAL_OP).End();
   const size_t set = b.Position();
@@ -251,10 +283,10 @@ TEST_F(ExpressionStrings, FormMapExpressionsReadWriteAndMap) {
     uint64_t value;
   };
   const EXPECTED expected[] = {
-      {get, EFI_IFR_TYPE_NUM_SIZE_16, 0x1234}, {map, EFI_IFR_TYPE_NUM_SIZE_8, 20},
-      {modulo, EFI_IFR_TYPE_NUM_SIZE_64, 3},   {conditional, EFI_IFR_TYPE_NUM_SIZE_8, 2},
-      {compare, EFI_IFR_TYPE_NUM_SIZE_8, 1},   {set, EFI_IFR_TYPE_NUM_SIZE_16, 0x55},
-      {undefined, kExpressionUndefined, 0},
+      {get, EFI_IFR_TYPE_NUM_SIZE_16, 0x1234},       {map, EFI_IFR_TYPE_NUM_SIZE_8, 20},
+      {modulo, EFI_IFR_TYPE_NUM_SIZE_64, 3},         {conditional, EFI_IFR_TYPE_NUM_SIZE_8, 2},
+      {not_conditional, EFI_IFR_TYPE_NUM_SIZE_8, 1}, {compare, EFI_IFR_TYPE_NUM_SIZE_8, 1},
+      {set, EFI_IFR_TYPE_NUM_SIZE_16, 0x55},         {undefined, kExpressionUndefined, 0},
   };
   for (const EXPECTED& e : expected) {
     SCOPED_TRACE(e.at);
@@ -265,6 +297,29 @@ TEST_F(ExpressionStrings, FormMapExpressionsReadWriteAndMap) {
   uint16_t written = 0;
   ASSERT_EQ(GetSetupValue(level->variable_slot, 2, sizeof(written), &written, false), EFI_SUCCESS);
   EXPECT_EQ(written, 0x55);
+}
+
+// A MAP that opens no scope holds no pairs: the END after it still closes the expression around
+// it, and no walk over a form-map question's expressions leaves its package, whatever follows.
+TEST_F(ExpressionStrings, AMapWithoutItsScopeEndsNoWalkPastThePackage) {
+  const uint8_t kMapAlone[] = {EFI_IFR_MAP_OP, 2};
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+  b.FormMap(1, {{20, EFI_HII_STANDARD_FORM_GUID}});
+  b.Numeric({.id = kLevel, .var_store_id = kStore}, EFI_IFR_NUMERIC_SIZE_2, {0, 0xFFFF, 1});
+  const size_t read = b.Position();
+  b.Read().Uint8(2).Raw(kMapAlone).End();
+  // Each END below follows a MAP like it: one that skipped the END after it would lose count
+  // of every scope from here to the package's end.
+  b.Uint8(2).Raw(kMapAlone).End();
+  b.Uint8(2).Raw(kMapAlone).End();
+  b.Uint8(2).Raw(kMapAlone).End();
+  Parse(b.Build());
+  const CONTROL_RECORD* level = Control(1, 0);
+  ASSERT_NE(level->flags & kControlHasExpressions, 0u);
+
+  EXPECT_EQ(EvaluateCompiledExpression(At(read), level).type, kExpressionUndefined);
+  EXPECT_EQ(EvaluateControlConditions(level), kConditionShown);
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 // copy of its store, at the wrong time or without forms.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "browser/engine/control_callbacks.h"
 #include "browser/engine/form_browser.h"
 #include "browser/engine/hii_protocols.h"
 #include "browser/engine/post_services.h"
 #include "browser/lib/firmware_services.h"
+#include "browser/variables/setup_value.h"
+#include "tests/browser/support/forms_fixture.h"
 #include "tests/fake/firmware_test.h"
 #include "uefi/ifr_builder.h"
 
@@ -37,6 +42,48 @@ TEST_F(FormBrowser, RefusesInsideSetupAndOutsideACallback) {
   UINTN size = 0;
   EXPECT_EQ(BrowserCallback(&gFormBrowser2Interface, &size, nullptr, true, nullptr, nullptr),
             EFI_UNSUPPORTED);
+}
+
+// A driver's store that the browser could not read holds, in the cache, only the bytes that
+// were written since; the driver reading it back during its callback sees those bytes and zeros
+// for the rest of its store, never memory beyond the cached value.
+class BrowserCallbackOfAStore : public FormsFixture {};
+
+TEST_F(BrowserCallbackOfAStore, ACacheShorterThanTheStoreReadsAsZerosBeyondIt) {
+  constexpr EFI_VARSTORE_ID kStore = 5;
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+  b.Form(1, 20);
+  b.Numeric({.id = 1, .var_store_id = kStore, .var_store_info = 0}, EFI_IFR_NUMERIC_SIZE_2,
+            {0, 0xFFFF, 1})
+      .End();
+  b.End();
+  Parse(b.Build());
+  const UINTN slot = Control(1, 0)->variable_slot;
+  const uint16_t value = 0xA55A;
+  ASSERT_EQ(SetSetupValue(slot, 0, sizeof(value), &value), EFI_SUCCESS);
+
+  gBrowserCallbackAllowed = true;
+  UINTN size = 0;
+  CHAR16 store_name[] = u"Cfg";
+  EXPECT_EQ(BrowserCallback(&gFormBrowser2Interface, &size, nullptr, true, &kStoreGuid, store_name),
+            EFI_BUFFER_TOO_SMALL);
+  std::u16string results(size / sizeof(CHAR16), u'\0');
+  EXPECT_EQ(BrowserCallback(&gFormBrowser2Interface, &size, results.data(), true, &kStoreGuid,
+                            store_name),
+            EFI_SUCCESS);
+  results.resize(size / sizeof(CHAR16) - 1);
+  EXPECT_EQ(results, u"OFFSET=0&WIDTH=10&VALUE=0000000000000000000000000000a55a");
+
+  // Sent back, the whole store lands in the cache.
+  CHAR16 change[] = u"OFFSET=000e&WIDTH=0002&VALUE=1234";
+  size = sizeof(change);
+  EXPECT_EQ(BrowserCallback(&gFormBrowser2Interface, &size, change, false, &kStoreGuid, store_name),
+            EFI_SUCCESS);
+  uint16_t last = 0;
+  ASSERT_EQ(GetSetupValue(slot, 14, sizeof(last), &last, false), EFI_SUCCESS);
+  EXPECT_EQ(last, 0x1234);
+  gBrowserCallbackAllowed = false;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Records the forms parser makes where the owner's strings and stores matter: names of a
-// name/value store, the default area of a question, page parents without cycles, and references
-// that name their target by the owner's device path.
+// name/value store, the default area and refresh count of a question, page parents without
+// cycles, and references that name their target by the owner's device path.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -107,6 +107,31 @@ TEST_F(FormRecords, DefaultsFillTheAreaAfterTheHeader) {
   const CONTROL_RECORD* small = Control(1, 1);
   EXPECT_EQ(small->default_width, 1);
   EXPECT_EQ(small->DefaultArea()[1], 1);
+}
+
+// A refresh interval counts in fifths of a second, and one-of and checkbox questions take none.
+TEST_F(FormRecords, RefreshIntervalsOfNumbersButNotOfChoices) {
+  constexpr uint8_t kSeconds = 2;
+  constexpr uint32_t kFifths = kSeconds * 5;
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, 5, 16, "Cfg");
+  b.Form(1, 20);
+  b.Numeric({.id = 1, .var_store_id = 5}, EFI_IFR_NUMERIC_SIZE_2, {0, 99, 1})
+      .Refresh(kSeconds)
+      .End();
+  b.OneOf({.id = 2, .var_store_id = 5, .var_store_info = 2}, EFI_IFR_NUMERIC_SIZE_1)
+      .Option(kAlpha, 0, EFI_IFR_TYPE_NUM_SIZE_8, 0)
+      .Refresh(kSeconds)
+      .End();
+  b.Checkbox({.id = 3, .var_store_id = 5, .var_store_info = 3}).Refresh(kSeconds).End();
+  b.End();
+  Parse(b.Build());
+  const auto count = [this](UINTN index) {
+    return (Control(1, index)->flags & kControlRefreshCountMask) >> kControlRefreshCountShift;
+  };
+  EXPECT_EQ(count(0), kFifths);
+  EXPECT_EQ(count(1), 0u);
+  EXPECT_EQ(count(2), 0u);
 }
 
 TEST_F(FormRecords, ReferencesBackToAParentMakeNoCycle) {

@@ -2,12 +2,14 @@
 // over a pool of plain memory.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "browser/engine/expression_evaluator.h"
 #include "browser/engine/form_table_builders.h"
+#include "browser/engine/ifr_opcode.h"
 #include "browser/engine/ifr_parse.h"
 #include "browser/engine/setup_data.h"
 #include "browser/lib/firmware_services.h"
@@ -52,6 +54,7 @@ class FormsParse : public ::testing::Test {
   }
 
   void TearDown() override {
+    ForgetIfrArea(package_.data());
     for (VARIABLE_CACHE_ENTRY& entry : cache_) std::free(entry.buffer);
     FreeFormTableBuilders();
     FreeMergedFormTables();
@@ -61,6 +64,7 @@ class FormsParse : public ::testing::Test {
 
   // Parses the package and makes the result the working tables, with a zeroed cache.
   EFI_STATUS Parse(const std::vector<uint8_t>& package) {
+    ForgetIfrArea(package_.data());
     package_ = package;
     FORMSET_ENTRY entry = {};
     entry.package = package_.data();
@@ -250,6 +254,11 @@ const EXPRESSION_CASE kExpressionCases[] = {
        b.Op(EFI_IFR_TRUE_OP).Op(EFI_IFR_FALSE_OP).Op(EFI_IFR_TRUE_OP).Op(EFI_IFR_CONDITIONAL_OP);
      },
      1},
+    {"conditional takes the middle when false",
+     [](IfrPackageBuilder& b) {
+       b.Op(EFI_IFR_FALSE_OP).Op(EFI_IFR_FALSE_OP).Op(EFI_IFR_TRUE_OP).Op(EFI_IFR_CONDITIONAL_OP);
+     },
+     0},
     {"shift and bitwise",
      [](IfrPackageBuilder& b) {
        b.Uint8(1)
@@ -292,6 +301,34 @@ TEST_F(FormsParse, EvaluatesExpressions) {
     const uint32_t speed = 65539;
     ASSERT_EQ(Write(Control(1, 2)->variable_slot, 0, sizeof(speed), &speed), EFI_SUCCESS);
     EXPECT_EQ(Holds(Control(1, 3)), c.expected);
+  }
+}
+
+// Any driver's form may chain rules that each refer several times to the next: its condition
+// still takes no longer to decide than its size suggests, and gives the same result.
+TEST_F(FormsParse, RulesReferredToManyTimesAreDecidedQuickly) {
+  constexpr uint8_t kLevels = 12;
+  constexpr int kReferences = 4;
+  constexpr auto kOneStep = std::chrono::milliseconds(100);
+  for (const bool last_holds : {true, false}) {
+    SCOPED_TRACE(last_holds);
+    ASSERT_EQ(ResetFormTableBuilders(), EFI_SUCCESS);
+    IfrPackageBuilder b;
+    b.FormSet(kFormSetGuid, 10, 11).Form(1, 20);
+    for (uint8_t level = 0; level + 1 < kLevels; ++level) {
+      b.Rule(level).RuleRef(level + 1);
+      for (int i = 1; i < kReferences; ++i) b.RuleRef(level + 1).Op(EFI_IFR_AND_OP);
+      b.End();
+    }
+    b.Rule(kLevels - 1).Op(last_holds ? EFI_IFR_TRUE_OP : EFI_IFR_FALSE_OP).End();
+    b.SuppressIf().RuleRef(0);
+    b.Text(5, 6);
+    b.End();
+    b.End();
+    ASSERT_EQ(Parse(b.Build()), EFI_SUCCESS);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Holds(Control(1, kLevels)), last_holds ? 1 : 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kOneStep);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "browser/engine/form_table_builders.h"
 #include "browser/engine/hii_protocols.h"
 #include "browser/engine/hii_string.h"
+#include "browser/engine/ifr_opcode.h"
 #include "browser/engine/ifr_parse.h"
 #include "browser/engine/ifr_stacks.h"
 #include "browser/engine/language_list.h"
@@ -81,6 +82,7 @@ void FormsFixture::SetUp() {
 
 void FormsFixture::TearDown() {
   CloseRefreshEvents();
+  ForgetIfrArea(package_.data());
   for (VARIABLE_CACHE_ENTRY& entry : cache_) FreeAndNull(&entry.buffer);
   gVariableCache = nullptr;
   gVariableCacheCount = 0;
@@ -94,6 +96,7 @@ void FormsFixture::TearDown() {
 }
 
 void FormsFixture::Parse(const std::vector<uint8_t>& package) {
+  ForgetIfrArea(package_.data());
   package_ = package;
   FORMSET_ENTRY entry = {};
   entry.package = package_.data();

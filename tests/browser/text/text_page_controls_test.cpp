@@ -14,6 +14,7 @@
 #include "browser/text/control_map.h"
 #include "browser/text/date_time_control.h"
 #include "browser/text/day_of_week.h"
+#include "browser/text/frame_object.h"
 #include "browser/text/numeric_control.h"
 #include "browser/text/page_control.h"
 #include "browser/text/page_object.h"
@@ -62,6 +63,9 @@ enum CONTROL_INDEX : UINTN {
   kHiddenControl,
   kGreyControl,
   kSecretControl,
+  kSuppressedSubtitle = 15,
+  kGrayedSubtitle,
+  kLongSubtitle,
 };
 
 // Offsets of the questions in the driver's 16-byte store.
@@ -84,12 +88,19 @@ struct REPORT {
 class TextPageControls : public FormsFixture {
  protected:
   std::map<EFI_STRING_ID, std::u16string> Strings() const override {
-    return {{10, u"Main"},   {20, u"Main form"}, {30, u"Mode"},   {31, u"Fan"},
-            {32, u"Ratio"},  {33, u"Name"},      {34, u"Order"},  {35, u"Date"},
-            {36, u"Time"},   {37, u"Board"},     {38, u"Foyer"},  {40, u"Off"},
-            {41, u"On"},     {45, u"Disk"},      {46, u"Net"},    {47, u"Shell"},
-            {48, u"Hidden"}, {49, u"Grey"},      {50, u"Secret"}, {39, u"Settings"},
-            {51, u"More"},   {52, u"Apply"},     {53, u"Reset"},  {54, u"More settings"}};
+    return {{10, u"Main"},   {20, u"Main form"},
+            {30, u"Mode"},   {31, u"Fan"},
+            {32, u"Ratio"},  {33, u"Name"},
+            {34, u"Order"},  {35, u"Date"},
+            {36, u"Time"},   {37, u"Board"},
+            {38, u"Foyer"},  {40, u"Off"},
+            {41, u"On"},     {45, u"Disk"},
+            {46, u"Net"},    {47, u"Shell"},
+            {48, u"Hidden"}, {49, u"Grey"},
+            {50, u"Secret"}, {39, u"Settings"},
+            {51, u"More"},   {52, u"Apply"},
+            {53, u"Reset"},  {54, u"More settings"},
+            {55, u"Dim"},    {56, u"Alpha Beta Gamma"}};
   }
 
   void SetUp() override {
@@ -173,6 +184,13 @@ class TextPageControls : public FormsFixture {
     b.Ref({.prompt = 51, .id = kMore}, 2);
     b.Action({.prompt = 52, .id = kApply}).End();
     b.ResetButton(53, 0, EFI_HII_DEFAULT_CLASS_STANDARD);
+    b.SuppressIf().Op(EFI_IFR_TRUE_OP);
+    b.Subtitle(55);
+    b.End();
+    b.GrayOutIf().Op(EFI_IFR_TRUE_OP);
+    b.Subtitle(55);
+    b.End();
+    b.Subtitle(56);
     b.End();
     b.Form(2, 54).End();
     Parse(b.Build());
@@ -416,6 +434,40 @@ TEST_F(TextPageControls, AfterTheOverridesDateTimeAndNumberUseTheBoardsHandlers)
   gDateControlMethods = date_methods;
   gTimeControlMethods = time_methods;
   gNumericControlMethods = numeric_methods;
+}
+
+// A subtitle follows its conditions; in the help frame a text longer than its rows scrolls with
+// 'm' and 'k', never past its last line, and the keys still go on to the frame.
+TEST_F(TextPageControls, ASubtitleFollowsItsConditionsAndScrollsInTheHelpFrame) {
+  constexpr uint8_t kGrayedOut = 8;
+  constexpr uint16_t kColumn = 3;
+  constexpr uint16_t kRow = 3;
+  OBJECT_BASE* hidden = Make(kSuppressedSubtitle);
+  EXPECT_EQ(hidden->methods->draw(hidden), EFI_UNSUPPORTED);
+  OBJECT_BASE* dim = Make(kGrayedSubtitle);
+  ASSERT_EQ(dim->methods->draw(dim), EFI_SUCCESS);
+  EXPECT_NE(Screen().find(u"Dim"), std::u16string::npos);
+  EXPECT_EQ(firmware().console().Cell(kColumn, kRow).attribute & 0x0F, kGrayedOut);
+
+  OBJECT_BASE* help = Make(kLongSubtitle);
+  FRAME_OBJECT frame = {};
+  frame.layout.frame_type = kHelpFrame;
+  help->owner = &frame;
+  SetDimensions(help, 6, 2);  // three lines of text in two rows
+  ControlMethods(help)->set_position(help, kColumn, kRow);
+  const auto shown = [this] {
+    Screen();
+    return firmware().console().RowText(kRow) + u"/" + firmware().console().RowText(kRow + 1);
+  };
+  ASSERT_EQ(help->methods->draw(help), EFI_SUCCESS);
+  EXPECT_EQ(shown(), u"   Alpha/   Beta");
+  EXPECT_EQ(Offer(help, u'm'), EFI_UNSUPPORTED);
+  EXPECT_EQ(shown(), u"   Beta/   Gamma");
+  Offer(help, u'm');
+  EXPECT_EQ(shown(), u"   Beta/   Gamma");
+  Offer(help, u'k');
+  EXPECT_EQ(shown(), u"   Alpha/   Beta");
+  help->owner = nullptr;
 }
 
 }  // namespace

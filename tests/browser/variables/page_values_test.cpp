@@ -1,11 +1,17 @@
 // A driver's form apply and form discard requests act on the page shown and the pages its
-// submenus lead to, and on nothing else.
+// submenus lead to, and on nothing else; a load of defaults takes a driver's question whole.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "browser/engine/control_callbacks.h"
 #include "browser/engine/registration_state.h"
 #include "browser/engine/setup_data.h"
+#include "browser/variables/save_changes.h"
 #include "browser/variables/setup_value.h"
+#include "browser/variables/variable_cache.h"
 #include "tests/browser/support/forms_fixture.h"
 #include "uefi/ifr_builder.h"
 
@@ -111,6 +117,40 @@ TEST_F(PageRequests, DiscardRestoresThePageAndItsSubpagesOnly) {
   EXPECT_EQ(Cached(kMainOffset), 0x01);
   EXPECT_EQ(Cached(kSubOffset), 0x02);
   EXPECT_EQ(Cached(kOtherOffset), 0x3333);
+}
+
+class DriverDefaults : public FormsFixture {};
+
+TEST_F(DriverDefaults, AnOrderedListOfWideElementsIsLoadedWhole) {
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+  b.Form(kMainForm, 20);
+  b.OrderedList({.id = 1, .var_store_id = kStore, .var_store_info = 2}, 3)
+      .Option(40, 0, EFI_IFR_TYPE_NUM_SIZE_16, 1)
+      .Option(41, 0, EFI_IFR_TYPE_NUM_SIZE_16, 2)
+      .Option(42, 0, EFI_IFR_TYPE_NUM_SIZE_16, 3)
+      .End();
+  b.End();
+  b.End();
+  Parse(b.Build());
+  const UINTN slot = Control(1, 0)->variable_slot;
+  const uint16_t current[3] = {1, 2, 3};
+  ASSERT_EQ(SetSetupValue(slot, 2, sizeof(current), current), EFI_SUCCESS);
+
+  std::vector<uint8_t> standard(16, 0);
+  const uint8_t order[] = {3, 0, 1, 0, 2, 0};
+  std::copy(std::begin(order), std::end(order), standard.begin() + 2);
+  std::vector<VARIABLE_CACHE_ENTRY> defaults(gVariableCacheCount, VARIABLE_CACHE_ENTRY{});
+  defaults[slot] = {standard.data(), standard.size()};
+  gDefaultsCacheCount = defaults.size();
+  LoadOptimalDefaults(defaults.data(), nullptr);
+  gDefaultsCacheCount = 0;
+
+  uint16_t loaded[3] = {};
+  ASSERT_EQ(GetSetupValue(slot, 2, sizeof(loaded), loaded, false), EFI_SUCCESS);
+  EXPECT_EQ(loaded[0], 3);
+  EXPECT_EQ(loaded[1], 1);
+  EXPECT_EQ(loaded[2], 2);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/user_defaults.h"
+#include "browser/variables/variable_cache.h"
 #include "tests/browser/support/engine_test.h"
 #include "tests/fake/hii_package_builder.h"
 #include "tests/fake/variables.h"
@@ -278,6 +279,20 @@ TEST_F(Values, StoredDefaultsFillMissingValuesAndNeverThePasswords) {
   EXPECT_EQ(record[80], 0x55);  // the quiet-boot byte is a default like any other
 }
 
+// Without a password record that holds both fields, the image's passwords stand: a board may
+// ship with a default password.
+TEST_F(Values, ABoardsDefaultPasswordIsTheDefaultWhenNoneIsStored) {
+  std::vector<uint8_t> password_default(81, 0);
+  password_default[0] = 'b';
+  firmware().variables().Put(u"StdDefaults", kDefaultsImageGuid, 3,
+                             NvarImage("OkaZubSetup", kPasswordGuid, password_default));
+  Start();
+  ASSERT_EQ(BuildDefaultsCaches(), EFI_SUCCESS);
+  uint8_t record[81] = {};
+  ASSERT_EQ(GetSetupValue(kPasswordSlot, 0, sizeof(record), record, true), EFI_SUCCESS);
+  EXPECT_EQ(record[0], 'b');
+}
+
 TEST_F(Values, ABootWithoutAPasswordRecordLeavesOneOfFullSize) {
   Start();
   ASSERT_EQ(LoadAllDefaults(), EFI_SUCCESS);
@@ -286,18 +301,39 @@ TEST_F(Values, ABootWithoutAPasswordRecordLeavesOneOfFullSize) {
 
 TEST_F(Values, UserDefaultsBringBackTheirValues) {
   Start();
+  // A slot past one without a value, which has its record too.
+  constexpr UINTN kLaterSlot = 20;
+  ASSERT_GT(gVariableCacheCount, kLaterSlot);
+  ClearCacheEntry(&gVariableCache[kLaterSlot - 1]);
+  const uint8_t later = 5;
+  ASSERT_EQ(SetSetupValue(kLaterSlot, 0, 1, &later), EFI_SUCCESS);
   const uint8_t first = 7;
   ASSERT_EQ(SetSetupValue(kSetupSlot, kFastBootOffset, 1, &first), EFI_SUCCESS);
   ASSERT_EQ(SaveUserDefaults(), EFI_SUCCESS);
+  // One record for every slot but the six that user defaults never hold.
+  constexpr UINTN kSlotsNeverSaved = 6;
+  UINTN size = 0;
+  uint8_t* image = GetCachedVariable(kUserDefaultsSlot, &size);
+  ASSERT_NE(image, nullptr);
+  uint32_t records = 0;
+  std::memcpy(&records, image, sizeof(records));
+  BootServices()->free_pool(image);
+  EXPECT_EQ(records, gVariableCacheCount - kSlotsNeverSaved);
+
   const uint8_t second = 9;
   ASSERT_EQ(SetSetupValue(kSetupSlot, kFastBootOffset, 1, &second), EFI_SUCCESS);
+  ASSERT_EQ(SetSetupValue(kLaterSlot, 0, 1, &second), EFI_SUCCESS);
   ASSERT_EQ(LoadUserDefaults(), EFI_SUCCESS);
   EXPECT_EQ(CachedSetupByte(kFastBootOffset), first);
+  uint8_t restored = 0;
+  ASSERT_EQ(GetSetupValue(kLaterSlot, 0, 1, &restored, false), EFI_SUCCESS);
+  EXPECT_EQ(restored, later);
   EXPECT_TRUE(gResetRequired);
 }
 
 // A driver's form set with a one-of in its own EFI variable whose form default is 1; with
-// `refuse_one`, a no-submit-if of another question holds while the one-of is 1.
+// `refuse_one`, a no-submit-if of another question holds while the one-of is 1, and an
+// inconsistent-if of it while the one-of is 2.
 constexpr EFI_GUID kDriverFormSet = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
 constexpr EFI_GUID kDriverStore = {0x44444444, 0x5555, 0x6666, {8, 7, 6, 5, 4, 3, 2, 1}};
 constexpr EFI_GUID kDriverList = {0x55555555, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
@@ -329,6 +365,8 @@ void AddDriverForms(bool refuse_one = false) {
                 .var_store_id = kDriverStoreId,
                 .var_store_info = kDriverOffset + 1});
     b.NoSubmitIf(kRefusalText).EqIdVal(kDriverQuestion, 1).End();
+    // An inconsistent-if guards the edit of its question, not the save.
+    b.InconsistentIf(kRefusalText).EqIdVal(kDriverQuestion, 2).End();
     b.End();
   }
   b.End();
@@ -441,11 +479,40 @@ TEST_F(Values, ASaveWhileANoSubmitConditionHoldsShowsItsTextAndWritesNothing) {
   EXPECT_EQ(Stored(u"DrvCfg", kDriverStore), (std::vector<uint8_t>{0, 0, 0, 0}));
   EXPECT_EQ(StoredSetupByte(kFastBootOffset), 0) << "nothing is written, not even other stores";
 
-  const uint8_t allowed = 2;
+  const uint8_t allowed = 2;  // the inconsistent-if holds
   ASSERT_EQ(SetSetupValue(slot, kDriverOffset, 1, &allowed), EFI_SUCCESS);
+  gShownBoxes.clear();
   EXPECT_EQ(SaveChanges(nullptr), EFI_SUCCESS);
+  EXPECT_TRUE(gShownBoxes.empty());
   EXPECT_EQ(Stored(u"DrvCfg", kDriverStore), (std::vector<uint8_t>{0, 0, 2, 0}));
   ReleaseFormTables();
+}
+
+// A save and reset whose write of one store fails still wrote the others: setup counts as
+// saved and resets, so that what reached the stores takes effect.
+TEST_F(Values, ASaveThatFailsPartWayStillResetsForWhatItWrote) {
+  firmware().variables().Put(
+      u"SetupTimeout",
+      {0x6E9A738A, 0x0E1F, 0x4173, {0x87, 0x53, 0xF8, 0x54, 0xFF, 0x80, 0x8B, 0xBE}}, kNvAttributes,
+      {5, 0});
+  firmware().variables().Put(u"PlatformLang", kGlobalVariableGuid, kNvAttributes,
+                             {'e', 'n', '-', 'U', 'S', 0});
+  GivenDriverStrings({{"en-US", {{43, u"Save & reset"}, {45, u"Save configuration and reset?"}}}});
+  Start();
+  gPostManagerInterface.show_post_message_box = RecordMessageBox;
+  const uint8_t disabled = 1;
+  ASSERT_EQ(SetSetupValue(kSetupSlot, kFastBootOffset, 1, &disabled), EFI_SUCCESS);
+  gResetRequired = false;
+  gSavedSinceEntry = false;
+  firmware().variables().FailNthWrite(1);  // "Setup", the first slot
+
+  gShownBoxes.clear();
+  EXPECT_FALSE(SaveChangesWithPrompt());
+  EXPECT_EQ(gShownBoxes,
+            std::vector<std::u16string>{u"Save & reset/Save configuration and reset?"});
+  EXPECT_EQ(StoredSetupByte(kFastBootOffset), 0);
+  EXPECT_TRUE(gSavedSinceEntry);
+  EXPECT_TRUE(gResetRequired);
 }
 
 }  // namespace
