@@ -22,6 +22,7 @@
 #include "post/flow/logo_table.h"
 #include "post/flow/post_hot_keys.h"
 #include "post/flow/post_message_window.h"
+#include "post/security/password_check.h"
 #include "uefi/firmware_volume.h"
 #include "uefi/simple_text.h"
 
@@ -333,9 +334,11 @@ void RestoreScreenImage(EFI_GRAPHICS_OUTPUT_BLT_PIXEL* image, UINTN width, UINTN
 
 void PreparePostForSendForm() {
   // Machines without console control never locate it, so the screen's own flag decides.
-  if (gPostScreenReady) return;
-  SetUpPostScreen();
-  PreparePostInput();
+  if (!gPostScreenReady) SetUpPostScreen();
+  // The notifications leave the user password to POST, which may not have run yet.
+  if (gPostInputReady == 0) PreparePostInput();
+  // Input prepared while its prompt still waits (this call came from under it) gave no level yet.
+  CheckPasswordAtBoot();
 }
 
 void ClosePostKeyTimer() {
