@@ -150,9 +150,14 @@ TEST_F(UserPasswordOnly, EscCostsNoTryAndTheTwentyFirstCharacterIsIgnored) {
         at = TypeLater(at, u"abcdefghijklmnopqrstu");
         const uint64_t full_at = at;
         firmware().events().At((full_at + 50) * 1'000'000, [] {
+          // The '*' are drawn in the field's blue on light grey.
+          constexpr uint8_t kFieldColour = 0x71;
           UINTN masks = 0;
           for (UINTN cell = 0; cell < ScreenCells(); ++cell) {
-            masks += gScreenBuffer->characters[cell] == u'*' ? 1 : 0;
+            masks += gScreenBuffer->characters[cell] == u'*' &&
+                             gScreenBuffer->attributes[cell] == kFieldColour
+                         ? 1
+                         : 0;
           }
           Transcript() += std::to_string(masks) + " shown\n";
         });
