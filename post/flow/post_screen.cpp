@@ -67,6 +67,11 @@ bool HasGraphicsScreen() {
          gGraphicsOutput->mode->info != nullptr;
 }
 
+bool ScreenIs(UINTN width, UINTN height) {
+  const EFI_GRAPHICS_OUTPUT_MODE_INFORMATION* info = gGraphicsOutput->mode->info;
+  return info->horizontal_resolution == width && info->vertical_resolution == height;
+}
+
 void ReadQuietBoot() {
   UINTN size = 0;
   PoolPtr<uint8_t> record(ReadPasswordVariable(&size));
@@ -316,9 +321,10 @@ void RestoreScreenImage(EFI_GRAPHICS_OUTPUT_BLT_PIXEL* image, UINTN width, UINTN
   const PoolPtr<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> owned(image);
   if (image != nullptr && HasGraphicsScreen()) {
     SetConsoleScreenMode(EfiConsoleControlScreenGraphics);
-    const EFI_GRAPHICS_OUTPUT_MODE_INFORMATION* info = gGraphicsOutput->mode->info;
+    // A prompt's text mode may have moved the screen to another resolution.
+    if (!ScreenIs(width, height)) SetClosestGopMode(width, height);
     // The picture goes back only onto a screen of its own size.
-    if (info->horizontal_resolution == width && info->vertical_resolution == height) {
+    if (ScreenIs(width, height)) {
       gGraphicsOutput->blt(gGraphicsOutput, image, EfiBltBufferToVideo, 0, 0, 0, 0, width, height,
                            0);
     }
