@@ -344,4 +344,31 @@ TEST_F(UserPasswordOnly, NoWayInPassesByThePassword) {
   }
 }
 
+// The user's level may not enter setup: when every option comes back, the list is tried again.
+TEST_F(BothPasswords, AtTheUsersLevelTheListIsTriedAgainWhenEveryOptionReturns) {
+  PutBootOption(1, true, u"Disk");
+  PutOrder({1});
+  static int boots = 0;
+  firmware().images().Add(
+      {.device_path = FilePathFor(u"Boot0001.efi"),
+       .entry = [this](EFI_HANDLE, EFI_SYSTEM_TABLE*) -> EFI_STATUS {
+         Transcript() += "booted 1\n";
+         if (++boots == 3) {
+           Transcript() += "said " + std::to_string(TimesShown(u"No option to boot to.")) + "\n";
+           EndWithTranscript();
+         }
+         return EFI_SUCCESS;
+       }});
+  EXPECT_EXIT(
+      {
+        TypeLater(1000, u"Kestrel\r");
+        firmware().events().SetIdleHandler([]() -> bool {
+          Transcript() += "waits for a key\n";
+          EndWithTranscript();
+        });
+        RunPost();
+      },
+      ExitedWithCode(0), "^booted 1\nbooted 1\nbooted 1\nsaid 0\n$");
+}
+
 }  // namespace
