@@ -1,7 +1,5 @@
 #include "browser/lib/jpeg/inverse_dct.h"
 
-#include <array>
-
 namespace {
 
 constexpr int kFractionBits = 14;
@@ -16,18 +14,23 @@ constexpr int32_t Cosine(int angle) {  // cos(angle pi / 16), angle >= 0
   return angle <= 8 ? kCosine[angle] : -kCosine[16 - angle];
 }
 
-// weight[x][u] = C(u) cos((2x + 1) u pi / 16), scaled by 2^14.
-constexpr std::array<std::array<int32_t, kJpegBlockSide>, kJpegBlockSide> MakeWeights() {
-  std::array<std::array<int32_t, kJpegBlockSide>, kJpegBlockSide> weights = {};
+// weight[x][u] = C(u) cos((2x + 1) u pi / 16), scaled by 2^14. A plain array: the transform runs
+// 16 times a block, and every checked access would cost more than the arithmetic.
+struct WEIGHTS {
+  int32_t weight[kJpegBlockSide][kJpegBlockSide];
+};
+
+constexpr WEIGHTS MakeWeights() {
+  WEIGHTS weights = {};
   for (int x = 0; x < kJpegBlockSide; ++x) {
     for (int u = 0; u < kJpegBlockSide; ++u) {
-      weights[x][u] = u == 0 ? kDcWeight : Cosine((2 * x + 1) * u);
+      weights.weight[x][u] = u == 0 ? kDcWeight : Cosine((2 * x + 1) * u);
     }
   }
   return weights;
 }
 
-constexpr auto kWeights = MakeWeights();
+constexpr WEIGHTS kWeights = MakeWeights();
 
 }  // namespace
 
@@ -35,8 +38,10 @@ void InverseDct8x8(int32_t* values, int stride) {
   int64_t input[kJpegBlockSide];
   for (int u = 0; u < kJpegBlockSide; ++u) input[u] = values[u * stride];
   for (int x = 0; x < kJpegBlockSide; ++x) {
-    int64_t sum = 0;
-    for (int u = 0; u < kJpegBlockSide; ++u) sum += input[u] * kWeights[x][u];
+    const int32_t* w = kWeights.weight[x];
+    // Written out: a loop here would be the decoder's hottest branch.
+    const int64_t sum = input[0] * w[0] + input[1] * w[1] + input[2] * w[2] + input[3] * w[3] +
+                        input[4] * w[4] + input[5] * w[5] + input[6] * w[6] + input[7] * w[7];
     // The sum carries 14 fraction bits; one more shift is the pass's halving.
     values[x * stride] = static_cast<int32_t>(sum >> (kFractionBits + 1));
   }
