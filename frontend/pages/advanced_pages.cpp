@@ -1,6 +1,7 @@
 // The Advanced mode's pages: page node trees built from the engine's pages on demand, and the
 // switch between them (tabs, submenus, the way back from a sub-page).
 #include <cstring>
+#include <string_view>
 
 #include "browser/engine/condition_lookup.h"
 #include "browser/engine/control_conditions.h"
@@ -52,7 +53,7 @@ namespace {
 
 // The nine pages built with the frame.
 constexpr uint16_t kFixedPages[] = {10001, 10004, 10009, 10010, 10003, 10013, 10015, 10017, 10018};
-constexpr CHAR16 kSeparatorText[] = u":--:";
+constexpr std::u16string_view kSeparatorText = u":--:";
 // Item status values that have a style of their own.
 constexpr uint8_t kStatusStyles = 4;
 constexpr uint8_t kOneOfStatusStyles = 5;
@@ -84,8 +85,7 @@ bool IsSeparatorText(const CONTROL_RECORD* control) {
   if (ControlType(control) != kControlText) return false;
   CHAR16* text = GetHiiString(reinterpret_cast<EFI_HII_HANDLE>(control->hii_handle),
                               control->prompt_token, nullptr);
-  const bool separator =
-      text != nullptr && std::memcmp(text, kSeparatorText, sizeof(kSeparatorText)) == 0;
+  const bool separator = text != nullptr && std::u16string_view(text) == kSeparatorText;
   FreePoolBuffer(text);
   return separator;
 }

@@ -74,6 +74,8 @@ enum Token : EFI_STRING_ID {
   kOff = 40,
   kOn = 41,
   kResetPrompt = 42,
+  kDash = 43,
+  kLongRule = 44,
 };
 
 class SetupPages : public FormsFixture {
@@ -94,7 +96,9 @@ class SetupPages : public FormsFixture {
         {kBoostPrompt, u"Fan boost"},
         {kOff, u"Off"},
         {kOn, u"On"},
-        {kResetPrompt, u"Load Standard Defaults"}};
+        {kResetPrompt, u"Load Standard Defaults"},
+        {kDash, u"-"},
+        {kLongRule, u":--:-"}};
     AddMonitorStrings(&strings);
     return strings;
   }
@@ -294,6 +298,27 @@ TEST_F(SetupPages, EveryControlKindBecomesItsRow) {
   EXPECT_THAT(stage_.ShownTexts(),
               testing::IsSupersetOf(
                   {std::u16string(u"Cooling"), std::u16string(u"Mode"), std::u16string(u"Speed")}));
+}
+
+// Only a text that reads ":--:" and nothing more is a rule; a short text is read within its end.
+TEST_F(SetupPages, OnlyATextOfTheRuleMarkIsARule) {
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+  b.Form(kRootForm, kTitle);
+  b.End();
+  b.Form(kMainForm, kTitle);
+  for (EFI_STRING_ID text : {kDash, kRule, kLongRule}) b.Text(text);
+  b.End();
+  b.End();
+  Parse(b.Build());
+  ShowMainPage();
+  std::vector<int32_t> titles;
+  for (ITEM_NODE* row : Rows(FindPageNode(main_page_->page_id))) {
+    titles.push_back(row->first_child->view_id);
+  }
+  EXPECT_THAT(titles, testing::ElementsAre(kStyleTextTitle, kViewSeparatorTitle, kStyleTextTitle));
+  EXPECT_THAT(stage_.ShownTexts(),
+              testing::IsSupersetOf({std::u16string(u"-"), std::u16string(u":--:-")}));
 }
 
 // A reset button's row, pressed by Enter and by a click on its title, loads its store's defaults
