@@ -12,6 +12,7 @@
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/front_page.h"
+#include "frontend/pages/setup_page_builder.h"
 #include "frontend/password_dialog.h"
 #include "frontend/save_summary.h"
 #include "frontend/tools/quick_picks.h"
@@ -190,12 +191,18 @@ EFI_STATUS OnConfirmOk(ITEM_RECORD* record, INTN) {
       break;
     case kActionSaveValues:
       WriteBootPriority();
-      if (!CheckNoSubmitConditions() && SaveSettings()) gSavedSinceEntry = true;
+      if (!CheckNoSubmitConditions() && SaveSettings()) {
+        gSavedSinceEntry = true;
+        KeepLanguageAsSaved();
+      }
       ShowReturnTree();
       break;
     case kActionLoadPreviousValues:
       DropPendingBootPriority();
       DiscardChanges(false);
+      // The texts go back with the stored language, on every window that shows them.
+      RestoreLanguageAtEntry();
+      RefreshSharedWindows();
       RefreshAndReturn();
       break;
     case kActionLoadOptimizedDefaults:
@@ -213,6 +220,7 @@ EFI_STATUS OnConfirmOk(ITEM_RECORD* record, INTN) {
       break;
     case kActionLeavePages:
       DiscardAndForget();
+      RestoreLanguageOnQuit();
       ShowFrontPage();
       break;
     case kActionClearPassword:

@@ -26,6 +26,7 @@
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
 #include "driver/string_tokens.h"
+#include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
 #include "frontend/item_events.h"
 #include "frontend/node_refresh.h"
@@ -997,11 +998,23 @@ PAGE_RECORD* FindPageRecord(uint16_t form_id) { return FindPage(form_id, kSetupF
 
 PAGE_RECORD* FindPageByFormSet(const FORM_KEY& key) { return FindPage(key.form_id, key.formset); }
 
-void RestoreLanguageOnQuit() {
-  if (std::memcmp(gPlatformLanguage, gLanguageAtEntry, kLanguageCodeSize) == 0) return;
-  if (gLanguageAtEntry[0] == 0) return;
+bool RestoreLanguageAtEntry() {
+  if (gLanguageAtEntry[0] == 0) return false;
+  if (std::strncmp(gPlatformLanguage, gLanguageAtEntry, kLanguageCodeSize) == 0) return false;
+  std::memset(gPlatformLanguage, 0, sizeof(gPlatformLanguage));
   std::memcpy(gPlatformLanguage, gLanguageAtEntry, kLanguageCodeSize);
+  return true;
+}
+
+void KeepLanguageAsSaved() {
+  std::memcpy(gLanguageAtEntry, gPlatformLanguage, kLanguageCodeSize - 1);
+  gLanguageAtEntry[kLanguageCodeSize - 1] = 0;
+}
+
+void RestoreLanguageOnQuit() {
+  if (!RestoreLanguageAtEntry()) return;
   RefreshSharedWindows();
+  RefreshSetupTrees();
 }
 
 void FreePageNodeTree(ITEM_NODE* node) {
