@@ -12,9 +12,11 @@
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/front_page.h"
+#include "frontend/pages/qx_page.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/password_dialog.h"
 #include "frontend/save_summary.h"
+#include "frontend/tools/board_info.h"
 #include "frontend/tools/quick_picks.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
@@ -208,6 +210,12 @@ EFI_STATUS OnConfirmOk(ITEM_RECORD* record, INTN) {
     case kActionLoadOptimizedDefaults:
       CallHookWithTwoArguments(HOOK_LOAD_DEFAULTS, HookEntry<LoadOptimalDefaults>,
                                reinterpret_cast<UINTN>(gStandardDefaultsCache), 0);
+      // The defaults' memory tuning is a preset again, not an edit of the old one.
+      RememberOcmrSettings();
+      if (gReturnTree != nullptr && gReturnTree == gQxPageRoot) {
+        DropPendingBootPriority();
+        RedrawQxTuningAndBootPriority();
+      }
       RefreshAndReturn();
       break;
     case kActionSaveUserDefaults:

@@ -1016,15 +1016,21 @@ void FillQxPageInfo() {
   BuildQxFanRows();
 }
 
+namespace {
+
+void RebuildQxBootPriorityList() {
+  FreeBootPriorityList(gQxPageRoot);
+  BuildBootPriorityList(gQxPageRoot);
+  if (ITEM_NODE* list = FindNodeByOwnId(gQxPageRoot, kQxBootList)) {
+    ApplyLayoutTable(list, kBootItemLayout);
+  }
+}
+
+}  // namespace
+
 void SwitchToQxMode() {
   if (gQxPageRoot == nullptr) return;
-  if (gPageShownBefore) {
-    FreeBootPriorityList(gQxPageRoot);
-    BuildBootPriorityList(gQxPageRoot);
-    if (ITEM_NODE* list = FindNodeByOwnId(gQxPageRoot, kQxBootList)) {
-      ApplyLayoutTable(list, kBootItemLayout);
-    }
-  }
+  if (gPageShownBefore) RebuildQxBootPriorityList();
   ReadOcmrSettings();
   ReadTuningProfile();
   ShowNodeTree(gQxPageRoot, nullptr);
@@ -1038,6 +1044,15 @@ void SwitchToQxMode() {
   gReturnFocus = gQxPageRoot->record;
   gPageShownBefore = true;
   RunCornerAnimations(true);
+}
+
+void RedrawQxTuningAndBootPriority() {
+  if (gQxPageRoot == nullptr) return;
+  ReadTuningProfile();
+  gTuningShown = kNeverShown;
+  ShowTuningProfile();
+  RebuildQxBootPriorityList();
+  RaiseUpdateLevel(gQxPageRoot, kUpdateLayout);
 }
 
 void SwitchToAdvancedMode() {

@@ -73,6 +73,7 @@ using testing::IsSupersetOf;
 
 constexpr UINTN kSetupByteQxMode = 436;
 constexpr UINTN kSetupByteTuning = 437;
+constexpr uint8_t kTuningPowerSaving = 0;  // the board's default
 constexpr uint8_t kTuningNormal = 1;
 constexpr uint8_t kTuningOptimal = 2;
 
@@ -641,6 +642,34 @@ TEST_F(QxBootPriority, AHiddenOptionKeepsItsPlaceWhileTheShownOnesMove) {
   // The engine keeps hidden options behind the others.
   EXPECT_EQ(before, (std::vector<uint8_t>{1, 0, 3, 0, 2, 0}));
   EXPECT_EQ(after, (std::vector<uint8_t>{3, 0, 1, 0, 2, 0}));
+}
+
+// F5 and Ok on the page: the profile and the order on the screen are the defaults', and so is
+// what F10 stores.
+TEST_F(QxBootPriority, LoadOptimizedDefaultsShowsAndSavesTheDefaultProfileAndOrder) {
+  GivenBootOptions();
+  SetStoredSetupByte(kSetupByteTuning, kTuningNormal);
+  std::vector<std::u16string> shown;
+  std::vector<uint16_t> buttons;
+  uint8_t profile = 0xEE;
+  RunSetup([&] {
+    Click(kQxTuningName);
+    DropInOrder({3, 1, 2});
+    ConfirmLoadOptimizedDefaults();
+    ASSERT_EQ(gCurrentTree, gConfirmDialog);
+    OnConfirmOk(FindNodeByOwnId(gConfirmDialog, kConfirmOkId)->record, 0);
+    EXPECT_EQ(gCurrentTree, gQxPageRoot);
+    shown = ::ShownTexts(NodeView(FindNodeByOwnId(gQxPageRoot, kQxTuningPanel)));
+    buttons = ButtonOptions();
+    profile = CurrentTuningProfile();
+    OnSaveExitKey();
+    PressSummaryOk();
+  });
+  EXPECT_EQ(profile, kTuningPowerSaving);
+  EXPECT_THAT(shown, Contains(u"Power Saving"));
+  EXPECT_THAT(buttons, ElementsAre(1, 2, 3));
+  EXPECT_EQ(StoredByte(u"Setup", kBoardSetupGuid, kSetupByteTuning), kTuningPowerSaving);
+  EXPECT_EQ(StoredBootOrder(), (std::vector<uint8_t>{1, 0, 2, 0, 3, 0}));
 }
 
 TEST_F(QxBootPriority, LeavingWithF7WithoutADragLeavesTheOrderAlone) {
