@@ -33,8 +33,12 @@
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/setup_page_layout.h"
+#include "frontend/pointer_device_source.h"
 #include "gui/framework/application.h"
+#include "gui/framework/root_element.h"
 #include "gui/framework/setup_value_text.h"
+#include "gui/framework/view.h"
+#include "gui/widgets/timed_refresh.h"
 #include "post/health/driver_health.h"
 #include "uefi/device_path.h"
 #include "uefi/global_variable.h"
@@ -891,6 +895,21 @@ namespace {
 constexpr uint8_t kDateTimeIntervalDivisor = 5;
 constexpr uint8_t kIntervalDivisor = 10;
 
+// Whether the node's view shows on the screen, in part at least: it and its ancestors are
+// visible and it is not scrolled or slid off.
+bool LiesOnScreen(const ITEM_NODE* node) {
+  const CView* view = NodeView(node);
+  const CView* screen = CRootElement::GetInstance()->GetScreenView();
+  if (view == nullptr || screen == nullptr) return false;
+  for (const CView* shown = view; shown != nullptr; shown = shown->GetParent()) {
+    if (!shown->IsVisible()) return false;
+  }
+  const int32_t x = view->GetScreenX();
+  const int32_t y = view->GetScreenY();
+  return x + view->GetWidth() > 0 && y + view->GetHeight() > 0 && x < screen->GetWidth() &&
+         y < screen->GetHeight();
+}
+
 uint8_t RefreshInterval(const CONTROL_RECORD* control) {
   return static_cast<uint8_t>((control->flags & kControlRefreshCountMask) >>
                               kControlRefreshCountShift);
@@ -937,18 +956,25 @@ void RefreshTimedControls(ITEM_NODE* node, bool* changed) {
                                         ? record->refresh_reload
                                         : static_cast<uint8_t>(interval / kIntervalDivisor);
         if (record->code == kCodeBoardValue) {
-          if (gInRefresh == 0) {
+          if (gTimedRefreshEnabled && gInRefresh == 0 && !IsPointerDeviceBusy() &&
+              LiesOnScreen(node)) {
             RaiseUpdateLevel(node, kUpdateValue);
             *changed = true;
           }
         } else if (record->refresh_reload != 0 &&
                    (type == kControlOneOf || type == kControlCheckbox || type == kControlString)) {
-          if (type != kControlString && (control->flags & kControlInteractive) != 0) {
-            SaveControlOldValue(nullptr);
-            ProcessControlCallback(control, control->question_id, 0, kCallbackChanging);
+          // Not while the user works on the page: an open list would jump back to the stored
+          // value under the highlight.
+          const bool held =
+              !gTimedRefreshEnabled || (gCurrentFormId == kFormMonitor && IsPointerDeviceBusy());
+          if (!held) {
+            if (type != kControlString && (control->flags & kControlInteractive) != 0) {
+              SaveControlOldValue(nullptr);
+              ProcessControlCallback(control, control->question_id, 0, kCallbackChanging);
+            }
+            r = EFI_SUCCESS;
+            by_callback = true;
           }
-          r = EFI_SUCCESS;
-          by_callback = true;
         } else {
           r = RefreshControlValue(control);
         }
