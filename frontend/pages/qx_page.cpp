@@ -1061,10 +1061,7 @@ void SwitchToAdvancedMode() {
   RunCornerAnimations(false);
   WriteBootPriority();
   WriteBoardSetupByte(gTuningIndex);
-  gReturnTree = gMainPagesRoot;
-  gReturnFocus = gMainPagesFocus;
-  ShowNodeTree(gMainPagesRoot, gMainPagesFocus);
-  ShowFirstPage();
+  ReturnToMainPages();
 }
 
 void RefreshQxLiveValues() {

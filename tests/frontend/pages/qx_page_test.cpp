@@ -39,6 +39,8 @@
 #include "frontend/tools/quick_picks.h"
 #include "frontend/window_list.h"
 #include "gui/framework/application.h"
+#include "gui/framework/focus_manager.h"
+#include "gui/framework/pointer_dispatcher.h"
 #include "gui/framework/root_element.h"
 #include "gui/framework/text_element.h"
 #include "gui/framework/tooltip.h"
@@ -347,6 +349,49 @@ TEST_F(QxPage, F7SwitchesFromTheAdvancedModeToThePageAndBack) {
   EXPECT_EQ(trees[0], main_pages);
   EXPECT_EQ(trees[1], gQxPageRoot);
   EXPECT_EQ(trees[2], main_pages);
+}
+
+// F7 twice comes back to the page and the row that had the focus.
+TEST_F(QxPage, F7TwiceReturnsToTheSamePageAndFocus) {
+  SetStoredSetupByte(kSetupByteQxMode, 0);
+  constexpr uint16_t kBootForm = 10015;
+  ITEM_NODE* page = nullptr;
+  CView* row = nullptr;
+  ITEM_NODE* page_after = nullptr;
+  CView* row_after = nullptr;
+  bool row_in_page = false;
+  bool page_shown = false;
+  CFocusManager* focus = CPointerDispatcher::GetInstance()->GetFocusManager();
+  RunSetupSteps({
+      [&] {
+        PAGE_RECORD* boot = FindPageRecord(kBootForm);
+        ASSERT_NE(boot, nullptr);
+        GoToPage(boot->page_id);
+      },
+      [&] { key_code_.Press({.scan_code = SCAN_DOWN}); },
+      [] {},
+      [&] {
+        page = gCurrentPageNode;
+        row = focus->GetFocusedView();
+        row_in_page = row != nullptr && NodeView(page)->Contains(row);
+        key_code_.Press({.scan_code = SCAN_F7});
+      },
+      [] {},
+      [&] {
+        EXPECT_EQ(gCurrentTree, gQxPageRoot);
+        key_code_.Press({.scan_code = SCAN_F7});
+      },
+      [] {},
+      [&] {
+        page_after = gCurrentPageNode;
+        row_after = focus->GetFocusedView();
+        page_shown = NodeView(page)->IsVisible();
+      },
+  });
+  ASSERT_TRUE(row_in_page);
+  EXPECT_EQ(page_after, page);
+  EXPECT_EQ(row_after, row);
+  EXPECT_TRUE(page_shown);
 }
 
 // The board's memory profile switch, whose answers a test sets.
