@@ -308,6 +308,46 @@ TEST_F(QxPage, TheNextTuningProfileIsStoredWithItsMemoryTuningWhenSaved) {
             0);
 }
 
+// The profile's name shows in the profile's colour, whichever state its button is in.
+TEST_F(QxPage, TheProfileNameTakesTheProfilesColour) {
+  const struct {
+    uint8_t stored;
+    uint32_t colour;
+  } cases[] = {{0, 0xFF6CE55A}, {kTuningNormal, 0xFFFFFFFF}, {kTuningOptimal, 0xFFFF0037}};
+  SetStoredSetupByte(kSetupByteTuning, kTuningNormal);
+  std::vector<std::vector<uint32_t>> colours;
+  RunSetup([&] {
+    CWidget* name = FindNodeByOwnId(gQxPageRoot, kQxTuningName)->widget;
+    for (int i = 0; i < 3; ++i) {
+      colours.push_back({name->GetTextColor(kRoleNormal), name->GetTextColor(kRoleFocused),
+                         name->GetTextColor(kRoleHover), name->GetTextColor(kRoleHoverFocused)});
+      Click(kQxTuningName);
+    }
+  });
+  ASSERT_EQ(colours.size(), 3u);
+  // Normal, then the next two: Vorn Optimal, and round to Power Saving.
+  for (const auto& [shown, stored] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 0}}) {
+    EXPECT_THAT(colours[shown], testing::Each(cases[stored].colour)) << "profile " << stored;
+  }
+}
+
+// With "Setup" byte 245 at 1 the storage column keeps its title and lists no port.
+TEST_F(QxPage, SetupByte245LeavesTheStorageListEmpty) {
+  constexpr UINTN kSetupBytePortLinesOff = 245;
+  constexpr int32_t kStorageTitle = 45115;
+  constexpr int32_t kPortList = 45114;
+  SetStoredSetupByte(kSetupBytePortLinesOff, 1);
+  bool title = false;
+  bool lines = true;
+  RunSetup([&] {
+    title = FindNodeByOwnId(gQxPageRoot, kStorageTitle) != nullptr;
+    ITEM_NODE* list = FindNodeByOwnId(gQxPageRoot, kPortList);
+    lines = list == nullptr || list->first_child != nullptr;
+  });
+  EXPECT_TRUE(title);
+  EXPECT_FALSE(lines);
+}
+
 TEST_F(QxPage, MemoryTuningEditedOnThePagesShowsCustomizedWhichTheArrowsNeverReach) {
   SetStoredSetupByte(kSetupByteTuning, kTuningNormal);
   std::vector<std::u16string> shown;
