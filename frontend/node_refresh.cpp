@@ -31,6 +31,7 @@
 #include "gui/framework/widget.h"
 #include "gui/widgets/edit_range.h"
 #include "gui/widgets/option_list.h"
+#include "uefi/ifr.h"
 
 uint8_t gLanguageChanged = 0;
 uint8_t gPathDepth = 0;
@@ -55,11 +56,11 @@ constexpr UINTN kStatementPromptOffset = 2;
 constexpr UINTN kTextTwoOffset = 6;
 // EFI_IFR_NUMERIC's display bits.
 constexpr uint8_t kNumericDisplayMask = 0x30;
-constexpr uint8_t kNumericDisplayUnsigned = 0x10;
+constexpr uint8_t kNumericDisplaySigned = 0x00;
 constexpr uint8_t kNumericDisplayHex = 0x20;
 constexpr uint8_t kNumericOpcode = 0x07;
-constexpr UINTN kNumericFlagsOffset =
-    10;  // after header, prompt, help, question id, var id, offset
+// After the opcode header and the question header (with the question's own flags).
+constexpr UINTN kNumericFlagsOffset = 2 + sizeof(EFI_IFR_QUESTION_HEADER);
 
 // A page with no parent has 0 or 1 there.
 constexpr UINTN kNoParentPage = 1;
@@ -254,13 +255,14 @@ void SetNodeFocusable(ITEM_NODE* node, bool focusable) {
 // The numeric display of a question: signed decimal, unsigned decimal or hexadecimal.
 uint32_t NumericDisplay(const uint8_t* op) {
   if (op == nullptr || op[0] != kNumericOpcode) return kIntegerDecimalUnsigned;
+  // Both bits set is no display of its own: it reads as unsigned decimal, as the value type does.
   switch (op[kNumericFlagsOffset] & kNumericDisplayMask) {
-    case kNumericDisplayUnsigned:
-      return kIntegerDecimalUnsigned;
+    case kNumericDisplaySigned:
+      return kIntegerDecimal;
     case kNumericDisplayHex:
       return kIntegerHex;
     default:
-      return kIntegerDecimal;
+      return kIntegerDecimalUnsigned;
   }
 }
 
