@@ -12,8 +12,11 @@
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/front_page.h"
+#include "frontend/pages/qx_page.h"
+#include "frontend/pages/setup_page_builder.h"
 #include "frontend/password_dialog.h"
 #include "frontend/save_summary.h"
+#include "frontend/tools/board_info.h"
 #include "frontend/tools/quick_picks.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
@@ -190,17 +193,29 @@ EFI_STATUS OnConfirmOk(ITEM_RECORD* record, INTN) {
       break;
     case kActionSaveValues:
       WriteBootPriority();
-      if (!CheckNoSubmitConditions() && SaveSettings()) gSavedSinceEntry = true;
+      if (!CheckNoSubmitConditions() && SaveSettings()) {
+        gSavedSinceEntry = true;
+        KeepLanguageAsSaved();
+      }
       ShowReturnTree();
       break;
     case kActionLoadPreviousValues:
       DropPendingBootPriority();
       DiscardChanges(false);
+      // The texts go back with the stored language, on every window that shows them.
+      RestoreLanguageAtEntry();
+      RefreshSharedWindows();
       RefreshAndReturn();
       break;
     case kActionLoadOptimizedDefaults:
       CallHookWithTwoArguments(HOOK_LOAD_DEFAULTS, HookEntry<LoadOptimalDefaults>,
                                reinterpret_cast<UINTN>(gStandardDefaultsCache), 0);
+      // The defaults' memory tuning is a preset again, not an edit of the old one.
+      RememberOcmrSettings();
+      if (gReturnTree != nullptr && gReturnTree == gQxPageRoot) {
+        DropPendingBootPriority();
+        RedrawQxTuningAndBootPriority();
+      }
       RefreshAndReturn();
       break;
     case kActionSaveUserDefaults:
@@ -213,6 +228,7 @@ EFI_STATUS OnConfirmOk(ITEM_RECORD* record, INTN) {
       break;
     case kActionLeavePages:
       DiscardAndForget();
+      RestoreLanguageOnQuit();
       ShowFrontPage();
       break;
     case kActionClearPassword:

@@ -1,5 +1,6 @@
 #include "frontend/front_end_start.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -62,6 +63,7 @@
 #include "post/flow/post_flow.h"
 #include "post/flow/post_screen.h"
 #include "uefi/configuration_table.h"
+#include "uefi/global_variable.h"
 #include "uefi/post_manager.h"
 
 namespace {
@@ -267,6 +269,24 @@ void KeepFrontEndMode() {
 }
 
 // Builds the engine's tables, caches and the Advanced mode. False when setup cannot be shown.
+// The language to go back to when the user leaves without saving, taken anew at each run. The
+// engine reads "PlatformLang" only when it first looks a string up, which may not have happened
+// yet: then the variable is the language in use.
+void TakeLanguageAtEntry() {
+  std::memset(gLanguageAtEntry, 0, sizeof(gLanguageAtEntry));
+  if (gPlatformLanguage[0] != 0) {
+    std::memcpy(gLanguageAtEntry, gPlatformLanguage, kLanguageCodeSize - 1);
+    return;
+  }
+  UINTN size = 0;
+  const PoolPtr<char> stored(
+      static_cast<char*>(ReadNvramVariable(u"PlatformLang", &kGlobalVariableGuid, nullptr, &size)));
+  if (stored != nullptr) {
+    std::memcpy(gLanguageAtEntry, stored.get(),
+                strnlen(stored.get(), std::min<UINTN>(size, kLanguageCodeSize - 1)));
+  }
+}
+
 bool BuildSetupState() {
   gEnterSetup = false;
   SignalSetupEnter();
@@ -285,9 +305,7 @@ bool BuildSetupState() {
     return false;
   }
   SendFormOpenClose(kCallbackFormClose);
-  // The language to go back to when the user leaves without saving, taken anew at each run.
-  std::memcpy(gLanguageAtEntry, gPlatformLanguage, kLanguageCodeSize - 1);
-  gLanguageAtEntry[kLanguageCodeSize - 1] = 0;
+  TakeLanguageAtEntry();
   FreeStoredValueSnapshot();
   CallHook(HOOK_FIX_UP_PAGES, nullptr);
   CallHook(HOOK_SETUP_ENTERED, nullptr);

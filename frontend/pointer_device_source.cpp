@@ -1,5 +1,7 @@
 #include "frontend/pointer_device_source.h"
 
+#include "gui/framework/application.h"
+
 void CPointerDeviceSource::ReadFirstState() {
   if (device_ == nullptr) return;
   device_->refresh(device_);
@@ -44,4 +46,10 @@ EFI_STATUS CPointerDeviceSource::GetPointerState(POINTER_STATE* state) {
       break;
   }
   return EFI_SUCCESS;
+}
+
+bool IsPointerDeviceBusy() {
+  CPointerSource* source = CApplication::GetInstance()->GetPointerSource();
+  POINTER_DEVICE_PROTOCOL* device = source != nullptr ? source->GetDevice() : nullptr;
+  return device != nullptr && device->is_busy != nullptr && device->is_busy(device) != 0;
 }

@@ -38,3 +38,6 @@ class CPointerDeviceSource final : public CPointerSource {
   int32_t screen_width_;
   int32_t screen_height_;
 };
+
+// Whether the application's pointer device says it is busy; the timed refreshes skip a tick then.
+bool IsPointerDeviceBusy();

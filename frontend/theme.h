@@ -111,6 +111,16 @@ inline constexpr uint32_t kHelpSize = 14;
 inline constexpr int32_t kRootHeight = 786;
 }  // namespace dialog
 
+// The QX System Tuning profiles' own colours, by profile index: the name button takes its
+// profile's colour.
+namespace tuning_profile {
+inline constexpr uint32_t kPowerSaving = 0xFF6CE55A;
+inline constexpr uint32_t kNormal = 0xFFFFFFFF;
+inline constexpr uint32_t kOptimal = 0xFFFF0037;
+inline constexpr uint32_t kCustomized = 0xFF1CECFE;
+inline constexpr uint32_t kColours[] = {kPowerSaving, kNormal, kOptimal, kCustomized};
+}  // namespace tuning_profile
+
 // The black page behind the boot menu and while the setup pages are built.
 namespace backdrop {
 inline constexpr uint32_t kColour = 0xFF000000;

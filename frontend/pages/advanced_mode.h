@@ -177,6 +177,9 @@ void SlidePages();
 
 // F7 on the main pages: the focus item is remembered and the QX page shown; elsewhere nothing.
 void OnQxModeKey();
+// The main pages again after the QX page: the page shown before, with the item that had the
+// focus when F7 left it; the first page when none was shown yet.
+void ReturnToMainPages();
 EFI_STATUS OnQxModeButton(ITEM_RECORD* record, INTN argument);
 
 // The keys of a control by which its row is found again after a rebuild.

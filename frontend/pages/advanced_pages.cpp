@@ -1,6 +1,7 @@
 // The Advanced mode's pages: page node trees built from the engine's pages on demand, and the
 // switch between them (tabs, submenus, the way back from a sub-page).
 #include <cstring>
+#include <string_view>
 
 #include "browser/engine/condition_lookup.h"
 #include "browser/engine/control_conditions.h"
@@ -29,8 +30,10 @@
 #include "frontend/tools/quick_picks.h"
 #include "gui/framework/application.h"
 #include "gui/framework/deferred_update_list.h"
+#include "gui/framework/focus_manager.h"
 #include "gui/framework/loop_phase_handler.h"
 #include "gui/framework/notification_code.h"
+#include "gui/framework/pointer_dispatcher.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
 #include "gui/framework/widget.h"
@@ -52,7 +55,7 @@ namespace {
 
 // The nine pages built with the frame.
 constexpr uint16_t kFixedPages[] = {10001, 10004, 10009, 10010, 10003, 10013, 10015, 10017, 10018};
-constexpr CHAR16 kSeparatorText[] = u":--:";
+constexpr std::u16string_view kSeparatorText = u":--:";
 // Item status values that have a style of their own.
 constexpr uint8_t kStatusStyles = 4;
 constexpr uint8_t kOneOfStatusStyles = 5;
@@ -84,8 +87,7 @@ bool IsSeparatorText(const CONTROL_RECORD* control) {
   if (ControlType(control) != kControlText) return false;
   CHAR16* text = GetHiiString(reinterpret_cast<EFI_HII_HANDLE>(control->hii_handle),
                               control->prompt_token, nullptr);
-  const bool separator =
-      text != nullptr && std::memcmp(text, kSeparatorText, sizeof(kSeparatorText)) == 0;
+  const bool separator = text != nullptr && std::u16string_view(text) == kSeparatorText;
   FreePoolBuffer(text);
   return separator;
 }
@@ -807,9 +809,42 @@ void ExitCurrentForm(UINTN) {
 }
 
 namespace {
-// The main pages' focus item when F7 left them.
+// The item whose widget had the focus when F7 left the main pages.
 ITEM_RECORD* gFocusBeforeQxMode = nullptr;
+
+ITEM_NODE* NodeOfView(ITEM_NODE* node, const CView* view) {
+  if (node == nullptr || view == nullptr) return nullptr;
+  if (NodeView(node) == view) return node;
+  for (ITEM_NODE* child = node->first_child; child != nullptr; child = child->next) {
+    if (ITEM_NODE* found = NodeOfView(child, view)) return found;
+  }
+  return nullptr;
+}
+
+ITEM_RECORD* FocusedMainPagesItem() {
+  const CView* focused = CPointerDispatcher::GetInstance()->GetFocusManager()->GetFocusedView();
+  ITEM_NODE* node = NodeOfView(gMainPagesRoot, focused);
+  return node != nullptr && node->record != kNoRecord ? node->record : gReturnFocus;
+}
 }  // namespace
+
+void ReturnToMainPages() {
+  ITEM_RECORD* focus = gFocusBeforeQxMode != nullptr ? gFocusBeforeQxMode : gMainPagesFocus;
+  gFocusBeforeQxMode = nullptr;
+  // A record that went with a rebuilt page is no item any more.
+  if (FindNodeByItem(focus, gMainPagesRoot) == nullptr) focus = gMainPagesFocus;
+  gReturnTree = gMainPagesRoot;
+  if (gCurrentPageNode == nullptr || NodeView(gCurrentPageNode) == nullptr) {
+    gReturnFocus = gMainPagesFocus;
+    ShowNodeTree(gMainPagesRoot, gMainPagesFocus);
+    ShowFirstPage();
+    return;
+  }
+  // The page shown when the user left comes back as it was, with its focus.
+  gReturnFocus = focus;
+  RefreshNodeValues(gMainPagesRoot);
+  ShowNodeTree(gMainPagesRoot, focus);
+}
 
 void OnQxModeKey() {
   if (gCurrentTree == gQxPageRoot && gQxPageRoot != nullptr) {
@@ -817,7 +852,7 @@ void OnQxModeKey() {
     return;
   }
   if (gCurrentTree != gMainPagesRoot || gMainPagesRoot == nullptr) return;
-  gFocusBeforeQxMode = gReturnFocus;
+  gFocusBeforeQxMode = FocusedMainPagesItem();
   SwitchToQxMode();
 }
 

@@ -7,6 +7,7 @@
 #include "frontend/node_refresh.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/setup_page_builder.h"
+#include "frontend/pointer_device_source.h"
 #include "gui/framework/setup_value_text.h"
 
 uint32_t gMonitorRefreshPosition = 0;
@@ -108,6 +109,7 @@ void BuildHardwareMonitorPanel() {
 }
 
 void RefreshHardwareMonitor() {
+  if (IsPointerDeviceBusy()) return;
   ITEM_NODE* panel = FindNodeByOwnId(gMainPagesRoot, kFrameMonitorPanel);
   if (gMonitorRefreshPosition >= kMonitorRefreshRows) {
     if (panel != nullptr) {

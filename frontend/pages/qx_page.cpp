@@ -19,6 +19,7 @@
 #include "frontend/pages/boot_priority_list.h"
 #include "frontend/pages/faq_box.h"
 #include "frontend/pages/hover_texts.h"
+#include "frontend/service/setup_service.h"
 #include "frontend/theme.h"
 #include "frontend/tools/board_info.h"
 #include "frontend/tools/date_time_dialog.h"
@@ -210,6 +211,8 @@ constexpr int32_t kStorageTechnologyHoverWidth = 150;
 constexpr uint32_t kValueOrderList = 202;
 constexpr UINTN kDimmLines = 2;
 constexpr UINTN kPortLines = 5;
+constexpr UINTN kSetupBytePortLinesOff = 245;
+constexpr uint8_t kPortLinesOff = 1;
 
 EFI_STATUS OnDefaultButton(ITEM_RECORD*, INTN);
 EFI_STATUS OnSaveExitButton(ITEM_RECORD*, INTN);
@@ -624,6 +627,17 @@ T* NodeWidget(uint32_t own_id) {
   return node != nullptr && node->widget != nullptr ? static_cast<T*>(node->widget) : nullptr;
 }
 
+// The name button's text takes the profile's colour in every state but the disabled one.
+void ShowProfileColour(CWidget* button) {
+  if (button == nullptr) return;
+  const uint32_t colour =
+      theme::tuning_profile::kColours[std::min<size_t>(gTuningIndex, kTuningProfileCount - 1)];
+  for (WidgetRole role : {kRoleNormal, kRoleFocused, kRoleHover, kRoleHoverFocused}) {
+    button->SetRoleTextColor(role, colour);
+  }
+  button->UpdateAppearance();
+}
+
 void ShowTuningProfile() {
   if (gQxPageRoot == nullptr) return;
   const bool first = gTuningShown == kNeverShown;
@@ -634,6 +648,7 @@ void ShowTuningProfile() {
         data->token = static_cast<uint16_t>(kTokenFirstProfileName + gTuningIndex);
       }
       RaiseUpdateLevel(name, kUpdateValue);
+      ShowProfileColour(name->widget);
     }
     // The small icon changes at once; the large picture slides from the old profile's.
     if (auto* small = NodeWidget<CCrossFadeImage>(kSmallProfile)) {
@@ -922,6 +937,18 @@ void BuildQxPage() {
   const WINDOW_BUILD_RULES rules = {kCodeQxRoot, true, QxItemCode};
   gQxPageRoot = BuildWindowTree(table, rules);
   if (gQxPageRoot == nullptr) return;
+  // "Setup" byte 245 = 1: the storage column keeps its title over an empty list.
+  uint8_t* setup = nullptr;
+  UINTN size = 0;
+  if (FindVariableByName(u"Setup", &kSetupVariableGuid, reinterpret_cast<void**>(&setup), &size) ==
+          EFI_SUCCESS &&
+      setup != nullptr && kSetupBytePortLinesOff < size &&
+      setup[kSetupBytePortLinesOff] == kPortLinesOff) {
+    ITEM_NODE* list = FindNodeByOwnId(gQxPageRoot, kPortList);
+    while (list != nullptr && list->first_child != nullptr) {
+      RemoveChildNode(list, list->first_child);
+    }
+  }
   SetPointerAttribute(FindNodeByOwnId(gQxPageRoot, kTemperatureGraph), kAttrGraphRecord,
                       kTemperatureRange);
   WireMprfSelector();
@@ -1016,15 +1043,21 @@ void FillQxPageInfo() {
   BuildQxFanRows();
 }
 
+namespace {
+
+void RebuildQxBootPriorityList() {
+  FreeBootPriorityList(gQxPageRoot);
+  BuildBootPriorityList(gQxPageRoot);
+  if (ITEM_NODE* list = FindNodeByOwnId(gQxPageRoot, kQxBootList)) {
+    ApplyLayoutTable(list, kBootItemLayout);
+  }
+}
+
+}  // namespace
+
 void SwitchToQxMode() {
   if (gQxPageRoot == nullptr) return;
-  if (gPageShownBefore) {
-    FreeBootPriorityList(gQxPageRoot);
-    BuildBootPriorityList(gQxPageRoot);
-    if (ITEM_NODE* list = FindNodeByOwnId(gQxPageRoot, kQxBootList)) {
-      ApplyLayoutTable(list, kBootItemLayout);
-    }
-  }
+  if (gPageShownBefore) RebuildQxBootPriorityList();
   ReadOcmrSettings();
   ReadTuningProfile();
   ShowNodeTree(gQxPageRoot, nullptr);
@@ -1040,16 +1073,22 @@ void SwitchToQxMode() {
   RunCornerAnimations(true);
 }
 
+void RedrawQxTuningAndBootPriority() {
+  if (gQxPageRoot == nullptr) return;
+  ReadTuningProfile();
+  gTuningShown = kNeverShown;
+  ShowTuningProfile();
+  RebuildQxBootPriorityList();
+  RaiseUpdateLevel(gQxPageRoot, kUpdateLayout);
+}
+
 void SwitchToAdvancedMode() {
   if (gMainPagesRoot == nullptr) return;
   UpdateFanIcons(false);
   RunCornerAnimations(false);
   WriteBootPriority();
   WriteBoardSetupByte(gTuningIndex);
-  gReturnTree = gMainPagesRoot;
-  gReturnFocus = gMainPagesFocus;
-  ShowNodeTree(gMainPagesRoot, gMainPagesFocus);
-  ShowFirstPage();
+  ReturnToMainPages();
 }
 
 void RefreshQxLiveValues() {

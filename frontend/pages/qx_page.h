@@ -44,6 +44,9 @@ const LAYOUT_ROW* QxBootItemLayout();
 void FillQxPageInfo();
 // F7 and the Advanced mode's "QxMode(F7)" button.
 void SwitchToQxMode();
+// After the defaults were loaded: the tuning profile and the boot list show the cache's values
+// again.
+void RedrawQxTuningAndBootPriority();
 // F7 and "Advanced Mode(F7)" on the page: the boot order and tuning index go back first.
 void SwitchToAdvancedMode();
 // The window tick delivered to the page's timed item: one live value per tick.

@@ -26,14 +26,19 @@
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
 #include "driver/string_tokens.h"
+#include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
 #include "frontend/item_events.h"
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/setup_page_layout.h"
+#include "frontend/pointer_device_source.h"
 #include "gui/framework/application.h"
+#include "gui/framework/root_element.h"
 #include "gui/framework/setup_value_text.h"
+#include "gui/framework/view.h"
+#include "gui/widgets/timed_refresh.h"
 #include "post/health/driver_health.h"
 #include "uefi/device_path.h"
 #include "uefi/global_variable.h"
@@ -892,6 +897,21 @@ namespace {
 constexpr uint8_t kDateTimeIntervalDivisor = 5;
 constexpr uint8_t kIntervalDivisor = 10;
 
+// Whether the node's view shows on the screen, in part at least: it and its ancestors are
+// visible and it is not scrolled or slid off.
+bool LiesOnScreen(const ITEM_NODE* node) {
+  const CView* view = NodeView(node);
+  const CView* screen = CRootElement::GetInstance()->GetScreenView();
+  if (view == nullptr || screen == nullptr) return false;
+  for (const CView* shown = view; shown != nullptr; shown = shown->GetParent()) {
+    if (!shown->IsVisible()) return false;
+  }
+  const int32_t x = view->GetScreenX();
+  const int32_t y = view->GetScreenY();
+  return x + view->GetWidth() > 0 && y + view->GetHeight() > 0 && x < screen->GetWidth() &&
+         y < screen->GetHeight();
+}
+
 uint8_t RefreshInterval(const CONTROL_RECORD* control) {
   return static_cast<uint8_t>((control->flags & kControlRefreshCountMask) >>
                               kControlRefreshCountShift);
@@ -938,18 +958,25 @@ void RefreshTimedControls(ITEM_NODE* node, bool* changed) {
                                         ? record->refresh_reload
                                         : static_cast<uint8_t>(interval / kIntervalDivisor);
         if (record->code == kCodeBoardValue) {
-          if (gInRefresh == 0) {
+          if (gTimedRefreshEnabled && gInRefresh == 0 && !IsPointerDeviceBusy() &&
+              LiesOnScreen(node)) {
             RaiseUpdateLevel(node, kUpdateValue);
             *changed = true;
           }
         } else if (record->refresh_reload != 0 &&
                    (type == kControlOneOf || type == kControlCheckbox || type == kControlString)) {
-          if (type != kControlString && (control->flags & kControlInteractive) != 0) {
-            SaveControlOldValue(nullptr);
-            ProcessControlCallback(control, control->question_id, 0, kCallbackChanging);
+          // Not while the user works on the page: an open list would jump back to the stored
+          // value under the highlight.
+          const bool held =
+              !gTimedRefreshEnabled || (gCurrentFormId == kFormMonitor && IsPointerDeviceBusy());
+          if (!held) {
+            if (type != kControlString && (control->flags & kControlInteractive) != 0) {
+              SaveControlOldValue(nullptr);
+              ProcessControlCallback(control, control->question_id, 0, kCallbackChanging);
+            }
+            r = EFI_SUCCESS;
+            by_callback = true;
           }
-          r = EFI_SUCCESS;
-          by_callback = true;
         } else {
           r = RefreshControlValue(control);
         }
@@ -999,11 +1026,23 @@ PAGE_RECORD* FindPageRecord(uint16_t form_id) { return FindPage(form_id, kSetupF
 
 PAGE_RECORD* FindPageByFormSet(const FORM_KEY& key) { return FindPage(key.form_id, key.formset); }
 
-void RestoreLanguageOnQuit() {
-  if (std::memcmp(gPlatformLanguage, gLanguageAtEntry, kLanguageCodeSize) == 0) return;
-  if (gLanguageAtEntry[0] == 0) return;
+bool RestoreLanguageAtEntry() {
+  if (gLanguageAtEntry[0] == 0) return false;
+  if (std::strncmp(gPlatformLanguage, gLanguageAtEntry, kLanguageCodeSize) == 0) return false;
+  std::memset(gPlatformLanguage, 0, sizeof(gPlatformLanguage));
   std::memcpy(gPlatformLanguage, gLanguageAtEntry, kLanguageCodeSize);
+  return true;
+}
+
+void KeepLanguageAsSaved() {
+  std::memcpy(gLanguageAtEntry, gPlatformLanguage, kLanguageCodeSize - 1);
+  gLanguageAtEntry[kLanguageCodeSize - 1] = 0;
+}
+
+void RestoreLanguageOnQuit() {
+  if (!RestoreLanguageAtEntry()) return;
   RefreshSharedWindows();
+  RefreshSetupTrees();
 }
 
 void FreePageNodeTree(ITEM_NODE* node) {

@@ -98,7 +98,13 @@ PAGE_RECORD* FindPageByFormSet(const FORM_KEY& key);
 // The form-set GUID of a page, or null when its form set has no GUID entry.
 const EFI_GUID* PageFormSetGuid(const PAGE_RECORD* page);
 
-// Exit Without Saving: puts back the language of the entry.
+// Puts the engine's language back to the one of the entry (or of the last save); false when it
+// already was that one.
+bool RestoreLanguageAtEntry();
+// A save makes the language in use the one that discarding goes back to.
+void KeepLanguageAsSaved();
+// Leaving the pages without saving: puts back the language of the entry, and the shared windows
+// and the setup trees take its texts.
 void RestoreLanguageOnQuit();
 // Frees the node and its subtree: the records of page items, the attributes, the nodes. The
 // widgets must be destroyed first.

@@ -489,7 +489,9 @@ EFI_STATUS OnFanSelect(ITEM_RECORD* item, INTN extra) {
     return EFI_SUCCESS;
   }
   if (extra == static_cast<INTN>(kFanSelectFocusLost)) {
+    // Leaving the fan list hands the window back with Undo and Apply both at hand.
     SetFanWindowFocusMode(false);
+    EnableUndoApply(false);
     return EFI_SUCCESS;
   }
   ITEM_NODE* button = FindNodeByItem(item, gFanWindowRoot);

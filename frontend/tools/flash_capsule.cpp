@@ -196,18 +196,18 @@ PLATFORM_FLASH_PROTOCOL* LocatePlatformFlash() {
 }
 
 EFI_STATUS LoadFlashDriverFromCapsule(ByteSpan capsule) {
-  // A capsule file begins with its header, which says where its volumes begin; anything else is
-  // walked from its first byte.
+  // A capsule file begins with its header, which says where its volumes begin and how far the
+  // capsule runs. The resident service judges only that far, so the driver is looked for only
+  // there: bytes appended behind the capsule are never started. Anything else is walked from its
+  // first byte, and the resident service then refuses it.
   ByteSpan image = capsule;
-  ByteReader reader(capsule);
-  const EFI_GUID guid = reader.Guid();
-  reader.Seek(offsetof(FIRMWARE_CAPSULE_HEADER, capsule_image_size));
-  const uint32_t stated = reader.Le32();
-  const uint16_t image_offset = reader.Le16();
-  if (capsule.size() > offsetof(FIRMWARE_CAPSULE_HEADER, image_offset) && !reader.Failed() &&
-      stated == capsule.size() && guid == kFirmwareCapsuleGuid) {
-    if (image_offset > capsule.size()) return EFI_NOT_FOUND;
-    image = capsule.subspan(image_offset);
+  if (IsWholeCapsule(capsule)) {
+    ByteReader reader(capsule);
+    reader.Seek(offsetof(FIRMWARE_CAPSULE_HEADER, capsule_image_size));
+    const uint32_t stated = reader.Le32();
+    const uint16_t image_offset = reader.Le16();
+    if (image_offset > stated) return EFI_NOT_FOUND;
+    image = capsule.first(stated).subspan(image_offset);
   }
 
   EFI_DECOMPRESS_PROTOCOL* decompress = nullptr;

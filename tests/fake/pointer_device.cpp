@@ -48,7 +48,7 @@ EFI_STATUS EFIAPI SetInputMode(POINTER_DEVICE_PROTOCOL* self, UINTN mode) {
   return EFI_SUCCESS;
 }
 
-BOOLEAN EFIAPI IsBusy(POINTER_DEVICE_PROTOCOL* self) { return 0; }
+BOOLEAN EFIAPI IsBusy(POINTER_DEVICE_PROTOCOL* self) { return Device(self).busy ? 1 : 0; }
 
 EFI_STATUS EFIAPI Poll(POINTER_DEVICE_PROTOCOL* self) {
   Device(self).CountPoll();

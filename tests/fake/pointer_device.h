@@ -31,6 +31,7 @@ class FakePointerDevice {
   UINTN mode = 0;
   UINTN input_mode = 0;
   bool enabled = true;
+  bool busy = false;  // what IsBusy answers
 
  private:
   BOUND_PROTOCOL<POINTER_DEVICE_PROTOCOL, FakePointerDevice> device_;

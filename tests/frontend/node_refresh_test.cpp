@@ -18,6 +18,7 @@
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
 #include "frontend/front_end_pass_work.h"
+#include "gui/framework/setup_value_text.h"
 #include "gui/widgets/edit_range.h"
 #include "tests/browser/support/forms_fixture.h"
 #include "uefi/ifr_builder.h"
@@ -187,6 +188,47 @@ TEST_F(NodeValues, ASignalledRefreshGroupIsReadAgainByTheNextPass) {
 
   CFrontEndPassWork::GetInstance()->RunQueuedPageSwitch();
   EXPECT_EQ(Cached<uint16_t>(number->variable_slot, kNumberOffset), 0x1234);
+}
+
+// The edit box counts a number as its value item shows it: signed only for the signed display,
+// and both display bits together read as unsigned decimal.
+TEST_F(NodeValues, ANumbersEditRangeCountsItAsItsDisplayShowsIt) {
+  constexpr uint8_t kBothDisplayBits = 0x30;
+  const struct {
+    uint8_t display;
+    uint32_t mode;
+  } cases[] = {{EFI_IFR_DISPLAY_INT_DEC, kIntegerDecimal},
+               {EFI_IFR_DISPLAY_UINT_DEC, kIntegerDecimalUnsigned},
+               {EFI_IFR_DISPLAY_UINT_HEX, kIntegerHex},
+               {kBothDisplayBits, kIntegerDecimalUnsigned}};
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+  b.Form(kForm, kTitle);
+  uint16_t offset = 0;
+  for (const auto& test : cases) {
+    b.Numeric({.prompt = kPrompt,
+               .id = static_cast<EFI_QUESTION_ID>(offset + 1),
+               .var_store_id = kStore,
+               .var_store_info = offset},
+              static_cast<uint8_t>(EFI_IFR_NUMERIC_SIZE_2 | test.display), {0, 1000, 1})
+        .End();
+    offset += 2;
+  }
+  b.End();
+  b.End();
+  Parse(b.Build());
+  offset = 0;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.display);
+    ITEM_RECORD record = {.kind = kItemSetup, .code = kCodeControlValue, .data = ControlAt(offset)};
+    ASSERT_NE(record.data, nullptr);
+    ITEM_NODE node = {.record = &record, .control_data_kind = 209};
+    std::unique_ptr<CControlData> data = BuildNumericItem(&node);
+    auto* range = static_cast<CEditRange*>(data.get());
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->mode, test.mode);
+    offset += 2;
+  }
 }
 
 }  // namespace

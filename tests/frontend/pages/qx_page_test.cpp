@@ -39,6 +39,8 @@
 #include "frontend/tools/quick_picks.h"
 #include "frontend/window_list.h"
 #include "gui/framework/application.h"
+#include "gui/framework/focus_manager.h"
+#include "gui/framework/pointer_dispatcher.h"
 #include "gui/framework/root_element.h"
 #include "gui/framework/text_element.h"
 #include "gui/framework/tooltip.h"
@@ -73,6 +75,7 @@ using testing::IsSupersetOf;
 
 constexpr UINTN kSetupByteQxMode = 436;
 constexpr UINTN kSetupByteTuning = 437;
+constexpr uint8_t kTuningPowerSaving = 0;  // the board's default
 constexpr uint8_t kTuningNormal = 1;
 constexpr uint8_t kTuningOptimal = 2;
 
@@ -305,6 +308,46 @@ TEST_F(QxPage, TheNextTuningProfileIsStoredWithItsMemoryTuningWhenSaved) {
             0);
 }
 
+// The profile's name shows in the profile's colour, whichever state its button is in.
+TEST_F(QxPage, TheProfileNameTakesTheProfilesColour) {
+  const struct {
+    uint8_t stored;
+    uint32_t colour;
+  } cases[] = {{0, 0xFF6CE55A}, {kTuningNormal, 0xFFFFFFFF}, {kTuningOptimal, 0xFFFF0037}};
+  SetStoredSetupByte(kSetupByteTuning, kTuningNormal);
+  std::vector<std::vector<uint32_t>> colours;
+  RunSetup([&] {
+    CWidget* name = FindNodeByOwnId(gQxPageRoot, kQxTuningName)->widget;
+    for (int i = 0; i < 3; ++i) {
+      colours.push_back({name->GetTextColor(kRoleNormal), name->GetTextColor(kRoleFocused),
+                         name->GetTextColor(kRoleHover), name->GetTextColor(kRoleHoverFocused)});
+      Click(kQxTuningName);
+    }
+  });
+  ASSERT_EQ(colours.size(), 3u);
+  // Normal, then the next two: Vorn Optimal, and round to Power Saving.
+  for (const auto& [shown, stored] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 0}}) {
+    EXPECT_THAT(colours[shown], testing::Each(cases[stored].colour)) << "profile " << stored;
+  }
+}
+
+// With "Setup" byte 245 at 1 the storage column keeps its title and lists no port.
+TEST_F(QxPage, SetupByte245LeavesTheStorageListEmpty) {
+  constexpr UINTN kSetupBytePortLinesOff = 245;
+  constexpr int32_t kStorageTitle = 45115;
+  constexpr int32_t kPortList = 45114;
+  SetStoredSetupByte(kSetupBytePortLinesOff, 1);
+  bool title = false;
+  bool lines = true;
+  RunSetup([&] {
+    title = FindNodeByOwnId(gQxPageRoot, kStorageTitle) != nullptr;
+    ITEM_NODE* list = FindNodeByOwnId(gQxPageRoot, kPortList);
+    lines = list == nullptr || list->first_child != nullptr;
+  });
+  EXPECT_TRUE(title);
+  EXPECT_FALSE(lines);
+}
+
 TEST_F(QxPage, MemoryTuningEditedOnThePagesShowsCustomizedWhichTheArrowsNeverReach) {
   SetStoredSetupByte(kSetupByteTuning, kTuningNormal);
   std::vector<std::u16string> shown;
@@ -346,6 +389,49 @@ TEST_F(QxPage, F7SwitchesFromTheAdvancedModeToThePageAndBack) {
   EXPECT_EQ(trees[0], main_pages);
   EXPECT_EQ(trees[1], gQxPageRoot);
   EXPECT_EQ(trees[2], main_pages);
+}
+
+// F7 twice comes back to the page and the row that had the focus.
+TEST_F(QxPage, F7TwiceReturnsToTheSamePageAndFocus) {
+  SetStoredSetupByte(kSetupByteQxMode, 0);
+  constexpr uint16_t kBootForm = 10015;
+  ITEM_NODE* page = nullptr;
+  CView* row = nullptr;
+  ITEM_NODE* page_after = nullptr;
+  CView* row_after = nullptr;
+  bool row_in_page = false;
+  bool page_shown = false;
+  CFocusManager* focus = CPointerDispatcher::GetInstance()->GetFocusManager();
+  RunSetupSteps({
+      [&] {
+        PAGE_RECORD* boot = FindPageRecord(kBootForm);
+        ASSERT_NE(boot, nullptr);
+        GoToPage(boot->page_id);
+      },
+      [&] { key_code_.Press({.scan_code = SCAN_DOWN}); },
+      [] {},
+      [&] {
+        page = gCurrentPageNode;
+        row = focus->GetFocusedView();
+        row_in_page = row != nullptr && NodeView(page)->Contains(row);
+        key_code_.Press({.scan_code = SCAN_F7});
+      },
+      [] {},
+      [&] {
+        EXPECT_EQ(gCurrentTree, gQxPageRoot);
+        key_code_.Press({.scan_code = SCAN_F7});
+      },
+      [] {},
+      [&] {
+        page_after = gCurrentPageNode;
+        row_after = focus->GetFocusedView();
+        page_shown = NodeView(page)->IsVisible();
+      },
+  });
+  ASSERT_TRUE(row_in_page);
+  EXPECT_EQ(page_after, page);
+  EXPECT_EQ(row_after, row);
+  EXPECT_TRUE(page_shown);
 }
 
 // The board's memory profile switch, whose answers a test sets.
@@ -641,6 +727,34 @@ TEST_F(QxBootPriority, AHiddenOptionKeepsItsPlaceWhileTheShownOnesMove) {
   // The engine keeps hidden options behind the others.
   EXPECT_EQ(before, (std::vector<uint8_t>{1, 0, 3, 0, 2, 0}));
   EXPECT_EQ(after, (std::vector<uint8_t>{3, 0, 1, 0, 2, 0}));
+}
+
+// F5 and Ok on the page: the profile and the order on the screen are the defaults', and so is
+// what F10 stores.
+TEST_F(QxBootPriority, LoadOptimizedDefaultsShowsAndSavesTheDefaultProfileAndOrder) {
+  GivenBootOptions();
+  SetStoredSetupByte(kSetupByteTuning, kTuningNormal);
+  std::vector<std::u16string> shown;
+  std::vector<uint16_t> buttons;
+  uint8_t profile = 0xEE;
+  RunSetup([&] {
+    Click(kQxTuningName);
+    DropInOrder({3, 1, 2});
+    ConfirmLoadOptimizedDefaults();
+    ASSERT_EQ(gCurrentTree, gConfirmDialog);
+    OnConfirmOk(FindNodeByOwnId(gConfirmDialog, kConfirmOkId)->record, 0);
+    EXPECT_EQ(gCurrentTree, gQxPageRoot);
+    shown = ::ShownTexts(NodeView(FindNodeByOwnId(gQxPageRoot, kQxTuningPanel)));
+    buttons = ButtonOptions();
+    profile = CurrentTuningProfile();
+    OnSaveExitKey();
+    PressSummaryOk();
+  });
+  EXPECT_EQ(profile, kTuningPowerSaving);
+  EXPECT_THAT(shown, Contains(u"Power Saving"));
+  EXPECT_THAT(buttons, ElementsAre(1, 2, 3));
+  EXPECT_EQ(StoredByte(u"Setup", kBoardSetupGuid, kSetupByteTuning), kTuningPowerSaving);
+  EXPECT_EQ(StoredBootOrder(), (std::vector<uint8_t>{1, 0, 2, 0, 3, 0}));
 }
 
 TEST_F(QxBootPriority, LeavingWithF7WithoutADragLeavesTheOrderAlone) {

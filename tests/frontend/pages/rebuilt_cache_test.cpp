@@ -7,14 +7,19 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "browser/engine/hii_string.h"
+#include "browser/engine/language_list.h"
 #include "frontend/confirm_dialog.h"
 #include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/front_page.h"
+#include "frontend/pages/language_popup.h"
 #include "tests/frontend/support/board_scenario.h"
+#include "uefi/global_variable.h"
 
 namespace {
 
@@ -60,6 +65,52 @@ TEST_F(RebuiltCache, TheLanguageRowStaysAfterEachWayOfReloadingTheValues) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_THAT(after[i], Contains(u"System Language")) << cases[i].name;
   }
+}
+
+// A language chosen and then discarded leaves the screen with the discard, whichever way the user
+// discards; a saved one stays.
+TEST_F(RebuiltCache, ADiscardedLanguageLeavesTheScreen) {
+  constexpr uint32_t kNvBsRt = 7;
+  const std::string codes = "en-US;fr-FR";
+  firmware().variables().Put(u"PlatformLangCodes", kGlobalVariableGuid, kNvBsRt,
+                             std::vector<uint8_t>(codes.c_str(), codes.c_str() + codes.size() + 1));
+  LoadPlatformLanguages();
+  const auto choose_french = [] {
+    OpenLanguagePopup();
+    for (UINTN i = 0; i < gLanguageCount; ++i) {
+      if (std::string_view(gLanguageList[i].ascii_code) != "fr-FR") continue;
+      ITEM_NODE* list = gLanguagePopupTree->first_child;
+      auto row = static_cast<int32_t>(i);
+      Activate(list->record, &row);
+    }
+  };
+  struct SEEN {
+    std::string language;
+    bool english_texts;
+  };
+  std::vector<SEEN> seen;
+  const auto look = [&] {
+    seen.push_back(
+        {gPlatformLanguage, ::testing::Value(ShownTexts(), Contains(u"Hardware Monitor"))});
+  };
+  const auto back_to_the_pages = [] {
+    Confirm(exit_questions::kExitWithoutSaving, kActionLeavePages);
+    gFrontPageEntersSetup();
+  };
+  RunSetup({choose_french, look,
+            [] { Confirm(exit_questions::kLoadPreviousValues, kActionLoadPreviousValues); }, look,
+            choose_french, back_to_the_pages, look, choose_french,
+            [] { Confirm(exit_questions::kSaveSetupValues, kActionSaveValues); },
+            [] { Confirm(exit_questions::kLoadPreviousValues, kActionLoadPreviousValues); }, look});
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].language, "fr-FR");
+  EXPECT_FALSE(seen[0].english_texts);
+  for (size_t i : {1, 2}) {
+    EXPECT_EQ(seen[i].language, "en-US") << i;
+    EXPECT_TRUE(seen[i].english_texts) << i;
+  }
+  EXPECT_EQ(seen[3].language, "fr-FR");
+  EXPECT_FALSE(seen[3].english_texts);
 }
 
 }  // namespace

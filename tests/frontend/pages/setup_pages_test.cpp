@@ -38,6 +38,7 @@
 #include "gui/framework/focus_manager.h"
 #include "gui/framework/pointer_dispatcher.h"
 #include "gui/framework/view.h"
+#include "gui/widgets/option_selector.h"
 #include "post/boot/boot_options.h"
 #include "post/flow/post_flow.h"
 #include "tests/browser/support/forms_fixture.h"
@@ -74,6 +75,8 @@ enum Token : EFI_STRING_ID {
   kOff = 40,
   kOn = 41,
   kResetPrompt = 42,
+  kDash = 43,
+  kLongRule = 44,
 };
 
 class SetupPages : public FormsFixture {
@@ -94,7 +97,9 @@ class SetupPages : public FormsFixture {
         {kBoostPrompt, u"Fan boost"},
         {kOff, u"Off"},
         {kOn, u"On"},
-        {kResetPrompt, u"Load Standard Defaults"}};
+        {kResetPrompt, u"Load Standard Defaults"},
+        {kDash, u"-"},
+        {kLongRule, u":--:-"}};
     AddMonitorStrings(&strings);
     return strings;
   }
@@ -198,13 +203,13 @@ class SetupPages : public FormsFixture {
   }
 
   // The Advanced mode's frame with the page of form 1 built into it, on a screen.
-  void ShowMainPage() {
+  void ShowMainPage(EFI_FORM_ID main_form = kMainForm) {
     ASSERT_TRUE(stage_.Start(&firmware()));
     BuildConfirmDialog();
     ASSERT_EQ(BuildAdvancedFrame(), EFI_SUCCESS);
     BuildAdvancedTabs();
     BuildHardwareMonitorPanel();
-    main_page_ = FindPage(kMainForm);
+    main_page_ = FindPage(main_form);
     sub_page_ = FindPage(kSubForm);
     ASSERT_NE(main_page_, nullptr);
     BuildSetupPages(main_page_->page_id, main_page_->page_id + 1);
@@ -294,6 +299,27 @@ TEST_F(SetupPages, EveryControlKindBecomesItsRow) {
   EXPECT_THAT(stage_.ShownTexts(),
               testing::IsSupersetOf(
                   {std::u16string(u"Cooling"), std::u16string(u"Mode"), std::u16string(u"Speed")}));
+}
+
+// Only a text that reads ":--:" and nothing more is a rule; a short text is read within its end.
+TEST_F(SetupPages, OnlyATextOfTheRuleMarkIsARule) {
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+  b.Form(kRootForm, kTitle);
+  b.End();
+  b.Form(kMainForm, kTitle);
+  for (EFI_STRING_ID text : {kDash, kRule, kLongRule}) b.Text(text);
+  b.End();
+  b.End();
+  Parse(b.Build());
+  ShowMainPage();
+  std::vector<int32_t> titles;
+  for (ITEM_NODE* row : Rows(FindPageNode(main_page_->page_id))) {
+    titles.push_back(row->first_child->view_id);
+  }
+  EXPECT_THAT(titles, testing::ElementsAre(kStyleTextTitle, kViewSeparatorTitle, kStyleTextTitle));
+  EXPECT_THAT(stage_.ShownTexts(),
+              testing::IsSupersetOf({std::u16string(u"-"), std::u16string(u":--:-")}));
 }
 
 // A reset button's row, pressed by Enter and by a click on its title, loads its store's defaults
@@ -702,6 +728,61 @@ TEST_F(SetupPages, TheMonitorShowsItsReadingsOnlyOnceAFullCycleWasRead) {
   stage_.Wait(1000);
   EXPECT_EQ(readings(), 11);
   EXPECT_EQ(not_read(), 0);
+}
+
+// The monitor page's one-of that its driver answers for: the driver is asked again every three
+// seconds, but not while the one-of's list is open (the highlight would jump back) nor while the
+// pointer device is busy.
+TEST_F(SetupPages, AMonitorOneOfWaitsWhileItsListIsOpenOrThePointerIsBusy) {
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+  b.Form(kRootForm, kTitle);
+  b.End();
+  b.Form(kFormMonitor, kTitle);
+  b.OneOf({.prompt = kModePrompt,
+           .id = kMode,
+           .var_store_id = kStore,
+           .var_store_info = 0,
+           .flags = EFI_IFR_FLAG_CALLBACK},
+          EFI_IFR_NUMERIC_SIZE_1)
+      .Option(kOff, 0, EFI_IFR_TYPE_NUM_SIZE_8, 0)
+      .Option(kOn, 0, EFI_IFR_TYPE_NUM_SIZE_8, 1)
+      .End();
+  b.End();
+  b.End();
+  Parse(b.Build());
+  ShowMainPage(kFormMonitor);
+  ITEM_NODE* value = ValueOf(FindControlContainer(FindPageNode(main_page_->page_id))->first_child);
+  ASSERT_NE(value, nullptr);
+  auto* selector = static_cast<COptionSelector*>(value->widget);
+  ASSERT_EQ(CPointerDispatcher::GetInstance()->GetFocusManager()->GetFocusedView(),
+            selector->GetView());
+  const auto asked = [&] {
+    return std::count_if(callbacks_.calls.begin(), callbacks_.calls.end(), [](const auto& call) {
+      return call.action == EFI_BROWSER_ACTION_CHANGING && call.question == kMode;
+    });
+  };
+  constexpr int kSeconds = 7;
+  const auto wait = [&] {
+    const auto before = asked();
+    for (int i = 0; i < kSeconds; ++i) stage_.Wait(1000);
+    return asked() - before;
+  };
+  EXPECT_GE(wait(), 2);
+
+  stage_.Press(SCAN_NULL, u'\r');
+  stage_.Pass();
+  ASSERT_TRUE(selector->IsPopupOpen());
+  EXPECT_EQ(wait(), 0);
+  EXPECT_TRUE(selector->IsPopupOpen());
+  stage_.Press(SCAN_ESC);
+  stage_.Pass();
+  ASSERT_FALSE(selector->IsPopupOpen());
+
+  stage_.pointer_device().busy = true;
+  EXPECT_EQ(wait(), 0);
+  stage_.pointer_device().busy = false;
+  EXPECT_GE(wait(), 2);
 }
 
 TEST_F(SetupPages, AnotherLanguageIsWrittenAtOnceAndThePagesFollowIt) {

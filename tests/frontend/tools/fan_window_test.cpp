@@ -401,6 +401,29 @@ TEST_F(FanWindow, DraggingAPointPushesItsNeighbourAndUndoPutsBothBack) {
   EXPECT_EQ(writes_after_undo, writes_before_undo);
 }
 
+// While a fan button has the focus the rest of the window is grey; when the focus leaves the fan
+// list, Undo and Apply come back enabled with the rest.
+TEST_F(FanWindow, LeavingTheFanListEnablesUndoAndApply) {
+  std::vector<bool> while_in_list;
+  std::vector<bool> after_leaving;
+  RunSetup({
+      [&] { PressF6(); },
+      [&] {
+        ITEM_NODE* cpu = FanButton(u"CPU FAN");
+        ASSERT_NE(cpu, nullptr);
+        WIDGET_EVENT event = {kEventActivate};
+        for (const int32_t extra : {1, 0}) {
+          HandleItemEvent(reinterpret_cast<uint64_t>(cpu->record), &event,
+                          const_cast<int32_t*>(&extra));
+          std::vector<bool>& seen = extra == 1 ? while_in_list : after_leaving;
+          seen = {IsEnabled(kFanUndoId), IsEnabled(kFanApplyId), IsEnabled(kFanProfileStandardId)};
+        }
+      },
+  });
+  EXPECT_THAT(while_in_list, testing::Each(false));
+  EXPECT_THAT(after_leaving, testing::Each(true));
+}
+
 TEST_F(FanWindow, ChassisTableBManualWithFanOffStopsTheFanBelowPointOneAndIsSaved) {
   firmware().hardware().MapMmio(0xFEC30000, 16);
   uint32_t point_one = 0;

@@ -134,6 +134,25 @@ TEST_F(FlashCapsuleTest, NothingFromARefusedCapsuleRuns) {
   EXPECT_EQ(LocatePlatformFlash(), capsule_driver_.Protocol());
 }
 
+// The resident service judges the capsule only as far as its header says it runs, so nothing
+// behind that is ever started, and a tail behind a good capsule changes nothing.
+TEST_F(FlashCapsuleTest, OnlyTheBytesTheCapsuleStatesAreSearchedForItsDriver) {
+  constexpr size_t kVolumeStep = 4096;
+  Bytes smuggled = SealedCapsule(FirmwareVolume({}));
+  smuggled.resize((smuggled.size() / kVolumeStep + 1) * kVolumeStep, 0);
+  const Bytes appended = DriverVolume({DriverSection()});
+  smuggled.insert(smuggled.end(), appended.begin(), appended.end());
+  ScriptCapsuleDriver();
+  EXPECT_EQ(LoadFlashDriverFromCapsule(smuggled), EFI_NOT_FOUND);
+  EXPECT_TRUE(firmware().images().Loads().empty());
+  EXPECT_EQ(LocatePlatformFlash(), resident_.Protocol());
+
+  Bytes padded = good_;
+  padded.resize(good_.size() + 3 * kVolumeStep, 0x5A);
+  ASSERT_EQ(LoadFlashDriverFromCapsule(padded), EFI_SUCCESS);
+  EXPECT_EQ(LocatePlatformFlash(), capsule_driver_.Protocol());
+}
+
 TEST_F(FlashCapsuleTest, WithoutAResidentServiceNoCapsuleIsTrusted) {
   EFI_HANDLE handle = nullptr;
   UINTN size = sizeof(handle);
