@@ -598,6 +598,9 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
         CallThird(record, reinterpret_cast<INTN>(extra != nullptr ? extra : &edit_began));
       }
       return;
+    case kEventStep:
+      if (!none && record->kind == kItemWindow) CallThird(record, extra != nullptr ? *extra : 0);
+      return;
     case kEventNextField: {
       if (none || record->kind != kItemSetup) return;
       ITEM_NODE* node = FindNodeByItem(record, gReturnTree);

@@ -42,4 +42,5 @@ enum ItemEventCode : int32_t {
   kEventFocusItem = 30,
   kEventDateTimeKey = 31,
   kEventNextField = 32,
+  kEventStep = 33,  // a button's Left (-1) or Right (1) among values of its own
 };

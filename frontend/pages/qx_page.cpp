@@ -347,11 +347,13 @@ constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
 // A picture of the board's image file.
 #define IMAGE(view, x, y, w, h, id) \
   BOX(view, x, y, w, h), R(view, kAttrImageIdNormal, id), LayoutViewEnd(view)
-// An arrow button: its three pictures and no box.
-#define ARROW(view, x, y, first)                                                          \
-  BOX(view, x, y, kArrowSize, kArrowSize), R(view, kAttrImageIdNormal, first),            \
-      R(view, kAttrImageIdFocused, (first) + 1), R(view, kAttrImageIdHover, (first) + 2), \
-      R(view, kAttrImageIdHoverFocused, (first) + 1), LayoutViewEnd(view)
+// An arrow button: its three pictures and no box. It never takes the focus, so that the keys
+// stay on the profile's name; a click still acts.
+#define ARROW(view, x, y, first)                                                            \
+  BOX(view, x, y, kArrowSize, kArrowSize), R(view, kAttrImageIdNormal, first),              \
+      R(view, kAttrImageIdFocused, (first) + 1), R(view, kAttrImageIdHover, (first) + 2),   \
+      R(view, kAttrImageIdHoverFocused, (first) + 1), R(view, kAttrActWhenNotFocusable, 1), \
+      LayoutViewEnd(view)
 
 constexpr int32_t kColumnInset = 18;
 constexpr int32_t kButtonTextInset = 12;
@@ -495,7 +497,11 @@ const LAYOUT_ROW kQxLayout[] = {
     R(View(kLargeProfile), kAttrImageIdNormal, kImageLargeProfile),
     LayoutViewEnd(View(kLargeProfile)),
     ARROW(View(kLeftArrow), kPadding, 176, kImageLeftArrow),
-    QX_BUTTON(View(kQxTuningName), 75, 176, 130, kBottomButtonHeight),
+    // Left and Right on the profile's name step through the profiles as the arrows do.
+    BOX(View(kQxTuningName), 75, 176, 130, kBottomButtonHeight),
+    QX_BUTTON_LOOK(View(kQxTuningName)),
+    R(View(kQxTuningName), kAttrStepsSideways, 1),
+    LayoutViewEnd(View(kQxTuningName)),
     ARROW(View(kRightArrow), 236, 176, kImageRightArrow),
     // "Switch all" moves these two panels and the list; they start where it puts them back.
     PANEL(View(kQxBootPanel), 0, kQxBootCollapsed.boot_y, kRightWidth,
@@ -797,7 +803,9 @@ EFI_STATUS SelectTuningProfile(ITEM_RECORD*, INTN) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS SelectNextTuningProfile(ITEM_RECORD*, INTN) {
+EFI_STATUS SelectNextTuningProfile(ITEM_RECORD* record, INTN step) {
+  // The name's Left key comes here too.
+  if (step < 0) return SelectTuningProfile(record, 0);
   const uint8_t presets = gTuningCount > 1 ? static_cast<uint8_t>(gTuningCount - 1) : 1;
   gTuningIndex = gTuningIndex + 1 < presets ? static_cast<uint8_t>(gTuningIndex + 1) : 0;
   ShowTuningProfile();

@@ -21,6 +21,8 @@ enum QxPageRow : int32_t {
   kQxStorageTechnology = 45129,  // a switch only on boards that have the technology
   kQxTuningPanel = 45146,
   kQxTuningName = 45163,
+  kQxLeftArrow = 45164,
+  kQxRightArrow = 45165,
   kQxBootPanel = 45166,
   kQxBootList = 45170,
   kQxBootItem = 45180,  // the buttons made at run time

@@ -90,7 +90,7 @@ constexpr KEY_RANGE kKeyRanges[] = {
     {390, 395, ValueKind::kCopy, kByte},
     {398, 401, ValueKind::kCopy, kByte},
     {405, 406, ValueKind::kCopy, kByte},
-    {408, 409, ValueKind::kCopy, kByte},
+    {408, 410, ValueKind::kCopy, kByte},
 };
 
 const KEY_RANGE* FindKeyRange(uint32_t key) {

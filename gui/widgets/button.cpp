@@ -21,6 +21,9 @@ constexpr int32_t kTextHeightExtra = 4;
 // The focused background, very faint, on a button its container's focus runs through.
 constexpr uint32_t kFocusPathAlpha = 0x14;
 
+constexpr int32_t kStepBack = -1;
+constexpr int32_t kStepOn = 1;
+
 bool Flag(const ATTRIBUTE_NODE& node) { return AttributeValue<uint8_t>(node) != 0; }
 
 }  // namespace
@@ -75,6 +78,12 @@ bool CButton::HandleKey(uint32_t action) {
   // A disabled button takes the navigation keys only.
   if (action == kActionSelect && GetState() == kWidgetNormal) {
     Activate();
+    return true;
+  }
+  if (steps_sideways_ && GetState() == kWidgetNormal &&
+      (action == kActionLeft || action == kActionRight)) {
+    CRef<CButton> alive(this);
+    ReportEvent(kEventButtonStep, action == kActionLeft ? kStepBack : kStepOn);
     return true;
   }
   return CWidget::HandleKey(action);
@@ -188,6 +197,9 @@ void CButton::ApplyAttributes(const ATTRIBUTE_NODE* list) {
         break;
       case kAttrReportHover:
         report_hover_ = Flag(*node);
+        break;
+      case kAttrStepsSideways:
+        steps_sideways_ = Flag(*node);
         break;
       case kAttrTextFitHeightOnly:
         text_view->SetFitContent(false);

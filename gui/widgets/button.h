@@ -1,7 +1,7 @@
 // The push button of every window: a text (from its value or set directly), an optional icon
 // beside or above it, and a look per state (an image on its pane, or colours). It reports its
 // activation (a click, Enter, or the focus when so configured) and, on request, pointer and
-// focus changes to its item.
+// focus changes and its Left and Right keys to its item.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@ enum ButtonEvent : int32_t {
   kEventButtonUnfocused = 27,  // 0
   kEventButtonEntered = 28,    // 0
   kEventButtonLeft = 29,       // 1: the pointer left, the focus went, or an activation follows
+  kEventButtonStep = 33,       // -1 for Left, 1 for Right, on a button that steps (key 410)
 };
 
 // Where the icon sits (key 352).
@@ -93,4 +94,5 @@ class CButton final : public CWidget {
   bool activate_on_focus_ = false;
   bool act_when_not_focusable_ = false;
   bool report_hover_ = false;
+  bool steps_sideways_ = false;
 };

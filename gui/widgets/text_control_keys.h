@@ -21,4 +21,6 @@ enum TextControlKey : uint32_t {
   kAttrReportHover = 401,
   kAttrMinimumHeight = 402,
   kAttrTextFitHeightOnly = 406,
+  // A button whose Left and Right choose among values of its own rather than move the focus.
+  kAttrStepsSideways = 410,
 };

@@ -372,6 +372,46 @@ TEST_F(QxPage, MemoryTuningEditedOnThePagesShowsCustomizedWhichTheArrowsNeverRea
   EXPECT_THAT(seen, ElementsAre(kTuningCustomized, 0, 1, 2, 0));
 }
 
+// The profile is chosen with the arrows beside its name by pointer, and with Left and Right while
+// its name has the focus.
+TEST_F(QxPage, TheArrowsAndTheNamesLeftAndRightKeysChooseTheProfile) {
+  SetStoredSetupByte(kSetupByteTuning, kTuningNormal);
+  std::vector<uint8_t> seen;
+  int32_t x = 0;
+  int32_t y = 0;
+  auto point_at = [&](int32_t own_id) {
+    CView* view = NodeView(FindNodeByOwnId(gQxPageRoot, own_id));
+    ASSERT_NE(view, nullptr);
+    x = view->GetScreenX() + view->GetWidth() / 2;
+    y = view->GetScreenY() + view->GetHeight() / 2;
+    pointer_.Set(x, y, 0);
+  };
+  std::vector<std::function<void()>> steps;
+  for (int32_t arrow : {kQxLeftArrow, kQxRightArrow}) {
+    steps.push_back([&, arrow] {
+      seen.push_back(CurrentTuningProfile());
+      point_at(arrow);
+    });
+    steps.push_back([&] { pointer_.Set(x, y, kPointerEventLeftButton); });
+    steps.push_back([&] { pointer_.Set(x, y, 0); });
+  }
+  steps.push_back([&] {
+    seen.push_back(CurrentTuningProfile());
+    CApplication::GetInstance()->SetFocusView(
+        NodeView(FindNodeByOwnId(gQxPageRoot, kQxTuningName)));
+    key_code_.Press({.scan_code = SCAN_RIGHT});
+  });
+  steps.push_back([] {});
+  steps.push_back([&] {
+    seen.push_back(CurrentTuningProfile());
+    key_code_.Press({.scan_code = SCAN_LEFT});
+  });
+  steps.push_back([] {});
+  steps.push_back([&] { seen.push_back(CurrentTuningProfile()); });
+  RunSetupSteps(steps);
+  EXPECT_THAT(seen, ElementsAre(kTuningNormal, 0, kTuningNormal, 2, kTuningNormal));
+}
+
 TEST_F(QxPage, F7SwitchesFromTheAdvancedModeToThePageAndBack) {
   SetStoredSetupByte(kSetupByteQxMode, 0);
   std::vector<ITEM_NODE*> trees;
