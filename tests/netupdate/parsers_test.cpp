@@ -451,6 +451,10 @@ TEST(UpdateIndex, TheNewestCompleteReleaseComesWithItsOwnPath) {
        0},
       {"path without a name skipped", Entry("0900", "/dir/") + Entry("0502", "/y/B.zip"), 1, 0},
       {"version without date", "<version>0900\r\n", 0, std::nullopt},
+      {"version without date, then a release", "<version>0900\r\n" + Entry("0502", "/y/B.zip"), 1,
+       0},
+      {"version without path, then a release",
+       "<version>0900\r\n<release-date>01/02/2020\r\n" + Entry("0502", "/y/B.zip"), 1, 0},
       {"portal page", "<html><body>Please log in</body></html>", 0, std::nullopt},
   };
   for (const CASE& c : cases) {
@@ -460,6 +464,9 @@ TEST(UpdateIndex, TheNewestCompleteReleaseComesWithItsOwnPath) {
     EXPECT_EQ(newest, c.newest) << c.name;
   }
   std::optional<uint8_t> newest;
+  const std::vector<RELEASE> orphan =
+      Releases("<version>0900\r\n" + Entry("0502", "/y/B.zip"), &newest);
+  EXPECT_EQ(orphan.at(0).version, 502u) << "the orphan version took the next release's path";
   const std::vector<RELEASE> falling =
       Releases(Entry("0502", "\\pub\\b\\NEW.zip") + Entry("0401", "\\pub\\a\\OLD.zip"), &newest);
   EXPECT_EQ(falling[*newest].version, 502u);
