@@ -1,5 +1,6 @@
 #include "netupdate/clients/http_client.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -345,8 +346,24 @@ EFI_STATUS RefusedResponse(const CHttpResponseReader& reader) {
   return reader.Refusal() == HTTP_REFUSAL::kStatusNotOk ? kHttpRequestFailed : EFI_PROTOCOL_ERROR;
 }
 
-EFI_STATUS ReadResponse(Tcp4pack& tcp, uint8_t** body) {
+// A bigger body buffer for a chunked body, holding what came so far: at least the size needed,
+// doubled where the limit allows, so that the copies stay few.
+EFI_STATUS GrowChunkedBody(CHttpResponseReader& reader, uint64_t body_limit, uint8_t** body,
+                           uint64_t* capacity) {
+  const uint64_t grown = std::max(reader.NeededBodySize(), std::min(body_limit, *capacity * 2));
+  auto* bigger = static_cast<uint8_t*>(AllocatePoolBuffer(grown));
+  if (bigger == nullptr) return EFI_OUT_OF_RESOURCES;
+  if (reader.BodyReceived() != 0) std::memcpy(bigger, *body, reader.BodyReceived());
+  FreePoolBuffer(*body);
+  *body = bigger;
+  *capacity = grown;
+  reader.AttachBody(MutableByteSpan(bigger, grown));
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ReadResponse(Tcp4pack& tcp, uint64_t body_limit, uint8_t** body) {
   CHttpResponseReader& reader = tcp.reader;
+  uint64_t capacity = 0;
   while (true) {
     switch (reader.Phase()) {
       case CHttpResponseReader::PHASE::kComplete:
@@ -354,6 +371,14 @@ EFI_STATUS ReadResponse(Tcp4pack& tcp, uint8_t** body) {
       case CHttpResponseReader::PHASE::kFailed:
         return RefusedResponse(reader);
       case CHttpResponseReader::PHASE::kNeedBody: {
+        if (reader.Chunked()) {
+          // No length is known before the last chunk.
+          gHttpExpectedTotal = UINT64_MAX;
+          const EFI_STATUS status = GrowChunkedBody(reader, body_limit, body, &capacity);
+          if (EFI_ERROR(status)) return status;
+          gHttpReceived = reader.BodyReceived();
+          continue;
+        }
         NetDebugPrint(kNetDebugInfo, u"MediaDataSize = %d\n", reader.ContentLength());
         *body = static_cast<uint8_t*>(AllocatePoolBuffer(reader.ContentLength()));
         if (*body == nullptr) return EFI_OUT_OF_RESOURCES;
@@ -503,13 +528,13 @@ EFI_STATUS HTTP_RecieveFile(HTTP_SESSION* session, uint64_t body_limit, uint8_t*
   if (!tcp.established) return kHttpRequestFailed;
   NetDebugPrint(kNetDebugInfo, u"HTTP ReceiveFile1\n");
   tcp.reader = CHttpResponseReader(body_limit);
-  EFI_STATUS status = ReadResponse(tcp, body);
+  EFI_STATUS status = ReadResponse(tcp, body_limit, body);
   // Closed before a byte of the answer: the server dropped the idle connection as the request
   // reached it. The request goes out once more on a new connection.
   if (EFI_ERROR(status) && tcp.reader.NothingReceived() && ReopenConnection(*session, status)) {
     status = TransmitRequest(tcp, tcp.request_length);
     tcp.reader = CHttpResponseReader(body_limit);
-    if (!EFI_ERROR(status)) status = ReadResponse(tcp, body);
+    if (!EFI_ERROR(status)) status = ReadResponse(tcp, body_limit, body);
   }
   tcp.may_reopen = false;
   if (!EFI_ERROR(status)) status = DecodeBody(tcp.reader, body_limit, body, size);

@@ -1,5 +1,6 @@
 #include "netupdate/clients/http_response.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -111,6 +112,8 @@ const CHAR16* HttpRefusalText(HTTP_REFUSAL refusal) {
       return u"body in a content coding not asked for";
     case HTTP_REFUSAL::kTransferEncoding:
       return u"body has a transfer coding";
+    case HTTP_REFUSAL::kBadChunk:
+      return u"chunk framing broken";
     case HTTP_REFUSAL::kExcessBytes:
       return u"bytes beyond the body";
   }
@@ -163,12 +166,16 @@ HTTP_RESPONSE_HEAD ParseHttpResponseHead(ByteSpan header, uint64_t body_limit) {
       }
       head.coding = *coding;
     } else if (EqualsIgnoringCase(name, "Transfer-Encoding")) {
-      if (!EqualsIgnoringCase(value, "identity")) {
+      if (EqualsIgnoringCase(value, "chunked")) {
+        head.chunked = true;
+      } else if (!EqualsIgnoringCase(value, "identity")) {
         head.refusal = HTTP_REFUSAL::kTransferEncoding;
         return head;
       }
     }
   }
+  // The chunks tell the length; a Content-Length beside them does not count.
+  if (head.chunked) return head;
   if (!length) {
     head.refusal = HTTP_REFUSAL::kNoContentLength;
     return head;
@@ -183,6 +190,8 @@ MutableByteSpan CHttpResponseReader::ReceiveSpace() {
       return MutableByteSpan(header_).subspan(header_filled_);
     case PHASE::kBody:
       return body_.subspan(static_cast<size_t>(body_filled_));
+    case PHASE::kChunks:
+      return MutableByteSpan(header_).subspan(staged_to_);
     default:
       return {};
   }
@@ -209,6 +218,10 @@ void CHttpResponseReader::Received(size_t count) {
     body_filled_ += count;
     if (body_filled_ == body_.size()) phase_ = PHASE::kComplete;
   }
+  if (phase_ == PHASE::kChunks) {
+    staged_to_ += count;
+    TakeChunks();
+  }
 }
 
 void CHttpResponseReader::HeaderArrived(size_t header_end) {
@@ -219,17 +232,31 @@ void CHttpResponseReader::HeaderArrived(size_t header_end) {
     return;
   }
   const size_t surplus = header_filled_ - header_end_;
-  if (surplus > head_.content_length) {
+  if (head_.chunked) {
+    // The header buffer now stages the framing and data as they come.
+    std::memmove(header_, header_ + header_end_, surplus);
+    staged_from_ = 0;
+    staged_to_ = surplus;
+    phase_ = PHASE::kChunks;
+    TakeChunks();
+  } else if (surplus > head_.content_length) {
     Fail(HTTP_REFUSAL::kExcessBytes);
   } else if (head_.content_length == 0) {
     phase_ = PHASE::kComplete;
   } else {
+    needed_body_ = head_.content_length;
     phase_ = PHASE::kNeedBody;
   }
 }
 
 void CHttpResponseReader::AttachBody(MutableByteSpan body) {
-  if (phase_ != PHASE::kNeedBody || body.size() != head_.content_length) {
+  if (phase_ == PHASE::kNeedBody && head_.chunked && body.size() >= needed_body_) {
+    body_ = body;
+    phase_ = PHASE::kChunks;
+    TakeChunks();
+    return;
+  }
+  if (phase_ != PHASE::kNeedBody || head_.chunked || body.size() != head_.content_length) {
     Fail(HTTP_REFUSAL::kBadContentLength);
     return;
   }
@@ -245,6 +272,117 @@ void CHttpResponseReader::TakeSurplus() {
   header_filled_ = header_end_;
   body_filled_ = surplus;
   if (body_filled_ == body_.size()) phase_ = PHASE::kComplete;
+}
+
+void CHttpResponseReader::TakeChunks() {
+  while (phase_ == PHASE::kChunks && staged_from_ < staged_to_) {
+    if (chunk_state_ != CHUNK_STATE::kData) {
+      if (!TakeFramingByte(header_[staged_from_++])) Fail(HTTP_REFUSAL::kBadChunk);
+      continue;
+    }
+    const uint64_t room = body_.size() - body_filled_;
+    if (room < chunk_left_) {
+      // The caller grows the body buffer to hold the whole chunk.
+      needed_body_ = body_filled_ + chunk_left_;
+      phase_ = PHASE::kNeedBody;
+      return;
+    }
+    const size_t count =
+        static_cast<size_t>(std::min<uint64_t>(chunk_left_, staged_to_ - staged_from_));
+    std::memcpy(body_.data() + body_filled_, header_ + staged_from_, count);
+    staged_from_ += count;
+    body_filled_ += count;
+    chunk_left_ -= count;
+    if (chunk_left_ == 0) chunk_state_ = CHUNK_STATE::kDataCarriageReturn;
+  }
+  if (phase_ == PHASE::kComplete && staged_from_ < staged_to_) Fail(HTTP_REFUSAL::kExcessBytes);
+  if (staged_from_ == staged_to_) staged_from_ = staged_to_ = 0;
+}
+
+// One byte of a size line (hexadecimal digits, maybe an extension, CR LF), of the CR LF after a
+// chunk's data, or of the trailer after the last chunk. False for a byte that breaks the frame.
+bool CHttpResponseReader::TakeFramingByte(uint8_t byte) {
+  // A framing line as long as a whole header is no framing.
+  if (++framing_line_ > kHttpHeaderLimit) return false;
+  const auto end_of_size_line = [this] {
+    framing_line_ = 0;
+    if (!chunk_digits_) return false;
+    if (chunk_size_ == 0) {
+      chunk_state_ = CHUNK_STATE::kTrailerLineStart;
+      return true;
+    }
+    chunk_left_ = chunk_size_;
+    chunk_size_ = 0;
+    chunk_digits_ = false;
+    chunk_state_ = CHUNK_STATE::kData;
+    return true;
+  };
+  switch (chunk_state_) {
+    case CHUNK_STATE::kSize: {
+      const int digit = byte >= '0' && byte <= '9'   ? byte - '0'
+                        : byte >= 'a' && byte <= 'f' ? byte - 'a' + 10
+                        : byte >= 'A' && byte <= 'F' ? byte - 'A' + 10
+                                                     : -1;
+      if (digit >= 0) {
+        constexpr uint64_t kHexBase = 16;
+        chunk_size_ = chunk_size_ * kHexBase + static_cast<uint64_t>(digit);
+        chunk_digits_ = true;
+        if (body_filled_ + chunk_size_ > body_limit_) {
+          head_.refusal = HTTP_REFUSAL::kBodyTooLarge;
+          phase_ = PHASE::kFailed;
+        }
+        return true;
+      }
+      if (byte == ';' || byte == ' ' || byte == '\t') {
+        chunk_state_ = CHUNK_STATE::kExtension;
+        return true;
+      }
+      if (byte == kCarriageReturn) {
+        chunk_state_ = CHUNK_STATE::kSizeLineFeed;
+        return true;
+      }
+      return byte == kLineFeed && end_of_size_line();
+    }
+    case CHUNK_STATE::kExtension:
+      return byte != kLineFeed || end_of_size_line();
+    case CHUNK_STATE::kSizeLineFeed:
+      return byte == kLineFeed && end_of_size_line();
+    case CHUNK_STATE::kDataCarriageReturn:
+      if (byte == kCarriageReturn) {
+        chunk_state_ = CHUNK_STATE::kDataLineFeed;
+        return true;
+      }
+      [[fallthrough]];
+    case CHUNK_STATE::kDataLineFeed:
+      if (byte != kLineFeed) return false;
+      framing_line_ = 0;
+      chunk_state_ = CHUNK_STATE::kSize;
+      return true;
+    case CHUNK_STATE::kTrailerLineStart:
+      if (byte == kCarriageReturn) {
+        chunk_state_ = CHUNK_STATE::kTrailerLineFeed;
+        return true;
+      }
+      if (byte != kLineFeed) {
+        chunk_state_ = CHUNK_STATE::kTrailerLine;
+        return true;
+      }
+      [[fallthrough]];
+    case CHUNK_STATE::kTrailerLineFeed:
+      if (byte != kLineFeed) return false;
+      head_.content_length = body_filled_;
+      phase_ = PHASE::kComplete;
+      return true;
+    case CHUNK_STATE::kTrailerLine:
+      if (byte == kLineFeed) {
+        framing_line_ = 0;
+        chunk_state_ = CHUNK_STATE::kTrailerLineStart;
+      }
+      return true;
+    case CHUNK_STATE::kData:
+      break;
+  }
+  return false;
 }
 
 void CHttpResponseReader::Fail(HTTP_REFUSAL refusal) {

@@ -104,15 +104,20 @@ INDEX_VIEW ParseUpdateIndex(ByteSpan bytes) {
       NetDebugPrint(kNetDebugInfo, u"can't find <version>\n");
       break;
     }
-    const size_t date_at = text.find(kDateTag, version_at);
-    if (date_at == std::string_view::npos) {
-      NetDebugPrint(kNetDebugInfo, u"can't find <release-date>\n");
-      break;
-    }
-    const size_t path_at = text.find(kPathTag, date_at);
+    // A release's tags come before the next release's: a release that lacks one is skipped,
+    // rather than given the next one's date or path.
+    const size_t next_version = text.find(kVersionTag, version_at + kVersionTag.size());
+    const std::string_view release_text = text.substr(0, next_version);
+    const size_t date_at = release_text.find(kDateTag, version_at);
+    const size_t path_at = date_at == std::string_view::npos ? std::string_view::npos
+                                                             : release_text.find(kPathTag, date_at);
     if (path_at == std::string_view::npos) {
-      NetDebugPrint(kNetDebugInfo, u"can't find <path>\n");
-      break;
+      NetDebugPrint(kNetDebugInfo, date_at == std::string_view::npos
+                                       ? u"can't find <release-date>\n"
+                                       : u"can't find <path>\n");
+      if (next_version == std::string_view::npos) break;
+      from = next_version;
+      continue;
     }
     from = path_at + kPathTag.size();
 

@@ -1,6 +1,6 @@
 // An HTTP response cut into segments: the first byte picks the segment sizes, the rest is what
 // the server sent. Whatever the cut, the reader keeps to its buffers and, when it completes,
-// holds exactly the announced body.
+// holds exactly the announced body (for chunks, the body their sizes add up to).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (true) {
     const CHttpResponseReader::PHASE phase = reader.Phase();
     if (phase == CHttpResponseReader::PHASE::kNeedBody) {
-      if (reader.ContentLength() > kLimit) __builtin_trap();
-      body.resize(reader.ContentLength());
+      if (reader.NeededBodySize() > kLimit) __builtin_trap();
+      // A chunked body's buffer grows, keeping what it holds.
+      body.resize(reader.NeededBodySize());
       reader.AttachBody(MutableByteSpan(body));
       continue;
     }
@@ -31,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     if (phase == CHttpResponseReader::PHASE::kFailed) break;
+    if (phase == CHttpResponseReader::PHASE::kChunks && reader.BodyReceived() > body.size()) {
+      __builtin_trap();
+    }
     const MutableByteSpan space = reader.ReceiveSpace();
     size_t count = 1 + (seed * 31 + step++ * 7) % 97;
     if (count > space.size()) count = space.size();

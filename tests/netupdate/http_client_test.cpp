@@ -88,10 +88,18 @@ TEST_F(HttpClientTest, OneConnectionServesTheIndexThenTheArchive) {
 }
 
 TEST_F(HttpClientTest, AnIndexSentInAnInvitedContentCodingIsDecoded) {
+  // Notes before the release that compress badly, so that the chunks are many.
+  std::string notes;
+  uint32_t seed = 7;
+  for (int i = 0; i < 6000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    notes += static_cast<char>('a' + (seed >> 16) % 26);
+  }
   peer_.Serve("pub/idx/ZX90M-KESTRL.idx",
-              Text("<version>0502\r\n<release-date>05/06/2020\r\n<path>/pub/b/NEW.zip\r\n"));
+              Text(notes + "\r\n<version>0502\r\n<release-date>05/06/2020\r\n"
+                           "<path>/pub/b/NEW.zip\r\n"));
   ASSERT_EQ(Connect(), EFI_SUCCESS);
-  for (const char* coding : {"/gzip", "/deflate"}) {
+  for (const char* coding : {"/gzip", "/deflate", "/chunked-gzip"}) {
     const std::string path = std::string(coding) + "/pub/idx/ZX90M-KESTRL.idx";
     ASSERT_EQ(http().get_idx(&http(), session_, kHost, path.c_str()), EFI_SUCCESS) << coding;
     EXPECT_EQ(session_->entry_count, 1) << coding;

@@ -2,7 +2,9 @@
 
 Serves the files of a folder, answers 404 for anything else, and for paths under /stall/ sends a
 header and part of the body, then goes quiet; under /slow/ it serves the rest of the path in pieces
-with pauses between them; under /gzip/ and /deflate/ it serves it in that content coding; under
+with pauses between them; under /gzip/ and /deflate/ it serves it in that content coding, under
+/chunked-gzip/ gzipped in chunks of a few hundred bytes, as a server that compresses as it sends
+does; under
 /once/ it serves it and then closes the connection, as a server does with an idle keep-alive
 connection; under /drop/ it closes the connection without an answer. Every request's lines are appended to a log, with
 the number of the connection that carried it. Prints its port on the first line of its output.
@@ -21,6 +23,7 @@ LIFETIME_SECONDS = 60
 STALL_SECONDS = 20
 SLOW_PIECES = 4
 SLOW_PAUSE_SECONDS = 0.05
+CHUNK_BYTES = 300
 CODINGS = {"gzip": gzip.compress, "deflate": zlib.compress}
 connection_count = 0
 count_lock = threading.Lock()
@@ -57,7 +60,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         slow = self.path.startswith("/slow/")
         once = self.path.startswith("/once/")
-        coding = next((c for c in CODINGS if self.path.startswith(f"/{c}/")), None)
+        chunked = self.path.startswith("/chunked-gzip/")
+        coding = "gzip" if chunked else next(
+            (c for c in CODINGS if self.path.startswith(f"/{c}/")), None)
         served = self.path
         if slow or coding or once:
             served = self.path[self.path.index("/", 1):]
@@ -75,6 +80,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if coding:
             body = CODINGS[coding](body)
             self.send_header("Content-Encoding", coding)
+        if chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            for at in range(0, len(body), CHUNK_BYTES):
+                piece = body[at:at + CHUNK_BYTES]
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            self.wfile.write(b"0\r\n\r\n")
+            return
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         if not slow:

@@ -35,12 +35,13 @@ HTTP_RESULT ReadInSegments(const std::string& response, size_t segment, uint64_t
   size_t at = 0;
   while (true) {
     if (reader.Phase() == CHttpResponseReader::PHASE::kNeedBody) {
-      body.resize(reader.ContentLength());
+      body.resize(reader.NeededBodySize());
       reader.AttachBody(MutableByteSpan(body));
       continue;
     }
     if (reader.Phase() != CHttpResponseReader::PHASE::kHeader &&
-        reader.Phase() != CHttpResponseReader::PHASE::kBody) {
+        reader.Phase() != CHttpResponseReader::PHASE::kBody &&
+        reader.Phase() != CHttpResponseReader::PHASE::kChunks) {
       break;
     }
     const MutableByteSpan space = reader.ReceiveSpace();
@@ -50,6 +51,7 @@ HTTP_RESULT ReadInSegments(const std::string& response, size_t segment, uint64_t
     at += count;
     reader.Received(count);
   }
+  body.resize(reader.BodyReceived());
   return {reader.Phase(), reader.Refusal(), std::string(body.begin(), body.end())};
 }
 
@@ -95,7 +97,8 @@ TEST(HttpResponseReader, RefusesWhatItCannotTakeSafely) {
       {"two codings",
        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Encoding: gzip, gzip\r\n\r\nab",
        HTTP_REFUSAL::kEncodedBody},
-      {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n",
+      {"another transfer coding",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\nContent-Length: 2\r\n\r\n",
        HTTP_REFUSAL::kTransferEncoding},
       {"more than announced", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nabcdef",
        HTTP_REFUSAL::kExcessBytes},
@@ -104,6 +107,48 @@ TEST(HttpResponseReader, RefusesWhatItCannotTakeSafely) {
   };
   for (const CASE& c : cases) {
     const HTTP_RESULT result = ReadInSegments(c.response, 4096);
+    EXPECT_EQ(result.phase, CHttpResponseReader::PHASE::kFailed) << c.name;
+    EXPECT_EQ(result.refusal, c.refusal) << c.name;
+  }
+}
+
+TEST(HttpResponseReader, AChunkedBodyIsTakenChunkByChunkWhateverTheSegments) {
+  // Upper- and lower-case sizes, an extension, a bare LF and a trailer; the Content-Length
+  // beside the chunks does not count.
+  const std::string response =
+      "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\nContent-Length: 3\r\n\r\n"
+      "6\r\nhello \r\n1A;name=value\r\nabcdefghijklmnopqrstuvwxyz\r\n"
+      "3\n!!!\n0\r\nX-Trailer: 1\r\n\r\n";
+  for (size_t segment : {1u, 2u, 5u, 13u, 4096u}) {
+    const HTTP_RESULT result = ReadInSegments(response, segment);
+    EXPECT_EQ(result.phase, CHttpResponseReader::PHASE::kComplete) << segment;
+    EXPECT_EQ(result.body, "hello abcdefghijklmnopqrstuvwxyz!!!") << segment;
+  }
+  const HTTP_RESULT empty =
+      ReadInSegments("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 3);
+  EXPECT_EQ(empty.phase, CHttpResponseReader::PHASE::kComplete);
+  EXPECT_EQ(empty.body, "");
+}
+
+TEST(HttpResponseReader, RefusesBrokenChunks) {
+  const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const struct {
+    const char* name;
+    std::string chunks;
+    HTTP_REFUSAL refusal;
+  } kCases[] = {
+      {"not a size", "zz\r\nab\r\n0\r\n\r\n", HTTP_REFUSAL::kBadChunk},
+      {"no size at all", "\r\nab\r\n0\r\n\r\n", HTTP_REFUSAL::kBadChunk},
+      {"data longer than its size", "2\r\nabc\r\n0\r\n\r\n", HTTP_REFUSAL::kBadChunk},
+      {"one chunk above the limit", "3E9\r\n", HTTP_REFUSAL::kBodyTooLarge},
+      {"all chunks above the limit", "3E8\r\n" + std::string(1000, 'x') + "\r\n1\r\n",
+       HTTP_REFUSAL::kBodyTooLarge},
+      {"a size with no end", "1" + std::string(kHttpHeaderLimit, '0'), HTTP_REFUSAL::kBodyTooLarge},
+      {"an endless extension", "1;" + std::string(kHttpHeaderLimit, 'e'), HTTP_REFUSAL::kBadChunk},
+      {"bytes after the last chunk", "1\r\na\r\n0\r\n\r\nHTTP/1.1", HTTP_REFUSAL::kExcessBytes},
+  };
+  for (const auto& c : kCases) {
+    const HTTP_RESULT result = ReadInSegments(head + c.chunks, 4096);
     EXPECT_EQ(result.phase, CHttpResponseReader::PHASE::kFailed) << c.name;
     EXPECT_EQ(result.refusal, c.refusal) << c.name;
   }
@@ -406,6 +451,10 @@ TEST(UpdateIndex, TheNewestCompleteReleaseComesWithItsOwnPath) {
        0},
       {"path without a name skipped", Entry("0900", "/dir/") + Entry("0502", "/y/B.zip"), 1, 0},
       {"version without date", "<version>0900\r\n", 0, std::nullopt},
+      {"version without date, then a release", "<version>0900\r\n" + Entry("0502", "/y/B.zip"), 1,
+       0},
+      {"version without path, then a release",
+       "<version>0900\r\n<release-date>01/02/2020\r\n" + Entry("0502", "/y/B.zip"), 1, 0},
       {"portal page", "<html><body>Please log in</body></html>", 0, std::nullopt},
   };
   for (const CASE& c : cases) {
@@ -415,6 +464,9 @@ TEST(UpdateIndex, TheNewestCompleteReleaseComesWithItsOwnPath) {
     EXPECT_EQ(newest, c.newest) << c.name;
   }
   std::optional<uint8_t> newest;
+  const std::vector<RELEASE> orphan =
+      Releases("<version>0900\r\n" + Entry("0502", "/y/B.zip"), &newest);
+  EXPECT_EQ(orphan.at(0).version, 502u) << "the orphan version took the next release's path";
   const std::vector<RELEASE> falling =
       Releases(Entry("0502", "\\pub\\b\\NEW.zip") + Entry("0401", "\\pub\\a\\OLD.zip"), &newest);
   EXPECT_EQ(falling[*newest].version, 502u);

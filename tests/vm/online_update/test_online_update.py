@@ -2,8 +2,9 @@
 """The online update on the reference board against real peers, as a person does it: with a
 flash request pending and the network stack off, "via Internet" asks, switches the stack on and
 resets into the utility; "via Internet" again opens the wizard, "DHCP" twice takes a lease from
-dnsmasq, resolves the update server, reads the index from nginx and offers the newer release; OK
-fetches the archive on the same connection, leaves the capsule on the USB stick and flashes it.
+dnsmasq, resolves the update server, reads the index from nginx (gzipped, in chunks) and offers the
+newer release; OK fetches the archive on a new connection, since nginx has closed the idle one,
+leaves the capsule on the USB stick and flashes it.
 
 It runs in a network namespace of its own (update_peers.py); where the user may not make one, or
 the peers are not installed, it says so and exits with the skip code.
@@ -223,8 +224,8 @@ class OnlineUpdate(unittest.TestCase):
                    in ipv4_payloads(frames, IP_UDP, DNS_PORT)]
         self.assertEqual([destination for destination, _ in queries],
                          [update_peers.RESOLVER_ADDRESS])
-        # The index and then the archive on one connection, each asked for with the same
-        # header lines in the same order.
+        # The index and then the archive, each asked for with the same header lines in the
+        # same order.
         # A segment sent again is the same request.
         requests = list(dict.fromkeys(
             payload for _, _, payload in ipv4_payloads(frames, IP_TCP, HTTP_PORT)
@@ -234,10 +235,12 @@ class OnlineUpdate(unittest.TestCase):
             REQUEST.format(path=update_peers.INDEX_PATH).encode(),
             REQUEST.format(path=archive_path).encode(),
         ])
-        served = peers.http_log.read_text().split("\n")
-        connections = [line.split()[0] for line in served if line]
-        self.assertEqual(len(connections), 2, served)
-        self.assertEqual(connections[0], connections[1], "the archive took a new connection")
+        served = [line.split() for line in peers.http_log.read_text().split("\n") if line]
+        self.assertEqual(len(served), 2, served)
+        # The index came compressed as nginx sends it; the archive, asked for after nginx
+        # closed the idle connection, on a new one.
+        self.assertEqual(served[0][-2:], ["gzip", "chunked"], served)
+        self.assertNotEqual(served[0][0], served[1][0], served)
 
 
 def main():

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """The online update's peers, in a network namespace that has nothing but them: a tap for the
-machine's network card, dnsmasq for the lease and the update server's name, and nginx (keep-alive)
-serving the board's index and an archive that `zip` makes from a capsule. The namespace has no
+machine's network card, dnsmasq for the lease and the update server's name, and nginx serving the
+board's index and an archive that `zip` makes from a capsule. nginx compresses the index as it sends
+it (gzip, in chunks) and closes a keep-alive connection after two idle seconds, as a busy server
+does while the user reads the offer. The namespace has no
 other interface, so nothing the machine sends can leave it.
 
 Run it inside a namespace of its own, with a command to run beside the peers:
@@ -37,6 +39,7 @@ ARCHIVE_NAME = "ZX90M-KESTRL-3804.zip"
 RELEASE_VERSION = "3804"
 RELEASE_DATE = "29/12/2026"
 READY_SECONDS = 10
+KEEPALIVE_SECONDS = 2
 
 NGINX_CONFIG = """\
 daemon off;
@@ -46,7 +49,8 @@ pid {work}/nginx.pid;
 error_log {work}/nginx-error.log info;
 events {{ worker_connections 16; }}
 http {{
-  log_format road '$connection $connection_requests "$request" $status $body_bytes_sent';
+  log_format road '$connection $connection_requests "$request" $status $body_bytes_sent '
+                  '$sent_http_content_encoding $sent_http_transfer_encoding';
   access_log {work}/nginx-access.log road;
   client_body_temp_path {work}/nginx-temp;
   proxy_temp_path {work}/nginx-temp;
@@ -54,10 +58,15 @@ http {{
   uwsgi_temp_path {work}/nginx-temp;
   scgi_temp_path {work}/nginx-temp;
   default_type application/octet-stream;
-  keepalive_timeout 75s;
+  keepalive_timeout {keepalive_seconds}s;
   server {{
     listen {address}:80;
     root {work}/www;
+    location ~ \\.idx$ {{
+      gzip on;
+      gzip_types *;
+      gzip_min_length 1;
+    }}
   }}
 }}
 """
@@ -125,7 +134,8 @@ class Peers:
     def start(self):
         (self.work / "nginx-temp").mkdir(parents=True, exist_ok=True)
         config = self.work / "nginx.conf"
-        config.write_text(NGINX_CONFIG.format(work=self.work, address=SERVER_ADDRESS))
+        config.write_text(NGINX_CONFIG.format(work=self.work, address=SERVER_ADDRESS,
+                                              keepalive_seconds=KEEPALIVE_SECONDS))
         dnsmasq = [
             "dnsmasq", "--no-daemon", "--conf-file=/dev/null", "--no-resolv", "--no-hosts",
             f"--interface={TAP}", "--bind-interfaces", "--pid-file=",

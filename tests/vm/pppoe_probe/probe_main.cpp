@@ -3,7 +3,8 @@
 // status, the address and name server that Session returns and the session record. It also
 // echoes every trace line that passes through the status-code protocol, so that run_probe.py can
 // check that no trace holds the account's password. With the board's framing driver loaded, each
-// open link then fetches an index file over HTTP inside the session. Everything goes to the
+// open link is then held for a few seconds and fetches an index file over HTTP inside the
+// session. Everything goes to the
 // debug port (0xE9).
 #include <cstdarg>
 #include <cstdint>
@@ -38,6 +39,9 @@ constexpr size_t kShownBodyBytes = 40;
 constexpr size_t kReportLineBytes = 256;
 constexpr UINTN kWaitStepMicroseconds = 100'000;
 constexpr int kWaitSteps = 600;  // the launcher ends the machine once the summary is out
+// An open link is held this long before the index is fetched, as a download holds it: long
+// enough for a server that challenges again every few seconds to have done so.
+constexpr int kHoldSteps = 60;
 
 // The account that every peer knows; run_probe.py looks for the password in the traces.
 constexpr char kLoginName[] = "foyer";
@@ -194,6 +198,7 @@ void Connect(EFI_HANDLE handle) {
         "type %04x protocol %04x",
         card, record->valid, server[0], server[1], server[2], server[3], server[4], server[5],
         record->session_id[0], record->session_id[1], record->ether_type, record->ppp_protocol);
+    for (int step = 0; step < kHoldSteps; ++step) gBootServices->stall(kWaitStepMicroseconds);
     FetchIndex(card, handle, address);
   }
   const EFI_STATUS stop = client->pppoe_stop(client, service);

@@ -42,6 +42,8 @@ ETHER_DISCOVERY = 0x8863
 ETHER_SESSION = 0x8864
 PADI = 0x09
 PPP_LCP = 0xC021
+PPP_CHAP = 0xC223
+CHAP_RESPONSE = 2
 PPP_IPCP = 0x8021
 PPP_IPV6CP = 0x8057
 PPP_IPV4 = 0x0021
@@ -76,6 +78,11 @@ CASES = [
     Case("no name server", ["noauth"], EFI_SUCCESS, dns="0.0.0.0"),
     Case("wrong password", ["require-pap", "name server-wrong"], EFI_INVALID_PARAMETER),
     Case("silent peer", ["noauth"], EFI_UNSUPPORTED, pppd="/usr/sbin/silent-pppd"),
+    # Challenges again every two seconds while the link is held, and drops a link whose answer
+    # does not come within two tries a second apart.
+    Case("chap again", ["require-chap", "name server-chap", "chap-interval 2", "chap-restart 1",
+                        "chap-max-challenge 2", "ms-dns 10.0.7.53"], EFI_SUCCESS,
+         dns="10.0.7.53", challenges=3),
 ]
 SECRETS = [f"{LOGIN} server-pap {PASSWORD} *", f"{LOGIN} server-chap {PASSWORD} *",
            f"{LOGIN} server-wrong {OTHER_PASSWORD} *"]
@@ -293,6 +300,12 @@ def Check(log, work):
             CheckRejects(name, SessionPackets(frames, card), failures)
         if case["result"] == EFI_SUCCESS:
             CheckInsideSession(name, frames, card, failures)
+        if "challenges" in case:
+            responses = [packet for protocol, packet in SessionPackets(frames, card)
+                         if protocol == PPP_CHAP and packet and packet[0] == CHAP_RESPONSE]
+            if len(responses) < case["challenges"]:
+                failures.append(f"{name}: {len(responses)} CHAP responses, "
+                                f"not {case['challenges']} or more")
     CheckTraces(log, failures)
     return failures
 
