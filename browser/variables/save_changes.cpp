@@ -324,13 +324,22 @@ EFI_STATUS DiscardConvertedSlot(UINTN slot) {
   return EFI_SUCCESS;
 }
 
+// The save is refused while a no-submit-if of any page, or an inconsistent-if of any page,
+// holds; each shows its message.
+bool SaveRefusedByConditions() {
+  if (CheckNoSubmitConditions()) return true;
+  const OFFSET_LIST* pages = gSetupTables.page_list;
+  for (UINTN index = 0; pages != nullptr && index < pages->count; ++index) {
+    if (CheckInconsistentPage(index)) return true;
+  }
+  return false;
+}
+
 EFI_STATUS SaveChanges(const CONFIRMATION* question, bool* written) {
   bool any_written = false;
   if (written != nullptr) *written = false;
   if (question != nullptr && !Confirm(*question)) return EFI_ABORTED;
-  // A no-submit-if that holds refuses the save (it showed its message). An inconsistent-if guards
-  // the edit of its question and refuses nothing here.
-  if (CheckNoSubmitConditions()) return EFI_ABORTED;
+  if (SaveRefusedByConditions()) return EFI_ABORTED;
   SignalProtocolEvent(BEFORE_SAVE_EVENT);
   if (gResetRequired) {
     UINTN slot = 0;

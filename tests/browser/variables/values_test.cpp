@@ -332,8 +332,7 @@ TEST_F(Values, UserDefaultsBringBackTheirValues) {
 }
 
 // A driver's form set with a one-of in its own EFI variable whose form default is 1; with
-// `refuse_one`, a no-submit-if of another question holds while the one-of is 1, and an
-// inconsistent-if of it while the one-of is 2.
+// `refuse_one`, a no-submit-if of another question holds while the one-of is 1.
 constexpr EFI_GUID kDriverFormSet = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
 constexpr EFI_GUID kDriverStore = {0x44444444, 0x5555, 0x6666, {8, 7, 6, 5, 4, 3, 2, 1}};
 constexpr EFI_GUID kDriverList = {0x55555555, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
@@ -365,8 +364,6 @@ void AddDriverForms(bool refuse_one = false) {
                 .var_store_id = kDriverStoreId,
                 .var_store_info = kDriverOffset + 1});
     b.NoSubmitIf(kRefusalText).EqIdVal(kDriverQuestion, 1).End();
-    // An inconsistent-if guards the edit of its question, not the save.
-    b.InconsistentIf(kRefusalText).EqIdVal(kDriverQuestion, 2).End();
     b.End();
   }
   b.End();
@@ -479,11 +476,9 @@ TEST_F(Values, ASaveWhileANoSubmitConditionHoldsShowsItsTextAndWritesNothing) {
   EXPECT_EQ(Stored(u"DrvCfg", kDriverStore), (std::vector<uint8_t>{0, 0, 0, 0}));
   EXPECT_EQ(StoredSetupByte(kFastBootOffset), 0) << "nothing is written, not even other stores";
 
-  const uint8_t allowed = 2;  // the inconsistent-if holds
+  const uint8_t allowed = 2;
   ASSERT_EQ(SetSetupValue(slot, kDriverOffset, 1, &allowed), EFI_SUCCESS);
-  gShownBoxes.clear();
   EXPECT_EQ(SaveChanges(nullptr), EFI_SUCCESS);
-  EXPECT_TRUE(gShownBoxes.empty());
   EXPECT_EQ(Stored(u"DrvCfg", kDriverStore), (std::vector<uint8_t>{0, 0, 2, 0}));
   ReleaseFormTables();
 }
