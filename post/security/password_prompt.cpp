@@ -10,6 +10,7 @@
 #include "browser/text/screen_buffer.h"
 #include "browser/text/text_print.h"
 #include "browser/text/timer_object.h"
+#include "post/flow/post_screen.h"
 #include "uefi/simple_text.h"
 
 namespace {
@@ -76,6 +77,8 @@ void DrawPasswordBox(uint16_t title_token, UINTN width, UINTN* column, UINTN* ro
     override_ui->draw_password_box(title_token, width, column, row);
     return;
   }
+  // Over the quiet-boot logo the console shows graphics, where text would not appear.
+  SetConsoleScreenMode(EfiConsoleControlScreenText);
   SelectConsoleMode();
   ClearGraphicsScreen();
   FlushScreenBuffer();

@@ -189,14 +189,18 @@ TEST_F(UserPasswordOnly, ThreeWrongEntriesHaltWithTheMessageShown) {
       ExitedWithCode(0), "^halted; invalid shown last: yes; code reported: yes\n$");
 }
 
+// The platform's console control: what the console shows now, text or graphics.
+EFI_CONSOLE_CONTROL_SCREEN_MODE gConsoleShows = EfiConsoleControlScreenText;
 EFI_CONSOLE_CONTROL_PROTOCOL gConsoleControl = {
     [](EFI_CONSOLE_CONTROL_PROTOCOL*, EFI_CONSOLE_CONTROL_SCREEN_MODE* mode, BOOLEAN*, BOOLEAN*)
         EFIAPI -> EFI_STATUS {
-          *mode = EfiConsoleControlScreenText;
+          *mode = gConsoleShows;
           return EFI_SUCCESS;
         },
-    [](EFI_CONSOLE_CONTROL_PROTOCOL*, EFI_CONSOLE_CONTROL_SCREEN_MODE)
-        EFIAPI -> EFI_STATUS { return EFI_SUCCESS; },
+    [](EFI_CONSOLE_CONTROL_PROTOCOL*, EFI_CONSOLE_CONTROL_SCREEN_MODE mode) EFIAPI -> EFI_STATUS {
+      gConsoleShows = mode;
+      return EFI_SUCCESS;
+    },
     nullptr,
 };
 
@@ -369,6 +373,50 @@ TEST_F(BothPasswords, AtTheUsersLevelTheListIsTriedAgainWhenEveryOptionReturns) 
         RunPost();
       },
       ExitedWithCode(0), "^booted 1\nbooted 1\nbooted 1\nsaid 0\n$");
+}
+
+class QuietBootUserPassword : public PostPasswords {
+ protected:
+  void BeforeDriverLoads() override {
+    constexpr size_t kQuietBootByte = 80;
+    PutPasswords(u"Kestrel", u"");
+    std::vector<uint8_t> record = Stored(u"OkaZubSetup", kPasswordGuid);
+    record[kQuietBootByte] = 1;
+    PutVariable(u"OkaZubSetup", kPasswordGuid, kPasswordAttributes, record);
+  }
+};
+
+// Over the quiet-boot logo the prompt switches the console to text, where it can be seen; once
+// the password is given the logo is back in graphics.
+TEST_F(QuietBootUserPassword, ThePromptIsShownInTextAndTheLogoComesBackAfterIt) {
+  constexpr uint32_t kLogoBlue = 0x0000FF;
+  constexpr uint64_t kWhilePromptWaits = 500'000'000;
+  constexpr uint64_t kAfterThePassword = 3'000'000'000;
+  firmware().protocols().InstallPlatformProtocol(nullptr, kConsoleControlProtocolGuid,
+                                                 &gConsoleControl);
+  FakeGraphicsOutput& screen = firmware().AddGraphicsOutput();
+  ASSERT_EQ(gPostState, kPostQuietBootLogo);
+  ASSERT_EQ(gConsoleShows, EfiConsoleControlScreenGraphics);
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL blue = {.blue = 0xFF, .green = 0, .red = 0, .reserved = 0};
+  gGraphicsOutput->blt(gGraphicsOutput, &blue, EfiBltVideoFill, 0, 0, 0, 0, screen.Width(),
+                       screen.Height(), 0);
+  const auto shows = [&screen] {
+    const bool logo = screen.Pixel(screen.Width() / 2, screen.Height() / 2) == kLogoBlue;
+    return std::string(gConsoleShows == EfiConsoleControlScreenText ? "text" : "graphics") +
+           (logo ? " with the logo" : " without the logo");
+  };
+  EXPECT_EXIT(
+      {
+        firmware().events().At(kWhilePromptWaits,
+                               [&] { Transcript() += "the prompt: " + shows() + "\n"; });
+        TypeLater(1000, u"Kestrel\r");
+        firmware().events().At(kAfterThePassword, [&] {
+          Transcript() += "after it: " + shows() + "\n";
+          EndWithTranscript();
+        });
+        RunPost();
+      },
+      ExitedWithCode(0), "^the prompt: text without the logo\nafter it: graphics with the logo\n$");
 }
 
 }  // namespace
