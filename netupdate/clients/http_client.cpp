@@ -353,7 +353,9 @@ EFI_STATUS GrowChunkedBody(CHttpResponseReader& reader, uint64_t body_limit, uin
   const uint64_t grown = std::max(reader.NeededBodySize(), std::min(body_limit, *capacity * 2));
   auto* bigger = static_cast<uint8_t*>(AllocatePoolBuffer(grown));
   if (bigger == nullptr) return EFI_OUT_OF_RESOURCES;
-  if (reader.BodyReceived() != 0) std::memcpy(bigger, *body, reader.BodyReceived());
+  if (*body != nullptr && reader.BodyReceived() != 0) {
+    std::memcpy(bigger, *body, reader.BodyReceived());
+  }
   FreePoolBuffer(*body);
   *body = bigger;
   *capacity = grown;

@@ -1,6 +1,7 @@
 // An HTTP response cut into segments: the first byte picks the segment sizes, the rest is what
 // the server sent. Whatever the cut, the reader keeps to its buffers and, when it completes,
-// holds exactly the announced body (for chunks, the body their sizes add up to).
+// holds exactly the announced body (for chunks, the body their sizes add up to); a gzip or
+// deflate body that measures sound then decodes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +30,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (phase == CHttpResponseReader::PHASE::kComplete) {
       if (reader.BodyReceived() != reader.ContentLength()) __builtin_trap();
+      if (reader.Coding() != HTTP_CONTENT_CODING::kIdentity) {
+        // A coded body decodes within the limit into a buffer of the measured size, or not at all.
+        const HTTP_CODED_CONTENT content = ParseCodedContent(reader.Coding(), reader.Body());
+        uint64_t decoded_size = 0;
+        if (MeasureCodedContent(content, kLimit, &decoded_size) == HTTP_CONTENT_REFUSAL::kNone) {
+          if (decoded_size > kLimit) __builtin_trap();
+          std::vector<uint8_t> decoded(decoded_size);
+          if (DecodeCodedContent(content, MutableByteSpan(decoded)) !=
+              HTTP_CONTENT_REFUSAL::kNone) {
+            __builtin_trap();
+          }
+        }
+      }
       break;
     }
     if (phase == CHttpResponseReader::PHASE::kFailed) break;
