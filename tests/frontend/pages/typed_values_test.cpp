@@ -17,6 +17,8 @@
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/save_summary.h"
 #include "gui/framework/application.h"
+#include "gui/framework/focus_manager.h"
+#include "gui/framework/pointer_dispatcher.h"
 #include "gui/widgets/edit_box.h"
 #include "reference-board/forms/board_form_ids.h"
 #include "reference-board/forms/board_variables.h"
@@ -26,6 +28,10 @@
 namespace {
 
 using testing::Contains;
+
+CView* FocusedView() {
+  return CPointerDispatcher::GetInstance()->GetFocusManager()->GetFocusedView();
+}
 using testing::Not;
 
 class TypedValues : public BoardScenario {
@@ -148,5 +154,38 @@ INSTANTIATE_TEST_SUITE_P(
                    offsetof(BOARD_SETUP, rails) + sizeof(VOLTAGE_TEXT),
                    {'1', 0, '.', 0, '0', 0, '5', 0, 0, 0}}),
     [](const testing::TestParamInfo<TYPED_CASE>& info) { return std::string(info.param.name); });
+
+// The Main page's time is reached with the arrow keys like every other row; Enter opens its
+// editor, Up steps the hour and Enter sets the clock.
+TEST_F(TypedValues, TheTimeIsReachedByKeysAndEnterSetsTheClock) {
+  CView* time_box = nullptr;
+  bool reached = false;
+  std::vector<std::function<void()>> steps = {[&] {
+    ITEM_NODE* node = ValueNode(gCurrentPageNode, kTimeQuestion);
+    ASSERT_NE(node, nullptr);
+    time_box = NodeView(node);
+  }};
+  // Down from the first row until the time's box has the focus.
+  constexpr int kRowsAbove = 8;
+  for (int i = 0; i < kRowsAbove; ++i) {
+    steps.push_back([&] {
+      if (FocusedView() == time_box) {
+        reached = true;
+      } else {
+        Press(SCAN_DOWN);
+      }
+    });
+  }
+  steps.push_back([&] {
+    ASSERT_TRUE(reached || FocusedView() == time_box);
+    Press(0, u'\r');
+  });
+  steps.push_back([&] { Press(SCAN_UP); });
+  steps.push_back([&] { Press(0, u'\r'); });
+  steps.push_back([] {});
+  const uint8_t hour_before = firmware().Now().hour;
+  RunSetup(steps);
+  EXPECT_EQ(firmware().Now().hour, (hour_before + 1) % 24);
+}
 
 }  // namespace
