@@ -1,5 +1,6 @@
-// Values typed into the boxes of the setup pages, over the reference board: what the box shows
-// after the focus left it is what the change list names and what a save stores.
+// The board's pages by keyboard alone: what a box shows after the focus left it is what the
+// change list names and what a save stores; the date and time rows are reached and set; the help
+// names every hot key.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -186,6 +187,23 @@ TEST_F(TypedValues, TheTimeIsReachedByKeysAndEnterSetsTheClock) {
   const uint8_t hour_before = firmware().Now().hour;
   RunSetup(steps);
   EXPECT_EQ(firmware().Now().hour, (hour_before + 1) % 24);
+}
+
+TEST_F(TypedValues, TheHelpNamesEveryHotKey) {
+  std::vector<std::u16string> texts;
+  RunSetup({[&] { Press(SCAN_F1); },
+            [&] {
+              texts = ShownTexts();
+              Picture("general_help");
+            }});
+  std::u16string legend;
+  for (const std::u16string& text : texts) {
+    if (text.find(u"F10") != std::u16string::npos) legend = text;
+  }
+  for (const char16_t* key :
+       {u"F1:", u"F2:", u"F3:", u"F5:", u"F6:", u"F7:", u"F8:", u"F10:", u"F12:", u"ESC:"}) {
+    EXPECT_NE(legend.find(key), std::u16string::npos) << std::string(key, key + 3);
+  }
 }
 
 }  // namespace
