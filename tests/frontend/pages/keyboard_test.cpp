@@ -189,6 +189,22 @@ TEST_F(TypedValues, TheTimeIsReachedByKeysAndEnterSetsTheClock) {
   EXPECT_EQ(firmware().Now().hour, (hour_before + 1) % 24);
 }
 
+// Tab walks the rows as Down does.
+TEST_F(TypedValues, TabMovesTheFocusToTheNextRow) {
+  CView* time_box = nullptr;
+  CView* after_tab = nullptr;
+  RunSetup({[&] {
+              ITEM_NODE* date = ValueNode(gCurrentPageNode, kDateQuestion);
+              ASSERT_NE(date, nullptr);
+              time_box = NodeView(ValueNode(gCurrentPageNode, kTimeQuestion));
+              CApplication::GetInstance()->SetFocusView(NodeView(date));
+              Press(0, u'\t');
+            },
+            [&] { after_tab = FocusedView(); }});
+  ASSERT_NE(time_box, nullptr);
+  EXPECT_EQ(after_tab, time_box);
+}
+
 TEST_F(TypedValues, TheHelpNamesEveryHotKey) {
   std::vector<std::u16string> texts;
   RunSetup({[&] { Press(SCAN_F1); },
