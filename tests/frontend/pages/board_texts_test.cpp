@@ -1,5 +1,6 @@
-// The reference board's identity as a person reads it: the Main page, the QX page's information
-// line and the flash tool name one model, one version and one date, the build settings' own.
+// What the reference board's pages say as a person reads them: the Main page, the QX page's
+// information line and the flash tool name one model, one version and one date, the build
+// settings' own.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
