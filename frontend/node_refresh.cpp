@@ -551,8 +551,9 @@ void RefreshNodeFocusable(ITEM_NODE* node) {
                                        type == kControlAction || type == kControlResetButton);
           break;
         case kCodeControlValue:
-          focusable = !(IsReadOnly(control) || type == kControlText || type == kControlDate ||
-                        type == kControlTime || type == kControlSubtitle || type == kControlAction);
+          // A date or time opens its editor on Enter, so the keys and the pointer must reach it.
+          focusable = !(IsReadOnly(control) || type == kControlText || type == kControlSubtitle ||
+                        type == kControlAction);
           break;
         case kCodeControlLink:
           focusable = true;

@@ -155,11 +155,12 @@ void GetControlWidgetType(ITEM_NODE* node, const CONTROL_RECORD* control) {
     case kControlText:
       m = {kValueText, 0, kWidgetLabel, kStyleTextValue, false};
       break;
+    // A date or time reports its editor's opening, closing and Set: the clock is set from it.
     case kControlDate:
-      m = {kValueDate, 201, kWidgetDate, kStyleDateValue, false};
+      m = {kValueDate, 201, kWidgetDate, kStyleDateValue, true};
       break;
     case kControlTime:
-      m = {kValueTime, 201, kWidgetTime, kStyleTimeValue, false};
+      m = {kValueTime, 201, kWidgetTime, kStyleTimeValue, true};
       break;
     case kControlOneOf:
       m = {kValueOption, 202, kWidgetOptionSelector, kStyleOneOfValue, true};

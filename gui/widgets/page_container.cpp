@@ -132,6 +132,16 @@ void CPageContainer::OnTimer(uint32_t id) { ReportTimer(id); }
 
 // Focus moves.
 
+// A Tab that no container inside the window used moves the focus on in the order the window's
+// views take it, from the last back to the first.
+void CPageContainer::FocusNextInList() {
+  CApplication* application = CApplication::GetInstance();
+  CView* next = nullptr;
+  application->FindFocusable(kFocusNext, &next);
+  if (next == nullptr) application->FindFocusable(kFocusFirstFocusable, &next);
+  if (next != nullptr) application->SetFocusView(next);
+}
+
 bool CPageContainer::IsTopPage() const {
   return GetView()->GetParent() == CRootElement::GetInstance()->GetContentRootView();
 }
@@ -212,6 +222,8 @@ void CPageContainer::OnNotify(uint32_t code) {
     case kNotifyNext:
       if (sideways) {
         MoveFocus(true, true);
+      } else if (IsTopPage()) {
+        FocusNextInList();
       } else {
         own->PostNotify(code);
       }

@@ -63,6 +63,7 @@ class CPageContainer : public CWidget {
   static void ReplaceTimer(CTimerCallback* target, uint32_t ticks, uint32_t* id);
   // Whether the page stands at the top: its parent is the content root.
   bool IsTopPage() const;
+  void FocusNextInList();
   // Reports an unhandled key to the item; the item sets the flag when it took it.
   bool ReportKey(uint32_t action);
 

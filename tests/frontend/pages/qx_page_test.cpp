@@ -412,6 +412,28 @@ TEST_F(QxPage, TheArrowsAndTheNamesLeftAndRightKeysChooseTheProfile) {
   EXPECT_THAT(seen, ElementsAre(kTuningNormal, 0, kTuningNormal, 2, kTuningNormal));
 }
 
+TEST_F(QxPage, TabMovesTheFocusOnAndComesBackAround) {
+  CView* name = nullptr;
+  std::vector<CView*> focused;
+  std::vector<std::function<void()>> steps = {[&] {
+    name = NodeView(FindNodeByOwnId(gQxPageRoot, kQxTuningName));
+    ASSERT_NE(name, nullptr);
+    CApplication::GetInstance()->SetFocusView(name);
+  }};
+  constexpr int kTabs = 40;
+  for (int i = 0; i < kTabs; ++i) {
+    steps.push_back([&] {
+      focused.push_back(CPointerDispatcher::GetInstance()->GetFocusManager()->GetFocusedView());
+      key_code_.Press({.unicode_char = u'\t'});
+    });
+  }
+  RunSetupSteps(steps);
+  ASSERT_GT(focused.size(), 2u);
+  EXPECT_NE(focused[1], name) << "Tab left the focus where it was";
+  EXPECT_NE(std::find(focused.begin() + 2, focused.end(), name), focused.end())
+      << "Tab never came back around";
+}
+
 TEST_F(QxPage, F7SwitchesFromTheAdvancedModeToThePageAndBack) {
   SetStoredSetupByte(kSetupByteQxMode, 0);
   std::vector<ITEM_NODE*> trees;

@@ -1,5 +1,6 @@
-// Values typed into the boxes of the setup pages, over the reference board: what the box shows
-// after the focus left it is what the change list names and what a save stores.
+// The board's pages by keyboard alone: what a box shows after the focus left it is what the
+// change list names and what a save stores; the date and time rows are reached and set; the help
+// names every hot key.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/save_summary.h"
 #include "gui/framework/application.h"
+#include "gui/framework/focus_manager.h"
+#include "gui/framework/pointer_dispatcher.h"
 #include "gui/widgets/edit_box.h"
 #include "reference-board/forms/board_form_ids.h"
 #include "reference-board/forms/board_variables.h"
@@ -26,6 +29,10 @@
 namespace {
 
 using testing::Contains;
+
+CView* FocusedView() {
+  return CPointerDispatcher::GetInstance()->GetFocusManager()->GetFocusedView();
+}
 using testing::Not;
 
 class TypedValues : public BoardScenario {
@@ -148,5 +155,71 @@ INSTANTIATE_TEST_SUITE_P(
                    offsetof(BOARD_SETUP, rails) + sizeof(VOLTAGE_TEXT),
                    {'1', 0, '.', 0, '0', 0, '5', 0, 0, 0}}),
     [](const testing::TestParamInfo<TYPED_CASE>& info) { return std::string(info.param.name); });
+
+// The Main page's time is reached with the arrow keys like every other row; Enter opens its
+// editor, Up steps the hour and Enter sets the clock.
+TEST_F(TypedValues, TheTimeIsReachedByKeysAndEnterSetsTheClock) {
+  CView* time_box = nullptr;
+  bool reached = false;
+  std::vector<std::function<void()>> steps = {[&] {
+    ITEM_NODE* node = ValueNode(gCurrentPageNode, kTimeQuestion);
+    ASSERT_NE(node, nullptr);
+    time_box = NodeView(node);
+  }};
+  // Down from the first row until the time's box has the focus.
+  constexpr int kRowsAbove = 8;
+  for (int i = 0; i < kRowsAbove; ++i) {
+    steps.push_back([&] {
+      if (FocusedView() == time_box) {
+        reached = true;
+      } else {
+        Press(SCAN_DOWN);
+      }
+    });
+  }
+  steps.push_back([&] {
+    ASSERT_TRUE(reached || FocusedView() == time_box);
+    Press(0, u'\r');
+  });
+  steps.push_back([&] { Press(SCAN_UP); });
+  steps.push_back([&] { Press(0, u'\r'); });
+  steps.push_back([] {});
+  const uint8_t hour_before = firmware().Now().hour;
+  RunSetup(steps);
+  EXPECT_EQ(firmware().Now().hour, (hour_before + 1) % 24);
+}
+
+// Tab walks the rows as Down does.
+TEST_F(TypedValues, TabMovesTheFocusToTheNextRow) {
+  CView* time_box = nullptr;
+  CView* after_tab = nullptr;
+  RunSetup({[&] {
+              ITEM_NODE* date = ValueNode(gCurrentPageNode, kDateQuestion);
+              ASSERT_NE(date, nullptr);
+              time_box = NodeView(ValueNode(gCurrentPageNode, kTimeQuestion));
+              CApplication::GetInstance()->SetFocusView(NodeView(date));
+              Press(0, u'\t');
+            },
+            [&] { after_tab = FocusedView(); }});
+  ASSERT_NE(time_box, nullptr);
+  EXPECT_EQ(after_tab, time_box);
+}
+
+TEST_F(TypedValues, TheHelpNamesEveryHotKey) {
+  std::vector<std::u16string> texts;
+  RunSetup({[&] { Press(SCAN_F1); },
+            [&] {
+              texts = ShownTexts();
+              Picture("general_help");
+            }});
+  std::u16string legend;
+  for (const std::u16string& text : texts) {
+    if (text.find(u"F10") != std::u16string::npos) legend = text;
+  }
+  for (const char16_t* key :
+       {u"F1:", u"F2:", u"F3:", u"F5:", u"F6:", u"F7:", u"F8:", u"F10:", u"F12:", u"ESC:"}) {
+    EXPECT_NE(legend.find(key), std::u16string::npos) << std::string(key, key + 3);
+  }
+}
 
 }  // namespace
