@@ -158,30 +158,9 @@ void FillConfirmDialog(const MESSAGE_RECORD& record, uint32_t action) {
   gConfirmAction = action;
 }
 
-namespace {
-
-// The questions whose Ok throws away what the user changed: Enter alone must not answer them.
-bool CanLoseChanges(uint32_t action) {
-  switch (action) {
-    case kActionExitWithoutSaving:
-    case kActionLeavePages:
-    case kActionResetWithoutSaving:
-    case kActionLoadPreviousValues:
-    case kActionLoadOptimizedDefaults:
-    case kActionRestoreUserDefaults:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 void AskConfirm(const MESSAGE_RECORD& record, uint32_t action) {
   FillConfirmDialog(record, action);
-  ITEM_NODE* focus =
-      FindNodeByOwnId(gConfirmDialog, CanLoseChanges(action) ? kConfirmCancelId : kConfirmOkId);
-  ShowNodeTree(gConfirmDialog, focus != nullptr ? focus->record : nullptr);
+  ShowNodeTree(gConfirmDialog, nullptr);
 }
 
 void MoveConfirmOkButton(int32_t x) {

@@ -282,35 +282,4 @@ TEST_F(Saving, AClickOnTheSummarysOkStoresAndResets) {
   EXPECT_TRUE(Quitting());
 }
 
-// Enter alone answers a question with its focused button: the questions that throw changes away
-// keep them, the others act.
-TEST_F(Saving, EnterOnAQuestionThatThrowsChangesAwayKeepsThem) {
-  struct CASE {
-    const char* name;
-    void (*open)();
-    bool keeps;
-  };
-  const CASE cases[] = {
-      {"Exit Without Saving", ConfirmExitWithoutSaving, true},
-      {"Reset Without Saving", ConfirmResetWithoutSaving, true},
-      {"Load Previous Values", ConfirmLoadPreviousValues, true},
-      {"Load Optimized Defaults", ConfirmLoadOptimizedDefaults, true},
-      {"Restore User Defaults", ConfirmRestoreUserDefaults, true},
-      {"Save Setup Values", ConfirmSaveValues, false},
-  };
-  ParseForms();
-  ASSERT_EQ(BuildDefaultsCaches(), EFI_SUCCESS);
-  for (const CASE& c : cases) {
-    SCOPED_TRACE(c.name);
-    Set(0, 1, 1);
-    c.open();
-    stage_.Pass();
-    stage_.Press(0, u'\r');
-    stage_.Passes(2);
-    uint8_t cached = 0xFF;
-    GetSetupValue(StoreSlot(), 0, 1, &cached, false);
-    EXPECT_EQ(cached == 1 && !Quitting() && store_[0] == 0, c.keeps);
-  }
-}
-
 }  // namespace
