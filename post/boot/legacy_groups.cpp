@@ -1,5 +1,6 @@
 #include "post/boot/legacy_groups.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -117,6 +118,12 @@ bool FillDevices(BOOT_OPTION& option, ByteSpan order, const LEGACY_GROUP& group,
   option.devices = devices;
   option.device_count = static_cast<uint16_t>(group.entry_count);
   return true;
+}
+
+// A value taken from the defaults keeps their size, so zero bytes may follow its last group.
+bool IsPadding(ByteSpan order, size_t at) {
+  return std::all_of(order.begin() + static_cast<std::ptrdiff_t>(at), order.end(),
+                     [](uint8_t byte) { return byte == 0; });
 }
 
 // What BuildLegacyGroups commits once every group was read: the options' new offsets and counts.
@@ -267,6 +274,7 @@ EFI_STATUS BuildLegacyGroups() {
     std::optional<LEGACY_GROUP> found;
     for (size_t at = 0; at < source.size();) {
       const std::optional<LEGACY_GROUP> group = ReadLegacyGroup(source, at);
+      if (!group && IsPadding(source, at)) break;
       if (!group) return EFI_VOLUME_CORRUPTED;  // nothing is written
       at = group->next;
       if (group->entry_count == 0 || group->device_type != BbsDeviceType(*option)) continue;

@@ -17,6 +17,12 @@
 
 namespace {
 
+// Where a load of defaults puts an option's group in the new value.
+struct PLACED_GROUP {
+  BOOT_OPTION* option;
+  size_t offset;
+};
+
 // The device type of a legacy option's BBS node; the option's path was checked when it was read.
 uint16_t BbsDeviceType(const BOOT_OPTION& option) {
   BBS_BBS_DEVICE_PATH node;
@@ -119,11 +125,15 @@ void ReorderLegacyDevOrder(VARIABLE_CACHE_ENTRY* working, const VARIABLE_CACHE_E
   const PoolPtr<uint16_t> order(static_cast<uint16_t*>(
       ReadNvramVariable(u"BootOrder", &kGlobalVariableGuid, nullptr, &order_size)));
   if (order == nullptr || order_size < sizeof(uint16_t) || defaults->buffer == nullptr) return;
+  const UINTN order_count = order_size / sizeof(uint16_t);
   const ByteSpan source(static_cast<const uint8_t*>(defaults->buffer), defaults->size);
   PoolPtr<uint8_t> reordered = AllocateZeroedPool<uint8_t>(defaults->size);
-  if (reordered == nullptr) return;
+  PoolPtr<PLACED_GROUP> placed =
+      AllocateZeroedPool<PLACED_GROUP>(order_count * sizeof(PLACED_GROUP));
+  if (reordered == nullptr || placed == nullptr) return;
   size_t filled = 0;
-  for (UINTN i = 0; i < order_size / sizeof(uint16_t); ++i) {
+  UINTN placed_count = 0;
+  for (UINTN i = 0; i < order_count; ++i) {
     BOOT_OPTION* option = FindBootOption(order.get()[i]);
     if (option == nullptr || !IsLegacyBootOption(*option) || option->device_count == 0) continue;
     const uint16_t device_type = BbsDeviceType(*option);
@@ -139,11 +149,14 @@ void ReorderLegacyDevOrder(VARIABLE_CACHE_ENTRY* working, const VARIABLE_CACHE_E
       const size_t length = group->next - group->offset;
       if (group->device_type != device_type || !holds || filled + length > source.size()) continue;
       std::memcpy(reordered.get() + filled, source.data() + group->offset, length);
-      option->group_offset = filled;
+      placed.get()[placed_count++] = {option, filled};
       filled += length;
       break;
     }
   }
+  // Every default group was read: the options take their places in the new value.
+  for (UINTN i = 0; i < placed_count; ++i)
+    placed.get()[i].option->group_offset = placed.get()[i].offset;
   UINTN stored_size = 0;
   const PoolPtr<uint8_t> stored(static_cast<uint8_t*>(
       ReadNvramVariable(kLegacyDevOrderName, &kLegacyDevOrderGuid, nullptr, &stored_size)));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "browser/engine/boot_option_tables.h"
 #include "browser/engine/post_services.h"
@@ -12,11 +13,10 @@
 #include "browser/lib/variables.h"
 #include "browser/lib/wide_print.h"
 #include "browser/variables/save_changes.h"
+#include "browser/variables/variable_cache.h"
 #include "post/boot/boot_options.h"
 #include "post/boot/boot_order_cache.h"
 #include "uefi/global_variable.h"
-
-bool gResetRequiredForSave = false;
 
 namespace {
 
@@ -71,6 +71,36 @@ uint16_t OrderEntry(const uint8_t* order, UINTN index) {
 
 bool IsHidden(const BOOT_OPTION& option) { return (option.attributes & LOAD_OPTION_HIDDEN) != 0; }
 
+bool IsListed(const uint8_t* order, UINTN entries, uint16_t number) {
+  for (UINTN i = 0; i < entries; ++i) {
+    if (OrderEntry(order, i) == number) return true;
+  }
+  return false;
+}
+
+// The position in the cached order that stands for the option at `index` of the table: its
+// number, or else the placeholder that the save turns into it (the n-th placeholder stands for
+// the n-th option, in table order, that is neither listed nor hidden).
+std::optional<UINTN> EntryOfOption(const OPTION_KIND& kind, const uint8_t* order, UINTN entries,
+                                   UINTN index) {
+  const BOOT_OPTION* table = *kind.table;
+  for (UINTN i = 0; i < entries; ++i) {
+    if (OrderEntry(order, i) == table[index].number) return i;
+  }
+  if (IsHidden(table[index])) return std::nullopt;
+  UINTN rank = 0;
+  for (UINTN i = 0; i < index; ++i) {
+    if (!IsHidden(table[i]) && !IsListed(order, entries, table[i].number)) ++rank;
+  }
+  std::optional<UINTN> last;
+  for (UINTN i = 0; i < entries; ++i) {
+    if (OrderEntry(order, i) != *kind.placeholder) continue;
+    if (rank-- == 0) return i;
+    last = i;
+  }
+  return last;
+}
+
 bool RememberDeleted(const OPTION_KIND& kind, uint16_t number) {
   void* grown = ReallocPool(*kind.deleted, *kind.deleted_count * sizeof(uint16_t),
                             (*kind.deleted_count + 1) * sizeof(uint16_t));
@@ -94,23 +124,16 @@ EFI_STATUS DeleteOption(const OPTION_KIND& kind, uint16_t number) {
   if (cached == nullptr) return EFI_NOT_READY;
   if (!RememberDeleted(kind, number)) return EFI_OUT_OF_RESOURCES;
 
-  // The new order: the cached one without the number. A disabled option stands there as the
-  // placeholder, so its delete removes one placeholder instead.
-  const bool disabled = ((*kind.table)[index].attributes & LOAD_OPTION_ACTIVE) == 0 &&
-                        !IsHidden((*kind.table)[index]);
-  const uint16_t removed = disabled ? *kind.placeholder : number;
+  // The new order: the cached one without the option. An option the page shows disabled stands
+  // there as a placeholder; the one taken out is the placeholder that the save would give this
+  // option, so the other disabled options keep their places.
   const UINTN entries = std::min<UINTN>(size / sizeof(uint16_t), *kind.count);
+  const std::optional<UINTN> removed = EntryOfOption(kind, cached.get(), entries, index);
   PoolPtr<uint16_t> order = AllocateZeroedPool<uint16_t>((entries + 1) * sizeof(uint16_t));
   if (order == nullptr) return EFI_OUT_OF_RESOURCES;
   UINTN kept = 0;
-  bool dropped = false;
   for (UINTN i = 0; i < entries; ++i) {
-    const uint16_t entry = OrderEntry(cached.get(), i);
-    if (!dropped && entry == removed) {
-      dropped = true;
-      continue;
-    }
-    if (kept + 1 < *kind.count) order.get()[kept++] = entry;
+    if (i != removed) order.get()[kept++] = OrderEntry(cached.get(), i);
   }
   RemoveOptionRecord(*kind.table, kind.count, index);
   MoveHiddenOptionsBack(order.get(), kept, kind.driver_options);
@@ -226,7 +249,7 @@ EFI_STATUS DeleteDriverOption(uint16_t number) {
 EFI_STATUS SaveBootAndDriverOrder() {
   SignalProtocolEvent(BEFORE_SAVE_EVENT);
   UINTN marker_slot = 0;
-  if (gResetRequiredForSave && FindVariableByStoreId(&marker_slot) != nullptr) {
+  if (gResetRequired && FindVariableByStoreId(&marker_slot) != nullptr) {
     UINTN size = 0;
     PoolPtr<uint8_t> marker = CopyCachedSlot(marker_slot, &size);
     if (marker != nullptr && size >= sizeof(kResetRequested)) {

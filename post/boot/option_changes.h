@@ -13,6 +13,3 @@ EFI_STATUS DeleteDriverOption(uint16_t number);
 
 // The front end's save. Every write is made; the first failure is returned.
 EFI_STATUS SaveBootAndDriverOrder();
-
-// Set when a save must also ask for a reset.
-extern bool gResetRequiredForSave;

@@ -1,6 +1,11 @@
 #include "post/flow/boot_screen.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "browser/lib/firmware_services.h"
+#include "browser/text/screen_buffer.h"
+#include "post/flow/post_message_window.h"
 #include "uefi/graphics_output.h"
 #include "uefi/simple_text.h"
 
@@ -8,6 +13,7 @@ namespace {
 
 constexpr UINTN kFailedBootAttribute = 0x0F;
 constexpr UINTN kBoxScreenAttribute = 0x07;
+constexpr UINTN kLastPostMessageRow = kMaxScreenRows - 1;
 
 EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* ConsoleOut() {
   return gSystemTable != nullptr ? gSystemTable->con_out : nullptr;
@@ -27,14 +33,22 @@ void ClearBootGraphicsScreen() {
 }
 
 void ResetConsoleAfterFailedBoot() {
-  EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* out = ConsoleOut();
-  if (out == nullptr) return;
-  out->enable_cursor(out, false);
-  out->set_attribute(out, kFailedBootAttribute);
-  out->clear_screen(out);
+  // The console is cleared below: the image goes blank with it, and what the console showed is
+  // forgotten so that the next flush repaints whatever is drawn.
+  ClearScreenBuffer();
+  if (gScreenShadow != nullptr) std::memset(gScreenShadow, 0, sizeof(*gScreenShadow));
+  if (EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* out = ConsoleOut()) {
+    out->enable_cursor(out, false);
+    out->set_attribute(out, kFailedBootAttribute);
+    out->clear_screen(out);
+  }
+  // The next option's messages start on the last row.
+  gPostMessageWindow.cursor_row = std::max(gPostMessageWindow.cursor_row, kLastPostMessageRow);
+  gPostMessageWindow.cursor_column = 0;
 }
 
 void PrepareTextScreenForBox() {
+  SelectConsoleMode();
   EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* out = ConsoleOut();
   if (out == nullptr) return;
   out->set_attribute(out, kBoxScreenAttribute);

@@ -243,6 +243,7 @@ void EFIAPI OnHddSecurityArrived(EFI_EVENT, void*) {
   }
   if (waiting && RunsAboveApplicationLevel()) {
     gHddCheckDeferred = true;
+    WriteDriveSecurityVariable(drives);  // the page counts the drives before the prompt runs
   } else if (waiting) {
     RunHddPostCheck();
   } else {
@@ -490,6 +491,9 @@ uint16_t LoadHddSecuritySetupState(UINTN index) {
 
 void FreezeHddSecurityDevices() {
   if (gHddSecurityFrozen) return;
+  // A locked drive that waits for its prompt would take no password once frozen; a caller at a
+  // level where no key can be read leaves the freeze to the boot, which asks first.
+  if (gHddCheckDeferred && RunsAboveApplicationLevel()) return;
   RunDeferredCheck();
   UINTN count = 0;
   EFI_HANDLE* handles = nullptr;

@@ -106,7 +106,8 @@ EFI_STATUS UnlockHddWithPassword(CHAR16* password, HDD_SECURITY_DEVICE* device, 
 uint8_t SetHddPassword(UINTN index, CHAR16* password, bool user);
 
 // Freezes the security state of every password-protected drive, once per boot, and wipes the
-// passwords kept since the unlock.
+// passwords kept since the unlock. A locked drive whose prompt still waits is asked first; above
+// TPL_APPLICATION, where no key can be read, nothing is frozen until a later call.
 void FreezeHddSecurityDevices();
 
 // Adds `text` to `package` in every language of its list: a new string in the first, the same

@@ -190,6 +190,32 @@ TEST_F(HddSecurityTest, ATypedDrivePasswordIsInNoPoolBlockOnceTheDrivesAreFrozen
   EXPECT_FALSE(Showed(u"qz7xpw9k")) << "the console showed the password";
 }
 
+// Console input may arrive inside a notification, where no key reaches a prompt: the page still
+// counts the drive, a freeze asked for at that level leaves the drive to the boot, and the boot
+// asks for its password before it freezes it.
+TEST_F(HddSecurityTest, ADriveFoundAtCallbackLevelIsCountedAndAskedBeforeItIsFrozen) {
+  FakeDrive& drive = AddLockedDrive(u"DISK1", 3, "ABC");
+  EFI_BOOT_SERVICES* boot = SystemTable()->boot_services;
+
+  EFI_TPL caller = boot->raise_tpl(TPL_CALLBACK);
+  CheckBootPasswordHook(nullptr);
+  FreezeHddSecurityDevices();  // another driver, through the POST status protocol
+  boot->restore_tpl(caller);
+
+  const auto* variable =
+      firmware().variables().Find(kDriveSecurityVariableName, kDriveSecurityVariableGuid);
+  ASSERT_NE(variable, nullptr);
+  EXPECT_EQ(variable->data[0], 1) << "the drive count";
+  EXPECT_EQ(drive.freezes, 0);
+  EXPECT_TRUE(drive.unlock_tries.empty());
+
+  Type(100, u"abc");
+  FreezeHddSecurityDevices();  // the boot
+
+  EXPECT_EQ(drive.status & kHddSecurityLocked, 0);
+  EXPECT_EQ(drive.freezes, 1);
+}
+
 TEST_F(HddSecurityTest, ThreeWrongPasswordsLeaveTheDriveLockedAndPostGoesOn) {
   FakeDrive& drive = AddLockedDrive(u"DISK1", 3, "ABC");
   // 40 characters typed: the drive sees the first 32, NUL-padded.

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <list>
 
+#include "browser/variables/boot_options.h"
 #include "browser/variables/legacy_dev_order.h"
+#include "browser/variables/save_changes.h"
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/variable_cache.h"
 #include "post/boot/boot_launch.h"
@@ -60,6 +62,13 @@ std::vector<uint8_t> Group(uint32_t type, const std::vector<uint16_t>& entries) 
   return bytes;
 }
 
+std::vector<uint8_t> Groups(std::initializer_list<std::vector<uint8_t>> groups) {
+  std::vector<uint8_t> bytes;
+  for (const std::vector<uint8_t>& group : groups)
+    bytes.insert(bytes.end(), group.begin(), group.end());
+  return bytes;
+}
+
 class LegacyGroupsTest : public BootTest {
  protected:
   void SetUp() override {
@@ -87,6 +96,18 @@ class LegacyGroupsTest : public BootTest {
     entry.ibv1 = static_cast<uint32_t>(value);
     entry.ibv2 = static_cast<uint32_t>(value >> 32);
     return paths_.back();
+  }
+
+  // Loads the default device order, as setup's load of defaults does.
+  void LoadDefaultOrder(std::vector<uint8_t> defaults) {
+    const VARIABLE_CACHE_ENTRY entry = {defaults.data(), defaults.size()};
+    ReorderLegacyDevOrder(&gVariableCache[kLegacyDevOrderSlot], &entry);
+  }
+
+  std::vector<uint8_t> CachedOrder() const {
+    const VARIABLE_CACHE_ENTRY& entry = gVariableCache[kLegacyDevOrderSlot];
+    const auto* bytes = static_cast<const uint8_t*>(entry.buffer);
+    return std::vector<uint8_t>(bytes, bytes + entry.size);
   }
 
   std::vector<uint8_t> Stored(const std::u16string& name, const EFI_GUID& guid) {
@@ -191,6 +212,55 @@ TEST_F(LegacyGroupsTest, TheFrontEndsSaveKeepsADisabledDeviceInItsGroup) {
     ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
     EXPECT_EQ(FindBootOption(1)->device_count, 3) << "the disabled device still belongs";
   }
+}
+
+TEST_F(LegacyGroupsTest, ADefaultOrderWithAMalformedGroupChangesNeitherTheOrderNorTheGroups) {
+  AddDisk(3);
+  AddDisk(4);
+  bios_.table[4].device_type = BBS_TYPE_CDROM;
+  AddDisk(6);
+  bios_.table[6].device_type = BBS_TYPE_FLOPPY;
+  PutBootOption(1, LOAD_OPTION_ACTIVE, u"Hard Disk", BbsPath(BBS_TYPE_HARDDRIVE));
+  PutBootOption(2, LOAD_OPTION_ACTIVE, u"CD/DVD", BbsPath(BBS_TYPE_CDROM));
+  PutBootOption(3, LOAD_OPTION_ACTIVE, u"Floppy", BbsPath(BBS_TYPE_FLOPPY));
+  PutOrder({1, 2, 3});
+  firmware().variables().Put(u"LegacyDevOrder", kLegacyDevOrderGuid, 7,
+                             Groups({Group(BBS_TYPE_HARDDRIVE, {3}), Group(BBS_TYPE_CDROM, {4}),
+                                     Group(BBS_TYPE_FLOPPY, {6})}));
+  ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+  const std::vector<uint8_t> before = CachedOrder();
+  std::vector<uint8_t> malformed = Group(BBS_TYPE_FLOPPY, {6});
+  malformed[4] = 0;  // a length of 0
+
+  LoadDefaultOrder(
+      Groups({Group(BBS_TYPE_HARDDRIVE, {3, 5}), Group(BBS_TYPE_CDROM, {4}), malformed}));
+
+  EXPECT_EQ(CachedOrder(), before);
+  EXPECT_EQ(FindBootOption(1)->group_offset, 0u);
+  EXPECT_EQ(FindBootOption(2)->group_offset, 8u);
+  EXPECT_EQ(FindBootOption(3)->group_offset, 16u);
+}
+
+// Defaults that know another CD drive give the CD option no default group: the order saved keeps
+// the size of the defaults, and the next POST still reads the groups it holds.
+TEST_F(LegacyGroupsTest, AnOrderSavedAfterLoadingDefaultsIsReadAtTheNextPost) {
+  AddDisk(3);
+  AddDisk(4);
+  bios_.table[4].device_type = BBS_TYPE_CDROM;
+  PutBootOption(1, LOAD_OPTION_ACTIVE, u"Hard Disk", BbsPath(BBS_TYPE_HARDDRIVE));
+  PutBootOption(2, LOAD_OPTION_ACTIVE, u"CD/DVD", BbsPath(BBS_TYPE_CDROM));
+  PutOrder({1, 2});
+  firmware().variables().Put(u"LegacyDevOrder", kLegacyDevOrderGuid, 7,
+                             Groups({Group(BBS_TYPE_HARDDRIVE, {3}), Group(BBS_TYPE_CDROM, {4})}));
+  ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+  LoadDefaultOrder(Groups({Group(BBS_TYPE_HARDDRIVE, {3}), Group(BBS_TYPE_CDROM, {5})}));
+  SaveLegacyDevOrder(&gVariableCache[kLegacyDevOrderSlot]);
+
+  ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+
+  EXPECT_EQ(FindBootOption(1)->device_count, 1);
+  EXPECT_EQ(Stored(u"LegacyDevOrder", kLegacyDevOrderGuid), Group(BBS_TYPE_HARDDRIVE, {3}));
+  EXPECT_EQ(Stored(u"LegacyDev", kLegacyDevOrderGuid), (std::vector<uint8_t>{1, 0}));
 }
 
 }  // namespace

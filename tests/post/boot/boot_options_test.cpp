@@ -2,10 +2,13 @@
 // images see them.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "browser/engine/post_services.h"
 #include "browser/engine/setup_data.h"
+#include "browser/lib/firmware_services.h"
+#include "browser/text/screen_buffer.h"
 #include "browser/variables/variable_cache.h"
 #include "post/boot/boot_hot_keys.h"
 #include "post/boot/boot_launch.h"
@@ -13,6 +16,7 @@
 #include "post/boot/boot_order_cache.h"
 #include "post/boot/display_names.h"
 #include "post/boot/option_changes.h"
+#include "post/flow/post_message_window.h"
 #include "tests/fake/device_path_bytes.h"
 #include "tests/fake/protocol_database.h"
 #include "tests/post/boot/boot_test.h"
@@ -29,6 +33,7 @@ namespace {
 struct SHOWN_BOX {
   std::u16string title;
   std::vector<uint16_t> options;
+  int32_t console_mode = -1;
 };
 std::vector<SHOWN_BOX> gShownBoxes;
 
@@ -36,7 +41,8 @@ EFI_STATUS EFIAPI RecordBoxWithKeys(const CHAR16* title, const CHAR16*, const CH
                                     uint8_t, const uint16_t* options, UINTN option_count,
                                     const POST_BOX_KEY*, UINTN, UINTN* choice, POST_BOX_KEY*) {
   gShownBoxes.push_back({title != nullptr ? std::u16string(title) : u"",
-                         std::vector<uint16_t>(options, options + option_count)});
+                         std::vector<uint16_t>(options, options + option_count),
+                         gSystemTable->con_out->mode->mode});
   *choice = 0;
   return EFI_SUCCESS;
 }
@@ -213,6 +219,50 @@ std::vector<uint8_t> KeyOption(uint32_t key_data, uint32_t crc, uint16_t option,
   return bytes;
 }
 
+// Something run before may have left the console in another mode: the box is drawn in the text
+// mode of the POST screen's geometry.
+TEST_F(BootOptionsTest, TheSecureBootBoxIsShownInThePostScreensTextMode) {
+  constexpr int32_t kModeOf100By31 = 2;
+  PutBootOption(1, LOAD_OPTION_ACTIVE, u"Unsigned", ScriptImage(u"\\bad", EFI_SECURITY_VIOLATION));
+  ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+  gTextColumns = 100;
+  gTextRows = 31;
+  ASSERT_EQ(firmware().console().SetMode(0), EFI_SUCCESS);
+
+  BootOptionByNumber(1, nullptr, 0);
+
+  ASSERT_EQ(gShownBoxes.size(), 1u);
+  EXPECT_EQ(gShownBoxes[0].console_mode, kModeOf100By31);
+}
+
+// An image that returns an error leaves a blank text screen, and the next option's messages start
+// on its last row.
+TEST_F(BootOptionsTest, AnImageThatFailsLeavesABlankScreenForTheNextMessages) {
+  constexpr UINTN kLastRow = 30;
+  constexpr UINTN kModeOf100By31 = 2;
+  PutBootOption(1, LOAD_OPTION_ACTIVE, u"OS",
+                ScriptImage(u"\\fails", EFI_SUCCESS,
+                            [](EFI_HANDLE, EFI_SYSTEM_TABLE*) { return EFI_LOAD_ERROR; }));
+  ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+  ASSERT_EQ(firmware().console().SetMode(kModeOf100By31), EFI_SUCCESS);
+  gTextColumns = 100;
+  gTextRows = 31;
+  PlacePostMessageWindow(0);
+  gPostMessageWindow.cursor_row = 5;
+  WritePostMessage(u"Booting", false);
+  ASSERT_TRUE(firmware().console().Shows(u"Booting"));
+  ASSERT_EQ(gPostMessageWindow.cursor_column, 7u);
+
+  EXPECT_EQ(BootOptionByNumber(1, nullptr, 0), EFI_LOAD_ERROR);
+
+  EXPECT_EQ(gPostMessageWindow.cursor_row, kLastRow);
+  EXPECT_EQ(gPostMessageWindow.cursor_column, 0u);
+  WritePostMessage(u"Trying the next option", true);
+  WritePostMessage(u"Loading it", true);
+  EXPECT_TRUE(firmware().console().Shows(u"Trying the next option"));
+  EXPECT_FALSE(firmware().console().Shows(u"Booting"));
+}
+
 TEST_F(BootOptionsTest, AKeyOptionBindsAltF3UntilItsBootOptionChanges) {
   constexpr uint16_t kF3 = 0x0D;
   constexpr uint32_t kAltOneKey = kBootKeyAltPressed | (1u << kBootKeyInputKeyCountShift);
@@ -273,6 +323,55 @@ TEST_F(BootOptionsTest, ADeletedOptionIsGoneAfterTheSave) {
   EXPECT_EQ(FindBootOption(2), nullptr);
 }
 
+// The page may show an active option disabled, or an inactive one enabled, when the user deletes
+// it: the delete takes out the entry that stands for it and leaves the others where they are.
+TEST_F(BootOptionsTest, ADeleteTakesOutTheEntryThatStandsForTheOptionOnly) {
+  constexpr uint16_t kShownDisabled = 0;  // the placeholder, once the options are enumerated
+  struct CASE {
+    std::vector<std::pair<uint16_t, bool>> options;  // number, stored active
+    std::vector<uint16_t> page;
+    uint16_t deleted;
+    std::vector<uint16_t> saved_order;
+    std::vector<uint16_t> saved_inactive;
+  };
+  const CASE cases[] = {
+      {{{1, true}, {2, true}, {3, true}}, {1, kShownDisabled, 3}, 2, {1, 3}, {}},
+      {{{1, true}, {2, false}, {3, true}, {4, false}},
+       {1, 3, 2, kShownDisabled},
+       2,
+       {1, 3, 4},
+       {4}},
+      {{{1, true}, {2, false}, {3, true}, {4, false}},
+       {1, kShownDisabled, 3, kShownDisabled},
+       4,
+       {1, 2, 3},
+       {2}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE("delete " + std::to_string(c.deleted));
+    std::vector<uint16_t> stored_order;
+    for (const auto& [number, active] : c.options) {
+      PutBootOption(number, active ? LOAD_OPTION_ACTIVE : 0, u"OS", FilePathFor(u"\\os"));
+      stored_order.push_back(number);
+    }
+    PutOrder(stored_order);
+    ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+    std::vector<uint16_t> page = c.page;
+    for (uint16_t& entry : page) entry = entry == kShownDisabled ? gBootOrderPlaceholder : entry;
+    ASSERT_EQ(StoreCachedSlot(kBootOrderSlot, page.data(), page.size() * 2), EFI_SUCCESS);
+
+    ASSERT_EQ(DeleteBootOption(c.deleted), EFI_SUCCESS);
+    EXPECT_EQ(SaveBootAndDriverOrder(), EFI_SUCCESS);
+
+    EXPECT_EQ(StoredOrder(), c.saved_order);
+    for (const uint16_t number : c.saved_order) {
+      const bool inactive = std::find(c.saved_inactive.begin(), c.saved_inactive.end(), number) !=
+                            c.saved_inactive.end();
+      EXPECT_EQ(StoredVariable(Name(number))[0] & LOAD_OPTION_ACTIVE, inactive ? 0 : 1) << number;
+    }
+  }
+}
+
 TEST_F(BootOptionsTest, AFailedWriteIsReportedAndTheRestIsWritten) {
   for (uint16_t n : {1, 2}) PutBootOption(n, LOAD_OPTION_ACTIVE, u"OS", FilePathFor(u"\\os"));
   ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
@@ -323,6 +422,26 @@ TEST_F(BootOptionsTest, ASaveWritesOnlyTheValuesThatDifferFromTheirStore) {
   EXPECT_EQ(writes_of(user_defaults), 1);
   FreeCache(&gEntryValueCache, gEntryValueCacheCount);
   gEntryValueCacheCount = 0;
+}
+
+// Once defaults were loaded or a save made, the save marks the variable of the reset store id, so
+// that the board resets to apply them.
+TEST_F(BootOptionsTest, ASaveAfterLoadingDefaultsMarksTheResetVariable) {
+  constexpr UINTN kSetupSlot = 0;
+  VARIABLE_RECORD* setup = GetVariableRecord(kSetupSlot);
+  ASSERT_NE(setup, nullptr);
+  setup->store_id = kResetMarkerStoreId;  // the setup data's marker variable
+  const std::vector<uint8_t> stored(setup->size, 0);
+  firmware().variables().Put(setup->name, setup->guid, setup->attributes, stored);
+  ASSERT_EQ(StoreCachedSlot(kSetupSlot, stored.data(), stored.size()), EFI_SUCCESS);
+  gResetRequired = true;
+
+  EXPECT_EQ(SaveBootAndDriverOrder(), EFI_SUCCESS);
+
+  const auto* written = firmware().variables().Find(setup->name, setup->guid);
+  ASSERT_NE(written, nullptr);
+  EXPECT_EQ(written->data[0], 1);
+  EXPECT_EQ(written->data[1], 0);
 }
 
 TEST_F(BootOptionsTest, AnOptionWhosePartitionIsGoneReadsDriveNotPresent) {
