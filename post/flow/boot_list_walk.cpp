@@ -7,6 +7,7 @@
 #include "browser/hooks/hook_runner.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
+#include "browser/lib/secret_buffer.h"
 #include "browser/lib/variables.h"
 #include "browser/variables/defaults_caches.h"
 #include "browser/variables/setup_slots.h"
@@ -43,8 +44,9 @@ enum WALK_RESULT {
 // Defaults for a machine whose password record is short, as on its first boot.
 void PrepareBoot() {
   UINTN size = 0;
-  const PoolPtr<uint8_t> record(GetSetupVariableCached(kPasswordSlot, &size));
-  if (record == nullptr || size < kPasswordRecordBytes) {
+  SecretBuffer record;
+  record.Adopt(GetSetupVariableCached(kPasswordSlot, &size), size);
+  if (record.Size() < kPasswordRecordBytes) {
     LoadAllDefaults();
     SetupBrowserCleanup(EFI_SUCCESS);
   }
