@@ -14,6 +14,7 @@
 #include "post/security/password_check.h"
 #include "tests/post/flow/post_flow_test.h"
 #include "uefi/console_control.h"
+#include "uefi/post_ui_override.h"
 #include "uefi/simple_text.h"
 
 namespace {
@@ -38,8 +39,10 @@ void StoreField(uint8_t* field, const std::u16string& password) {
 
 class PostPasswords : public PostFlowTest {
  protected:
-  void PutPasswords(const std::u16string& user, const std::u16string& administrator) {
+  void PutPasswords(const std::u16string& user, const std::u16string& administrator,
+                    uint8_t quiet_boot = 0) {
     SETUP_PASSWORD_RECORD record = {};
+    record.quiet_boot = quiet_boot;
     if (!user.empty()) StoreField(record.user_password, user);
     if (!administrator.empty()) StoreField(record.administrator_password, administrator);
     const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
@@ -87,6 +90,10 @@ class BothPasswords : public PostPasswords {
 class AdministratorPasswordOnly : public PostPasswords {
  protected:
   void BeforeDriverLoads() override { PutPasswords(u"", u"Falcon"); }
+};
+class UserPasswordInQuietBoot : public PostPasswords {
+ protected:
+  void BeforeDriverLoads() override { PutPasswords(u"Kestrel", u"", /*quiet_boot=*/1); }
 };
 
 TEST_F(UserPasswordOnly, TheRightPasswordInEitherCaseGivesFullAccessYetNoBootMenu) {
@@ -152,6 +159,21 @@ TEST_F(UserPasswordOnly, EscCostsNoTryAndTheTwentyFirstCharacterIsIgnored) {
       ExitedWithCode(0), "^20 shown\nbooted 1; asked 1; SystemAccess 0\n$");
 }
 
+TEST_F(UserPasswordOnly, APasswordThatArrivesInOneBurstCountsWhole) {
+  ScriptReportingImage();
+  EXPECT_EXIT(
+      {
+        // A serial or remote console delivers the whole line at once.
+        for (const char16_t key : std::u16string(u"Kestrel\r")) PressLater(1000, Key::Char(key));
+        firmware().events().At(60'000 * 1'000'000ull, [] {
+          Transcript() += "still asked after a minute\n";
+          EndWithTranscript();
+        });
+        RunPost();
+      },
+      ExitedWithCode(0), "^booted 1; asked 1; SystemAccess 0\n$");
+}
+
 TEST_F(UserPasswordOnly, ThreeWrongEntriesHaltWithTheMessageShown) {
   ScriptReportingImage();
   EXPECT_EXIT(
@@ -201,6 +223,110 @@ TEST_F(UserPasswordOnly, InputThatCameWithoutANotificationIsStillAskedFor) {
         RunPost();
       },
       ExitedWithCode(0), "^booted 1; asked 1; SystemAccess 0\n$");
+}
+
+}  // namespace
+
+namespace {
+
+// The platform's console control: it shows the screen it was last switched to.
+EFI_CONSOLE_CONTROL_SCREEN_MODE gShownScreen = EfiConsoleControlScreenText;
+EFI_CONSOLE_CONTROL_PROTOCOL gSwitchingConsoleControl = {
+    [](EFI_CONSOLE_CONTROL_PROTOCOL*, EFI_CONSOLE_CONTROL_SCREEN_MODE* mode, BOOLEAN*, BOOLEAN*)
+        EFIAPI -> EFI_STATUS {
+          *mode = gShownScreen;
+          return EFI_SUCCESS;
+        },
+    [](EFI_CONSOLE_CONTROL_PROTOCOL*, EFI_CONSOLE_CONTROL_SCREEN_MODE mode) EFIAPI -> EFI_STATUS {
+      gShownScreen = mode;
+      return EFI_SUCCESS;
+    },
+    nullptr,
+};
+
+TEST_F(UserPasswordInQuietBoot, ThePromptIsShownOnTheTextScreenNotBehindTheLogo) {
+  ScriptReportingImage();
+  firmware().protocols().InstallPlatformProtocol(nullptr, kConsoleControlProtocolGuid,
+                                                 &gSwitchingConsoleControl);
+  firmware().AddGraphicsOutput();
+  ASSERT_EQ(gPostState, kPostQuietBootLogo);
+  ASSERT_EQ(gShownScreen, EfiConsoleControlScreenGraphics);
+  EXPECT_EXIT(
+      {
+        firmware().events().At(500 * 1'000'000ull, [] {
+          Transcript() +=
+              gShownScreen == EfiConsoleControlScreenText ? "text shown\n" : "logo shown\n";
+        });
+        TypeLater(1000, u"Kestrel\r");
+        RunPost();
+      },
+      ExitedWithCode(0), "^text shown\nbooted 1; asked 1; SystemAccess 0\n$");
+}
+
+}  // namespace
+
+namespace {
+
+// Another driver's password check: it notes what it was told before it was asked, and answers
+// with the level it is given.
+std::string gOverrideCalls;
+UINTN gOverrideLevel = 0;
+
+TEST_F(UserPasswordOnly, AnOverrideChecksThePasswordOnlyOnceItWasToldThePostState) {
+  static POST_UI_OVERRIDE_PROTOCOL override = {};
+  override.share_state = [](UINTN selector, UINTN, void*, void*) EFIAPI -> EFI_STATUS {
+    gOverrideCalls += std::to_string(selector) + " ";
+    return EFI_SUCCESS;
+  };
+  override.hand_over = [](EFI_HANDLE, void*) EFIAPI -> EFI_STATUS {
+    gOverrideCalls += "hand-over ";
+    return EFI_SUCCESS;
+  };
+  override.check_password = [](UINTN, UINTN*, UINTN) EFIAPI -> UINTN {
+    Transcript() += gOverrideCalls + "check\n";
+    return gOverrideLevel;
+  };
+  firmware().protocols().InstallPlatformProtocol(nullptr, kPostUiOverrideProtocolGuid, &override);
+  ScriptReportingImage();
+  // Any level the override reports lets the machine boot; a wide one is kept as it is.
+  for (const UINTN level : {UINTN{2}, UINTN{0x100}}) {
+    gOverrideLevel = level;
+    firmware().events().SetIdleHandler([] {
+      Transcript() += "halted\n";
+      EndWithTranscript();
+      return false;
+    });
+    EXPECT_EXIT(
+        RunPost(), ExitedWithCode(0),
+        "^0 3 4 5 6 7 8 9 12 13 hand-over check\nbooted 1; asked 0; SystemAccess absent\n$");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class AdministratorPasswordInNativeQuietBoot : public PostPasswords {
+ protected:
+  void BeforeDriverLoads() override { PutPasswords(u"", u"Falcon", /*quiet_boot=*/2); }
+};
+
+TEST_F(AdministratorPasswordInNativeQuietBoot, NoCopyOfThePasswordRecordIsFreedUnwiped) {
+  uint8_t field[kPasswordFieldBytes] = {};
+  StoreField(field, u"Falcon");
+  firmware().pool().WatchFor(std::vector<uint8_t>(field, field + sizeof(field)));
+  firmware().AddGraphicsOutput();
+  PutBootOption(1, true, u"Disk");
+  PutOrder({1});
+  firmware().images().Add(
+      {.device_path = FilePathFor(u"Boot0001.efi"),
+       .entry = [this](EFI_HANDLE, EFI_SYSTEM_TABLE*) -> EFI_STATUS {
+         Transcript() += "booted; freed unwiped " +
+                         std::to_string(firmware().pool().FreedBlocksHoldingWatched().size()) +
+                         "\n";
+         EndWithTranscript();
+       }});
+  EXPECT_EXIT(RunPost(), ExitedWithCode(0), "^booted; freed unwiped 0\n$");
 }
 
 }  // namespace
