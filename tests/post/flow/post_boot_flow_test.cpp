@@ -83,6 +83,23 @@ TEST_F(PostBootFlow, AnEndlessTimeOutWaitsForAHotKey) {
               "^setup\nbooted 1 after 600 s, time-out 65535, state 7\n$");
 }
 
+TEST_F(PostBootFlow, LongTimeOutsAreCutToTheLongestWait) {
+  GivenTwoOptions();
+  firmware().images().Add({.device_path = FilePathFor(u"Boot0001.efi"),
+                           .entry = [](EFI_HANDLE, EFI_SYSTEM_TABLE*) -> EFI_STATUS {
+                             Transcript() += "booted after " +
+                                             std::to_string(VirtualMilliseconds() / 100) +
+                                             " tenths\n";
+                             EndWithTranscript();
+                           }});
+  for (const uint16_t seconds : {6552, 6553, 7000}) {
+    PutVariable(u"SetupTimeout", kTimeoutGuid, kStored, U16(seconds));
+    EXPECT_EXIT(
+        RunPost(), ExitedWithCode(0),
+        seconds == 6552 ? "^booted after 65520 tenths\n$" : "^booted after 65534 tenths\n$");
+  }
+}
+
 TEST_F(PostBootFlow, DeleteF2AndDotEnterSetupButNotWithControlHeld) {
   struct CASE {
     EFI_KEY_DATA key;
@@ -252,6 +269,18 @@ TEST_F(PostAfterOsIndications, TheFirmwareUiRequestOpensSetupWithoutAKeyOrAWait)
     Transcript() += "after " + std::to_string((VirtualMilliseconds() - start) / 1000) + " s\n";
   };
   EXPECT_EXIT(RunPost(), ExitedWithCode(0), "^setup\nafter 0 s\n$");
+}
+
+class PostAfterLongOsIndications : public PostBootFlow {
+ protected:
+  void BeforeDriverLoads() override {
+    PutVariable(u"OsIndications", kGlobalVariableGuid, kStored, kLong);
+  }
+  const std::vector<uint8_t> kLong = {5, 0, 0, 0, 0, 0, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9};
+};
+
+TEST_F(PostAfterLongOsIndications, AnIndicationsVariableOfAnotherSizeIsLeftAsItIs) {
+  EXPECT_EQ(Stored(u"OsIndications", kGlobalVariableGuid), kLong);
 }
 
 TEST_F(PostBootFlow, RetryingTheBootListWithNothingToBootSaysSoAtOnceAndAfterEveryKey) {
