@@ -16,6 +16,7 @@
 #include "post/flow/boot_screen.h"
 #include "post/health/driver_health.h"
 #include "post/security/hdd_security.h"
+#include "post/security/password_check.h"
 #include "uefi/block_io.h"
 #include "uefi/event_group.h"
 #include "uefi/firmware_volume.h"
@@ -298,6 +299,8 @@ void ShowSecureBootBox() {
 
 EFI_STATUS LaunchBootOption(const EFI_DEVICE_PATH_PROTOCOL* path, const void* load_options,
                             uint32_t load_options_size, bool report) {
+  // No way to a boot passes by the user password, whichever order the calls came in.
+  CheckPasswordAtBoot();
   BootingState booting;
   const EFI_STATUS signalled = SignalReadyToBoot();
   if (EFI_ERROR(signalled)) return signalled;

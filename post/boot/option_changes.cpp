@@ -11,6 +11,7 @@
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/variables.h"
 #include "browser/lib/wide_print.h"
+#include "browser/variables/save_changes.h"
 #include "post/boot/boot_options.h"
 #include "post/boot/boot_order_cache.h"
 #include "uefi/global_variable.h"
@@ -240,6 +241,11 @@ EFI_STATUS SaveBootAndDriverOrder() {
       status = SaveOrder(kBootKind, true);
     } else if (slot == kDriverOrderSlot) {
       status = SaveOrder(kDriverKind, false);
+    } else if (slot == kLegacyDevOrderSlot) {
+      // The cache shows a disabled device as the placeholder; its stored form names it again.
+      status = gVariableCache != nullptr && slot < gVariableCacheCount
+                   ? SaveLegacyDevOrder(&gVariableCache[slot])
+                   : EFI_SUCCESS;
     } else {
       status = WriteCachedSlot(slot);
     }

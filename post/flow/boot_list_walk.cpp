@@ -55,15 +55,15 @@ void PrepareBoot() {
 }
 
 // "BootNext" is used once: deleted, then booted. False when the first-option flow gives up for
-// it, leaving it in place for the next boot.
+// it: that flow boots no other option than its first, so the request is dropped unbooted.
 bool BootNextOption(EFI_STATUS* status) {
   uint16_t number = 0;
   UINTN size = sizeof(number);
   const EFI_STATUS read =
       gRuntimeServices->get_variable(u"BootNext", &kGlobalVariableGuid, nullptr, &size, &number);
   if (EFI_ERROR(read) || size != sizeof(number)) return true;
-  if (gBootFlow == FIRST_OPTION_BOOT_FLOW) return false;
   gRuntimeServices->set_variable(u"BootNext", &kGlobalVariableGuid, 0, 0, nullptr);
+  if (gBootFlow == FIRST_OPTION_BOOT_FLOW) return false;
   *status = BootOptionByNumber(number, nullptr, 0);
   return true;
 }
@@ -192,12 +192,13 @@ EFI_STATUS SetUpAndBoot() {
     if (result == kWalkNothingLeft) result = ShowNothingToBoot(&status);
     if (result == kWalkReturn) return status;
     if (result == kWalkEnterSetup) continue;
-    // Every option came back: setup opens, except at the user's level, which tries the list again.
-    list_exhausted = true;
+    // Every option came back: setup opens, except at the user's level, which may not enter it and
+    // tries the list again at once, after the legacy BIOS had its own way.
     if (gSystemAccessLevel != kAccessUser) {
+      list_exhausted = true;
       gEnterSetup = 1;
     } else {
-      LegacyBootPath(nullptr);  // the user may not enter setup; the legacy BIOS has its own way
+      LegacyBootPath(nullptr);
     }
   }
 }

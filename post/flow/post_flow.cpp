@@ -193,6 +193,8 @@ void ResetBootFlow() {
 
 EFI_STATUS RunSetupIfRequested(EFI_STATUS status) {
   for (;;) {
+    // A nested call may come before POST asked for the user password.
+    if (gEnterSetup != 0) CheckPasswordAtBoot();
     if (gEnterSetup != 0 && gSystemAccessLevel != kAccessUser) {
       gPostPrintEnabled = 0;
       gInSetup = 1;

@@ -22,6 +22,7 @@
 #include "post/flow/logo_table.h"
 #include "post/flow/post_hot_keys.h"
 #include "post/flow/post_message_window.h"
+#include "post/security/password_check.h"
 #include "uefi/firmware_volume.h"
 #include "uefi/simple_text.h"
 
@@ -64,6 +65,11 @@ bool QueryConsoleSize(UINTN* columns, UINTN* rows) {
 bool HasGraphicsScreen() {
   return gGraphicsOutput != nullptr && gGraphicsOutput->mode != nullptr &&
          gGraphicsOutput->mode->info != nullptr;
+}
+
+bool ScreenIs(UINTN width, UINTN height) {
+  const EFI_GRAPHICS_OUTPUT_MODE_INFORMATION* info = gGraphicsOutput->mode->info;
+  return info->horizontal_resolution == width && info->vertical_resolution == height;
 }
 
 void ReadQuietBoot() {
@@ -314,9 +320,10 @@ void RestoreScreenImage(EFI_GRAPHICS_OUTPUT_BLT_PIXEL* image, UINTN width, UINTN
   const PoolPtr<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> owned(image);
   if (image != nullptr && HasGraphicsScreen()) {
     SetConsoleScreenMode(EfiConsoleControlScreenGraphics);
-    const EFI_GRAPHICS_OUTPUT_MODE_INFORMATION* info = gGraphicsOutput->mode->info;
+    // A prompt's text mode may have moved the screen to another resolution.
+    if (!ScreenIs(width, height)) SetClosestGopMode(width, height);
     // The picture goes back only onto a screen of its own size.
-    if (info->horizontal_resolution == width && info->vertical_resolution == height) {
+    if (ScreenIs(width, height)) {
       gGraphicsOutput->blt(gGraphicsOutput, image, EfiBltBufferToVideo, 0, 0, 0, 0, width, height,
                            0);
     }
@@ -332,9 +339,11 @@ void RestoreScreenImage(EFI_GRAPHICS_OUTPUT_BLT_PIXEL* image, UINTN width, UINTN
 
 void PreparePostForSendForm() {
   // Machines without console control never locate it, so the screen's own flag decides.
-  if (gPostScreenReady) return;
-  SetUpPostScreen();
-  PreparePostInput();
+  if (!gPostScreenReady) SetUpPostScreen();
+  // The notifications leave the user password to POST, which may not have run yet.
+  if (gPostInputReady == 0) PreparePostInput();
+  // Input prepared while its prompt still waits (this call came from under it) gave no level yet.
+  CheckPasswordAtBoot();
 }
 
 void ClosePostKeyTimer() {

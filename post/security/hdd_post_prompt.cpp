@@ -13,6 +13,7 @@
 #include "browser/lib/status_code_report.h"
 #include "browser/text/screen_buffer.h"
 #include "post/flow/post_hot_keys.h"
+#include "post/flow/post_screen.h"
 #include "post/security/hdd_security.h"
 #include "post/security/password_prompt.h"
 #include "uefi/simple_text.h"
@@ -95,6 +96,10 @@ void PromptHddPasswordAtPost(uint16_t title_token, HDD_SECURITY_DEVICE* device) 
 }
 
 void RunHddPostCheck() {
+  // The quiet-boot logo is captured as well; null on the text POST screen.
+  UINTN width = 0;
+  UINTN height = 0;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* picture = CaptureScreenImage(&width, &height);
   SCREEN_BUFFER* saved = SaveScreenBuffer();
   const UINTN count = EnumerateHddSecurityDevices();
   for (UINTN i = 0; !gHddSecurityFrozen && i < count; ++i) {
@@ -109,4 +114,6 @@ void RunHddPostCheck() {
   gRuntimeServices->set_variable(kDriveSecurityVariableName, &kDriveSecurityVariableGuid,
                                  EFI_VARIABLE_BOOTSERVICE_ACCESS, sizeof(bytes), bytes);
   RestoreScreenBuffer(saved);
+  // The picture goes back last, over whatever the text restore drew.
+  if (picture != nullptr) RestoreScreenImage(picture, width, height);
 }

@@ -175,6 +175,9 @@ uint8_t CheckPasswordAtBoot() {
 
 void CheckPasswordAtSetupEntry() {
   if (gSystemAccessLevel != kAccessNone) return;
+  // Setup reached before the user password was asked (another driver's forms, a call made while
+  // the prompt waits) asks it now: granting full access here would skip it.
+  if (CheckPasswordAtBoot() != 0) return;
   if ((GetPasswordState() & kAdministratorPasswordInstalled) == 0) {
     SetSystemAccess(kAccessAdministrator);
     return;

@@ -21,10 +21,11 @@ inline constexpr const CHAR16* kSystemAccessVariable = u"SystemAccess";
 inline constexpr UINTN kPasswordTries = 3;
 
 // 1 when a prompt was shown and passed, 0 when none was needed; it does not return when every
-// try failed.
+// try failed. Whatever reaches setup or a boot calls it first, so that no order of calls passes
+// by an installed user password.
 uint8_t CheckPasswordAtBoot();
-// Asks for the administrator password when one is installed and no level is set yet; does not
-// return when every try failed.
+// Asks for the user password when it was not asked yet, else for the administrator password when
+// one is installed and no level is set yet; does not return when every try failed.
 void CheckPasswordAtSetupEntry();
 // The prompt itself: the access level reached, 0 when every try failed.
 uint32_t PromptSystemPassword(UINTN* tries);

@@ -46,9 +46,15 @@ void ShowCursorAt(UINTN column, UINTN row) {
   out->enable_cursor(out, true);
 }
 
+// One cell in the colour it already has: the field's, or the box's under a message.
+void PutKeepingColour(CHAR16 character, UINTN column, UINTN row) {
+  const CHAR16 text[] = {character, 0};
+  PrintAt(column, row, text, kKeepAttribute);
+}
+
 void ShowMasked(UINTN typed, UINTN max_length, UINTN column, UINTN row) {
   for (UINTN i = 0; i < max_length && column + i < gTextColumns; ++i) {
-    PutCharAt(i < typed ? kMask : u' ', CellIndex(column + i, row));
+    PutKeepingColour(i < typed ? kMask : u' ', column + i, row);
   }
   MarkDirtyRows(row, row);
   FlushScreenBuffer();
@@ -67,7 +73,7 @@ void DrawPasswordBox(uint16_t title_token, UINTN width, UINTN* column, UINTN* ro
     override_ui->draw_password_box(title_token, width, column, row);
     return;
   }
-  // Over the quiet-boot logo the platform shows graphics; the prompt needs its text screen.
+  // Over the quiet-boot logo the console shows graphics, where text would not appear.
   SetConsoleScreenMode(EfiConsoleControlScreenText);
   SelectConsoleMode();
   ClearGraphicsScreen();
@@ -155,7 +161,7 @@ void ShowPasswordError(UINTN width, uint16_t token, UINTN column, UINTN row, boo
   }
   const UINTN shown = message != nullptr ? Cells(message.get()) : 0;
   for (UINTN i = 0; i < shown && column + i < gTextColumns; ++i) {
-    PutCharAt(u' ', CellIndex(column + i, row));
+    PutKeepingColour(u' ', column + i, row);
   }
   MarkDirtyRows(row, row);
   FlushScreenBuffer();

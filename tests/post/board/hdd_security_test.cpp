@@ -8,6 +8,7 @@
 #include "browser/hooks/hook_runner.h"
 #include "browser/variables/drive_security.h"
 #include "browser/variables/setup_slots.h"
+#include "post/flow/post_screen.h"
 #include "post/security/hdd_security.h"
 #include "tests/browser/support/engine_test.h"
 #include "tests/fake/device_path_bytes.h"
@@ -272,6 +273,25 @@ TEST_F(HddSecurityTest, WithoutTheDriveRecordThePagesQuestionsAreNotFound) {
       firmware().variables().Find(kDriveSecurityVariableName, kDriveSecurityVariableGuid);
   ASSERT_NE(variable, nullptr);
   EXPECT_EQ(variable->data, std::vector<uint8_t>(kDriveSecurityVariableSize, 0));
+}
+
+// In quiet boot the drive prompt blanks the logo; once the drive is unlocked the logo is back.
+TEST_F(HddSecurityTest, TheQuietBootPictureIsBackAfterTheDrivePrompt) {
+  constexpr uint32_t kLogoBlue = 0x0000FF;
+  FakeGraphicsOutput& screen = firmware().AddGraphicsOutput();
+  LocateGraphicsOutput();
+  ASSERT_NE(gGraphicsOutput, nullptr);
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL blue = {.blue = 0xFF, .green = 0, .red = 0, .reserved = 0};
+  gGraphicsOutput->blt(gGraphicsOutput, &blue, EfiBltVideoFill, 0, 0, 0, 0, screen.Width(),
+                       screen.Height(), 0);
+  gQuietBoot = 1;
+  AddLockedDrive(u"DISK1", 3, "ABC");
+  Type(100, u"abc");
+
+  CheckBootPasswordHook(nullptr);
+
+  ASSERT_TRUE(Showed(u"Enter User password:"));
+  EXPECT_EQ(screen.Pixel(screen.Width() / 2, screen.Height() / 2), kLogoBlue);
 }
 
 }  // namespace

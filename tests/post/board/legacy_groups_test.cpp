@@ -5,9 +5,12 @@
 #include <list>
 
 #include "browser/variables/legacy_dev_order.h"
+#include "browser/variables/setup_slots.h"
+#include "browser/variables/variable_cache.h"
 #include "post/boot/boot_launch.h"
 #include "post/boot/boot_options.h"
 #include "post/boot/legacy_groups.h"
+#include "post/boot/option_changes.h"
 #include "tests/fake/device_path_bytes.h"
 #include "tests/post/boot/boot_test.h"
 #include "uefi/global_variable.h"
@@ -148,6 +151,46 @@ TEST_F(LegacyGroupsTest, AMalformedGroupWritesNothing) {
   EXPECT_EQ(Stored(u"LegacyDevOrder", kLegacyDevOrderGuid), odd);
   EXPECT_TRUE(Stored(u"LegacyDev", kLegacyDevOrderGuid).empty());
   EXPECT_EQ(FindBootOption(1)->device_count, 0);
+}
+
+// Setup shows a disabled device as the placeholder; the front end's save stores it disabled in
+// its group again, whether the user left the group as it was or moved a device.
+TEST_F(LegacyGroupsTest, TheFrontEndsSaveKeepsADisabledDeviceInItsGroup) {
+  struct CASE {
+    const char* name;
+    std::vector<uint16_t> shown;  // the page's order; 0xFFFF for the disabled device's place
+    std::vector<uint16_t> stored;
+  };
+  constexpr uint16_t kShownDisabled = 0xFFFF;
+  constexpr uint32_t kStoredByTheSave = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
+  const CASE cases[] = {
+      {"nothing changed", {3, 4, kShownDisabled}, {3, 4, 0xFF05}},
+      {"disk 4 moved first", {4, 3, kShownDisabled}, {4, 3, 0xFF05}},
+  };
+  AddDisk(3);
+  AddDisk(4);
+  const std::vector<uint8_t> disabled = AddDisk(5);
+  PutBootOption(1, LOAD_OPTION_ACTIVE, u"Hard Disk", BbsPath(BBS_TYPE_HARDDRIVE));
+  PutOrder({1});
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    firmware().variables().Put(u"LegacyDevOrder", kLegacyDevOrderGuid, 7,
+                               Group(BBS_TYPE_HARDDRIVE, {3, 0xFF05, 4}));
+    firmware().variables().Put(u"DisabledDevs", kDisabledDevsGuid, kStoredByTheSave, disabled);
+    ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+    ASSERT_EQ(BuildVariableCache(nullptr), EFI_SUCCESS);
+    std::vector<uint16_t> shown = c.shown;
+    for (uint16_t& entry : shown) entry = entry == kShownDisabled ? gBootOrderPlaceholder : entry;
+    const std::vector<uint8_t> page = Group(BBS_TYPE_HARDDRIVE, shown);
+    ASSERT_EQ(SetCacheEntry(&gVariableCache[kLegacyDevOrderSlot], page.data(), page.size()), true);
+
+    EXPECT_EQ(SaveBootAndDriverOrder(), EFI_SUCCESS);
+
+    EXPECT_EQ(Stored(u"LegacyDevOrder", kLegacyDevOrderGuid), Group(BBS_TYPE_HARDDRIVE, c.stored));
+    EXPECT_EQ(Stored(u"DisabledDevs", kDisabledDevsGuid), disabled);
+    ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+    EXPECT_EQ(FindBootOption(1)->device_count, 3) << "the disabled device still belongs";
+  }
 }
 
 }  // namespace

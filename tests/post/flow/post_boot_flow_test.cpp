@@ -305,7 +305,8 @@ TEST_F(PostBootFlow, TheFirstOptionFlowMakesOneAttemptAndReturns) {
   const CASE cases[] = {
       {"one attempt", false, false, "^first option\nreturned 0, BootFlow 0, BootNext absent\n$"},
       {"F8 pressed", true, false, "^returned unsupported, BootFlow 0, BootNext absent\n$"},
-      {"BootNext waiting", false, true, "^returned unsupported, BootFlow 0, BootNext kept\n$"},
+      // The flow boots its first option only: "BootNext" is used up without a boot.
+      {"BootNext waiting", false, true, "^returned unsupported, BootFlow 0, BootNext absent\n$"},
   };
   GivenTwoOptions();
   PutSetup({});

@@ -10,6 +10,8 @@
 #include <numeric>
 
 #include "browser/engine/post_services.h"
+#include "browser/text/screen_buffer.h"
+#include "post/flow/logo_drawing.h"
 #include "post/flow/post_hot_keys.h"
 #include "post/flow/post_screen.h"
 #include "tests/fake/ffs_builder.h"
@@ -265,6 +267,29 @@ TEST_F(QuietBootNative, ALogoThatCannotBeDecodedDrawsNothingAndPostGoesOn) {
         },
         ExitedWithCode(0), "^booted; screen blank; tables 0\n$");
   }
+}
+
+// A prompt over the logo moves the screen to its text mode and blanks it; afterwards the logo is
+// back, in the panel's mode it was drawn in.
+TEST_F(QuietBootNative, TheLogoComesBackInItsOwnModeAfterAPrompt) {
+  GivenLogo(TwoColourBmp(1920, 1080));
+  FakeGraphicsOutput& screen =
+      GivenPanel({{1024, 768}, {2560, 1440}, {1920, 1080}}, /*with_edid=*/true);
+  ShowPostScreen();
+  ASSERT_EQ(screen.Width(), 2560u);
+  UINTN width = 0;
+  UINTN height = 0;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* picture = CaptureScreenImage(&width, &height);
+  ASSERT_NE(picture, nullptr);
+  SetClosestGopMode(1024, 768);
+  ClearGraphicsScreen();
+
+  RestoreScreenImage(picture, width, height);
+
+  EXPECT_EQ(screen.Width(), 2560u);
+  EXPECT_EQ(screen.Height(), 1440u);
+  EXPECT_EQ(screen.Pixel(768, 500), kRed);
+  EXPECT_EQ(screen.Pixel(1791, 500), kBlue);
 }
 
 }  // namespace

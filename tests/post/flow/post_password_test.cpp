@@ -7,13 +7,22 @@
 #include <cstring>
 #include <string>
 
+#include "browser/engine/form_browser.h"
+#include "browser/engine/hii_protocols.h"
 #include "browser/engine/password_encoding.h"
 #include "browser/engine/post_services.h"
 #include "browser/text/screen_buffer.h"
+#include "post/boot/boot_hot_keys.h"
+#include "post/boot/boot_menu.h"
+#include "post/boot/setup_entry_signal.h"
+#include "post/flow/boot_flow.h"
 #include "post/flow/post_screen.h"
 #include "post/security/password_check.h"
+#include "tests/fake/hii_package_builder.h"
 #include "tests/post/flow/post_flow_test.h"
 #include "uefi/console_control.h"
+#include "uefi/global_variable.h"
+#include "uefi/ifr_builder.h"
 #include "uefi/post_ui_override.h"
 #include "uefi/simple_text.h"
 
@@ -24,6 +33,8 @@ using ::testing::ExitedWithCode;
 constexpr EFI_GUID kPasswordGuid = {
     0xC811FA38, 0x42C8, 0x4579, {0xA9, 0xBB, 0x60, 0xE9, 0x4E, 0xDD, 0xFB, 0x34}};
 constexpr uint32_t kPasswordAttributes = 3;
+constexpr EFI_GUID kTimeoutGuid = {
+    0x6E9A738A, 0x0E1F, 0x4173, {0x87, 0x53, 0xF8, 0x54, 0xFF, 0x80, 0x8B, 0xBE}};
 constexpr EFI_STATUS_CODE_VALUE kPasswordInvalidCode = 0x03051001;
 constexpr uint64_t kKeyGapMilliseconds = 100;
 
@@ -91,10 +102,6 @@ class AdministratorPasswordOnly : public PostPasswords {
  protected:
   void BeforeDriverLoads() override { PutPasswords(u"", u"Falcon"); }
 };
-class UserPasswordInQuietBoot : public PostPasswords {
- protected:
-  void BeforeDriverLoads() override { PutPasswords(u"Kestrel", u"", /*quiet_boot=*/1); }
-};
 
 TEST_F(UserPasswordOnly, TheRightPasswordInEitherCaseGivesFullAccessYetNoBootMenu) {
   ScriptReportingImage();
@@ -146,9 +153,14 @@ TEST_F(UserPasswordOnly, EscCostsNoTryAndTheTwentyFirstCharacterIsIgnored) {
         at = TypeLater(at, u"abcdefghijklmnopqrstu");
         const uint64_t full_at = at;
         firmware().events().At((full_at + 50) * 1'000'000, [] {
+          // The '*' are drawn in the field's blue on light grey.
+          constexpr uint8_t kFieldColour = 0x71;
           UINTN masks = 0;
           for (UINTN cell = 0; cell < ScreenCells(); ++cell) {
-            masks += gScreenBuffer->characters[cell] == u'*' ? 1 : 0;
+            masks += gScreenBuffer->characters[cell] == u'*' &&
+                             gScreenBuffer->attributes[cell] == kFieldColour
+                         ? 1
+                         : 0;
           }
           Transcript() += std::to_string(masks) + " shown\n";
         });
@@ -195,14 +207,18 @@ TEST_F(UserPasswordOnly, ThreeWrongEntriesHaltWithTheMessageShown) {
       ExitedWithCode(0), "^halted; invalid shown last: yes; code reported: yes\n$");
 }
 
+// The platform's console control: what the console shows now, text or graphics.
+EFI_CONSOLE_CONTROL_SCREEN_MODE gConsoleShows = EfiConsoleControlScreenText;
 EFI_CONSOLE_CONTROL_PROTOCOL gConsoleControl = {
     [](EFI_CONSOLE_CONTROL_PROTOCOL*, EFI_CONSOLE_CONTROL_SCREEN_MODE* mode, BOOLEAN*, BOOLEAN*)
         EFIAPI -> EFI_STATUS {
-          *mode = EfiConsoleControlScreenText;
+          *mode = gConsoleShows;
           return EFI_SUCCESS;
         },
-    [](EFI_CONSOLE_CONTROL_PROTOCOL*, EFI_CONSOLE_CONTROL_SCREEN_MODE)
-        EFIAPI -> EFI_STATUS { return EFI_SUCCESS; },
+    [](EFI_CONSOLE_CONTROL_PROTOCOL*, EFI_CONSOLE_CONTROL_SCREEN_MODE mode) EFIAPI -> EFI_STATUS {
+      gConsoleShows = mode;
+      return EFI_SUCCESS;
+    },
     nullptr,
 };
 
@@ -225,42 +241,200 @@ TEST_F(UserPasswordOnly, InputThatCameWithoutANotificationIsStillAskedFor) {
       ExitedWithCode(0), "^booted 1; asked 1; SystemAccess 0\n$");
 }
 
-}  // namespace
+// Another driver's forms: one form set with one page.
+EFI_HII_HANDLE AddDriverForms() {
+  constexpr EFI_GUID kFormSet = {0x5e1f0a27, 0x3c44, 0x4b8d, {0x9a, 1, 2, 3, 4, 5, 6, 7}};
+  constexpr EFI_GUID kList = {0x5e1f0a28, 0x3c44, 0x4b8d, {0x9a, 1, 2, 3, 4, 5, 6, 7}};
+  constexpr EFI_STRING_ID kTitle = 2;
+  constexpr EFI_STRING_ID kHelp = 3;
+  IfrPackageBuilder forms;
+  forms.FormSet(kFormSet, kTitle, kHelp, {EFI_HII_PLATFORM_SETUP_FORMSET_GUID});
+  forms.Form(1, kTitle).Subtitle(kTitle).End();
+  forms.End();
+  STRING_PACKAGE strings;
+  strings.language = "en-US";
+  strings.strings = {{kTitle, u"Driver"}, {kHelp, u"Help"}};
+  const std::vector<uint8_t> list =
+      BuildPackageList(kList, {BuildStringPackage(strings), forms.Build()});
+  EFI_HII_HANDLE handle = nullptr;
+  gHiiDatabase->new_package_list(gHiiDatabase,
+                                 reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list.data()),
+                                 nullptr, &handle);
+  return handle;
+}
 
-namespace {
+EFI_STATUS ShowDriverForms(EFI_HII_HANDLE handle) {
+  return SendForm(&gFormBrowser2Interface, &handle, 1, nullptr, 0, nullptr, nullptr);
+}
 
-// The platform's console control: it shows the screen it was last switched to.
-EFI_CONSOLE_CONTROL_SCREEN_MODE gShownScreen = EfiConsoleControlScreenText;
-EFI_CONSOLE_CONTROL_PROTOCOL gSwitchingConsoleControl = {
-    [](EFI_CONSOLE_CONTROL_PROTOCOL*, EFI_CONSOLE_CONTROL_SCREEN_MODE* mode, BOOLEAN*, BOOLEAN*)
-        EFIAPI -> EFI_STATUS {
-          *mode = gShownScreen;
-          return EFI_SUCCESS;
-        },
-    [](EFI_CONSOLE_CONTROL_PROTOCOL*, EFI_CONSOLE_CONTROL_SCREEN_MODE mode) EFIAPI -> EFI_STATUS {
-      gShownScreen = mode;
-      return EFI_SUCCESS;
-    },
-    nullptr,
-};
-
-TEST_F(UserPasswordInQuietBoot, ThePromptIsShownOnTheTextScreenNotBehindTheLogo) {
-  ScriptReportingImage();
+// Whoever does not know the user password gets neither into setup nor to a boot, whatever
+// order the platform's boot phase, other drivers and the keys come in: each way ends at the
+// prompt, which halts the machine after three wrong entries.
+TEST_F(UserPasswordOnly, NoWayInPassesByThePassword) {
+  struct WAY {
+    const char* name;
+    std::function<void()> go;
+  };
+  constexpr uint64_t kWhilePromptWaits = 500;
+  constexpr uint16_t kF3 = 0x0D;
+  const WAY ways[] = {
+      {"F2 at POST",
+       [this] {
+         Press(Key::Scan(SCAN_F2));
+         RunPost();
+       }},
+      {"F8 at POST",
+       [this] {
+         Press(Key::Scan(SCAN_F8));
+         RunPost();
+       }},
+      {"a boot-option hot key at POST",
+       [this] {
+         const std::vector<uint8_t> option = Stored(u"Boot0001", kGlobalVariableGuid);
+         const uint32_t key_data = 1u << kBootKeyInputKeyCountShift;
+         std::vector<uint8_t> key(10);
+         const uint32_t crc = Crc32(option.data(), option.size());
+         const uint16_t number = 1;
+         std::memcpy(key.data(), &key_data, 4);
+         std::memcpy(key.data() + 4, &crc, 4);
+         std::memcpy(key.data() + 8, &number, 2);
+         key.insert(key.end(), {kF3, 0, 0, 0});
+         PutVariable(u"Key0001", kGlobalVariableGuid, 7, key);
+         Press(Key::Scan(kF3));
+         RunPost();
+       }},
+      {"setup forced by the stored boot flow",
+       [this] {
+         PutVariable(u"BootFlow", kBootFlowVariableGuid, 2, {1, 0, 0, 0});
+         RunPost();
+       }},
+      {"SendForm before POST", [] { ShowDriverForms(AddDriverForms()); }},
+      {"SendForm while POST asks",
+       [this] {
+         const EFI_HII_HANDLE forms = AddDriverForms();
+         firmware().events().At(kWhilePromptWaits * 1'000'000, [forms] { ShowDriverForms(forms); });
+         RunPost();
+       }},
+      {"SendForm after a first-option POST",
+       [this] {
+         PutVariable(u"BootFlow", kBootFlowVariableGuid, 2, {7, 0, 0, 0});
+         RunPost();
+         ShowDriverForms(AddDriverForms());
+       }},
+      {"the front end's boot menu from another driver's forms",
+       [] {
+         BuildBootMenuList();
+         BootFromBootMenu();
+       }},
+      {"POST while SendForm asks",
+       [this] {
+         // POST boots at once, while the keys are still to come.
+         PutVariable(u"SetupTimeout", kTimeoutGuid, kPasswordAttributes, {0, 0});
+         firmware().events().At(kWhilePromptWaits * 1'000'000, [] { RunPost(); });
+         ShowDriverForms(AddDriverForms());
+       }},
+      {"a nested call while POST asks",
+       [this] {
+         firmware().events().At(kWhilePromptWaits * 1'000'000, [] { RunPost(); });
+         RunPost();
+       }},
+  };
+  PutBootOption(1, true, u"Disk");
+  PutOrder({1});
+  ScriptImage(1, EFI_SUCCESS, /*takes_over=*/true);
+  // The consoles are there before anything runs, as on the machine.
   firmware().protocols().InstallPlatformProtocol(nullptr, kConsoleControlProtocolGuid,
-                                                 &gSwitchingConsoleControl);
+                                                 &gConsoleControl);
   firmware().AddGraphicsOutput();
-  ASSERT_EQ(gPostState, kPostQuietBootLogo);
-  ASSERT_EQ(gShownScreen, EfiConsoleControlScreenGraphics);
+  ASSERT_EQ(gPostState, kPostTextScreen);
+  // The front end's own entry, as it opens setup or the boot menu.
+  SetupObserver() = [] { SignalSetupEnter(); };
+  for (const WAY& way : ways) {
+    SCOPED_TRACE(way.name);
+    EXPECT_EXIT(
+        {
+          TypeLater(1000, u"one\r\rtwo\r\rthree\r");
+          firmware().events().SetIdleHandler([]() -> bool {
+            Transcript() += "halted\n";
+            EndWithTranscript();
+          });
+          way.go();
+          Transcript() += "returned\n";
+          EndWithTranscript();
+        },
+        ExitedWithCode(0), "^halted\n$");
+  }
+}
+
+// The user's level may not enter setup: when every option comes back, the list is tried again.
+TEST_F(BothPasswords, AtTheUsersLevelTheListIsTriedAgainWhenEveryOptionReturns) {
+  PutBootOption(1, true, u"Disk");
+  PutOrder({1});
+  static int boots = 0;
+  firmware().images().Add(
+      {.device_path = FilePathFor(u"Boot0001.efi"),
+       .entry = [this](EFI_HANDLE, EFI_SYSTEM_TABLE*) -> EFI_STATUS {
+         Transcript() += "booted 1\n";
+         if (++boots == 3) {
+           Transcript() += "said " + std::to_string(TimesShown(u"No option to boot to.")) + "\n";
+           EndWithTranscript();
+         }
+         return EFI_SUCCESS;
+       }});
   EXPECT_EXIT(
       {
-        firmware().events().At(500 * 1'000'000ull, [] {
-          Transcript() +=
-              gShownScreen == EfiConsoleControlScreenText ? "text shown\n" : "logo shown\n";
-        });
         TypeLater(1000, u"Kestrel\r");
+        firmware().events().SetIdleHandler([]() -> bool {
+          Transcript() += "waits for a key\n";
+          EndWithTranscript();
+        });
         RunPost();
       },
-      ExitedWithCode(0), "^text shown\nbooted 1; asked 1; SystemAccess 0\n$");
+      ExitedWithCode(0), "^booted 1\nbooted 1\nbooted 1\nsaid 0\n$");
+}
+
+class QuietBootUserPassword : public PostPasswords {
+ protected:
+  void BeforeDriverLoads() override {
+    constexpr size_t kQuietBootByte = 80;
+    PutPasswords(u"Kestrel", u"");
+    std::vector<uint8_t> record = Stored(u"OkaZubSetup", kPasswordGuid);
+    record[kQuietBootByte] = 1;
+    PutVariable(u"OkaZubSetup", kPasswordGuid, kPasswordAttributes, record);
+  }
+};
+
+// Over the quiet-boot logo the prompt switches the console to text, where it can be seen; once
+// the password is given the logo is back in graphics.
+TEST_F(QuietBootUserPassword, ThePromptIsShownInTextAndTheLogoComesBackAfterIt) {
+  constexpr uint32_t kLogoBlue = 0x0000FF;
+  constexpr uint64_t kWhilePromptWaits = 500'000'000;
+  constexpr uint64_t kAfterThePassword = 3'000'000'000;
+  firmware().protocols().InstallPlatformProtocol(nullptr, kConsoleControlProtocolGuid,
+                                                 &gConsoleControl);
+  FakeGraphicsOutput& screen = firmware().AddGraphicsOutput();
+  ASSERT_EQ(gPostState, kPostQuietBootLogo);
+  ASSERT_EQ(gConsoleShows, EfiConsoleControlScreenGraphics);
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL blue = {.blue = 0xFF, .green = 0, .red = 0, .reserved = 0};
+  gGraphicsOutput->blt(gGraphicsOutput, &blue, EfiBltVideoFill, 0, 0, 0, 0, screen.Width(),
+                       screen.Height(), 0);
+  const auto shows = [&screen] {
+    const bool logo = screen.Pixel(screen.Width() / 2, screen.Height() / 2) == kLogoBlue;
+    return std::string(gConsoleShows == EfiConsoleControlScreenText ? "text" : "graphics") +
+           (logo ? " with the logo" : " without the logo");
+  };
+  EXPECT_EXIT(
+      {
+        firmware().events().At(kWhilePromptWaits,
+                               [&] { Transcript() += "the prompt: " + shows() + "\n"; });
+        TypeLater(1000, u"Kestrel\r");
+        firmware().events().At(kAfterThePassword, [&] {
+          Transcript() += "after it: " + shows() + "\n";
+          EndWithTranscript();
+        });
+        RunPost();
+      },
+      ExitedWithCode(0), "^the prompt: text without the logo\nafter it: graphics with the logo\n$");
 }
 
 }  // namespace
