@@ -182,7 +182,7 @@ TEST_F(PostBootFlow, AFrontEndThatCannotStartEndsAForcedSetup) {
   EXPECT_EXIT(RunPost(), ExitedWithCode(0), "^setup\nbooted 1\n$");
 }
 
-TEST_F(PostBootFlow, WithNothingBootedAndNoFrontEndAKeyStartsTheNextRound) {
+TEST_F(PostBootFlow, WithNothingBootedAndNoFrontEndTheListIsTriedAgainAtOnce) {
   PutBootOption(1, true, u"Disk");
   PutOrder({1});
   static int starts = 0;
@@ -198,9 +198,8 @@ TEST_F(PostBootFlow, WithNothingBootedAndNoFrontEndAKeyStartsTheNextRound) {
          return EFI_SUCCESS;
        }});
   PutVariable(u"SetupTimeout", kTimeoutGuid, kStored, U16(0));
-  PressLater(30'000, Key::Char(u'x'));
   EXPECT_EXIT(RunPost(), ExitedWithCode(0),
-              "^booted 1 at 0 s\nsetup\nbooted 1 at 30 s\nsaid 1 time\n$");
+              "^booted 1 at 0 s\nsetup\nbooted 1 at 0 s\nsaid 0 time\n$");
 }
 
 TEST_F(PostBootFlow, ACallWhileSetupRunsEntersSetupAtOnceUnlessTheUserLevelForbidsIt) {
@@ -333,6 +332,21 @@ TEST_F(PostBootFlow, TheFirstOptionFlowMakesOneAttemptAndReturns) {
         },
         ExitedWithCode(0), c.transcript);
   }
+}
+
+TEST_F(PostBootFlow, TheFirstOptionFlowWithNoActiveOptionOpensSetupAfterTheFallback) {
+  PutBootOption(1, false, u"Disk");
+  PutOrder({1});
+  PutSetup({});
+  PutVariable(u"BootFlow", kBootFlowGuid, kBootServiceOnly, U32(7));
+  FrontEndKeepsMachine() = true;
+  EXPECT_EXIT(
+      {
+        const EFI_STATUS status = RunPost();
+        Transcript() += "returned " + std::to_string(status) + "\n";
+        EndWithTranscript();
+      },
+      ExitedWithCode(0), "^setup\n$");
 }
 
 // A platform that found an error during POST and prompts for it.
