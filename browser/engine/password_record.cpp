@@ -32,10 +32,16 @@ uint8_t* ReadPasswordVariable(UINTN* size) {
   return static_cast<uint8_t*>(ReadNvramVariable(record->name, &record->guid, nullptr, size));
 }
 
-uint32_t GetPasswordState() {
+SecretBuffer ReadPasswordRecord() {
   UINTN size = 0;
-  const PoolPtr<uint8_t> record(ReadPasswordVariable(&size));
-  return PasswordStateOf(record.get(), size);
+  SecretBuffer record;
+  record.Adopt(ReadPasswordVariable(&size), size);
+  return record;
+}
+
+uint32_t GetPasswordState() {
+  const SecretBuffer record = ReadPasswordRecord();
+  return PasswordStateOf(record.Data(), record.Size());
 }
 
 CHAR16* CopyAndEncodePassword(CHAR16* text, UINTN size) {

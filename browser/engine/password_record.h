@@ -3,6 +3,7 @@
 #pragma once
 
 #include "browser/engine/password_encoding.h"
+#include "browser/lib/secret_buffer.h"
 #include "uefi/base.h"
 
 inline constexpr UINTN kPasswordRecordSlot = 5;
@@ -10,6 +11,8 @@ inline constexpr UINTN kPasswordRecordSlot = 5;
 // A new pool copy of the record: from the working cache, else (no cached value of 81 bytes) from
 // its store. Null when there is none; *size is the size read.
 uint8_t* ReadPasswordVariable(UINTN* size);
+// The same copy in a buffer that wipes itself; empty when there is none.
+SecretBuffer ReadPasswordRecord();
 
 // kUserPasswordInstalled and kAdministratorPasswordInstalled for an 81-byte record, else 0.
 uint32_t GetPasswordState();

@@ -59,8 +59,8 @@ EFI_STATUS RegisterConsoleNotifications();
 void ReleasePostServices();
 
 // The access level that the password check gave: 1 user, 2 administrator, 0 none asked.
-inline constexpr uint8_t kAccessLevelUser = 1;
-extern uint8_t gSystemAccessLevel;
+inline constexpr uint32_t kAccessLevelUser = 1;
+extern uint32_t gSystemAccessLevel;
 // Set while the front end runs setup; SendForm refuses while it is set.
 extern bool gInSetup;
 // Set when POST was asked to enter setup.

@@ -15,6 +15,12 @@ bool SecretBuffer::Allocate(size_t size) {
   return true;
 }
 
+void SecretBuffer::Adopt(void* data, size_t size) {
+  Release();
+  data_ = static_cast<uint8_t*>(data);
+  size_ = data_ != nullptr ? size : 0;
+}
+
 void SecretBuffer::Release() {
   if (data_ == nullptr) return;
   WipeMemory(data_, size_);

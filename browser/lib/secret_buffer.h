@@ -29,6 +29,8 @@ class SecretBuffer {
 
   // A zeroed buffer of `size` bytes in place of the one held; false when it cannot be had.
   bool Allocate(size_t size);
+  // Takes over `data`, a pool buffer of `size` bytes that holds a secret, in place of the one held.
+  void Adopt(void* data, size_t size);
   // Wipes and frees the buffer held.
   void Release();
 

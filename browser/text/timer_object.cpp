@@ -68,6 +68,17 @@ void WaitForKeyOrTimeout(KEY_CODE_PROTOCOL* key_code) {
   CloseTimerEvent(&timer);
 }
 
+// The key-code protocol on the console input's handle, or null.
+KEY_CODE_PROTOCOL* ConsoleKeyCode() {
+  KEY_CODE_PROTOCOL* key_code = nullptr;
+  if (EFI_ERROR(gBootServices->handle_protocol(gSystemTable->console_in_handle,
+                                               &kKeyCodeProtocolGuid,
+                                               reinterpret_cast<void**>(&key_code)))) {
+    return nullptr;
+  }
+  return key_code;
+}
+
 }  // namespace
 
 const TIMER_METHODS gTimerObjectMethods = {CreateTimerObject, TimerDestroy, ReadAction,
@@ -87,15 +98,10 @@ EFI_STATUS CreateTimerObject(TIMER_OBJECT** object) {
   return status;
 }
 
-EFI_STATUS ReadTextKey(KEY_CODE_DATA* key) {
+EFI_STATUS ReadNextTextKey(KEY_CODE_DATA* key) {
   if (key == nullptr || gSystemTable == nullptr) return EFI_INVALID_PARAMETER;
-  KEY_CODE_PROTOCOL* key_code = nullptr;
-  if (EFI_ERROR(gBootServices->handle_protocol(gSystemTable->console_in_handle,
-                                               &kKeyCodeProtocolGuid,
-                                               reinterpret_cast<void**>(&key_code))) ||
-      key_code == nullptr) {
-    return EFI_NOT_FOUND;
-  }
+  KEY_CODE_PROTOCOL* key_code = ConsoleKeyCode();
+  if (key_code == nullptr) return EFI_NOT_FOUND;
   KEY_CODE_RECORD record = {};
   EFI_STATUS status = key_code->read_key(key_code, &record);
   if (EFI_ERROR(status)) {
@@ -105,6 +111,13 @@ EFI_STATUS ReadTextKey(KEY_CODE_DATA* key) {
   if (EFI_ERROR(status) || IsModifierOnly(record)) return EFI_NOT_READY;
   static_assert(sizeof(record) == sizeof(*key));
   std::memcpy(key, &record, sizeof(*key));
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ReadTextKey(KEY_CODE_DATA* key) {
+  const EFI_STATUS status = ReadNextTextKey(key);
+  if (EFI_ERROR(status)) return status;
+  KEY_CODE_PROTOCOL* key_code = ConsoleKeyCode();
   KEY_CODE_RECORD dropped = {};
   for (UINTN i = 0; i < kMaxDroppedKeys && !EFI_ERROR(key_code->read_key(key_code, &dropped));
        ++i) {

@@ -60,6 +60,9 @@ inline EFI_STATUS DestroyTimerObject(TIMER_OBJECT* object) {
 // came (or only a modifier); EFI_NOT_FOUND when the console input has no key-code protocol. Only
 // the first key of a burst counts: the keys pending after it are read and dropped.
 EFI_STATUS ReadTextKey(KEY_CODE_DATA* key);
+// The same wait for one key, but the keys pending after it stay queued for the next read: for
+// typed text, where every key of a burst counts.
+EFI_STATUS ReadNextTextKey(KEY_CODE_DATA* key);
 
 // A timer event, with a notification when `notify` is given; `type` is TimerPeriodic or
 // TimerRelative, `trigger_time` in 100-ns units. When the timer cannot be set the event is closed.

@@ -51,6 +51,7 @@ constexpr uint8_t kNormalAttribute = kDefaultTextAttribute;
 constexpr uint8_t kCurrentAttribute = kHighlightAttribute;
 constexpr CHAR16 kJoinLeft = u'\u251c';
 constexpr CHAR16 kJoinRight = u'\u2524';
+constexpr CHAR16 kBorder = u'\u2500';
 constexpr CHAR16 kArrowUp = u'\u25b2';
 constexpr CHAR16 kArrowDown = u'\u25bc';
 constexpr uint16_t kScanUp = 0x01;
@@ -151,11 +152,11 @@ void DrawBbsRow(const BBS_MENU& menu, INTN row) {
 void DrawBbsArrows(const BBS_MENU& menu) {
   if (kBbsListBoxRow >= gTextRows) return;
   const INTN top = menu.current - menu.highlight;
-  PutCharAt(top > 0 ? kArrowUp : kJoinRight, CellIndex(kBbsArrowColumn, kBbsListBoxRow));
+  PutCharAt(top > 0 ? kArrowUp : kBorder, CellIndex(kBbsArrowColumn, kBbsListBoxRow));
   const UINTN below = kBbsFirstRow + menu.visible;
   const bool more_below = static_cast<UINTN>(top) + menu.visible < gBootMenuEntryCount;
   if (below < gTextRows && gBootMenuEntryCount > kBbsVisibleRows) {
-    PutCharAt(more_below ? kArrowDown : u'\u2500', CellIndex(kBbsArrowColumn, below));
+    PutCharAt(more_below ? kArrowDown : kBorder, CellIndex(kBbsArrowColumn, below));
   }
 }
 
@@ -298,7 +299,8 @@ void ShowBbsBootMenu() {
   if (in == nullptr) return;
   for (;;) {
     EFI_INPUT_KEY key = {};
-    if (in->read_key_stroke(in, &key) == EFI_NOT_READY) {
+    // A keyboard that fails is waited on like one with no key: the popup must not spin.
+    if (EFI_ERROR(in->read_key_stroke(in, &key))) {
       UINTN index = 0;
       if (EFI_ERROR(gBootServices->wait_for_event(1, &in->wait_for_key, &index))) return;
       continue;

@@ -265,11 +265,14 @@ EFI_STATUS ApplyOsIndications() {
   UINTN size = sizeof(indications);
   status = gRuntimeServices->get_variable(u"OsIndications", &kGlobalVariableGuid, &attributes,
                                           &size, &indications);
-  if (EFI_ERROR(status)) {
+  // Only a missing variable is created; one the firmware cannot read as 8 bytes is not ours to
+  // overwrite.
+  if (status == EFI_NOT_FOUND) {
     indications = 0;
     return gRuntimeServices->set_variable(u"OsIndications", &kGlobalVariableGuid, kStoredAttributes,
                                           sizeof(indications), &indications);
   }
+  if (EFI_ERROR(status)) return status;
   if ((indications & kOsIndicationsBootToFirmwareUi) == 0) return EFI_SUCCESS;
   WriteStoredBootFlow(kBootFlowFirmwareUi);
   indications &= ~kOsIndicationsBootToFirmwareUi;

@@ -7,6 +7,7 @@
 #include "browser/hooks/hook_runner.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
+#include "browser/lib/secret_buffer.h"
 #include "browser/lib/variables.h"
 #include "browser/variables/defaults_caches.h"
 #include "browser/variables/setup_slots.h"
@@ -43,8 +44,9 @@ enum WALK_RESULT {
 // Defaults for a machine whose password record is short, as on its first boot.
 void PrepareBoot() {
   UINTN size = 0;
-  const PoolPtr<uint8_t> record(GetSetupVariableCached(kPasswordSlot, &size));
-  if (record == nullptr || size < kPasswordRecordBytes) {
+  SecretBuffer record;
+  record.Adopt(GetSetupVariableCached(kPasswordSlot, &size), size);
+  if (record.Size() < kPasswordRecordBytes) {
     LoadAllDefaults();
     SetupBrowserCleanup(EFI_SUCCESS);
   }
@@ -89,15 +91,8 @@ WALK_RESULT WalkBootOrder(EFI_STATUS* status, bool* attempted_before) {
   // The active head ends at the first missing or inactive entry: disabled options stand last.
   UINTN head = 0;
   while (head < entries && IsActive(FindBootOption(order.get()[head]))) ++head;
-  if (head == 0) {
-    const WALK_RESULT result = FallBack(status);
-    // The first-option flow makes one attempt; with no option the fallback was that attempt.
-    if (gBootFlow == FIRST_OPTION_BOOT_FLOW) {
-      ResetBootFlow();
-      return kWalkReturn;
-    }
-    return result;
-  }
+  // With no option to try, even the first-option flow goes on as a list that was exhausted.
+  if (head == 0) return FallBack(status);
   if (gEnterSetup == 0) ClosePendingPostEvent();
   for (;;) {
     UINTN legacy_size = 0;
@@ -166,21 +161,13 @@ bool LegacyGroupCanBoot(const uint8_t* legacy_order, UINTN size, uint64_t group_
 EFI_STATUS SetUpAndBoot() {
   EFI_STATUS status = EFI_SUCCESS;
   bool attempted = false;
-  bool list_exhausted = false;
   for (;;) {
-    const bool setup_requested = gEnterSetup != 0;
+    // A front end that fails to start is no reason to stop: the boot goes on.
     status = RunSetupIfRequested(status);
     if (gPostFlowDepth != 1) {
       --gPostFlowDepth;
       return status;
     }
-    // Nothing booted and setup could not help: rather than trying the same list again at once,
-    // say so and let a key start the next round.
-    if (list_exhausted && (!setup_requested || EFI_ERROR(status)) &&
-        ShowNothingToBoot(&status) == kWalkEnterSetup) {
-      continue;
-    }
-    list_exhausted = false;
     PrepareBoot();
     if (!BootNextOption(&status)) {
       ResetBootFlow();
@@ -193,7 +180,6 @@ EFI_STATUS SetUpAndBoot() {
     // Every option came back: setup opens, except at the user's level, which may not enter it and
     // tries the list again at once, after the legacy BIOS had its own way.
     if (gSystemAccessLevel != kAccessUser) {
-      list_exhausted = true;
       gEnterSetup = 1;
     } else {
       LegacyBootPath(nullptr);

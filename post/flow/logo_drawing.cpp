@@ -65,10 +65,9 @@ void ClearScreen(EFI_GRAPHICS_OUTPUT_PROTOCOL* gop) {
 
 // The quiet-boot byte of the password record asks for the panel's native mode.
 bool NativeModeRequested() {
-  UINTN size = 0;
-  PoolPtr<uint8_t> record(ReadPasswordVariable(&size));
-  return record != nullptr && size >= sizeof(SETUP_PASSWORD_RECORD) &&
-         record.get()[offsetof(SETUP_PASSWORD_RECORD, quiet_boot)] == kQuietBootNativeMode;
+  const SecretBuffer record = ReadPasswordRecord();
+  return record.Size() >= sizeof(SETUP_PASSWORD_RECORD) &&
+         record.Data()[offsetof(SETUP_PASSWORD_RECORD, quiet_boot)] == kQuietBootNativeMode;
 }
 
 // The first graphics output whose handle also carries a device path: the real display.

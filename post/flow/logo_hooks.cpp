@@ -33,10 +33,9 @@ uint8_t SetupByte(UINTN offset) {
 }
 
 bool QuietBootSelectsNativeMode() {
-  UINTN size = 0;
-  PoolPtr<uint8_t> record(ReadPasswordVariable(&size));
-  return record != nullptr && size >= sizeof(SETUP_PASSWORD_RECORD) &&
-         record.get()[offsetof(SETUP_PASSWORD_RECORD, quiet_boot)] == kQuietBootNativeMode;
+  const SecretBuffer record = ReadPasswordRecord();
+  return record.Size() >= sizeof(SETUP_PASSWORD_RECORD) &&
+         record.Data()[offsetof(SETUP_PASSWORD_RECORD, quiet_boot)] == kQuietBootNativeMode;
 }
 
 bool IsLargeScreen() {

@@ -42,6 +42,7 @@ namespace {
 constexpr uint64_t kTenthOfSecond = 1'000'000;  // in 100-ns units
 constexpr uint32_t kTenthsPerSecond = 10;
 constexpr uint32_t kLongestWaitTenths = 0xFFFE;
+constexpr uint16_t kFirstCutSeconds = 6553;  // from here on the wait is the longest one
 constexpr uint16_t kKeyboardStatusPort = 0x64;
 constexpr uint16_t kPostCodePort = 0x80;
 constexpr uint8_t kKeyboardOutputFull = 0x01;
@@ -71,8 +72,8 @@ POST_WAIT ReadPostTimeout() {
     StoreTimeout(seconds);
   }
   if (seconds == kEndlessPostTimeout) return {.endless = true, .tenths = 0};
-  const uint32_t tenths = uint32_t{seconds} * kTenthsPerSecond;
-  return {.endless = false, .tenths = tenths > kLongestWaitTenths ? kLongestWaitTenths : tenths};
+  if (seconds >= kFirstCutSeconds) return {.endless = false, .tenths = kLongestWaitTenths};
+  return {.endless = false, .tenths = uint32_t{seconds} * kTenthsPerSecond};
 }
 
 void EFIAPI OnKeySettleTick(EFI_EVENT, void*) { PollPostKeysOnce(); }

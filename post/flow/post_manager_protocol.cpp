@@ -268,10 +268,11 @@ EFI_STATUS EFIAPI ShowPostEntryBox(EFI_HANDLE hii_handle, uint16_t title_token,
                           validate);
 }
 
-void ShareState(POST_UI_OVERRIDE_PROTOCOL* override, POST_UI_SHARED_STATE selector, void* pointer) {
+EFI_STATUS ShareState(POST_UI_OVERRIDE_PROTOCOL* override, POST_UI_SHARED_STATE selector,
+                      void* pointer) {
   const bool third = selector == kShareHiiHandle || selector == kShareLanguages ||
                      selector == kShareGraphicsOutput;
-  override->share_state(selector, 1, third ? pointer : nullptr, third ? nullptr : pointer);
+  return override->share_state(selector, 1, third ? pointer : nullptr, third ? nullptr : pointer);
 }
 
 }  // namespace
@@ -296,8 +297,9 @@ EFI_STATUS SyncPostUiOverride() {
   ShareState(override, kShareBootPlaceholder, &gBootOrderPlaceholder);
   ShareState(override, kShareDriverPlaceholder, &gDriverOrderPlaceholder);
   ShareState(override, kShareBootLogoTable, &gBootLogoTable);
+  const EFI_STATUS shared = ShareState(override, kShareBootLogoTableKey, &gBootLogoTableKey);
   override->hand_over(gImageHandle, gSystemTable);
-  return override->share_state(kShareBootLogoTableKey, 1, nullptr, &gBootLogoTableKey);
+  return shared;
 }
 
 void DrawPostProgressBar() {

@@ -73,10 +73,9 @@ bool ScreenIs(UINTN width, UINTN height) {
 }
 
 void ReadQuietBoot() {
-  UINTN size = 0;
-  PoolPtr<uint8_t> record(ReadPasswordVariable(&size));
+  const SecretBuffer record = ReadPasswordRecord();
   // The quiet-boot byte follows the two password fields; a record that ends before it has none.
-  gQuietBoot = record != nullptr && size > kQuietBootByte ? record.get()[kQuietBootByte] : 0;
+  gQuietBoot = record.Size() > kQuietBootByte ? record.Data()[kQuietBootByte] : 0;
 }
 
 void FitTextGeometryToConsole() {

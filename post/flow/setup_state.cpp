@@ -1,5 +1,5 @@
 #include "browser/engine/post_services.h"
 
-uint8_t gSystemAccessLevel = 0;
+uint32_t gSystemAccessLevel = 0;
 bool gInSetup = false;
 bool gEnterSetup = false;

@@ -101,7 +101,7 @@ UINTN PromptWidth() {
 
 uint32_t AskOverride(POST_UI_OVERRIDE_PROTOCOL* override_ui, UINTN mode) {
   UINTN tries = kPasswordTries;
-  gSystemAccessLevel = static_cast<uint8_t>(override_ui->check_password(mode, &tries, 0));
+  gSystemAccessLevel = static_cast<uint32_t>(override_ui->check_password(mode, &tries, 0));
   return gSystemAccessLevel;
 }
 
@@ -155,7 +155,7 @@ uint32_t PromptSystemPassword(UINTN* tries) {
 }
 
 EFI_STATUS SetSystemAccess(uint32_t level) {
-  gSystemAccessLevel = static_cast<uint8_t>(level);
+  gSystemAccessLevel = level;
   if (level != kAccessUser && level != kAccessAdministrator) return EFI_SUCCESS;
   uint8_t value = level == kAccessUser ? 1 : 0;
   return gRuntimeServices->set_variable(kSystemAccessVariable, &kSystemAccessVariableGuid,

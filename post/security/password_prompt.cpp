@@ -10,6 +10,7 @@
 #include "browser/text/screen_buffer.h"
 #include "browser/text/text_print.h"
 #include "browser/text/timer_object.h"
+#include "post/flow/post_manager.h"
 #include "post/flow/post_screen.h"
 #include "uefi/simple_text.h"
 
@@ -64,12 +65,7 @@ void ShowMasked(UINTN typed, UINTN max_length, UINTN column, UINTN row) {
 }  // namespace
 
 POST_UI_OVERRIDE_PROTOCOL* FindPostUiOverride() {
-  POST_UI_OVERRIDE_PROTOCOL* override_ui = nullptr;
-  if (EFI_ERROR(gBootServices->locate_protocol(&kPostUiOverrideProtocolGuid, nullptr,
-                                               reinterpret_cast<void**>(&override_ui)))) {
-    return nullptr;
-  }
-  return override_ui;
+  return EFI_ERROR(SyncPostUiOverride()) ? nullptr : gPostUiOverride;
 }
 
 void DrawPasswordBox(uint16_t title_token, UINTN width, UINTN* column, UINTN* row) {
@@ -120,7 +116,7 @@ EFI_STATUS ReadPasswordInput(CHAR16* buffer, UINTN max_length, UINTN column, UIN
   UINTN typed = 0;
   for (;;) {
     KEY_CODE_DATA key = {};
-    const EFI_STATUS status = ReadTextKey(&key);
+    const EFI_STATUS status = ReadNextTextKey(&key);
     if (status == EFI_NOT_READY) continue;
     if (EFI_ERROR(status)) {
       for (UINTN i = 0; i < typed; ++i) buffer[i] = 0;
@@ -159,7 +155,7 @@ void ShowPasswordError(UINTN width, uint16_t token, UINTN column, UINTN row, boo
   if (!wait) return;
   for (;;) {
     KEY_CODE_DATA key = {};
-    const EFI_STATUS status = ReadTextKey(&key);
+    const EFI_STATUS status = ReadNextTextKey(&key);
     if (status == EFI_NOT_READY) continue;
     if (EFI_ERROR(status) || key.unicode_char == kEnterCharacter) break;
   }

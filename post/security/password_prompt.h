@@ -10,7 +10,7 @@ inline constexpr uint16_t kEnterPasswordToken = 19;    // "Enter Password"
 inline constexpr uint16_t kInvalidPasswordToken = 20;  // "Invalid Password"
 inline constexpr uint16_t kNoTitleToken = 0xFFFF;
 
-// The override's interface, or null.
+// The override's interface, told the POST state first as for every box; null without one.
 POST_UI_OVERRIDE_PROTOCOL* FindPostUiOverride();
 
 // Draws the box; the input field's position goes to *column and *row.

@@ -4,12 +4,14 @@
 
 #include "browser/engine/boot_option_tables.h"
 #include "browser/engine/post_services.h"
+#include "browser/text/screen_buffer.h"
 #include "driver/string_tokens.h"
 #include "post/boot/boot_menu.h"
 #include "post/boot/boot_options.h"
 #include "post/flow/boot_flow.h"
 #include "tests/post/boot/boot_test.h"
 #include "uefi/global_variable.h"
+#include "uefi/simple_text.h"
 
 using ::testing::ElementsAre;
 
@@ -131,6 +133,85 @@ TEST_F(BootMenuTest, APopupChoiceBecomesTheChosenEntry) {
   EXPECT_EQ(ShowBootMenuPopup(), EFI_SUCCESS);
   EXPECT_EQ(gBootMenuChoice, 1);
   EXPECT_FALSE(gEnterSetup);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr UINTN kBbsBorderColumn = 50;
+constexpr UINTN kBbsTopBorderRow = 9;
+constexpr UINTN kBbsBottomBorderRow = 18;  // below the eight rows shown
+constexpr CHAR16 kBorderLine = u'\u2500';
+constexpr CHAR16 kMoreAbove = u'\u25b2';
+constexpr CHAR16 kMoreBelow = u'\u25bc';
+
+// Ten entries for the text popup, which shows eight at a time.
+class BbsPopup : public BootMenuTest {
+ protected:
+  void SetUp() override {
+    BootMenuTest::SetUp();
+    for (uint16_t i = 0; i < kEntries; ++i) entries_[i] = {names_[i], i};
+    gBootMenuEntries = entries_;
+    gBootMenuEntryCount = kEntries;
+  }
+  void TearDown() override {
+    gBootMenuEntries = nullptr;
+    gBootMenuEntryCount = 0;
+    BootMenuTest::TearDown();
+  }
+  CHAR16 Shown(UINTN column, UINTN row) {
+    return gScreenBuffer->characters[CellIndex(column, row)];
+  }
+
+  static constexpr uint16_t kEntries = 10;
+  CHAR16 names_[kEntries][8] = {u"Zero", u"One", u"Two",   u"Three", u"Four",
+                                u"Five", u"Six", u"Seven", u"Eight", u"Nine"};
+  BOOT_MENU_ENTRY entries_[kEntries] = {};
+};
+
+TEST_F(BbsPopup, TheBorderMarksEntriesAboveAndBelowAndKeepsItsLineElsewhere) {
+  struct CASE {
+    int downs;
+    CHAR16 top;
+    CHAR16 bottom;
+  };
+  for (const CASE& c : {CASE{0, kBorderLine, kMoreBelow}, CASE{8, kMoreAbove, kMoreBelow},
+                        CASE{9, kMoreAbove, kBorderLine}}) {
+    for (int i = 0; i < c.downs; ++i) Press(Key::Scan(SCAN_DOWN));
+    Press(Key::Enter());
+    ShowBbsBootMenu();
+    EXPECT_EQ(gBootMenuChoice, c.downs);
+    EXPECT_EQ(Shown(kBbsBorderColumn, kBbsTopBorderRow), c.top) << c.downs << " down";
+    EXPECT_EQ(Shown(kBbsBorderColumn, kBbsBottomBorderRow), c.bottom) << c.downs << " down";
+  }
+}
+
+// A keyboard that reports errors for its first second, then works.
+FakeFirmware* gFailingKeyboardFirmware = nullptr;
+EFI_INPUT_READ_KEY gWorkingRead = nullptr;
+int gFailedReads = 0;
+
+EFI_STATUS EFIAPI ReadFromFailingKeyboard(EFI_SIMPLE_TEXT_INPUT_PROTOCOL* in, EFI_INPUT_KEY* key) {
+  constexpr int kSpinLimit = 1000;
+  if (gFailingKeyboardFirmware->events().NowNanoseconds() < 1'000'000'000 &&
+      ++gFailedReads < kSpinLimit) {
+    return EFI_DEVICE_ERROR;
+  }
+  return gWorkingRead(in, key);
+}
+
+TEST_F(BbsPopup, AFailingKeyboardIsWaitedOnNotPolledInALoop) {
+  EFI_SIMPLE_TEXT_INPUT_PROTOCOL* in = SystemTable()->con_in;
+  gFailingKeyboardFirmware = &firmware();
+  gWorkingRead = in->read_key_stroke;
+  in->read_key_stroke = ReadFromFailingKeyboard;
+  PressLater(1000, Key::Scan(SCAN_DOWN));
+  PressLater(1100, Key::Enter());
+  ShowBbsBootMenu();
+  in->read_key_stroke = gWorkingRead;
+  EXPECT_LT(gFailedReads, 10);
+  EXPECT_EQ(gBootMenuChoice, 1);
 }
 
 }  // namespace

@@ -83,6 +83,23 @@ TEST_F(PostBootFlow, AnEndlessTimeOutWaitsForAHotKey) {
               "^setup\nbooted 1 after 600 s, time-out 65535, state 7\n$");
 }
 
+TEST_F(PostBootFlow, LongTimeOutsAreCutToTheLongestWait) {
+  GivenTwoOptions();
+  firmware().images().Add({.device_path = FilePathFor(u"Boot0001.efi"),
+                           .entry = [](EFI_HANDLE, EFI_SYSTEM_TABLE*) -> EFI_STATUS {
+                             Transcript() += "booted after " +
+                                             std::to_string(VirtualMilliseconds() / 100) +
+                                             " tenths\n";
+                             EndWithTranscript();
+                           }});
+  for (const uint16_t seconds : {6552, 6553, 7000}) {
+    PutVariable(u"SetupTimeout", kTimeoutGuid, kStored, U16(seconds));
+    EXPECT_EXIT(
+        RunPost(), ExitedWithCode(0),
+        seconds == 6552 ? "^booted after 65520 tenths\n$" : "^booted after 65534 tenths\n$");
+  }
+}
+
 TEST_F(PostBootFlow, DeleteF2AndDotEnterSetupButNotWithControlHeld) {
   struct CASE {
     EFI_KEY_DATA key;
@@ -165,7 +182,7 @@ TEST_F(PostBootFlow, AFrontEndThatCannotStartEndsAForcedSetup) {
   EXPECT_EXIT(RunPost(), ExitedWithCode(0), "^setup\nbooted 1\n$");
 }
 
-TEST_F(PostBootFlow, WithNothingBootedAndNoFrontEndAKeyStartsTheNextRound) {
+TEST_F(PostBootFlow, WithNothingBootedAndNoFrontEndTheListIsTriedAgainAtOnce) {
   PutBootOption(1, true, u"Disk");
   PutOrder({1});
   static int starts = 0;
@@ -181,9 +198,8 @@ TEST_F(PostBootFlow, WithNothingBootedAndNoFrontEndAKeyStartsTheNextRound) {
          return EFI_SUCCESS;
        }});
   PutVariable(u"SetupTimeout", kTimeoutGuid, kStored, U16(0));
-  PressLater(30'000, Key::Char(u'x'));
   EXPECT_EXIT(RunPost(), ExitedWithCode(0),
-              "^booted 1 at 0 s\nsetup\nbooted 1 at 30 s\nsaid 1 time\n$");
+              "^booted 1 at 0 s\nsetup\nbooted 1 at 0 s\nsaid 0 time\n$");
 }
 
 TEST_F(PostBootFlow, ACallWhileSetupRunsEntersSetupAtOnceUnlessTheUserLevelForbidsIt) {
@@ -254,6 +270,18 @@ TEST_F(PostAfterOsIndications, TheFirmwareUiRequestOpensSetupWithoutAKeyOrAWait)
   EXPECT_EXIT(RunPost(), ExitedWithCode(0), "^setup\nafter 0 s\n$");
 }
 
+class PostAfterLongOsIndications : public PostBootFlow {
+ protected:
+  void BeforeDriverLoads() override {
+    PutVariable(u"OsIndications", kGlobalVariableGuid, kStored, kLong);
+  }
+  const std::vector<uint8_t> kLong = {5, 0, 0, 0, 0, 0, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9};
+};
+
+TEST_F(PostAfterLongOsIndications, AnIndicationsVariableOfAnotherSizeIsLeftAsItIs) {
+  EXPECT_EQ(Stored(u"OsIndications", kGlobalVariableGuid), kLong);
+}
+
 TEST_F(PostBootFlow, RetryingTheBootListWithNothingToBootSaysSoAtOnceAndAfterEveryKey) {
   PutVariable(u"BootFlow", kBootFlowGuid, kBootServiceOnly, U32(5));
   PressLater(1000, Key::Char(u'x'));
@@ -304,6 +332,21 @@ TEST_F(PostBootFlow, TheFirstOptionFlowMakesOneAttemptAndReturns) {
         },
         ExitedWithCode(0), c.transcript);
   }
+}
+
+TEST_F(PostBootFlow, TheFirstOptionFlowWithNoActiveOptionOpensSetupAfterTheFallback) {
+  PutBootOption(1, false, u"Disk");
+  PutOrder({1});
+  PutSetup({});
+  PutVariable(u"BootFlow", kBootFlowGuid, kBootServiceOnly, U32(7));
+  FrontEndKeepsMachine() = true;
+  EXPECT_EXIT(
+      {
+        const EFI_STATUS status = RunPost();
+        Transcript() += "returned " + std::to_string(status) + "\n";
+        EndWithTranscript();
+      },
+      ExitedWithCode(0), "^setup\n$");
 }
 
 // A platform that found an error during POST and prompts for it.

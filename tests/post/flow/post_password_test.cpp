@@ -23,6 +23,7 @@
 #include "uefi/console_control.h"
 #include "uefi/global_variable.h"
 #include "uefi/ifr_builder.h"
+#include "uefi/post_ui_override.h"
 #include "uefi/simple_text.h"
 
 namespace {
@@ -49,8 +50,10 @@ void StoreField(uint8_t* field, const std::u16string& password) {
 
 class PostPasswords : public PostFlowTest {
  protected:
-  void PutPasswords(const std::u16string& user, const std::u16string& administrator) {
+  void PutPasswords(const std::u16string& user, const std::u16string& administrator,
+                    uint8_t quiet_boot = 0) {
     SETUP_PASSWORD_RECORD record = {};
+    record.quiet_boot = quiet_boot;
     if (!user.empty()) StoreField(record.user_password, user);
     if (!administrator.empty()) StoreField(record.administrator_password, administrator);
     const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
@@ -166,6 +169,21 @@ TEST_F(UserPasswordOnly, EscCostsNoTryAndTheTwentyFirstCharacterIsIgnored) {
         RunPost();
       },
       ExitedWithCode(0), "^20 shown\nbooted 1; asked 1; SystemAccess 0\n$");
+}
+
+TEST_F(UserPasswordOnly, APasswordThatArrivesInOneBurstCountsWhole) {
+  ScriptReportingImage();
+  EXPECT_EXIT(
+      {
+        // A serial or remote console delivers the whole line at once.
+        for (const char16_t key : std::u16string(u"Kestrel\r")) PressLater(1000, Key::Char(key));
+        firmware().events().At(60'000 * 1'000'000ull, [] {
+          Transcript() += "still asked after a minute\n";
+          EndWithTranscript();
+        });
+        RunPost();
+      },
+      ExitedWithCode(0), "^booted 1; asked 1; SystemAccess 0\n$");
 }
 
 TEST_F(UserPasswordOnly, ThreeWrongEntriesHaltWithTheMessageShown) {
@@ -417,6 +435,72 @@ TEST_F(QuietBootUserPassword, ThePromptIsShownInTextAndTheLogoComesBackAfterIt) 
         RunPost();
       },
       ExitedWithCode(0), "^the prompt: text without the logo\nafter it: graphics with the logo\n$");
+}
+
+}  // namespace
+
+namespace {
+
+// Another driver's password check: it notes what it was told before it was asked, and answers
+// with the level it is given.
+std::string gOverrideCalls;
+UINTN gOverrideLevel = 0;
+
+TEST_F(UserPasswordOnly, AnOverrideChecksThePasswordOnlyOnceItWasToldThePostState) {
+  static POST_UI_OVERRIDE_PROTOCOL override = {};
+  override.share_state = [](UINTN selector, UINTN, void*, void*) EFIAPI -> EFI_STATUS {
+    gOverrideCalls += std::to_string(selector) + " ";
+    return EFI_SUCCESS;
+  };
+  override.hand_over = [](EFI_HANDLE, void*) EFIAPI -> EFI_STATUS {
+    gOverrideCalls += "hand-over ";
+    return EFI_SUCCESS;
+  };
+  override.check_password = [](UINTN, UINTN*, UINTN) EFIAPI -> UINTN {
+    Transcript() += gOverrideCalls + "check\n";
+    return gOverrideLevel;
+  };
+  firmware().protocols().InstallPlatformProtocol(nullptr, kPostUiOverrideProtocolGuid, &override);
+  ScriptReportingImage();
+  // Any level the override reports lets the machine boot; a wide one is kept as it is.
+  for (const UINTN level : {UINTN{2}, UINTN{0x100}}) {
+    gOverrideLevel = level;
+    firmware().events().SetIdleHandler([] {
+      Transcript() += "halted\n";
+      EndWithTranscript();
+      return false;
+    });
+    EXPECT_EXIT(
+        RunPost(), ExitedWithCode(0),
+        "^0 3 4 5 6 7 8 9 12 13 hand-over check\nbooted 1; asked 0; SystemAccess absent\n$");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class AdministratorPasswordInNativeQuietBoot : public PostPasswords {
+ protected:
+  void BeforeDriverLoads() override { PutPasswords(u"", u"Falcon", /*quiet_boot=*/2); }
+};
+
+TEST_F(AdministratorPasswordInNativeQuietBoot, NoCopyOfThePasswordRecordIsFreedUnwiped) {
+  uint8_t field[kPasswordFieldBytes] = {};
+  StoreField(field, u"Falcon");
+  firmware().pool().WatchFor(std::vector<uint8_t>(field, field + sizeof(field)));
+  firmware().AddGraphicsOutput();
+  PutBootOption(1, true, u"Disk");
+  PutOrder({1});
+  firmware().images().Add(
+      {.device_path = FilePathFor(u"Boot0001.efi"),
+       .entry = [this](EFI_HANDLE, EFI_SYSTEM_TABLE*) -> EFI_STATUS {
+         Transcript() += "booted; freed unwiped " +
+                         std::to_string(firmware().pool().FreedBlocksHoldingWatched().size()) +
+                         "\n";
+         EndWithTranscript();
+       }});
+  EXPECT_EXIT(RunPost(), ExitedWithCode(0), "^booted; freed unwiped 0\n$");
 }
 
 }  // namespace
