@@ -214,6 +214,25 @@ TEST_F(LegacyGroupsTest, TheFrontEndsSaveKeepsADisabledDeviceInItsGroup) {
   }
 }
 
+// With no device disabled the save deletes a list of disabled devices that was never there: the
+// save still succeeds.
+TEST_F(LegacyGroupsTest, TheFrontEndsSaveWithNoDeviceDisabledSucceeds) {
+  AddDisk(3);
+  AddDisk(4);
+  PutBootOption(1, LOAD_OPTION_ACTIVE, u"Hard Disk", BbsPath(BBS_TYPE_HARDDRIVE));
+  PutOrder({1});
+  firmware().variables().Put(u"LegacyDevOrder", kLegacyDevOrderGuid, 7,
+                             Group(BBS_TYPE_HARDDRIVE, {3, 4}));
+  ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+  ASSERT_EQ(BuildVariableCache(nullptr), EFI_SUCCESS);
+  const std::vector<uint8_t> moved = Group(BBS_TYPE_HARDDRIVE, {4, 3});
+  ASSERT_EQ(SetCacheEntry(&gVariableCache[kLegacyDevOrderSlot], moved.data(), moved.size()), true);
+
+  EXPECT_EQ(SaveBootAndDriverOrder(), EFI_SUCCESS);
+
+  EXPECT_EQ(Stored(u"LegacyDevOrder", kLegacyDevOrderGuid), moved);
+}
+
 TEST_F(LegacyGroupsTest, ADefaultOrderWithAMalformedGroupChangesNeitherTheOrderNorTheGroups) {
   AddDisk(3);
   AddDisk(4);
