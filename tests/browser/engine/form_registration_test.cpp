@@ -232,4 +232,28 @@ TEST_F(FormRegistration, ADriverThatUpdatesItsFormsKeepsItsPagesWithTheNewContro
   }
 }
 
+TEST_F(FormRegistration, TwoUpdatesInOneQueueAreAppliedAsTheLastOne) {
+  AddForms(OneFormPackage(kSecondFormSet));
+  const EFI_HII_HANDLE driver = AddForms(TwoFormPackage(SecondForm::kCheckbox));
+  ASSERT_EQ(RegisterFormsPackages(), EFI_SUCCESS);
+  UINTN shown = 0;
+  ASSERT_NE(PageOfForm(driver, kSecondForm, &shown), nullptr);
+  gCurrentPageIndex = shown;
+  const uint64_t count = DynamicPageCount();
+  const UINTN pages = gSetupTables.page_list->count;
+
+  // Both updates come from one callback, so the loop sees them in one queue.
+  UpdateForms(driver, TwoFormPackage(SecondForm::kOneOfAndCheckbox));
+  UpdateForms(driver, TwoFormPackage(SecondForm::kOneOf));
+  ProcessPackageNotifications();
+
+  UINTN index = 0;
+  PAGE_RECORD* page = PageOfForm(driver, kSecondForm, &index);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(QuestionsOf(page), std::vector<EFI_QUESTION_ID>{kOneOfQuestion});
+  EXPECT_EQ(index, shown);
+  EXPECT_EQ(gSetupTables.page_list->count, pages) << "no withdrawn page is left behind";
+  EXPECT_EQ(DynamicPageCount(), count);
+}
+
 }  // namespace
