@@ -112,9 +112,13 @@ void SaveAndLeave(bool reset) {
     ShowReturnTree();
     return;
   }
-  if (!SaveSettings()) return;
-  gSavedSinceEntry = true;
-  if (reset) gResetRequired = true;
+  bool written = false;
+  const bool saved = SaveSettings(EFI_SUCCESS, &written);
+  if (saved || written) {
+    gSavedSinceEntry = true;
+    if (reset) gResetRequired = true;
+  }
+  if (!saved) return;
   CApplication::GetInstance()->Quit();
 }
 
@@ -193,9 +197,12 @@ EFI_STATUS OnConfirmOk(ITEM_RECORD* record, INTN) {
       break;
     case kActionSaveValues:
       WriteBootPriority();
-      if (!CheckNoSubmitConditions() && SaveSettings()) {
-        gSavedSinceEntry = true;
-        KeepLanguageAsSaved();
+      if (!CheckNoSubmitConditions()) {
+        bool written = false;
+        if (SaveSettings(EFI_SUCCESS, &written) || written) {
+          gSavedSinceEntry = true;
+          KeepLanguageAsSaved();
+        }
       }
       ShowReturnTree();
       break;

@@ -212,15 +212,21 @@ EFI_STATUS OnSaveSummaryOk(ITEM_RECORD* record, INTN) {
       gPendingHasChanges = false;
     }
   }
-  if (!SaveSettings(log_written ? EFI_SUCCESS : EFI_DEVICE_ERROR)) return EFI_SUCCESS;
-  gSavedSinceEntry = true;
-  gResetRequired = true;
+  bool written = false;
+  const bool saved = SaveSettings(log_written ? EFI_SUCCESS : EFI_DEVICE_ERROR, &written);
+  if (saved || written) {
+    gSavedSinceEntry = true;
+    gResetRequired = true;
+  }
+  if (!saved) return EFI_SUCCESS;
   CApplication::GetInstance()->Quit();
   return EFI_SUCCESS;
 }
 
-bool SaveSettings(EFI_STATUS earlier) {
-  const EFI_STATUS orders = SaveBootAndDriverOrder();
+bool SaveSettings(EFI_STATUS earlier, bool* written) {
+  bool any_written = false;
+  const EFI_STATUS orders = SaveBootAndDriverOrder(&any_written);
+  if (written != nullptr) *written = any_written;
   const EFI_STATUS favourites = SaveQuickPicks();
   const EFI_STATUS layout = SaveFrontPageLayout();
   if (!EFI_ERROR(earlier) && !EFI_ERROR(orders) && !EFI_ERROR(favourites) && !EFI_ERROR(layout)) {

@@ -32,8 +32,10 @@ EFI_STATUS ClosePopup(ITEM_RECORD* record, INTN argument);
 // layout. When a write
 // fails the rest are still tried, a box says that the settings were not all saved, and the
 // answer is false: the caller stays in setup rather than leave as after a save. `earlier` is
-// the status of a write the caller made first, counted with the others.
-bool SaveSettings(EFI_STATUS earlier = EFI_SUCCESS);
+// the status of a write the caller made first, counted with the others. *written, when given,
+// tells whether any setting reached its store, also when the answer is false: what was written
+// takes effect at the next reset all the same.
+bool SaveSettings(EFI_STATUS earlier = EFI_SUCCESS, bool* written = nullptr);
 
 // The log that the summary now shown would store; empty when nothing changed.
 const std::vector<uint8_t>& PendingEventLog();

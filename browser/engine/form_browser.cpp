@@ -14,6 +14,8 @@
 #include "browser/lib/wide_string.h"
 #include "browser/text/version_strings.h"
 #include "browser/variables/page_value_services.h"
+#include "browser/variables/save_changes.h"
+#include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
 #include "uefi/simple_text.h"
 
@@ -181,5 +183,7 @@ EFI_STATUS EFIAPI BrowserCallback(const EFI_FORM_BROWSER2_PROTOCOL*, UINTN* resu
   AppendString(request.get(), characters, results_data);
   status = ParseConfigValue(copy.get(), size, request.get());
   if (EFI_ERROR(status)) return status;
+  // The legacy order is the devices of the group shown; without that group it has no place.
+  if (slot == kLegacyDevOrderSlot && RefindCurrentBbsGroup() == nullptr) return EFI_SUCCESS;
   return SetSetupValue(slot, 0, size, copy.get());
 }

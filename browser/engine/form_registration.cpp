@@ -258,8 +258,9 @@ EFI_STATUS PromoteOnPageZero(const PAGE_RECORD& page, UINTN page_index) {
   return status;
 }
 
-// Copies one setup-data page, bound to the live entry (or to none), into the page builder.
-EFI_STATUS CopySetupDataPage(const PAGE_RECORD& source, FORMSET_ENTRY* live) {
+// Copies one setup-data page, bound to the live entry (or to none), into the page builder. The
+// controls of a page that page 0 lists through its form set lose the mark of a parsed record.
+EFI_STATUS CopySetupDataPage(const PAGE_RECORD& source, FORMSET_ENTRY* live, bool listed) {
   TABLE_BUFFER page = {};
   PAGE_RECORD header = source;
   header.control_count = 0;
@@ -275,11 +276,13 @@ EFI_STATUS CopySetupDataPage(const PAGE_RECORD& source, FORMSET_ENTRY* live) {
     }
     std::memcpy(copy, control, control->Size());
     copy->page_index = header.page_id;
+    if (listed) copy->flags &= ~kControlParsed;
     if (live != nullptr) {
       const UINTN length = PackageLength(live->package);
       copy->hii_handle = reinterpret_cast<uint64_t>(live->handle);
       copy->question_opcode = Rebase(control->question_opcode, live->package, length);
       copy->condition_opcode = Rebase(control->condition_opcode, live->package, length);
+      BindBuiltControl(copy, live->package + length);
       VARIABLE_RECORD* variable = BuilderVariable(copy->variable_slot);
       if (variable != nullptr && variable->hii_handle == 0) variable->hii_handle = copy->hii_handle;
     } else {
@@ -359,7 +362,10 @@ EFI_STATUS BuildFromSetupData() {
   PoolPtr<LISTED_REFERENCE> listed(
       static_cast<LISTED_REFERENCE*>(AllocZeroedBuffer((pages + 1) * sizeof(LISTED_REFERENCE))));
   PoolPtr<uint16_t> new_index(static_cast<uint16_t*>(AllocZeroedBuffer(pages * sizeof(uint16_t))));
-  if (listed == nullptr || new_index == nullptr) return EFI_OUT_OF_RESOURCES;
+  PoolPtr<bool> page_listed(static_cast<bool*>(AllocZeroedBuffer(pages * sizeof(bool))));
+  if (listed == nullptr || new_index == nullptr || page_listed == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   UINTN listed_count = 0;
   UINTN parentless = 0;
   for (UINTN i = 1; i < pages; ++i) {
@@ -370,6 +376,7 @@ EFI_STATUS BuildFromSetupData() {
     if (formset == nullptr) continue;
     const UINTN live = FindFormSetOfPage(*formset, page->form_id);
     if (live == gFormRegistration.entry_count) continue;
+    page_listed.get()[i] = true;
     const uint8_t* formset_op = FormSetOpcode(gFormRegistration.entries[live]);
     const UINTN at =
         AddEngineReference(IfrU16(formset_op, offsetof(EFI_IFR_FORM_SET, form_set_title)),
@@ -394,7 +401,7 @@ EFI_STATUS BuildFromSetupData() {
     if (live != nullptr) live->parsed = true;
     const UINTN index = BuilderPageCount();
     new_index.get()[i] = static_cast<uint16_t>(index);
-    status = CopySetupDataPage(*page, live);
+    status = CopySetupDataPage(*page, live, page_listed.get()[i]);
     if (!EFI_ERROR(status) && IsPromoted(formset, page->form_id)) {
       status = PromoteOnPageZero(*BuilderPage(index), index);
     }

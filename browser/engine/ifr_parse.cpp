@@ -951,6 +951,26 @@ EFI_STATUS OpenFormSet(FORMSET_PARSE& parse, const uint8_t* op, const uint8_t* i
 
 }  // namespace
 
+void BindBuiltControl(CONTROL_RECORD* control, const uint8_t* end) {
+  const auto* question = reinterpret_cast<const uint8_t*>(control->question_opcode);
+  if (question == nullptr) return;
+  if (IfrOpCode(question) == EFI_IFR_CHECKBOX_OP) {
+    const uint16_t kind =
+        HasVendorCheckboxMark(question, end) ? kControlVendorCheckbox : kControlCheckbox;
+    control->control_type =
+        static_cast<uint16_t>((control->control_type & ~kControlTypeMask) | kind);
+  }
+  if ((control->flags & kControlRefreshGroup) == 0) return;
+  const uint8_t* scope_end = question + IfrScopeLength(question, end);
+  for (const uint8_t* op = IfrNext(question); op < scope_end; op = IfrNext(op)) {
+    if (IfrOpCode(op) == EFI_IFR_REFRESH_ID_OP) {
+      CreateRefreshEvent(control,
+                         IfrGuid(op, offsetof(EFI_IFR_REFRESH_ID, refresh_event_group_id)));
+      return;
+    }
+  }
+}
+
 void ReadIfrValue(uint8_t type, const uint8_t* value, UINTN* width, uint8_t* out, UINTN capacity,
                   const uint8_t* op) {
   UINTN size = 0;

@@ -19,6 +19,12 @@ inline constexpr uint16_t kMaxPageControls = 0xFFFE;
 // form map without a method, EFI_OUT_OF_RESOURCES.
 EFI_STATUS ParseFormSet(FORMSET_ENTRY* entry);
 
+// A control of the setup data bound to its live form set (its question pointer now points into
+// the package, which ends at `end`): a checkbox takes the kind that its scope gives it, and a
+// control with a refresh group gets the group's event, as a parsed one does. A group whose event
+// cannot be made leaves the control without it.
+void BindBuiltControl(CONTROL_RECORD* control, const uint8_t* end);
+
 // Copies a typed IFR value from `value` (which lies inside `op`) into `out` and sets *width:
 // the type's width, the caller's width for buffers and references, the constant of a nested
 // EFI_IFR_VALUE_OP for EFI_IFR_TYPE_OTHER, else 0 and a zero byte. `out` holds `capacity` bytes.

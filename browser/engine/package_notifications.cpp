@@ -53,7 +53,7 @@ bool IsKnown(PACKAGE_NOTIFICATION* node) {
 }
 
 // Which older nodes of a handle RemovePackageNotifications drops.
-enum REMOVE_MODE { kOlderAdds, kOlderAddsAndNews };
+enum REMOVE_MODE { kOlderAdds, kOlderAddsAndRemoves, kOlderAddsAndNews };
 
 // Drops the nodes of `handle` older than `from` that the mode names.
 void RemovePackageNotifications(REMOVE_MODE mode, EFI_HII_HANDLE handle,
@@ -62,6 +62,7 @@ void RemovePackageNotifications(REMOVE_MODE mode, EFI_HII_HANDLE handle,
     PACKAGE_NOTIFICATION* next = older->older;
     if (older->handle == handle &&
         (older->type == EFI_HII_DATABASE_NOTIFY_ADD_PACK ||
+         (mode == kOlderAddsAndRemoves && older->type == EFI_HII_DATABASE_NOTIFY_REMOVE_PACK) ||
          (mode == kOlderAddsAndNews && older->type == EFI_HII_DATABASE_NOTIFY_NEW_PACK))) {
       Drop(older);
     }
@@ -70,7 +71,9 @@ void RemovePackageNotifications(REMOVE_MODE mode, EFI_HII_HANDLE handle,
 }
 
 // Oldest first: a NEW and the first REMOVE after it cancel out for a handle that the tables do
-// not list; a REMOVE drops only older nodes; of several ADDs the newest stays.
+// not list; a REMOVE drops the older ADDs and REMOVEs of its handle, so that updates queued one
+// after another withdraw the form set once and bring back only its newest package; of several
+// ADDs the newest stays.
 void Coalesce() {
   for (PACKAGE_NOTIFICATION* node = gQueue.oldest; node != nullptr;) {
     PACKAGE_NOTIFICATION* next = node->newer;
@@ -82,7 +85,7 @@ void Coalesce() {
       } else if (!IsKnown(node)) {
         Drop(node);
       } else {
-        RemovePackageNotifications(kOlderAdds, node->handle, node);
+        RemovePackageNotifications(kOlderAddsAndRemoves, node->handle, node);
       }
     } else if (node->type == EFI_HII_DATABASE_NOTIFY_ADD_PACK) {
       if (!IsKnown(node)) {

@@ -103,18 +103,22 @@ void UninstallProtocols() {
   }
 }
 
+bool Install(INSTALLED_PROTOCOL& protocol) {
+  protocol.installed = !EFI_ERROR(gBootServices->install_protocol_interface(
+      &gEngineProtocolHandle, protocol.guid, EFI_NATIVE_INTERFACE,
+      const_cast<void*>(protocol.interface)));
+  return protocol.installed;
+}
+
 // All three on one new handle; the form browser replaces one that another driver installed.
-EFI_STATUS InstallProtocols() {
-  for (size_t i = 0; i < std::size(gInstalledProtocols); ++i) {
-    if (i == kPostManagerProtocol + 1) RemoveFormBrowserProtocol(nullptr);
-    INSTALLED_PROTOCOL& protocol = gInstalledProtocols[i];
-    const EFI_STATUS status = gBootServices->install_protocol_interface(
-        &gEngineProtocolHandle, protocol.guid, EFI_NATIVE_INTERFACE,
-        const_cast<void*>(protocol.interface));
-    if (EFI_ERROR(status)) return status;
-    protocol.installed = true;
+// Without the POST-manager protocol nothing else is installed, and the driver still goes on to
+// watch the consoles; the other two are best effort.
+void InstallProtocols() {
+  if (!Install(gInstalledProtocols[kPostManagerProtocol])) return;
+  RemoveFormBrowserProtocol(nullptr);
+  for (size_t i = kPostManagerProtocol + 1; i < std::size(gInstalledProtocols); ++i) {
+    Install(gInstalledProtocols[i]);
   }
-  return EFI_SUCCESS;
 }
 
 // Undoes the steps of an entry that fails, latest first.
@@ -158,7 +162,7 @@ EFI_STATUS SetupBrowserEntry(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE* system_t
   status = InitScreenBuffers();
   if (EFI_ERROR(status)) return status;
   status = LoadSetupData(gImageHandle);
-  if (EFI_ERROR(status)) return status;
+  if (EFI_ERROR(status)) return SetupBrowserCleanup(status);
   rollback.SetupDataLoaded();
   status = SetSetupDataPointers();
   if (EFI_ERROR(status)) return status;
@@ -170,8 +174,7 @@ EFI_STATUS SetupBrowserEntry(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE* system_t
   CallHook(HOOK_DRIVER_ENTRY, HookEntry<InitPostTextGeometry>);
   gPostState = kPostDriverLoaded;
 
-  status = InstallProtocols();
-  if (EFI_ERROR(status)) return status;
+  InstallProtocols();
   status = RegisterConsoleNotifications();
   if (EFI_ERROR(status)) return status;
   return rollback.Succeed();

@@ -126,6 +126,8 @@ bool BootFile(const VARIABLE_KEYED_RECORD& entry, bool by_path, SavedTextScreen&
   ClearConsoleForBoot();
   const bool started =
       by_path ? BootKeyedFilePaths(entry) : !EFI_ERROR(BootFirmwareVolumeFile(entry.guid));
+  // The file may have left the console in another mode: lay the text pages out again.
+  SetupScreenGeometry();
   if (!started) {
     // A file that secure boot refused is the usual cause: say how to launch it.
     screen.Restore();

@@ -196,6 +196,12 @@ void LoadControlDefault(CONTROL_RECORD* control, const VARIABLE_CACHE_ENTRY* def
 
 }  // namespace
 
+BOOT_OPTION* RefindCurrentBbsGroup() {
+  const uint16_t number = RememberedBbsGroup();
+  gCurrentBbsGroup = number == 0 ? nullptr : FindBootOption(number);
+  return gCurrentBbsGroup;
+}
+
 EFI_STATUS SaveLegacyDevOrder(VARIABLE_CACHE_ENTRY* entry) {
   if (entry->buffer == nullptr || entry->size == 0) return EFI_SUCCESS;
   UINTN order_size = 0;
@@ -410,6 +416,10 @@ void LoadOptimalDefaults(const VARIABLE_CACHE_ENTRY* defaults, const CONFIRMATIO
   if (question != nullptr && !Confirm(*question)) return;
   if (defaults == nullptr || gVariableCache == nullptr) return;
   const uint16_t group = RememberedBbsGroup();
+  // Drivers may read and write values through the browser while they take their defaults and
+  // when they are told that the defaults were loaded.
+  const bool was_allowed = gBrowserCallbackAllowed;
+  gBrowserCallbackAllowed = true;
   const UINTN pages = gSetupTables.page_list == nullptr ? 0 : gSetupTables.page_list->count;
   for (UINTN page = 0; page < pages; ++page) {
     UINTN count = 0;
@@ -429,6 +439,7 @@ void LoadOptimalDefaults(const VARIABLE_CACHE_ENTRY* defaults, const CONFIRMATIO
     }
   }
   SignalProtocolEvent(kDefaultsLoadedEvent);
+  gBrowserCallbackAllowed = was_allowed;
   RestoreBbsGroup(group);
   gResetRequired = true;
   CallHook(HOOK_AFTER_LOAD_DEFAULTS, EmptyHook);

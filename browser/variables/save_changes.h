@@ -20,6 +20,9 @@ inline constexpr EFI_GUID BOOT_ORDER_CHANGED_EVENT = {
 
 // The legacy group whose devices the legacy-priority page shows; slot 15 holds its count.
 extern BOOT_OPTION* gCurrentBbsGroup;
+// Looks the group shown up again by its option number, after the boot options may have been
+// enumerated anew; gCurrentBbsGroup is cleared when no option has that number any more.
+BOOT_OPTION* RefindCurrentBbsGroup();
 
 // Asks `question` first when given. Refused (nothing written, false) on no or when a no-submit
 // condition holds. Every slot is written, one failure not stopping the others; the result is

@@ -87,7 +87,7 @@ void ReloadCachedOrder(UINTN slot) {
   StoreCachedSlot(slot, value.get(), size);
 }
 
-EFI_STATUS WriteCachedSlot(UINTN slot) {
+EFI_STATUS WriteCachedSlot(UINTN slot, bool* written) {
   const VARIABLE_RECORD* record = GetVariableRecord(slot);
   const VARIABLE_CACHE_ENTRY* entry = CacheEntry(slot);
   if (record == nullptr || entry == nullptr) return EFI_INVALID_PARAMETER;
@@ -95,9 +95,11 @@ EFI_STATUS WriteCachedSlot(UINTN slot) {
   if (entry->buffer == nullptr) return EFI_SUCCESS;
   if (!CachedSlotChanged(slot, *entry)) return EFI_SUCCESS;
   // A driver's store is written through its configuration access, as the engine's save does.
-  if ((record->flags & kVariablePlainNvram) == 0) {
-    return WriteSetupVariableToStore(slot, entry->buffer, entry->size);
-  }
-  return gRuntimeServices->set_variable(record->name, &record->guid, record->attributes,
-                                        entry->size, entry->buffer);
+  const EFI_STATUS status =
+      (record->flags & kVariablePlainNvram) == 0
+          ? WriteSetupVariableToStore(slot, entry->buffer, entry->size)
+          : gRuntimeServices->set_variable(record->name, &record->guid, record->attributes,
+                                           entry->size, entry->buffer);
+  if (written != nullptr && !EFI_ERROR(status)) *written = true;
+  return status;
 }

@@ -25,5 +25,5 @@ void ReloadCachedOrder(UINTN slot);
 
 // Writes a slot's cached value to its store: plain NVRAM variables through SetVariable, a
 // driver's store through its configuration access. Slots that are not written back, and values
-// that their store already holds, are skipped.
-EFI_STATUS WriteCachedSlot(UINTN slot);
+// that their store already holds, are skipped. *written is set when a write reached the store.
+EFI_STATUS WriteCachedSlot(UINTN slot, bool* written = nullptr);

@@ -246,7 +246,8 @@ EFI_STATUS DeleteDriverOption(uint16_t number) {
   return DeleteOption(kDriverKind, number);
 }
 
-EFI_STATUS SaveBootAndDriverOrder() {
+EFI_STATUS SaveBootAndDriverOrder(bool* written) {
+  bool any_written = false;
   SignalProtocolEvent(BEFORE_SAVE_EVENT);
   UINTN marker_slot = 0;
   if (gResetRequired && FindVariableByStoreId(&marker_slot) != nullptr) {
@@ -260,17 +261,16 @@ EFI_STATUS SaveBootAndDriverOrder() {
   EFI_STATUS first_failure = EFI_SUCCESS;
   for (UINTN slot = 0; slot < VariableCount(); ++slot) {
     EFI_STATUS status;
-    if (slot == kBootOrderSlot) {
-      status = SaveOrder(kBootKind, true);
-    } else if (slot == kDriverOrderSlot) {
-      status = SaveOrder(kDriverKind, false);
+    if (slot == kBootOrderSlot || slot == kDriverOrderSlot) {
+      status = slot == kBootOrderSlot ? SaveOrder(kBootKind, true) : SaveOrder(kDriverKind, false);
+      any_written = any_written || !EFI_ERROR(status);
     } else if (slot == kLegacyDevOrderSlot) {
       // The cache shows a disabled device as the placeholder; its stored form names it again.
-      status = gVariableCache != nullptr && slot < gVariableCacheCount
-                   ? SaveLegacyDevOrder(&gVariableCache[slot])
-                   : EFI_SUCCESS;
+      const bool cached = gVariableCache != nullptr && slot < gVariableCacheCount;
+      status = cached ? SaveLegacyDevOrder(&gVariableCache[slot]) : EFI_SUCCESS;
+      any_written = any_written || (cached && !EFI_ERROR(status));
     } else {
-      status = WriteCachedSlot(slot);
+      status = WriteCachedSlot(slot, &any_written);
     }
     KeepFirstFailure(&first_failure, status);
   }
@@ -278,5 +278,6 @@ EFI_STATUS SaveBootAndDriverOrder() {
   KeepFirstFailure(&first_failure, DeleteRemovedVariables(kDriverKind));
   CallHook(HOOK_AFTER_SAVE_CHANGES, nullptr);
   SignalProtocolEvent(AFTER_SAVE_EVENT);
+  if (written != nullptr) *written = any_written;
   return first_failure;
 }

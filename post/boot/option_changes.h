@@ -11,5 +11,6 @@
 EFI_STATUS DeleteBootOption(uint16_t number);
 EFI_STATUS DeleteDriverOption(uint16_t number);
 
-// The front end's save. Every write is made; the first failure is returned.
-EFI_STATUS SaveBootAndDriverOrder();
+// The front end's save. Every write is made; the first failure is returned. *written, when given,
+// tells whether any slot reached its store, also when others failed.
+EFI_STATUS SaveBootAndDriverOrder(bool* written = nullptr);

@@ -16,6 +16,7 @@
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/setup_data.h"
 #include "browser/engine/special_submenu_actions.h"
+#include "browser/text/screen_buffer.h"
 #include "browser/variables/variable_cache.h"
 #include "post/flow/boot_flow_table.h"
 #include "reference-board/board_string_tokens.h"
@@ -379,6 +380,23 @@ TEST_F(BoardForms, ExitRowsAreTakenAsActionsAndTabsOpenAsPages) {
   for (const CONTROL_RECORD* control : Controls(kGroupForm)) {
     EXPECT_FALSE(HandleSpecialSubmenuAction(control)) << "a tab opens as its page";
   }
+}
+
+// The shell that cannot be started (there is none here) leaves the console as the text pages
+// need it, whatever mode the attempt left behind, and says why it did not start.
+TEST_F(BoardForms, AShellThatDoesNotStartLeavesTheTextPagesLaidOutAgain) {
+  EnterSetup();
+  constexpr UINTN kOtherMode = 2;  // 100 x 31 on the fake console
+  EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* console = SystemTable()->con_out;
+  gTextColumns = 80;
+  gTextRows = 25;
+  ASSERT_EQ(console->set_mode(console, kOtherMode), EFI_SUCCESS);
+  EFI_KEY_DATA enter = {};
+  enter.key.unicode_char = CHAR_CARRIAGE_RETURN;
+  firmware().console().Press(enter);  // the warning's Ok
+
+  EXPECT_FALSE(HandleSpecialSubmenuAction(ControlWithPrompt(kToolForm, kBsShell)));
+  EXPECT_EQ(firmware().console().Columns(), 80u);
 }
 
 TEST_F(BoardForms, OnlyOtherDriversFormSetsCountAsDynamicPages) {

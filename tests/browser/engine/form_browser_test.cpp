@@ -4,11 +4,15 @@
 
 #include <string>
 
+#include "browser/engine/boot_option_tables.h"
 #include "browser/engine/control_callbacks.h"
 #include "browser/engine/form_browser.h"
 #include "browser/engine/hii_protocols.h"
 #include "browser/engine/post_services.h"
+#include "browser/engine/setup_data.h"
 #include "browser/lib/firmware_services.h"
+#include "browser/variables/save_changes.h"
+#include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
 #include "tests/browser/support/forms_fixture.h"
 #include "tests/fake/firmware_test.h"
@@ -84,6 +88,51 @@ TEST_F(BrowserCallbackOfAStore, ACacheShorterThanTheStoreReadsAsZerosBeyondIt) {
   ASSERT_EQ(GetSetupValue(slot, 14, sizeof(last), &last, false), EFI_SUCCESS);
   EXPECT_EQ(last, 0x1234);
   gBrowserCallbackAllowed = false;
+}
+
+// A driver that sends the legacy order while the group shown is no longer among the boot options
+// (they were enumerated anew) changes nothing and is told nothing went wrong; the group shown is
+// then forgotten. One that is still listed is kept, and the value goes to the cache's write.
+TEST_F(BrowserCallbackOfAStore, TheLegacyOrderIsTakenOnlyWhileItsGroupIsAmongTheBootOptions) {
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11);
+  b.Form(1, 20).End();
+  b.End();
+  Parse(b.Build());
+  const uint32_t order = 0x00010000;
+  ASSERT_TRUE(SetCacheEntry(&gVariableCache[kLegacyDevOrderSlot], &order, sizeof(order)));
+  // A board whose legacy order is a buffer store of the calling driver.
+  GetVariableRecord(kLegacyDevOrderSlot)->hii_handle = reinterpret_cast<uint64_t>(hii_);
+  BOOT_OPTION options[1] = {};
+  options[0].number = 3;
+  gBootOptions = options;
+  gBootOptionCount = 1;
+  BOOT_OPTION stale = options[0];  // the group as it was before the enumeration
+  gBrowserCallbackAllowed = true;
+  PushConfigContext(hii_, kLegacyDevOrderSlot);
+  struct CASE {
+    BOOT_OPTION* shown;
+    BOOT_OPTION* shown_after;
+  };
+  const CASE cases[] = {{nullptr, nullptr}, {&stale, nullptr}, {&options[0], &options[0]}};
+  for (const CASE& c : cases) {
+    gCurrentBbsGroup = c.shown;
+    CHAR16 change[] = u"OFFSET=0000&WIDTH=0004&VALUE=00000001";
+    UINTN size = sizeof(change);
+    const EFI_STATUS sent =
+        BrowserCallback(&gFormBrowser2Interface, &size, change, false, nullptr, nullptr);
+    EXPECT_EQ(gCurrentBbsGroup, c.shown_after);
+    if (c.shown_after != nullptr) continue;  // what the write makes of the value is its own
+    EXPECT_EQ(sent, EFI_SUCCESS);
+    uint32_t cached = 0;
+    ASSERT_EQ(GetSetupValue(kLegacyDevOrderSlot, 0, sizeof(cached), &cached, false), EFI_SUCCESS);
+    EXPECT_EQ(cached, order);
+  }
+  PopConfigContext();
+  gBrowserCallbackAllowed = false;
+  gCurrentBbsGroup = nullptr;
+  gBootOptions = nullptr;
+  gBootOptionCount = 0;
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "browser/engine/form_tables.h"
 #include "browser/engine/hii_protocols.h"
+#include "browser/engine/ifr_parse.h"
 #include "browser/engine/package_notifications.h"
+#include "browser/engine/refresh_events.h"
 #include "browser/engine/setup_data.h"
 #include "tests/browser/support/engine_test.h"
 #include "tests/fake/hii_package_builder.h"
@@ -230,6 +233,138 @@ TEST_F(FormRegistration, ADriverThatUpdatesItsFormsKeepsItsPagesWithTheNewContro
     ASSERT_EQ(gHiiDatabase->remove_package_list(gHiiDatabase, driver), EFI_SUCCESS);
     ProcessPackageNotifications();
   }
+}
+
+TEST_F(FormRegistration, TwoUpdatesInOneQueueAreAppliedAsTheLastOne) {
+  AddForms(OneFormPackage(kSecondFormSet));
+  const EFI_HII_HANDLE driver = AddForms(TwoFormPackage(SecondForm::kCheckbox));
+  ASSERT_EQ(RegisterFormsPackages(), EFI_SUCCESS);
+  UINTN shown = 0;
+  ASSERT_NE(PageOfForm(driver, kSecondForm, &shown), nullptr);
+  gCurrentPageIndex = shown;
+  const uint64_t count = DynamicPageCount();
+  const UINTN pages = gSetupTables.page_list->count;
+
+  // Both updates come from one callback, so the loop sees them in one queue.
+  UpdateForms(driver, TwoFormPackage(SecondForm::kOneOfAndCheckbox));
+  UpdateForms(driver, TwoFormPackage(SecondForm::kOneOf));
+  ProcessPackageNotifications();
+
+  UINTN index = 0;
+  PAGE_RECORD* page = PageOfForm(driver, kSecondForm, &index);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(QuestionsOf(page), std::vector<EFI_QUESTION_ID>{kOneOfQuestion});
+  EXPECT_EQ(index, shown);
+  EXPECT_EQ(gSetupTables.page_list->count, pages) << "no withdrawn page is left behind";
+  EXPECT_EQ(DynamicPageCount(), count);
+}
+
+// The platform's form set as the build saw it: a top-level page of the setup data gets two
+// controls that point into the live package, a check box of the vendor's kind (recorded as a
+// plain one) and a numeric with a refresh group.
+class BuiltPagesOfALiveFormSet : public FormRegistration {
+ protected:
+  static constexpr EFI_GUID kPlatformFormSet = {
+      0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
+  static constexpr EFI_GUID kRefreshGroup = {0x66666666, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
+  static constexpr uint16_t kPlatformFormSetIndex = 1;
+  static constexpr uint16_t kPlatformClass = 1;
+  static constexpr EFI_QUESTION_ID kBoxQuestion = 0x21;
+  static constexpr EFI_QUESTION_ID kNumberQuestion = 0x22;
+
+  void SetUp() override { EngineTest::SetUp(); }
+
+  template <typename T>
+  static size_t Append(std::vector<uint8_t>& image, const T& record) {
+    image.resize((image.size() + 7) & ~size_t{7});
+    const size_t at = image.size();
+    image.resize(at + sizeof(record));
+    std::memcpy(image.data() + at, &record, sizeof(record));
+    return at;
+  }
+};
+
+TEST_F(BuiltPagesOfALiveFormSet, TakeTheirCheckboxKindAndRefreshEventFromTheLiveForms) {
+  std::vector<uint8_t> image = BuiltSetupData();
+  SETUP_DATA header;
+  std::memcpy(&header, image.data(), sizeof(header));
+  uint32_t page_count = 0;
+  std::memcpy(&page_count, image.data() + header.page_list_offset, sizeof(page_count));
+  const auto page_entry = [&](uint32_t index) {
+    return header.page_list_offset + sizeof(uint32_t) * (1 + size_t{index});
+  };
+  PAGE_RECORD page = {};
+  uint32_t chosen = 0;
+  for (uint32_t index = 1; index < page_count && chosen == 0; ++index) {
+    uint32_t offset = 0;
+    std::memcpy(&offset, image.data() + page_entry(index), sizeof(offset));
+    std::memcpy(&page, image.data() + offset, sizeof(page));
+    if (page.formset_index == kPlatformFormSetIndex && page.parent_page == 0) chosen = index;
+  }
+  ASSERT_NE(chosen, 0u);
+
+  IfrPackageBuilder b;
+  b.FormSet(kPlatformFormSet, kTitle, kHelp).FormSetClass(kPlatformClass);
+  b.Form(page.form_id, kTitle);
+  const size_t box = b.Position();
+  b.Checkbox({.prompt = kTitle, .id = kBoxQuestion}).Guid(kVendorCheckboxGuid).End();
+  const size_t number = b.Position();
+  b.Numeric({.prompt = kTitle, .id = kNumberQuestion, .var_store_info = 1}, EFI_IFR_NUMERIC_SIZE_1,
+            {0, 9, 1})
+      .RefreshId(kRefreshGroup)
+      .End();
+  b.End();
+  b.End();
+  const std::vector<uint8_t> forms = b.Build();
+
+  // The build recorded this package's length, and the page's controls as offsets into it.
+  PACKAGE_LENGTH_ENTRY length = {};
+  length.package_length = static_cast<uint32_t>(forms.size());
+  std::memcpy(image.data() + header.package_length_table_offset, &length, sizeof(length));
+  uint32_t controls[2] = {};
+  for (const auto& [type, flags, question, id, slot] :
+       {std::tuple{kControlCheckbox, 0u, box, kBoxQuestion, 0u},
+        std::tuple{kControlNumeric, kControlRefreshGroup, number, kNumberQuestion, 1u}}) {
+    CONTROL_RECORD control = {};
+    control.question_id = id;
+    control.control_type = type;
+    control.page_index = static_cast<uint16_t>(chosen);
+    control.target_page_index = kNoTargetPage;
+    control.flags = kControlParsed | flags;
+    control.question_opcode = question;
+    control.value_width = 1;
+    controls[slot] = static_cast<uint32_t>(Append(image, control) - header.control_area_offset);
+  }
+  page.control_count = 2;
+  const auto page_at = static_cast<uint32_t>(Append(image, page));
+  for (const uint32_t control : controls) {
+    const size_t at = image.size();
+    image.resize(at + sizeof(control));
+    std::memcpy(image.data() + at, &control, sizeof(control));
+  }
+  std::memcpy(image.data() + page_entry(chosen), &page_at, sizeof(page_at));
+  GivenDriverFile({SetupDataSection(image)});
+  ASSERT_EQ(StartEngine(), EFI_SUCCESS);
+  const EFI_HII_HANDLE live = AddForms(forms);
+  ASSERT_EQ(RegisterFormsPackages(), EFI_SUCCESS);
+
+  UINTN index = 0;
+  PAGE_RECORD* bound = PageOfForm(live, page.form_id, &index);
+  ASSERT_NE(bound, nullptr) << "the built page is bound to the live form set";
+  ASSERT_EQ(bound->control_count, 2u);
+  EXPECT_EQ(DynamicPageCount(), 0u) << "the form set is not parsed again";
+  const auto* box_control =
+      reinterpret_cast<CONTROL_RECORD*>(gSetupTables.control_area + bound->ControlOffsets()[0]);
+  const auto* number_control =
+      reinterpret_cast<CONTROL_RECORD*>(gSetupTables.control_area + bound->ControlOffsets()[1]);
+  EXPECT_EQ(box_control->control_type & kControlTypeMask, kControlVendorCheckbox);
+  // Page 0 lists the page through its form set, so its controls lose the parsed mark.
+  EXPECT_EQ(box_control->flags & kControlParsed, 0u);
+  EXPECT_EQ(number_control->flags & kControlParsed, 0u);
+  ASSERT_EQ(gRefreshEventCount, 1u);
+  EXPECT_EQ(gRefreshEvents[0].control->question_id, kNumberQuestion);
+  EXPECT_EQ(gRefreshEvents[0].control->question_opcode, number_control->question_opcode);
+  CloseRefreshEvents();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/fake/ffs_builder.h"
 #include "tests/fake/hii_database.h"
 #include "uefi/form_browser.h"
+#include "uefi/post_manager.h"
 #include "uefi/simple_text.h"
 
 namespace {
@@ -156,6 +157,49 @@ TEST_F(SetupBrowserEntryTest, FailsWhenTheConsolesCannotBeWatchedAndLeavesNothin
   EXPECT_EQ(StartEngine(), EFI_OUT_OF_RESOURCES);
   ExpectNothingLeftBehind();
   BootServices()->register_protocol_notify = gRegisterProtocolNotify;
+}
+
+EFI_INSTALL_PROTOCOL_INTERFACE gInstallProtocolInterface = nullptr;
+
+// A firmware that has no room for the POST-manager protocol.
+EFI_STATUS EFIAPI RefusePostManager(EFI_HANDLE* handle, const EFI_GUID* protocol,
+                                    EFI_INTERFACE_TYPE type, void* interface) {
+  if (*protocol == kPostManagerProtocolGuid) return EFI_OUT_OF_RESOURCES;
+  return gInstallProtocolInterface(handle, protocol, type, interface);
+}
+
+TEST_F(SetupBrowserEntryTest, WithoutThePostManagerProtocolLoadsAndInstallsNothingElse) {
+  EFI_FORM_BROWSER2_PROTOCOL foreign = {};
+  EFI_HANDLE other = nullptr;
+  ASSERT_EQ(BootServices()->install_protocol_interface(&other, &kFormBrowser2ProtocolGuid,
+                                                       EFI_NATIVE_INTERFACE, &foreign),
+            EFI_SUCCESS);
+  GivenBuiltDriverFile();
+  gInstallProtocolInterface = BootServices()->install_protocol_interface;
+  BootServices()->install_protocol_interface = RefusePostManager;
+
+  EXPECT_EQ(StartEngine(), EFI_SUCCESS);
+  BootServices()->install_protocol_interface = gInstallProtocolInterface;
+  void* interface = nullptr;
+  ASSERT_EQ(BootServices()->locate_protocol(&kFormBrowser2ProtocolGuid, nullptr, &interface),
+            EFI_SUCCESS);
+  EXPECT_EQ(interface, &foreign) << "the other driver's form browser stays";
+  EXPECT_EQ(BootServices()->locate_protocol(&kBootLogoStatusProtocolGuid, nullptr, &interface),
+            EFI_NOT_FOUND);
+  ASSERT_EQ(
+      BootServices()->uninstall_protocol_interface(other, &kFormBrowser2ProtocolGuid, &foreign),
+      EFI_SUCCESS);
+}
+
+TEST_F(SetupBrowserEntryTest, WithoutSetupDataLeavesTheConsoleClearWithTheCursorOff) {
+  GivenDriverFile({FreeformSection(kForeignSectionGuid, std::vector<uint8_t>(24, 1))});
+  EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* console = SystemTable()->con_out;
+  console->output_string(console, const_cast<CHAR16*>(u"POST"));
+  console->enable_cursor(console, true);
+
+  EXPECT_EQ(StartEngine(), EFI_NOT_FOUND);
+  EXPECT_FALSE(firmware().console().Shows(u"POST"));
+  EXPECT_FALSE(console->mode->cursor_visible);
 }
 
 struct FailureCase {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "browser/engine/control_conditions.h"
+#include "browser/engine/form_browser.h"
 #include "browser/engine/form_tables.h"
 #include "browser/engine/hii_protocols.h"
 #include "browser/engine/language_list.h"
@@ -445,6 +446,38 @@ INSTANTIATE_TEST_SUITE_P(Values, LoadedDefaults,
                          testing::Values(DEFAULTS_CASE{"WithTheImage", true, 2},
                                          DEFAULTS_CASE{"WithoutTheImage", false, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A driver that reads its store back through the browser when told that the defaults were loaded.
+EFI_STATUS gReadAtDefaultsLoaded = EFI_NOT_STARTED;
+void EFIAPI ReadStoreThroughBrowser(EFI_EVENT, void*) {
+  UINTN size = 0;
+  CHAR16 name[] = u"DrvCfg";
+  gReadAtDefaultsLoaded =
+      BrowserCallback(&gFormBrowser2Interface, &size, nullptr, true, &kDriverStore, name);
+}
+
+TEST_F(Values, ADriverToldThatDefaultsWereLoadedMayReadItsStoreThroughTheBrowser) {
+  constexpr EFI_GUID kDefaultsLoaded = {
+      0x855FBEB3, 0x0535, 0x4A69, {0x9B, 0x6C, 0x2A, 0x90, 0xE5, 0x73, 0x97, 0x07}};
+  firmware().variables().Put(u"DrvCfg", kDriverStore, kNvAttributes, {0, 0, 0, 0});
+  Start();
+  AddDriverForms();
+  ASSERT_EQ(RegisterFormsPackages(), EFI_SUCCESS);
+  ASSERT_EQ(BuildDefaultsCaches(), EFI_SUCCESS);
+  ASSERT_EQ(BuildVariableCache(gStandardDefaultsCache), EFI_SUCCESS);
+  Watch(kDefaultsLoaded, ReadStoreThroughBrowser, nullptr);
+
+  LoadOptimalDefaults(gStandardDefaultsCache, nullptr);
+
+  // Looked up, not refused: the driver's EFI variable store is not one of the browser's buffers.
+  EXPECT_EQ(gReadAtDefaultsLoaded, EFI_NOT_FOUND);
+  UINTN size = 0;
+  CHAR16 name[] = u"DrvCfg";
+  EXPECT_EQ(BrowserCallback(&gFormBrowser2Interface, &size, nullptr, true, &kDriverStore, name),
+            EFI_UNSUPPORTED)
+      << "only while the defaults load";
+  ReleaseFormTables();
+}
 
 std::vector<std::u16string> gShownBoxes;
 EFI_STATUS EFIAPI RecordMessageBox(const CHAR16* title, const CHAR16* text, uint8_t,

@@ -38,6 +38,11 @@ constexpr EFI_GUID kBoardFormSet = {
 constexpr EFI_VARSTORE_ID kStore = 5;
 constexpr EFI_QUESTION_ID kX = 1;
 constexpr EFI_QUESTION_ID kLimit = 2;
+// A second store, a plain NVRAM variable, that a test write-protects.
+constexpr EFI_GUID kNvramStoreGuid = {0x77777777, 0x5555, 0x6666, {8, 7, 6, 5, 4, 3, 2, 1}};
+constexpr EFI_VARSTORE_ID kNvramStore = 6;
+constexpr EFI_QUESTION_ID kY = 3;
+constexpr uint32_t kNvAttributes = 7;
 
 enum Token : EFI_STRING_ID {
   kTitle = 20,
@@ -69,9 +74,10 @@ class Saving : public FormsFixture {
 
   // X (Off, On) and a hexadecimal Limit on the board's page; with `refuse`, a no-submit-if holds
   // while X is On.
-  void ParseForms(bool refuse = false) {
+  void ParseForms(bool refuse = false, bool nvram_store = false) {
     IfrPackageBuilder b;
     b.FormSet(kBoardFormSet, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+    if (nvram_store) b.VarStoreEfi(kNvramStoreGuid, kNvramStore, kNvAttributes, 4, "Nv");
     b.Form(9, kTitle);
     b.End();
     b.Form(1, kTitle);
@@ -83,6 +89,11 @@ class Saving : public FormsFixture {
     b.Numeric({.prompt = kLimitPrompt, .id = kLimit, .var_store_id = kStore, .var_store_info = 4},
               EFI_IFR_NUMERIC_SIZE_4 | EFI_IFR_DISPLAY_UINT_HEX, {0, 0xFFFFFFFF, 1})
         .End();
+    if (nvram_store) {
+      b.Numeric({.prompt = kLimitPrompt, .id = kY, .var_store_id = kNvramStore},
+                EFI_IFR_NUMERIC_SIZE_1, {0, 0xFF, 1})
+          .End();
+    }
     b.End();
     b.End();
     Parse(b.Build());
@@ -226,6 +237,31 @@ TEST_F(Saving, ARefusedSaveWritesNothingAndStaysInSetup) {
   Answer(true, kActionSaveAndExit, ConfirmSaveAndExit);
   EXPECT_EQ(store_[0], 0);
   EXPECT_FALSE(Quitting());
+}
+
+// A save that fails part-way says so and stays in setup, but what reached a store takes effect:
+// the reset is still due, and a later exit without saving keeps it.
+TEST_F(Saving, ASaveThatFailsPartWayStillResetsForWhatWasWritten) {
+  ParseForms(/*refuse=*/false, /*nvram_store=*/true);
+  Set(0, 1, 1);
+  UINTN nvram_slot = 0;
+  while (nvram_slot < VariableCount() && GetVariableRecord(nvram_slot)->guid != kNvramStoreGuid) {
+    ++nvram_slot;
+  }
+  const uint8_t y = 9;
+  ASSERT_EQ(SetSetupValue(nvram_slot, 0, 1, &y), EFI_SUCCESS);
+  firmware().variables().Protect(u"Nv", kNvramStoreGuid);
+  SummaryRows();
+  KEY_CODE_RECORD enter = {};
+  enter.unicode_char = CHAR_CARRIAGE_RETURN;
+  stage_.key_code().Press(enter);  // the Ok of the box that says the save failed
+  PressSummaryOk();
+  EXPECT_EQ(store_[0], 1) << "the driver's store was written";
+  EXPECT_FALSE(Quitting()) << "the failure is shown and setup stays";
+  EXPECT_TRUE(gResetRequired);
+
+  Answer(true, kActionExitWithoutSaving, ConfirmExitWithoutSaving);
+  EXPECT_TRUE(gResetRequired);
 }
 
 TEST_F(Saving, ExitWithoutSavingDiscardsAndDoesNotReset) {
