@@ -612,15 +612,16 @@ std::unique_ptr<CControlData> BuildNumericItem(ITEM_NODE* node) {
                                           static_cast<int64_t>(GetMaximum(op)), 0, kIntegerDecimal);
     }
   }
-  // The network wizard's fields: text lengths, and octets. A first octet above its class limit
-  // is taken and stored as the limit, so every box accepts a whole octet.
+  // The network wizard's fields: text lengths, and octets within their limits (a first octet
+  // keeps to a unicast class).
   if (record->kind == kItemWindow) {
     if (record->code == kCodeWizardText1 || record->code == kCodeWizardText2) {
       return std::make_unique<CEditRange>(0, kWizardTextCharacters, 0, kIntegerDecimal);
     }
     if (record->code >= kCodeWizardAddressFirst &&
         record->code < kCodeWizardAddressFirst + kFixedIpFieldCount) {
-      return std::make_unique<CEditRange>(0, kOctetLimit, 1, kIntegerDecimal);
+      return std::make_unique<CEditRange>(
+          0, FixedIpFieldLimit(record->code - kCodeWizardAddressFirst), 1, kIntegerDecimal);
     }
     int64_t minimum = 0;
     int64_t maximum = 0;
