@@ -22,6 +22,7 @@
 #include "frontend/confirm_dialog.h"
 #include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
+#include "frontend/hii_format.h"
 #include "frontend/item_events.h"
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
@@ -414,6 +415,20 @@ TEST_F(QxPage, TheLanguageListOpensUnderThePagesLanguageButton) {
   EXPECT_EQ(list_x, button_x);
   EXPECT_GT(list_y, button_bottom);
   EXPECT_LT(list_y, button_bottom + 8);
+}
+
+// What a language chosen in the Advanced mode does to the page's texts: each reads otherwise.
+TEST_F(QxPage, ThePageReadsItsTextsAgainWhenItIsShownAgain) {
+  constexpr uint16_t kTokenAdvancedMode = 399;
+  std::vector<std::u16string> shown;
+  RunSetup([&] {
+    SwitchToAdvancedMode();
+    ASSERT_EQ(FormatHiiString(gEngineHiiHandle, kTokenAdvancedMode, u"%s", u"Mode avancé(F7)"),
+              EFI_SUCCESS);
+    SwitchToQxMode();
+    shown = ShownTexts();
+  });
+  EXPECT_THAT(shown, Contains(u"Mode avancé(F7)"));
 }
 
 TEST_F(QxPage, F7SwitchesFromTheAdvancedModeToThePageAndBack) {
