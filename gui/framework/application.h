@@ -44,7 +44,8 @@ class CApplication {
   // The main loop: passes until the quit flag is set at the end of one.
   void Run();
   // The modal loop: passes until the one in which the modal-end flag was set (or gModalOnePass
-  // read 1). Nested modal loops share the flag, so ending an inner one ends the outer one too.
+  // read 1). A loop run inside another ends alone: the outer one goes on with the flag as it was
+  // when the inner one began, so closing a message box leaves the dialog under it open.
   void RunModal();
   void Quit() { quit_ = true; }
   bool IsQuitting() const { return quit_; }

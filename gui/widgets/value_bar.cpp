@@ -95,8 +95,13 @@ void CValueBar::SetValue(const void* value, UINTN size) {
   for (CView* needle : {first_needle_.get(), second_needle_.get()}) {
     if (needle != nullptr) needle->SetRotation(static_cast<int32_t>(angle));
   }
-  const uint32_t wide = reading;
-  text_ = SetupValueToText(&wide, sizeof(wide), kValueUnsigned32, integer_mode_);
+  // The reading as the value's own numeric type gives it, so that a signed value shows its
+  // sign; a widget of no numeric type reads it as an unsigned number.
+  const uint64_t wide = reading;  // little-endian: every type finds the reading in its first bytes
+  const uint32_t type = GetValueType();
+  const bool numeric = (type >= kValueUnsigned8 && type <= kValueUnsigned64) ||
+                       (type >= kValueSigned8 && type <= kValueSigned64);
+  text_ = SetupValueToText(&wide, sizeof(wide), numeric ? type : kValueUnsigned32, integer_mode_);
   value_text_->SetText(text_.get());
 }
 

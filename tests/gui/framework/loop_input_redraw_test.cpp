@@ -6,6 +6,7 @@
 #include "browser/engine/key_code_data.h"
 #include "gmock/gmock.h"
 #include "gui/framework/application.h"
+#include "gui/framework/loop_phase_handler.h"
 #include "gui/framework/pointer_dispatcher.h"
 #include "gui/framework/pointer_listener.h"
 #include "gui/framework/ref_ptr.h"
@@ -401,6 +402,38 @@ TEST_F(Screen, TheScreenCanBeWrittenToAPng) {
   EXPECT_EQ(std::fread(signature, 1, sizeof(signature), file), sizeof(signature));
   std::fclose(file);
   EXPECT_EQ(signature[1], 'P');
+}
+
+}  // namespace
+
+namespace {
+
+// A message box over a dialog: the inner loop ends when the box closes, and the dialog's loop
+// goes on until the dialog closes.
+class CNestedDialogs final : public CLoopPhaseHandler {
+ public:
+  void OnLoopPhase(uint32_t phase, uint32_t parameter) override {
+    ++passes;
+    CApplication::GetInstance()->RequestLayoutPhase();  // here again next pass
+    if (passes == kOpenBox) {
+      CApplication::GetInstance()->RunModal();  // the box
+      box_closed_at = passes;
+    } else if (passes == kCloseBox || passes >= kCloseDialog) {
+      CApplication::GetInstance()->EndModal();
+    }
+  }
+  static constexpr int kOpenBox = 2, kCloseBox = 4, kCloseDialog = 7;
+  int passes = 0;
+  int box_closed_at = 0;
+};
+
+TEST_F(Screen, ClosingAMessageBoxLeavesTheDialogUnderItOpen) {
+  static CNestedDialogs dialogs;
+  ASSERT_GE(CApplication::GetInstance()->AddLoopPhaseHandler(&dialogs, kLoopPhaseRender, 0), 0);
+  CApplication::GetInstance()->RequestLayoutPhase();
+  CApplication::GetInstance()->RunModal();  // the dialog
+  EXPECT_EQ(dialogs.box_closed_at, CNestedDialogs::kCloseBox);
+  EXPECT_EQ(dialogs.passes, CNestedDialogs::kCloseDialog);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "gtest/gtest.h"
 #include "gui/framework/ref_ptr.h"
+#include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
 #include "gui/widgets/value_bar.h"
 #include "tests/gui/widgets/widget_fixture.h"
@@ -58,6 +59,18 @@ TEST_F(DialGauge, TheNeedlesTurnToTheValueAndTheTextShowsIt) {
   gauge->SetValue(&small, sizeof(small));
   EXPECT_EQ(gauge->GetFirstNeedle()->GetRotation(), 27 + 90);
   EXPECT_EQ(gauge->GetValueText()->GetShownText(), u"90");
+}
+
+// The value text reads the value as its own type: a signed reading below zero shows its sign.
+TEST_F(DialGauge, TheValueTextShowsTheValueAsItsTypeSaysIt) {
+  Make(0, 270);
+  gauge->SetValueType(kValueSigned16);
+  const int16_t below_zero = -5;
+  gauge->SetValue(&below_zero, sizeof(below_zero));
+  EXPECT_EQ(gauge->GetValueText()->GetShownText(), u"-5");
+  gauge->SetValueType(kValueUnsigned16);
+  Read(450);
+  EXPECT_EQ(gauge->GetValueText()->GetShownText(), u"450");
 }
 
 TEST_F(DialGauge, TheScaleHasATickEveryMajorStepOverTheArc) {
