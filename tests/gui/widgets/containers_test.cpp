@@ -108,6 +108,30 @@ TEST_F(Containers, AProgressBarFillsItsShareInOrange) {
   EXPECT_EQ(orange_pixels(), 199);
 }
 
+TEST_F(Containers, AProgressBarOnALayoutsBackgroundStillFillsInOrange) {
+  constexpr uint32_t kViewId = 7;
+  constexpr uint32_t kBackground = 0xFF0A1020;
+  constexpr uint32_t kIgnoredForeground = 0xFF1CECFE;
+  const LAYOUT_ROW rows[] = {LayoutRow(kViewId, kAttrBackgroundColor, kBackground),
+                             LayoutRow(kViewId, kAttrForegroundColor, kIgnoredForeground),
+                             LayoutViewEnd(kViewId)};
+  ATTRIBUTE_NODE* attributes = nullptr;
+  ASSERT_TRUE(BuildAttributeList(&attributes, rows));
+  CRef<CProgressBar> bar = CRef<CProgressBar>::Adopt(new CProgressBar(ContentRoot()));
+  bar->GetView()->SetPosition(100, 100);
+  bar->GetView()->SetWidth(400);
+  bar->GetView()->SetHeight(20);
+  bar->ApplyAttributes(attributes);
+  // Before a value the bar wears the background too, so nothing shows as filled.
+  EXPECT_EQ(bar->GetBarView()->GetBackgroundColor(), kBackground);
+  const uint32_t value = 25;
+  bar->SetValue(&value, 0);
+  Pass();
+  EXPECT_EQ(Pixel(150, 110) & kRgb, CProgressBar::kBarColor & kRgb);
+  EXPECT_EQ(Pixel(450, 110) & kRgb, kBackground & kRgb);
+  FreeAttributeList(&attributes);
+}
+
 std::vector<std::vector<uint16_t>>* gOrders = nullptr;
 size_t gItemCount = 0;
 
