@@ -1,5 +1,6 @@
 // Containers as a window uses them: a right-aligned key-hint bar, a flow that forgets a removed
 // child, a progress bar, and a drag list reordered with the pointer.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -149,9 +150,11 @@ class DragList : public GuiScenario {
   static constexpr uint32_t kListId = 9;
   static constexpr uint32_t kFirstItemId = 40;
 
-  void Make(size_t count) {
+  // `named` is the value's count when it names more items than the list shows.
+  void Make(size_t count, size_t named = 0) {
+    named = std::max(named, count);
     gOrders = &orders;
-    gItemCount = count;
+    gItemCount = named;
     list = CRef<CDragListContainer>::Adopt(new CDragListContainer(ContentRoot()));
     list->GetView()->SetPosition(kListX, kListY);
     list->GetView()->SetWidth(300);
@@ -169,10 +172,10 @@ class DragList : public GuiScenario {
       item->RegisterFocusable();
       items.push_back(item->GetView());
     }
-    std::vector<uint16_t> indexes(count);
-    for (size_t i = 0; i < count; ++i) indexes[i] = static_cast<uint16_t>(i);
+    std::vector<uint16_t> indexes(named);
+    for (size_t i = 0; i < named; ++i) indexes[i] = static_cast<uint16_t>(i);
     index_storage = indexes;
-    const ITEM_ORDER_RECORD record = {kItemOrderKind, static_cast<uint8_t>(count),
+    const ITEM_ORDER_RECORD record = {kItemOrderKind, static_cast<uint8_t>(named),
                                       index_storage.data()};
     list->SetValue(&record, sizeof(record));
     list->SetCallbackContext(1);
@@ -254,6 +257,14 @@ TEST_F(DragList, TwelveItemsReorderAsThree) {
   std::vector<uint16_t> expected = {1, 0};
   for (uint16_t i = 2; i < 12; ++i) expected.push_back(i);
   EXPECT_THAT(orders[0], ElementsAreArray(expected));
+}
+
+// The owner reads as many indexes as its value named; items it named but the list lacks read 0.
+TEST_F(DragList, AReportedOrderHasAsManyIndexesAsTheValueNamed) {
+  Make(3, 5);
+  DragFirstDown(30);
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_THAT(orders[0], ElementsAre(1, 0, 2, 0, 0));
 }
 
 }  // namespace
