@@ -161,13 +161,15 @@ constexpr std::array<LAYOUT_ROW, 22> Button(uint32_t view, int32_t x, int32_t y,
 
 // A list of lines in the panel's colours, the highlighted line in the focus row's. The box is
 // filled in the lines' colour, so that the margins beside the lines read as part of them.
-constexpr std::array<LAYOUT_ROW, 14> List(uint32_t view, int32_t x, int32_t y, int32_t width,
+constexpr std::array<LAYOUT_ROW, 16> List(uint32_t view, int32_t x, int32_t y, int32_t width,
                                           int32_t height) {
   return {LayoutRow(view, kAttrX, static_cast<uint32_t>(x)),
           LayoutRow(view, kAttrY, static_cast<uint32_t>(y)),
           LayoutRow(view, kAttrWidth, static_cast<uint32_t>(width)),
           LayoutRow(view, kAttrHeight, static_cast<uint32_t>(height)),
           LayoutRow(view, kAttrForegroundColor, theme::kValue),
+          LayoutRow(view, kAttrTextColorFocused, theme::kBackdrop),
+          LayoutRow(view, kAttrBackgroundFocused, theme::kAccent),
           LayoutRow(view, kAttrTextSize, theme::kTextBody),
           LayoutRow(view, kAttrBackgroundColor, theme::kPanelRaised),
           LayoutRow(view, kAttrBorderColorFirst, theme::kHairline),
@@ -180,16 +182,17 @@ constexpr std::array<LAYOUT_ROW, 14> List(uint32_t view, int32_t x, int32_t y, i
 }
 
 // A list that keeps the height it is given however few its lines, as a file browser's does.
-constexpr std::array<LAYOUT_ROW, 17> BrowserList(uint32_t view, int32_t x, int32_t y, int32_t width,
+constexpr std::array<LAYOUT_ROW, 19> BrowserList(uint32_t view, int32_t x, int32_t y, int32_t width,
                                                  int32_t height) {
-  const std::array<LAYOUT_ROW, 14> list = List(view, x, y, width, height);
-  std::array<LAYOUT_ROW, 17> rows{};
-  for (size_t at = 0; at + 1 < list.size(); ++at) rows[at] = list[at];
+  const std::array<LAYOUT_ROW, 16> list = List(view, x, y, width, height);
+  std::array<LAYOUT_ROW, 19> rows{};
+  size_t at = 0;
+  for (; at + 1 < list.size(); ++at) rows[at] = list[at];
   // Below its last line the box shows the panel, not the list's own black.
-  rows[13] = LayoutRow(view, kAttrListFitHeight, 0);
-  rows[14] = LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleNormal), theme::kPanel);
-  rows[15] = LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleFocused), theme::kPanel);
-  rows[16] = LayoutViewEnd(view);
+  rows[at++] = LayoutRow(view, kAttrListFitHeight, 0);
+  rows[at++] = LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleNormal), theme::kPanel);
+  rows[at++] = LayoutRow(view, ByRole(kAttrFillColorFirst, kRoleFocused), theme::kPanel);
+  rows[at] = LayoutViewEnd(view);
   return rows;
 }
 

@@ -56,10 +56,10 @@ constexpr auto kProgressLayout = dialog_look::Join(
     dialog_look::Band(View(kBandId), 350), dialog_look::Title(View(kTitleId), 225, 254, 600),
     dialog_look::Message(View(kTextId), 225, 304, 600, 96),
     dialog_look::Prompt(View(kLineId), 300, 404, 400),
-    std::array<LAYOUT_ROW, 10>{
+    // The bar paints its filled part orange itself; the layout gives the empty part.
+    std::array<LAYOUT_ROW, 9>{
         LayoutRow(View(kBarId), kAttrX, 300), LayoutRow(View(kBarId), kAttrY, 450),
         LayoutRow(View(kBarId), kAttrWidth, 400), LayoutRow(View(kBarId), kAttrHeight, 30),
-        LayoutRow(View(kBarId), kAttrForegroundColor, theme::kAccent),
         LayoutRow(View(kBarId), kAttrBackgroundColor, theme::kBackdrop),
         LayoutRow(View(kBarId), kAttrBorderColorFirst, theme::kHairline),
         LayoutRow(View(kBarId), kAttrFillColorFirst, theme::kAccent),

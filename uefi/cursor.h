@@ -4,6 +4,7 @@
 // not define.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "uefi/base.h"
@@ -35,6 +36,9 @@ inline constexpr UINTN kCursorModeFull = 3;
 using CURSOR_GET_IMAGE = EFI_STATUS(EFIAPI*)(CURSOR_PROTOCOL* self,
                                              EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels);
 
+// The member order is the board's binary layout: the visible flag sits between the pointer
+// hand-over and stop, and set_position, which moves the box after its window was dragged, comes
+// last.
 struct CURSOR_PROTOCOL {
   CURSOR_CALL start;
   CURSOR_CALL show;
@@ -43,9 +47,15 @@ struct CURSOR_PROTOCOL {
   CURSOR_GET_PAIR get_size;
   CURSOR_GET_PAIR get_position;
   CURSOR_SET_POINTER set_pointer_interface;
+  BOOLEAN visible;  // read only by callers; show and hide set it
   CURSOR_CALL stop;
   CURSOR_SET_GRAPHICS_OUTPUT set_graphics_output;
   CURSOR_GET_IMAGE get_image;
   CURSOR_SET_POSITION set_position;
-  BOOLEAN visible;
 };
+static_assert(offsetof(CURSOR_PROTOCOL, set_pointer_interface) == 6 * sizeof(void*));
+static_assert(offsetof(CURSOR_PROTOCOL, visible) == 7 * sizeof(void*));
+static_assert(offsetof(CURSOR_PROTOCOL, stop) == 8 * sizeof(void*));
+static_assert(offsetof(CURSOR_PROTOCOL, get_image) == 10 * sizeof(void*));
+static_assert(offsetof(CURSOR_PROTOCOL, set_position) == 11 * sizeof(void*));
+static_assert(sizeof(CURSOR_PROTOCOL) == 12 * sizeof(void*));

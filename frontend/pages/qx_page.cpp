@@ -34,6 +34,7 @@
 #include "gui/widgets/drag_list_container.h"
 #include "gui/widgets/flow_container.h"
 #include "gui/widgets/line_graph.h"
+#include "gui/widgets/list_box.h"
 #include "gui/widgets/option_list.h"
 #include "gui/widgets/text_control_keys.h"
 #include "uefi/board_info.h"
@@ -455,7 +456,12 @@ const LAYOUT_ROW kQxLayout[] = {
     LABEL(kViewPortLine, 0, 0, 330, kLine, kTextSmall, kValue),
     PANEL(View(kMprfRow), kColumnInset, 158, 345, 63),
     LABEL(View(kMprfLabel), kPadding, kRhythm, 96, kLine, kTextBody, kAccent),
-    QX_BUTTON(View(kMprfSelector), 0, kRhythm, 130, kLine),
+    // Its open list lights the highlighted line as every list of the setup does.
+    BOX(View(kMprfSelector), 0, kRhythm, 130, kLine),
+    QX_BUTTON_LOOK(View(kMprfSelector)),
+    R(View(kMprfSelector), kAttrListColorFirst + 2, kBackdrop),
+    R(View(kMprfSelector), kAttrListColorFirst + 3, kAccent),
+    LayoutViewEnd(View(kMprfSelector)),
     LABEL(View(kMprfText), kPadding, 0, 320, kLine, kTextSmall, kValue),
     // The fans: a row per fan beside the chart.
     PANEL(View(kFanPanel), kColumnInset, kFanY, 708, 244),

@@ -167,6 +167,8 @@ const LAYOUT_ROW kSetupPageLayout[] = {
     // The open list of a one-of: white choices on the raised panel, the hovered one lit.
     VALUE_BLOCK(kStyleOneOfValue, kHint, R(kStyleOneOfValue, kAttrListColorFirst, kValue),
                 R(kStyleOneOfValue, kAttrListColorFirst + 1, kPanelRaised),
+                R(kStyleOneOfValue, kAttrListColorFirst + 2, kBackdrop),
+                R(kStyleOneOfValue, kAttrListColorFirst + 3, kAccent),
                 R(kStyleOneOfValue, kAttrListColorFirst + 4, kValue),
                 R(kStyleOneOfValue, kAttrListColorFirst + 5, kHoverRow)),
     VALUE_BLOCK(kStyleCheckBoxValue, kDisabledText),

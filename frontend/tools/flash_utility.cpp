@@ -212,12 +212,12 @@ constexpr auto kFlashLayout = dialog_look::Join(
     dialog_look::Text(View(kFlashProcessingId), kMargin + 2 * theme::kRhythm,
                       kHelpY + theme::kRhythm, kProgressWidth, kLineHeight, theme::kValue,
                       theme::kTextTitle),
-    std::array<LAYOUT_ROW, 10>{
+    // The bar paints its filled part orange itself; the layout gives the empty part.
+    std::array<LAYOUT_ROW, 9>{
         LayoutRow(View(kFlashProgressId), kAttrX, kMargin + 2 * theme::kRhythm),
         LayoutRow(View(kFlashProgressId), kAttrY, kHelpY + 6 * theme::kRhythm),
         LayoutRow(View(kFlashProgressId), kAttrWidth, kProgressWidth),
         LayoutRow(View(kFlashProgressId), kAttrHeight, kProgressHeight),
-        LayoutRow(View(kFlashProgressId), kAttrForegroundColor, theme::kAccent),
         LayoutRow(View(kFlashProgressId), kAttrBackgroundColor, theme::kBackdrop),
         LayoutRow(View(kFlashProgressId), kAttrBorderColorFirst, theme::kHairline),
         LayoutRow(View(kFlashProgressId), kAttrFillColorFirst, theme::kAccent),

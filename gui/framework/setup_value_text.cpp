@@ -47,20 +47,6 @@ UINTN TextBytes(const CHAR16* text) {
   return (length + 1) * sizeof(CHAR16);
 }
 
-// The least and greatest value of an integer type, as 64-bit numbers.
-int64_t SignedMinimum(UINTN width) {
-  return width >= sizeof(int64_t) ? std::numeric_limits<int64_t>::min()
-                                  : -(int64_t{1} << (width * kBitsPerByte - 1));
-}
-int64_t SignedMaximum(UINTN width) {
-  return width >= sizeof(int64_t) ? std::numeric_limits<int64_t>::max()
-                                  : (int64_t{1} << (width * kBitsPerByte - 1)) - 1;
-}
-uint64_t UnsignedMaximum(UINTN width) {
-  return width >= sizeof(uint64_t) ? std::numeric_limits<uint64_t>::max()
-                                   : (uint64_t{1} << (width * kBitsPerByte)) - 1;
-}
-
 // Reverses the `length` characters of `text` in place.
 void Reverse(CHAR16* text, UINTN length) { std::reverse(text, text + length); }
 
@@ -87,39 +73,22 @@ std::optional<DECIMAL_TEXT> ReadDecimalText(const CHAR16* text) {
   return result;
 }
 
-// The parsed number as the 64-bit value of `type`, or none when it does not fit the type.
+// The parsed number as an 8-byte value; narrowing it to the type's width is the caller's, which
+// checks it against its range first. None for a number that 64 bits cannot hold: a wrapped value
+// could pass that range check as a different number. An unsigned type takes the whole unsigned
+// 64-bit range, a signed one the signed range; a negative number is its two's complement.
 std::optional<uint64_t> FitDecimal(const DECIMAL_TEXT& number, uint32_t type) {
-  const UINTN width = IntegerValueWidth(type);
-  if (!IsSignedValueType(type)) {
-    if (number.negative && number.magnitude != 0) return std::nullopt;
-    if (number.magnitude > UnsignedMaximum(width)) return std::nullopt;
-    return number.magnitude;
-  }
   if (number.negative) {
     // The magnitude of the least value is one more than the greatest.
-    const uint64_t limit = static_cast<uint64_t>(SignedMaximum(width)) + 1;
+    const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1;
     if (number.magnitude > limit) return std::nullopt;
     return ~number.magnitude + 1;  // two's complement, without a signed overflow
   }
-  if (number.magnitude > static_cast<uint64_t>(SignedMaximum(width))) return std::nullopt;
+  if (IsSignedValueType(type) &&
+      number.magnitude > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+    return std::nullopt;
+  }
   return number.magnitude;
-}
-
-// A hexadecimal pattern as the 64-bit value of `type`. A signed type takes the pattern of its
-// own width (FF is -1 for 8 bits) or a 64-bit pattern of a value in its range.
-std::optional<uint64_t> FitHex(uint64_t pattern, uint32_t type) {
-  const UINTN width = IntegerValueWidth(type);
-  if (!IsSignedValueType(type)) {
-    if (pattern > UnsignedMaximum(width)) return std::nullopt;
-    return pattern;
-  }
-  if (pattern <= UnsignedMaximum(width)) {
-    const int shift = static_cast<int>((sizeof(uint64_t) - width) * kBitsPerByte);
-    return static_cast<uint64_t>(static_cast<int64_t>(pattern << shift) >> shift);
-  }
-  const auto value = static_cast<int64_t>(pattern);
-  if (value < SignedMinimum(width) || value > SignedMaximum(width)) return std::nullopt;
-  return pattern;
 }
 
 int16_t CountDigits(uint64_t value, uint32_t base) {
@@ -301,7 +270,7 @@ bool TextToSetupValue(const CHAR16* text, uint32_t type, uint32_t mode, CValueBu
   if (!IsIntegerValueType(type)) return false;
   std::optional<uint64_t> number;
   if (mode == kIntegerHex) {
-    if (std::optional<uint64_t> pattern = ParseHexText(text)) number = FitHex(*pattern, type);
+    number = ParseHexText(text);
   } else if (mode == kIntegerDecimal || mode == kIntegerDecimalUnsigned) {
     if (std::optional<DECIMAL_TEXT> decimal = ReadDecimalText(text)) {
       number = FitDecimal(*decimal, type);

@@ -1,7 +1,7 @@
 // Setup values and their texts. The front end hands a widget a value as raw bytes with a value
 // type; every control shows it, and reads typed text back, through these conversions. Integers
-// convert in full 64 bits both ways; a number that does not fit its type gives no value, and no
-// conversion reads past the size it is given.
+// convert in full 64 bits both ways; typed text gives an 8-byte number that the caller checks
+// against its range and narrows, and no conversion reads past the size it is given.
 #pragma once
 
 #include <cstdint>
@@ -53,8 +53,12 @@ void FormatDecimal(int64_t value, CHAR16* text);
 void FormatUnsignedDecimal(uint64_t value, CHAR16* text);
 
 // Parses `text` into `value`. Strings (105, 106, 114) give a copy of the text, integers an 8-byte
-// value whatever their width (signed ones sign-extended); text that is not a number of the
-// type, or a number that does not fit it, empties `value`. Types 107 to 109 leave `value` as it
+// value whatever their width: decimal text read as atol reads it (blanks, a sign, the digits up
+// to the first other character; none read as 0), a negative number as its two's complement, and
+// hexadecimal text as its 64-bit pattern. A number outside the type is not refused here: the
+// caller checks the value against its range before it narrows it. Text that 64 bits cannot hold
+// (beyond the signed range for a signed type, the unsigned one for an unsigned type), and
+// hexadecimal text with another character, empty `value`. Types 107 to 109 leave `value` as it
 // was; 115, 116 and unknown types empty it. Returns whether `value` now holds a result.
 bool TextToSetupValue(const CHAR16* text, uint32_t type, uint32_t mode, CValueBuffer* value);
 

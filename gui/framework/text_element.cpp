@@ -176,9 +176,13 @@ int32_t CTextElement::BoxWidth() const {
   return view->GetWidth() - 2 * padding_x_ - right_padding_ - x_offset_;
 }
 
-int32_t CTextElement::GetLineHeight() const {
+float CTextElement::GetLineHeight() const {
   const float size = text_size_ > 0 ? text_size_ : kDefaultTextSize;
-  return static_cast<int32_t>(size * spacing_multiplier_ + spacing_extra_);
+  return size * spacing_multiplier_ + spacing_extra_;
+}
+
+int32_t CTextElement::HeightOfLines(size_t count) const {
+  return static_cast<int32_t>(GetLineHeight() * static_cast<float>(count));
 }
 
 TextLineMode CTextElement::GetLineMode() const {
@@ -233,11 +237,10 @@ uint32_t CTextElement::BreakOneLine(uint32_t start, int32_t width) const {
 void CTextElement::BreakLines(int32_t width) {
   lines_.clear();
   if (width <= 0 || shown_.empty()) return;
-  const int32_t line_height = GetLineHeight();
   const uint32_t length = static_cast<uint32_t>(shown_.size());
   for (uint32_t start = 0; start < length;) {
     const uint32_t end = BreakOneLine(start, width);
-    lines_.push_back({start, end, line_height * static_cast<int32_t>(lines_.size() + 1)});
+    lines_.push_back({start, end, HeightOfLines(lines_.size() + 1)});
     start = end;
   }
 }
@@ -275,7 +278,7 @@ void CTextElement::DrawLines(SkCanvas* canvas, const SkFont& font, SkScalar left
                              SkScalar box_width, const SkPaint& base, bool single_colour) const {
   SkFontMetrics metrics;
   font.getMetrics(&metrics);
-  const int32_t line_height = GetLineHeight();
+  const SkScalar line_height = GetLineHeight();
   // Each line's glyphs sit centred in its height.
   const SkScalar baseline_offset =
       (line_height - (metrics.fDescent - metrics.fAscent)) / 2 - metrics.fAscent;
@@ -316,10 +319,10 @@ void CTextElement::DrawCaret(SkCanvas* canvas, SkScalar left, SkScalar top) cons
   if (!lines_.empty()) {
     const TEXT_LINE& row = lines_[line];
     x += static_cast<SkScalar>(MeasureRun(row.start, std::min(caret_index_, row.end)));
-    y += static_cast<SkScalar>(GetLineHeight() * static_cast<int32_t>(line));
+    y += GetLineHeight() * static_cast<SkScalar>(line);
   }
   // Centred in the line, as its glyphs are.
-  y += static_cast<SkScalar>(GetLineHeight() - kCaretHeight) * 0.5f;
+  y += (GetLineHeight() - static_cast<SkScalar>(kCaretHeight)) * 0.5f;
   SkPaint paint;
   paint.setColor(colour_);
   canvas->drawLine(x, y, x, y + kCaretHeight, paint);

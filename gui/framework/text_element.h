@@ -80,15 +80,19 @@ class CTextElement : public CElement {
   // Lines of the last layout; 0 when the box width is not positive.
   uint32_t CountLines() const { return static_cast<uint32_t>(lines_.size()); }
   const std::vector<TEXT_LINE>& GetLines() const { return lines_; }
-  // Width in whole pixels of shown characters [from, to).
+  // Width in whole pixels of shown characters [from, to): their advances summed in 16.16 and
+  // truncated once. No kerning is added: the library's glyphs carry no side deltas to kern by,
+  // and the face keeps its pair adjustments where only a shaper reads them.
   int32_t MeasureRun(uint32_t from, uint32_t to) const;
   // The character of the line above (kCaretLineUp) or below (kCaretLineDown) `line` nearest to
   // x; `line` itself when there is no such line.
   uint16_t PositionOnLine(uint32_t action, uint32_t line, int32_t x) const;
   // The character on `line` whose left edge is nearest to x; 0 without text.
   uint16_t PositionFromPoint(uint32_t line, int32_t x) const;
-  int32_t GetLineHeight() const;
-  int32_t GetTextHeight() const { return GetLineHeight() * static_cast<int32_t>(lines_.size()); }
+  // Text size x spacing multiplier + spacing extra, unrounded: the height of the lines is taken
+  // whole only once they are counted, so a fractional line height does not lose a pixel a line.
+  float GetLineHeight() const;
+  int32_t GetTextHeight() const { return HeightOfLines(lines_.size()); }
 
   // Style. Every setter that changes the look repaints.
   float GetTextSize() const { return text_size_; }
@@ -131,6 +135,8 @@ class CTextElement : public CElement {
   void BreakLines(int32_t width);
   uint32_t BreakOneLine(uint32_t start, int32_t width) const;
   int32_t BoxWidth() const;
+  // The whole pixels that `count` lines take.
+  int32_t HeightOfLines(size_t count) const;
   // Fitting a view to wrapped text takes the width of its first line.
   int32_t FirstLineWidth() const;
   void DrawLines(SkCanvas* canvas, const SkFont& font, SkScalar left, SkScalar top,

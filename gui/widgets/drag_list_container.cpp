@@ -48,6 +48,7 @@ void CDragListContainer::SetValue(const void* value, UINTN size) {
   ITEM_ORDER_RECORD record;
   std::memcpy(&record, GetValue().Data(), sizeof(record));
   if (record.kind != kItemOrderKind || record.indexes == nullptr) return;
+  value_count_ = record.count;
   CView* child = static_cast<CView*>(list_view_) != nullptr ? list_view_->GetFirstChild() : nullptr;
   for (uint8_t i = 0; i < record.count && child != nullptr; ++i, child = child->GetNextSibling()) {
     child->SetTag(record.indexes[i]);
@@ -147,8 +148,9 @@ void CDragListContainer::Drop() {
   tags_.clear();
   for (const CView* child : order) tags_.push_back(static_cast<uint16_t>(child->GetTag()));
   if (GetCallbackContext() == kInvalidContext) return;
-  // The callback gets one index per item present, each a 16-bit number.
+  // The callback reads as many 16-bit indexes as the value named, whatever is present.
   std::vector<uint16_t> reported = tags_;
+  if (reported.size() < value_count_) reported.resize(value_count_, 0);
   Report(kDragListEventOrder, reinterpret_cast<int32_t*>(reported.data()));
 }
 

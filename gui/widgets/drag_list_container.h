@@ -1,7 +1,8 @@
 // A scrolling list whose items the pointer drags into another order (the boot priority, the front
 // page's buttons). On each release the children are relinked in their new order, the focus order
-// follows, and the callback hears event 9 with the item indexes in that order. The arrow keys move
-// the focus along the list and scroll the focused item into view.
+// follows, and the callback hears event 9 with the item indexes in that order: as many as the value
+// named, those beyond the items present 0, since the owner reads the count it gave. The arrow keys
+// move the focus along the list and scroll the focused item into view.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +65,7 @@ class CDragListContainer final : public CWidget {
   CRef<CDragListLayout> layout_;
   CRef<CDeferredCall<CDragListContainer>> size_call_;
   std::vector<uint16_t> tags_;
+  uint8_t value_count_ = 0;  // indexes the last value named
   int32_t last_content_height_ = -1;
   int32_t last_content_width_ = -1;
 };

@@ -19,11 +19,8 @@ namespace {
 
 constexpr uint32_t kListFrameColor = 0xFFFFFFFF;
 constexpr uint32_t kListFillColor = 0xFF000000;
-// The highlighted line of a list whose attributes give it no look of its own.
-constexpr uint32_t kHighlightTextColor = 0xFF000000;
-constexpr uint32_t kHighlightBackground = 0xFF1CECFE;
-// The viewport sits this far inside the box's frame. Lines stand this far inside it on the
-// left and leave as much on the right, where the scroll indicator runs.
+// The viewport sits this far inside the box's frame. Lines stand this far inside it on the left
+// and reach its right edge.
 constexpr int32_t kViewportInset = 1;
 constexpr int32_t kViewportShrink = 4;
 constexpr int32_t kLineIndent = 10;
@@ -56,8 +53,6 @@ CListBox::CListBox(CView* parent) : CWidget(parent) {
   view->SetFocusable(true);
   SetBoxFrameColor(kListFrameColor);
   SetBoxFillColor(kListFillColor);
-  SetRoleTextColor(kRoleFocused, kHighlightTextColor);
-  SetRoleBackgroundColor(kRoleFocused, kHighlightBackground);
   scroll_view_->SetPosition(kViewportInset, GetBoxInset() + kViewportInset);
 }
 
@@ -165,7 +160,7 @@ void CListBox::MatchLineCount(int32_t count) {
 uint32_t CListBox::LineColor(uint32_t key) const { return line_colors_[key - kAttrLineColorFirst]; }
 
 void CListBox::SetUpLine(CListItemLabel* line) const {
-  line->GetView()->SetWidth(line_view_->GetWidth() - 2 * kLineIndent);
+  line->GetView()->SetWidth(line_view_->GetWidth() - kLineIndent);
   uint32_t key = kAttrLineColorFirst;
   for (const WidgetRole role : kLineColorRoles) {
     const uint32_t text = LineColor(key++);
@@ -400,7 +395,7 @@ void CListBox::OnWidthChanged() {
   if (!lines->GetFitWidth()) lines->SetWidth(width);
   scroll_view_->SetWidth(width);
   for (int32_t index = 0; index < GetLineCount(); ++index) {
-    GetLine(index)->GetView()->SetWidth(lines->GetWidth() - 2 * kLineIndent);
+    GetLine(index)->GetView()->SetWidth(lines->GetWidth() - kLineIndent);
   }
 }
 

@@ -3,7 +3,9 @@
 // selector drops one down as its popup, and the front end's list popup shows one alone.
 //
 // The highlighted index always names the line that shows the highlight, and both indexes stay
-// within the listed lines, whatever value or option list the front end hands over.
+// within the listed lines, whatever value or option list the front end hands over. The highlight's
+// colours are the focused role's, which the layout gives (the list's own keys or the widget's);
+// a list without them shows its highlighted line as the others.
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,6 @@
 
 #include "gui/framework/attribute_list.h"
 #include "gui/framework/view.h"
-#include "gui/framework/widget_attribute_keys.h"
 
 namespace {
 
@@ -22,16 +21,12 @@ CProgressBar::CProgressBar(CView* parent) : CWidget(parent) {
   GetView()->SetBackgroundColor(kEmptyColor);
 }
 
-// A layout colours the filled part with its foreground colour and the rest with its background.
 void CProgressBar::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   CWidget::ApplyAttributes(list);
-  if (const ATTRIBUTE_NODE* fill = FindAttribute(list, kAttrForegroundColor)) {
-    bar_color_ = AttributeValue<uint32_t>(*fill);
+  CView* bar = bar_view_;
+  if (const uint32_t background = GetBackgroundColor(kRoleNormal); background != 0 && bar) {
+    bar->SetBackgroundColor(background);
   }
-  if (const ATTRIBUTE_NODE* empty = FindAttribute(list, kAttrBackgroundColor)) {
-    GetView()->SetBackgroundColor(AttributeValue<uint32_t>(*empty));
-  }
-  if (CView* bar = bar_view_) bar->SetBackgroundColor(bar_color_);
 }
 
 void CProgressBar::SetValue(const void* value, UINTN size) {
@@ -47,7 +42,7 @@ void CProgressBar::SetValue(const void* value, UINTN size) {
   const int64_t length =
       int64_t{GetView()->GetWidth() - 2 * kBarInset} * static_cast<int64_t>(percent) / kPercent;
   bar->SetWidth(static_cast<int32_t>(length));
-  bar->SetBackgroundColor(bar_color_);
+  bar->SetBackgroundColor(kBarColor);
 }
 
 void CProgressBar::SetState(uint32_t state) {

@@ -1,6 +1,7 @@
 // A horizontal bar whose orange part shows a value as a share of a maximum (a percentage when the
-// maximum is 0); the rest of the bar is white. A layout may give both colours. The progress window
-// feeds it the running job's percentage.
+// maximum is 0); the rest of the bar is white unless a layout gives the widget a normal background.
+// That background also colours the bar view until the first value arrives; every value paints the
+// bar orange. The progress window feeds it the running job's percentage.
 #pragma once
 
 #include <cstdint>
@@ -28,5 +29,4 @@ class CProgressBar final : public CWidget {
   ~CProgressBar() override = default;
 
   CViewRef bar_view_;
-  uint32_t bar_color_ = kBarColor;
 };

@@ -46,7 +46,7 @@ CValueBar::CValueBar(CView* parent) : CWidget(parent) {
   text_view->SetFitWidth(true);
   text_view->SetHorizontalAlignment(kAlignCentre);
   value_text_->SetText(kZeroText);
-  text_view->SetHeight(value_text_->GetLineHeight());
+  text_view->SetHeight(static_cast<int32_t>(value_text_->GetLineHeight()));
   // The gauge paints its own scale.
   GetView()->SetHasDrawing(true);
 }

@@ -46,8 +46,18 @@ void OnScreenKeyboard::FreeGlyph(EFI_IMAGE_OUTPUT* glyph) {
 OnScreenKeyboard::OnScreenKeyboard(EFI_BOOT_SERVICES* boot_services, KEY_SINK sink)
     : boot_services_(boot_services),
       sink_(sink),
-      instance_{{Start, Show, Hide, SetMode, GetSize, GetPosition, SetPointer, Stop,
-                 SetGraphicsOutput, GetImage, SetPosition, false},
+      instance_{{.start = Start,
+                 .show = Show,
+                 .hide = Hide,
+                 .set_mode = SetMode,
+                 .get_size = GetSize,
+                 .get_position = GetPosition,
+                 .set_pointer_interface = SetPointer,
+                 .visible = false,
+                 .stop = Stop,
+                 .set_graphics_output = SetGraphicsOutput,
+                 .get_image = GetImage,
+                 .set_position = SetPosition},
                 this} {
   PlaceOnScreen();
   Draw();

@@ -79,12 +79,14 @@ struct READ_CASE {
   std::optional<uint64_t> value;  // the 8 bytes of the result; none for no value
 };
 
-TEST_F(SetupValueText, ReadsTypedNumbersThatFitTheirType) {
+// Typed numbers come back as 8 bytes whatever the type; the caller checks and narrows them.
+TEST_F(SetupValueText, ReadsTypedNumbersIntoEightBytes) {
   const READ_CASE cases[] = {
       {kValueUnsigned8, kIntegerDecimal, u"12ab", 12},
       {kValueUnsigned8, kIntegerHex, u"ff", 255},
-      {kValueUnsigned8, kIntegerDecimal, u"256", std::nullopt},
-      {kValueUnsigned8, kIntegerDecimal, u"-1", std::nullopt},
+      {kValueUnsigned8, kIntegerDecimal, u"256", 256},
+      {kValueUnsigned8, kIntegerDecimal, u"-1", ~uint64_t{0}},
+      {kValueUnsigned8, kIntegerHex, u"1FF", 0x1FF},
       {kValueUnsigned16, kIntegerHex, u"12ab", 0x12AB},
       {kValueUnsigned16, kIntegerHex, u"xyz", std::nullopt},
       {kValueUnsigned32, kIntegerDecimal, u"  +42", 42},
@@ -95,11 +97,12 @@ TEST_F(SetupValueText, ReadsTypedNumbersThatFitTheirType) {
       {kValueUnsigned64, kIntegerHex, u"10000000000000000", std::nullopt},
       {kValueUnsigned64, kIntegerHex, u"", 0},
       {kValueSigned8, kIntegerDecimal, u"-128", static_cast<uint64_t>(-128)},
-      {kValueSigned8, kIntegerDecimal, u"128", std::nullopt},
-      {kValueSigned8, kIntegerHex, u"FF", ~uint64_t{0}},
+      {kValueSigned8, kIntegerDecimal, u"128", 128},
+      {kValueSigned8, kIntegerDecimal, u"-129", static_cast<uint64_t>(-129)},
+      {kValueSigned8, kIntegerHex, u"FF", 0xFF},
       {kValueSigned8, kIntegerHex, u"FFFFFFFFFFFFFFFF", ~uint64_t{0}},
-      {kValueSigned8, kIntegerHex, u"FFFFFFFFFFFFFF7F", std::nullopt},
       {kValueSigned64, kIntegerDecimal, u"-9223372036854775808", uint64_t{1} << 63},
+      {kValueSigned64, kIntegerDecimal, u"-9223372036854775809", std::nullopt},
       {kValueSigned64, kIntegerDecimal, u"9223372036854775808", std::nullopt},
       {kValueUnsigned8, 8, u"1", std::nullopt},
       {kValueDisplayText, kIntegerDecimal, u"1", std::nullopt},

@@ -73,6 +73,22 @@ TEST_F(TextScenario, TwoLinesAtSize18AreFortyFourPixelsHigh) {
   EXPECT_TRUE(ScreenEqualsFullRepaint());
 }
 
+// A fractional line height is counted whole only for the lines together: three lines of 15 x 1.5
+// + 4 = 26.5 pixels are 79 high, not 3 x 26.
+TEST_F(TextScenario, AFractionalLineHeightIsRoundedOnceForAllLines) {
+  CTextElement* text = MakeText(400, 10);
+  text->GetView()->SetFitHeight(true);
+  text->SetTextSize(15);
+  text->SetLineSpacing(1.5f, 4);
+  text->SetText(u"one\ntwo\nthree");
+  ASSERT_EQ(text->CountLines(), 3u);
+  EXPECT_EQ(text->GetView()->GetHeight(), 79);
+  EXPECT_EQ(text->GetLines()[0].bottom, 26);
+  EXPECT_EQ(text->GetLines()[1].bottom, 53);
+  Pass();
+  EXPECT_TRUE(ScreenEqualsFullRepaint());
+}
+
 TEST_F(TextScenario, FitWidthWithAShadowGrowsByTwiceTheMargin) {
   CTextElement* text = MakeText(10, 30);
   text->GetView()->SetFitWidth(true);

@@ -1,5 +1,6 @@
 // Containers as a window uses them: a right-aligned key-hint bar, a flow that forgets a removed
 // child, a progress bar, and a drag list reordered with the pointer.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -108,6 +109,30 @@ TEST_F(Containers, AProgressBarFillsItsShareInOrange) {
   EXPECT_EQ(orange_pixels(), 199);
 }
 
+TEST_F(Containers, AProgressBarOnALayoutsBackgroundStillFillsInOrange) {
+  constexpr uint32_t kViewId = 7;
+  constexpr uint32_t kBackground = 0xFF0A1020;
+  constexpr uint32_t kIgnoredForeground = 0xFF1CECFE;
+  const LAYOUT_ROW rows[] = {LayoutRow(kViewId, kAttrBackgroundColor, kBackground),
+                             LayoutRow(kViewId, kAttrForegroundColor, kIgnoredForeground),
+                             LayoutViewEnd(kViewId)};
+  ATTRIBUTE_NODE* attributes = nullptr;
+  ASSERT_TRUE(BuildAttributeList(&attributes, rows));
+  CRef<CProgressBar> bar = CRef<CProgressBar>::Adopt(new CProgressBar(ContentRoot()));
+  bar->GetView()->SetPosition(100, 100);
+  bar->GetView()->SetWidth(400);
+  bar->GetView()->SetHeight(20);
+  bar->ApplyAttributes(attributes);
+  // Before a value the bar wears the background too, so nothing shows as filled.
+  EXPECT_EQ(bar->GetBarView()->GetBackgroundColor(), kBackground);
+  const uint32_t value = 25;
+  bar->SetValue(&value, 0);
+  Pass();
+  EXPECT_EQ(Pixel(150, 110) & kRgb, CProgressBar::kBarColor & kRgb);
+  EXPECT_EQ(Pixel(450, 110) & kRgb, kBackground & kRgb);
+  FreeAttributeList(&attributes);
+}
+
 std::vector<std::vector<uint16_t>>* gOrders = nullptr;
 size_t gItemCount = 0;
 
@@ -125,9 +150,11 @@ class DragList : public GuiScenario {
   static constexpr uint32_t kListId = 9;
   static constexpr uint32_t kFirstItemId = 40;
 
-  void Make(size_t count) {
+  // `named` is the value's count when it names more items than the list shows.
+  void Make(size_t count, size_t named = 0) {
+    named = std::max(named, count);
     gOrders = &orders;
-    gItemCount = count;
+    gItemCount = named;
     list = CRef<CDragListContainer>::Adopt(new CDragListContainer(ContentRoot()));
     list->GetView()->SetPosition(kListX, kListY);
     list->GetView()->SetWidth(300);
@@ -145,10 +172,10 @@ class DragList : public GuiScenario {
       item->RegisterFocusable();
       items.push_back(item->GetView());
     }
-    std::vector<uint16_t> indexes(count);
-    for (size_t i = 0; i < count; ++i) indexes[i] = static_cast<uint16_t>(i);
+    std::vector<uint16_t> indexes(named);
+    for (size_t i = 0; i < named; ++i) indexes[i] = static_cast<uint16_t>(i);
     index_storage = indexes;
-    const ITEM_ORDER_RECORD record = {kItemOrderKind, static_cast<uint8_t>(count),
+    const ITEM_ORDER_RECORD record = {kItemOrderKind, static_cast<uint8_t>(named),
                                       index_storage.data()};
     list->SetValue(&record, sizeof(record));
     list->SetCallbackContext(1);
@@ -230,6 +257,14 @@ TEST_F(DragList, TwelveItemsReorderAsThree) {
   std::vector<uint16_t> expected = {1, 0};
   for (uint16_t i = 2; i < 12; ++i) expected.push_back(i);
   EXPECT_THAT(orders[0], ElementsAreArray(expected));
+}
+
+// The owner reads as many indexes as its value named; items it named but the list lacks read 0.
+TEST_F(DragList, AReportedOrderHasAsManyIndexesAsTheValueNamed) {
+  Make(3, 5);
+  DragFirstDown(30);
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_THAT(orders[0], ElementsAre(1, 0, 2, 0, 0));
 }
 
 }  // namespace

@@ -225,6 +225,22 @@ TEST_F(EditBox, ARefusalOnLeavingShowsExactlyOneBox) {
   EXPECT_THAT(front_end.shown_trees, ElementsAre(kItem));
 }
 
+// The typed number arrives in 8 bytes; the range of the full type is what keeps a byte from
+// being written as the low bits of a larger number.
+TEST_F(EditBox, ANumberBeyondItsTypeIsRefusedByTheRangeNotNarrowed) {
+  const uint8_t value = 7;
+  Make(kValueUnsigned8, std::make_unique<CEditRange>(0, 255, 1, kIntegerDecimalUnsigned), &value,
+       sizeof(value));
+  Erase(1);
+  Type(u"300");
+  Press(0, kEnter);
+  Pass();
+  EXPECT_TRUE(Commits().empty());
+  ASSERT_EQ(front_end.boxes.size(), 1u);
+  EXPECT_EQ(front_end.boxes[0].text_token, kTokenInvalidInputRange);
+  EXPECT_EQ(Edit(), u"7");
+}
+
 TEST_F(EditBox, HexadecimalTakesOnlyHexDigitsInUpperCase) {
   const uint16_t value = 0;
   Make(kValueUnsigned16, std::make_unique<CEditRange>(0, 0xFFFF, 1, kIntegerHex), &value,

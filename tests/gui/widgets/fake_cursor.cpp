@@ -66,8 +66,18 @@ EFI_STATUS EFIAPI GetImage(CURSOR_PROTOCOL* self, EFI_GRAPHICS_OUTPUT_BLT_PIXEL*
 }  // namespace
 
 FakeCursor::FakeCursor(FakeFirmware& firmware)
-    : cursor_{{Start, Show, Hide, SetMode, GetSize, GetPosition, SetPointer, Stop, SetOutput,
-               GetImage, SetPosition, 0},
+    : cursor_{{.start = Start,
+               .show = Show,
+               .hide = Hide,
+               .set_mode = SetMode,
+               .get_size = GetSize,
+               .get_position = GetPosition,
+               .set_pointer_interface = SetPointer,
+               .visible = 0,
+               .stop = Stop,
+               .set_graphics_output = SetOutput,
+               .get_image = GetImage,
+               .set_position = SetPosition},
               this} {
   firmware.protocols().InstallPlatformProtocol(nullptr, kCursorProtocolGuid, Protocol());
 }

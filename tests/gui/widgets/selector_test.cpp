@@ -228,6 +228,31 @@ TEST_F(Selector, PlusAndMinusWrapAndAGrayedOutSelectorOnlyNavigates) {
   EXPECT_TRUE(selector->HandleKey(kActionDown));  // passed on as navigation
 }
 
+// Lines stand ten pixels in and reach the right edge of the line view; the highlight wears the
+// colours the layout gives the focused role, and without them the line looks as the others.
+TEST_F(Selector, ALineReachesTheRightEdgeAndTheHighlightIsTheLayouts) {
+  constexpr uint32_t kLit = 0xFF1CECFE;
+  CRef<CListBox> plain = MakeList(NumberedOptions(3));
+  const CView* lines = plain->GetLineView();
+  const CView* first = plain->GetLine(0)->GetView();
+  EXPECT_EQ(first->GetX(), 10);
+  EXPECT_EQ(first->GetX() + first->GetWidth(), lines->GetWidth());
+  ASSERT_TRUE(plain->GetLine(0)->IsFocused());
+  EXPECT_EQ(first->GetBackgroundColor(), plain->GetLine(1)->GetView()->GetBackgroundColor());
+
+  CRef<CListBox> lit = CRef<CListBox>::Adopt(new CListBox(page->GetView()));
+  lit->GetView()->SetPosition(100, 400);
+  lit->GetView()->SetWidth(400);
+  Bind(lit.get(), {LayoutRow(kViewId, kAttrForegroundColor, kWhite),
+                   LayoutRow(kViewId, kAttrListColorFirst + 3, kLit)});
+  lit->SetValueType(kValueOption);
+  lit->SetControlDataKind(kControlDataOptionList);
+  lit->SetControlData(NumberedOptions(3));
+  Focus(lit.get());
+  EXPECT_EQ(lit->GetLine(0)->GetView()->GetBackgroundColor(), kLit);
+  EXPECT_NE(lit->GetLine(1)->GetView()->GetBackgroundColor(), kLit);
+}
+
 TEST_F(Selector, AStandAloneListStaysActiveAfterPlusAndMinus) {
   CRef<CListBox> list = MakeList(NumberedOptions(5));
   Key(kScanNull, u'+');
