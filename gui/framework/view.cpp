@@ -286,8 +286,15 @@ void CView::MoveTo(int32_t x, int32_t y, bool x_event, bool y_event) {
 void CView::AfterResize(bool changed, uint64_t event, bool width) {
   if (layout_ != nullptr) layout_->Layout(this);
   if (parent_ != nullptr) parent_->RunLayout();
-  layer_.reset();  // made again at the new size by the next render
-  image_is_layer_ = false;
+  // A layer of the size the view has again keeps its pixels: making one costs an allocation and a
+  // clear, and the next render draws it over all the same. A layer that keeps its content between
+  // renders starts clear after any resize, as it always has.
+  const bool layer_fits =
+      layer_ != nullptr && layer_->GetWidth() == width_ && layer_->GetHeight() == height_;
+  if (!layer_fits || keep_layer_content_) layer_.reset();  // made again by the next render
+  if (image_is_layer_ && (image_.width() != width_ || image_.height() != height_)) {
+    image_is_layer_ = false;
+  }
   ApplyAlignmentToSubtree();
   CRedrawManager::GetInstance()->RequestLayout(this);
   Repaint();
@@ -464,7 +471,10 @@ void CView::RenderLayer() {
   // An opaque background leaves no pixel of the layer transparent, so the layer may be opaque.
   const bool opaque_layer = opaque_ || SkColorGetA(background_color_) == SK_AlphaOPAQUE;
   if (layer_ != nullptr && layer_->IsOpaque() != opaque_layer && !keep_layer_content_) {
-    layer_.reset();
+    // Drawn over whole below, as a new layer would be: an opaque background covers every pixel,
+    // and a layer that stops being opaque is cleared first.
+    layer_->SetOpaque(opaque_layer);
+    layer_blank_ = false;
   }
   if (layer_ == nullptr && !image_is_layer_) layer_ = CLayer::Create(width_, height_, opaque_layer);
   if (layer_ != nullptr) {
