@@ -468,6 +468,20 @@ void CView::RenderLayer() {
     layer_.reset();
     layer_blank_ = false;
   }
+  // Containers often draw nothing at all: background, image and delegate all leave the layer
+  // clear, and a blank layer is never composed. Such a view keeps no layer, which spares a
+  // screen-sized allocation and clear for each full-screen container.
+  const bool drawn = background_color_ != 0 || (draw_image_ && !image_.drawsNothing()) ||
+                     keep_layer_content_ || (delegate_ != nullptr && delegate_->MayDraw());
+  if (!drawn && !opaque_ && !color_matrix_enabled_) {
+    layer_.reset();
+    image_is_layer_ = false;
+    layer_blank_ = true;
+    Repaint();
+    dirty_ = false;
+    InvalidateCachesFrom(this);
+    return;
+  }
   // An opaque background leaves no pixel of the layer transparent, so the layer may be opaque.
   const bool opaque_layer = opaque_ || SkColorGetA(background_color_) == SK_AlphaOPAQUE;
   if (layer_ != nullptr && layer_->IsOpaque() != opaque_layer && !keep_layer_content_) {
@@ -502,12 +516,9 @@ void CView::RenderLayer() {
     }
     if (delegate_ != nullptr) delegate_->Draw(canvas);
     canvas->restore();
-    // Containers often draw nothing at all; composing their layers would blend whole rectangles
-    // of transparent pixels into every repaint beneath them. A cleared layer that nothing drew
-    // into is known blank without reading it back.
-    const bool drawn = background_color_ != 0 || (draw_image_ && !image_.drawsNothing()) ||
-                       keep_layer_content_ || (delegate_ != nullptr && delegate_->MayDraw());
-    layer_blank_ = !opaque_ && (!drawn || layer_->IsBlank());
+    // A layer that was drawn into may still be all transparent; composing it would blend whole
+    // rectangles of transparent pixels into every repaint beneath it.
+    layer_blank_ = !opaque_ && layer_->IsBlank();
   }
   // A view of no area has no layer and nothing to show; it is clean all the same.
   Repaint();
@@ -1036,6 +1047,11 @@ void CView::SetColorMatrix(const float (&matrix)[kColorMatrixSize]) {
 
 void CView::SetColorMatrixEnabled(bool enabled) {
   color_matrix_enabled_ = enabled;
+  // A view that draws nothing keeps no layer, but a colour matrix gives colour to its transparent
+  // pixels: the layer is made by a render.
+  if (enabled && has_drawing_ && layer_ == nullptr && !image_is_layer_) {
+    CRedrawManager::GetInstance()->RequestLayout(this);
+  }
   Repaint();
 }
 
