@@ -286,8 +286,15 @@ void CView::MoveTo(int32_t x, int32_t y, bool x_event, bool y_event) {
 void CView::AfterResize(bool changed, uint64_t event, bool width) {
   if (layout_ != nullptr) layout_->Layout(this);
   if (parent_ != nullptr) parent_->RunLayout();
-  layer_.reset();  // made again at the new size by the next render
-  image_is_layer_ = false;
+  // A layer of the size the view has again keeps its pixels: making one costs an allocation and a
+  // clear, and the next render draws it over all the same. A layer that keeps its content between
+  // renders starts clear after any resize, as it always has.
+  const bool layer_fits =
+      layer_ != nullptr && layer_->GetWidth() == width_ && layer_->GetHeight() == height_;
+  if (!layer_fits || keep_layer_content_) layer_.reset();  // made again by the next render
+  if (image_is_layer_ && (image_.width() != width_ || image_.height() != height_)) {
+    image_is_layer_ = false;
+  }
   ApplyAlignmentToSubtree();
   CRedrawManager::GetInstance()->RequestLayout(this);
   Repaint();
@@ -461,10 +468,27 @@ void CView::RenderLayer() {
     layer_.reset();
     layer_blank_ = false;
   }
+  // Containers often draw nothing at all: background, image and delegate all leave the layer
+  // clear, and a blank layer is never composed. Such a view keeps no layer, which spares a
+  // screen-sized allocation and clear for each full-screen container.
+  const bool drawn = background_color_ != 0 || (draw_image_ && !image_.drawsNothing()) ||
+                     keep_layer_content_ || (delegate_ != nullptr && delegate_->MayDraw());
+  if (!drawn && !opaque_ && !color_matrix_enabled_) {
+    layer_.reset();
+    image_is_layer_ = false;
+    layer_blank_ = true;
+    Repaint();
+    dirty_ = false;
+    InvalidateCachesFrom(this);
+    return;
+  }
   // An opaque background leaves no pixel of the layer transparent, so the layer may be opaque.
   const bool opaque_layer = opaque_ || SkColorGetA(background_color_) == SK_AlphaOPAQUE;
   if (layer_ != nullptr && layer_->IsOpaque() != opaque_layer && !keep_layer_content_) {
-    layer_.reset();
+    // Drawn over whole below, as a new layer would be: an opaque background covers every pixel,
+    // and a layer that stops being opaque is cleared first.
+    layer_->SetOpaque(opaque_layer);
+    layer_blank_ = false;
   }
   if (layer_ == nullptr && !image_is_layer_) layer_ = CLayer::Create(width_, height_, opaque_layer);
   if (layer_ != nullptr) {
@@ -492,12 +516,9 @@ void CView::RenderLayer() {
     }
     if (delegate_ != nullptr) delegate_->Draw(canvas);
     canvas->restore();
-    // Containers often draw nothing at all; composing their layers would blend whole rectangles
-    // of transparent pixels into every repaint beneath them. A cleared layer that nothing drew
-    // into is known blank without reading it back.
-    const bool drawn = background_color_ != 0 || (draw_image_ && !image_.drawsNothing()) ||
-                       keep_layer_content_ || (delegate_ != nullptr && delegate_->MayDraw());
-    layer_blank_ = !opaque_ && (!drawn || layer_->IsBlank());
+    // A layer that was drawn into may still be all transparent; composing it would blend whole
+    // rectangles of transparent pixels into every repaint beneath it.
+    layer_blank_ = !opaque_ && layer_->IsBlank();
   }
   // A view of no area has no layer and nothing to show; it is clean all the same.
   Repaint();
@@ -1026,6 +1047,11 @@ void CView::SetColorMatrix(const float (&matrix)[kColorMatrixSize]) {
 
 void CView::SetColorMatrixEnabled(bool enabled) {
   color_matrix_enabled_ = enabled;
+  // A view that draws nothing keeps no layer, but a colour matrix gives colour to its transparent
+  // pixels: the layer is made by a render.
+  if (enabled && has_drawing_ && layer_ == nullptr && !image_is_layer_) {
+    CRedrawManager::GetInstance()->RequestLayout(this);
+  }
   Repaint();
 }
 

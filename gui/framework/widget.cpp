@@ -523,6 +523,10 @@ void CWidget::ScrollToItemAnimated(CView* content, CView* child, CView* viewport
   } else {
     move_end_x_ = ScrollEnd(child, viewport, move_start_x_, margin, axis, edge);
   }
+  // Already there: every step would put the content where it is and paint it again unchanged.
+  if (move_end_x_ == move_start_x_ && move_end_y_ == move_start_y_ && !move_animator_.IsRunning()) {
+    return;
+  }
   move_animator_.Start();
 }
 

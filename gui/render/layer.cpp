@@ -27,6 +27,14 @@ CLayer::CLayer(uint32_t* pixels, size_t bytes, int32_t width, int32_t height, bo
   canvas_ = std::make_unique<SkCanvas>(bitmap_);
 }
 
+void CLayer::SetOpaque(bool opaque) {
+  if (IsOpaque() == opaque) return;
+  // The canvas keeps the alpha type it was made with: it is made again over the same pixels.
+  canvas_.reset();
+  bitmap_.setAlphaType(opaque ? kOpaque_SkAlphaType : kPremul_SkAlphaType);
+  canvas_ = std::make_unique<SkCanvas>(bitmap_);
+}
+
 bool CLayer::IsBlank() const {
   // Most layers asked are blank containers, read to the end: whole blocks are OR-ed together
   // without a branch, which the compiler turns into vector code.

@@ -28,6 +28,9 @@ class CLayer {
   bool IsBlank() const;
   // Whether the layer was made opaque: composing it then copies its pixels instead of blending.
   bool IsOpaque() const { return bitmap_.alphaType() == kOpaque_SkAlphaType; }
+  // Makes the layer opaque or not over the same pixels, which are left as they are: cheaper than
+  // a new layer when a view's background changes between opaque and not.
+  void SetOpaque(bool opaque);
   int32_t GetWidth() const { return width_; }
   int32_t GetHeight() const { return height_; }
 

@@ -3,6 +3,7 @@
 #include "browser/engine/browser_action.h"
 #include "gui/framework/application.h"
 #include "gui/framework/focus_chain.h"
+#include "gui/framework/key_listener.h"
 #include "gui/framework/layout.h"
 #include "gui/framework/notification_code.h"
 #include "gui/framework/screen_scale.h"
@@ -16,7 +17,14 @@ namespace {
 int32_t Bottom(const CView* view) { return view->GetScreenY() + view->GetHeight(); }
 
 void Focus(CView* view) {
-  if (view != nullptr) CApplication::GetInstance()->SetFocusView(view);
+  if (view == nullptr) return;
+  CApplication* application = CApplication::GetInstance();
+  // Down on the last row (Up on the first) reveals the row that has the focus already: focusing
+  // it again would only draw it again as it is.
+  CView* focused = nullptr;
+  application->FindFocusable(kFocusCurrent, &focused);
+  if (focused == view) return;
+  application->SetFocusView(view);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Runs the image's static constructors and destructor functions. The linker gathers their
 // addresses into .init_array and .fini_array and marks the bounds; there is no start-up code in
 // the image to do it, and the image's loader does not.
+#include "platform/firmware/pool_heap.h"
 #include "platform/runtime.h"
 
 using LIBRARY_HOOK = void (*)();
@@ -19,4 +20,5 @@ void RunLibraryConstructors() {
 
 void RunLibraryDestructors() {
   for (const LIBRARY_HOOK* hook = __fini_array_end; hook != __fini_array_start;) (*--hook)();
+  ReleaseKeptHeapBlocks();
 }

@@ -6,3 +6,6 @@
 
 // A block of `size` bytes aligned to `alignment` (a power of two), or nullptr. Free releases it.
 void* AllocateAlignedBlock(size_t size, size_t alignment);
+
+// Frees the large blocks that the heap keeps for reuse back to the pool.
+void ReleaseKeptHeapBlocks();

@@ -66,7 +66,7 @@ def HostFigures(runs):
           "BM_KeyFocusMoveOnPage/500", "BM_KeyFocusMoveOnPage/20", "at most 2 times", 2)
     bare = runs.get("BM_QxPageBareSkiaDraw", {})
     Ratio(runs, "host: a full repaint of the QX page, against a bare Skia draw of its images and "
-          "texts", "BM_QxPageFullRepaint", "BM_QxPageBareSkiaDraw", "at most 2 times", 2,
+          "texts", "BM_QxPageFullRepaint", "BM_QxPageBareSkiaDraw", "at most 1.5 times", 1.5,
           f"; the bare draw has {bare.get('images', 0):.0f} images and {bare.get('lines', 0):.0f} "
           "lines of text")
     run = runs.get("BM_PeakPoolInSetup")

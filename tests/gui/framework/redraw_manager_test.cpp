@@ -174,6 +174,7 @@ TEST_F(DirtyList, ABlankLayerShowsNothingUnlessAColourMatrixGivesItColour) {
   blank->SetHeight(50);
   blank->SetHasDrawing(true);
   Pass();
+  EXPECT_EQ(blank->GetLayer(), nullptr) << "a view that draws nothing keeps no layer";
   EXPECT_EQ(Pixel(230, 230), 0x00FF00u);
   EXPECT_TRUE(ScreenEqualsFullRepaint());
 

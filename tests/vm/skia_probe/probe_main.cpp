@@ -18,6 +18,7 @@
 
 #include "include/core/SkBitmap.h"
 #include "include/core/SkCanvas.h"
+#include "platform/hardware.h"
 #include "platform/runtime.h"
 #include "tests/vm/skia_probe/probe_scene.h"
 #include "uefi/graphics_output.h"
@@ -29,6 +30,11 @@ namespace {
 constexpr uint16_t kDebugPort = 0xE9;
 constexpr UINTN kWaitStepMicroseconds = 100'000;
 constexpr int kWaitSteps = 1200;  // two minutes: the launcher captures the screen long before
+// The heap's cost for the framework's pattern: a row's layer (777 x 72 pixels) made and dropped
+// over and over, through the pool directly and through malloc.
+constexpr size_t kRowLayerBytes = size_t{777} * 72 * 4;
+constexpr int kLayerCycles = 32;
+constexpr UINTN kCalibrationMicroseconds = 1000;
 
 void DebugWrite(std::string_view text) {
   for (const char c : text) {
@@ -114,6 +120,36 @@ void ReportPackageList(EFI_BOOT_SERVICES* boot_services, EFI_HANDLE image) {
   Report("package list %08x length %u", list->package_list_guid.data1, list->package_length);
 }
 
+// Microseconds per make-and-drop of a row's layer, through the pool and through the heap.
+void ReportLayerChurn(EFI_BOOT_SERVICES* boot_services) {
+  const uint64_t calibration_start = ReadTimeStampCounter();
+  boot_services->stall(kCalibrationMicroseconds);
+  const uint64_t ticks_per_microsecond =
+      (ReadTimeStampCounter() - calibration_start) / kCalibrationMicroseconds;
+  if (ticks_per_microsecond == 0) return;
+  uint64_t start = ReadTimeStampCounter();
+  for (int i = 0; i < kLayerCycles; ++i) {
+    void* block = nullptr;
+    if (EFI_ERROR(boot_services->allocate_pool(EfiBootServicesData, kRowLayerBytes, &block))) break;
+    memset(block, 0, kRowLayerBytes);
+    boot_services->free_pool(block);
+  }
+  const uint64_t pool_ticks = ReadTimeStampCounter() - start;
+  start = ReadTimeStampCounter();
+  for (int i = 0; i < kLayerCycles; ++i) {
+    void* block = malloc(kRowLayerBytes);
+    if (block == nullptr) break;
+    memset(block, 0, kRowLayerBytes);
+    // Seen from outside, so that the compiler keeps the block, its clear and its free.
+    __asm__ volatile("" : : "r"(block) : "memory");
+    free(block);
+  }
+  const uint64_t heap_ticks = ReadTimeStampCounter() - start;
+  Report("layer churn: pool %u us, heap %u us a row layer",
+         static_cast<unsigned>(pool_ticks / ticks_per_microsecond / kLayerCycles),
+         static_cast<unsigned>(heap_ticks / ticks_per_microsecond / kLayerCycles));
+}
+
 EFI_STATUS Run(EFI_BOOT_SERVICES* boot_services, EFI_HANDLE image) {
   Report("constructors %s", gConstructionMark.constructed ? "ran" : "did not run");
   const char* fault = FirstRuntimeFault();
@@ -140,6 +176,8 @@ EFI_STATUS Run(EFI_BOOT_SERVICES* boot_services, EFI_HANDLE image) {
   Report("missing glyphs %d", scene.missing_glyphs);
   Report("picture %dx%d", scene.picture_width, scene.picture_height);
 
+  // Timed before the screen is captured: a capture stalls the machine.
+  ReportLayerChurn(boot_services);
   status = gop->blt(gop, reinterpret_cast<EFI_GRAPHICS_OUTPUT_BLT_PIXEL*>(pixels.data()),
                     EfiBltBufferToVideo, 0, 0, 0, 0, width, height, 0);
   Report("drawn %s", EFI_ERROR(status) ? "with a failed Blt" : "on the screen");

@@ -253,6 +253,9 @@ def Main():
     except (OSError, RuntimeError, subprocess.TimeoutExpired) as error:
         print(f"run_probe: {error}", file=sys.stderr)
         return 1
+    for report in reports:
+        if report.startswith("layer churn"):
+            print(f"run_probe: {report}")
     for failure in failures:
         print(f"run_probe: {failure}", file=sys.stderr)
     return 1 if failures else 0
