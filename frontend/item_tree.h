@@ -183,6 +183,8 @@ struct ITEM_RECORD {
   HelpCallback help_callback;
   uint16_t page_number;
   uint16_t form_id;
+  // A live board reading (kCodeBoardValue): which reading of its control the board gives.
+  uint8_t live_kind;
 };
 
 // A node with this record pointer has no record.

@@ -24,6 +24,7 @@
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/front_page.h"
 #include "frontend/pages/setup_page_builder.h"
+#include "frontend/tools/board_info.h"
 #include "frontend/window_list.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
@@ -82,9 +83,8 @@ CONTROL_RECORD* ControlOf(const ITEM_RECORD* record) {
       case kCodeControlValue:
       case kCodeControlGroup:
       case kCodeControlLink:
-        return static_cast<CONTROL_RECORD*>(record->data);
       case kCodeBoardValue:
-        return record->data != nullptr ? static_cast<CONTROL_RECORD**>(record->data)[1] : nullptr;
+        return static_cast<CONTROL_RECORD*>(record->data);
       default:
         return nullptr;
     }
@@ -261,6 +261,20 @@ uint32_t NumericDisplay(const uint8_t* op) {
   }
 }
 
+// A live reading beside a tuning control, read only while its page is the one shown.
+void* LiveBoardReading(const CONTROL_RECORD* control, const ITEM_RECORD* record, uint32_t* size) {
+  if (record->form_id != gCurrentFormId || gBoardInfoProviders.get_tuning_value_text == nullptr) {
+    return nullptr;
+  }
+  CHAR16* text = nullptr;
+  if (EFI_ERROR(gBoardInfoProviders.get_tuning_value_text(control->prompt_token, record->live_kind,
+                                                          &text))) {
+    FreePoolBuffer(text);
+    return nullptr;
+  }
+  return TextValue(text, size);
+}
+
 std::unique_ptr<CControlData> OptionTexts(CONTROL_RECORD* control, ITEM_RECORD* record) {
   OPTION_LIST local;
   OPTION_LIST* options = record->option_list != nullptr ? record->option_list : &local;
@@ -368,6 +382,8 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
       }
       case kCodeControlValue:
         return SetupControlValue(control, record, size);
+      case kCodeBoardValue:
+        return LiveBoardReading(control, record, size);
       default:
         return nullptr;
     }
@@ -592,15 +608,16 @@ std::unique_ptr<CControlData> BuildNumericItem(ITEM_NODE* node) {
                                           static_cast<int64_t>(GetMaximum(op)), 0, kIntegerDecimal);
     }
   }
-  // The network wizard's fields: text lengths, and octets. A first octet above its class limit
-  // is taken and stored as the limit, so every box accepts a whole octet.
+  // The network wizard's fields: text lengths, and octets within their limits (a first octet
+  // keeps to a unicast class).
   if (record->kind == kItemWindow) {
     if (record->code == kCodeWizardText1 || record->code == kCodeWizardText2) {
       return std::make_unique<CEditRange>(0, kWizardTextCharacters, 0, kIntegerDecimal);
     }
     if (record->code >= kCodeWizardAddressFirst &&
         record->code < kCodeWizardAddressFirst + kFixedIpFieldCount) {
-      return std::make_unique<CEditRange>(0, kOctetLimit, 1, kIntegerDecimal);
+      return std::make_unique<CEditRange>(
+          0, FixedIpFieldLimit(record->code - kCodeWizardAddressFirst), 1, kIntegerDecimal);
     }
     int64_t minimum = 0;
     int64_t maximum = 0;

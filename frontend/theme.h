@@ -58,6 +58,12 @@ inline constexpr int32_t kFieldHeight = kRowHeight - kRhythm / 2;
 inline constexpr int32_t kFieldY = (kRowHeight - kFieldHeight) / 2;
 inline constexpr int32_t kHeadingHeight = 4 * kRhythm;
 inline constexpr int32_t kBackButtonWidth = 12 * kRhythm;
+// A live board reading between a tuning control's title and its value; the title gives up room.
+inline constexpr int32_t kReadingWidth = 9 * kRhythm;
+inline constexpr int32_t kRowGap = kValueX - kTitleX - kTitleWidth;
+constexpr int32_t TitleWidthBeside(int32_t readings) {
+  return kTitleWidth - readings * (kReadingWidth + kRowGap);
+}
 }  // namespace setup_page
 
 // The frame around the pages.

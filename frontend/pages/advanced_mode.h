@@ -67,6 +67,9 @@ enum AdvancedView : int32_t {
   kViewMonitorValue = 30762,
   kViewMonitorLastValue = 30763,
   kViewMonitorRule = 30764,
+  kViewLiveReadingFirst = 30781,  // to 30784: the readings of a counted status
+  kViewOtherReading = 30785,
+  kViewRailReading = 30786,
   kViewSeparatorTitle = 30787,
   kViewPageHeaderRow = 65553,
 };

@@ -56,6 +56,10 @@ namespace {
 // The nine pages built with the frame.
 constexpr uint16_t kFixedPages[] = {10001, 10004, 10009, 10010, 10003, 10013, 10015, 10017, 10018};
 constexpr std::u16string_view kSeparatorText = u":--:";
+// Live readings: a status up to this one gives status + 1 readings, any other one reading.
+constexpr uint8_t kLastCountedStatus = 3;
+constexpr uint8_t kStatusRailVoltage = 255;
+constexpr uint8_t kLiveReadingSeconds = 3;
 // Item status values that have a style of their own.
 constexpr uint8_t kStatusStyles = 4;
 constexpr uint8_t kOneOfStatusStyles = 5;
@@ -109,6 +113,36 @@ ITEM_NODE* NewWindowNode(uint32_t code, void* data, int32_t view_id, int32_t typ
   ITEM_NODE* node = NewSetupNode(code, data, view_id, type_code);
   if (node != nullptr) node->record->kind = kItemWindow;
   return node;
+}
+
+// The tuning pages show the board's live readings of a control between its title and its value:
+// the two memory channels of a controller register, or the voltage of a rail. The readings
+// refresh every few seconds while their page is shown.
+void AddLiveReadings(ITEM_NODE* row, ITEM_NODE* title, const PAGE_RECORD* page,
+                     CONTROL_RECORD* control) {
+  const uint16_t type = ControlType(control);
+  if ((page->form_id != kFormStatusA && page->form_id != kFormStatusB) ||
+      (type != kControlOneOf && type != kControlString) ||
+      gBoardInfoProviders.has_live_tuning_value == nullptr) {
+    return;
+  }
+  uint8_t status = 0;
+  if (!gBoardInfoProviders.has_live_tuning_value(control->prompt_token, &status)) return;
+  ApplyStatusStyle(title, status);
+  const bool one_reading = status > kLastCountedStatus;
+  const uint8_t readings = one_reading ? 1 : static_cast<uint8_t>(status + 1);
+  for (uint8_t k = 0; k < readings; ++k) {
+    int32_t view = kViewLiveReadingFirst + k;
+    if (one_reading) view = status == kStatusRailVoltage ? kViewRailReading : kViewOtherReading;
+    ITEM_NODE* reading = NewSetupNode(kCodeBoardValue, control, view, kWidgetLabel);
+    if (reading == nullptr) return;
+    reading->value_type = kValueText;
+    reading->record->form_id = page->form_id;
+    reading->record->live_kind = one_reading ? status : k;
+    reading->record->refresh_countdown = kLiveReadingSeconds;
+    reading->record->refresh_reload = kLiveReadingSeconds;
+    AppendChildNode(row, reading);
+  }
 }
 
 // The control's row: a flow container holding its title and value.
@@ -170,6 +204,7 @@ void AddControlRow(ITEM_NODE* body, const PAGE_RECORD* page, CONTROL_RECORD* con
       subtitle_opcode || separator || type == kControlSubtitle) {
     return;
   }
+  AddLiveReadings(row, title, page, control);
   ITEM_NODE* value = NewSetupNode(kCodeControlValue, control, 0, 0);
   if (value == nullptr) return;
   GetControlWidgetType(value, control);
@@ -278,6 +313,8 @@ void ShowPageNode(ITEM_NODE* page_node, bool apply_on_page) {
   SelectPageTab(page_node->record->page_number);
   gReturnFocus = page_node->record;
   gCurrentPageIndex = page_node->record->page_number;
+  // Set before the refresh: the page's live readings are read only while it is the one shown.
+  gCurrentFormId = page_node->record->form_id;
   RefreshNodeValues(page_node);
   RebuildPageOnVisibility(page_node, PageOf(page_node));
   gTreeSwitched = 1;
@@ -292,7 +329,6 @@ void ShowPageNode(ITEM_NODE* page_node, bool apply_on_page) {
     view->SetVisible(true);
     view->Invalidate();
   }
-  gCurrentFormId = page_node->record->form_id;
 }
 
 }  // namespace

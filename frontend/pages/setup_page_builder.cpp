@@ -878,9 +878,8 @@ void RebindPageNodes(const OFFSET_LIST* page_list) {
         continue;
       }
       group->record->data = control;
-      UINTN rebound = 0;
-      for (ITEM_NODE* child = group->first_child; child != nullptr && rebound < 3;
-           child = child->next, ++rebound) {
+      // Title, value, and on the tuning pages the live readings between them.
+      for (ITEM_NODE* child = group->first_child; child != nullptr; child = child->next) {
         if (child->record != kNoRecord && child->record->kind == kItemSetup) {
           child->record->data = control;
         }

@@ -42,6 +42,23 @@ constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
              R(view, kAttrTextColorDisabled, kDisabledText), R(view, kAttrVerticalAlignment, 1), \
              R(view, kAttrPaneFitContent, 1), R(view, kAttrMaximumTextWidth, kTitleWidth))
 
+// The title of a control with `readings` live readings beside it.
+#define STATUS_TITLE_BLOCK(view, readings)                                                        \
+  VIEW_BLOCK(view, R(view, kAttrX, kTitleX), R(view, kAttrY, kFieldY),                            \
+             R(view, kAttrWidth, TitleWidthBeside(readings)), R(view, kAttrHeight, kFieldHeight), \
+             R(view, kAttrTextSize, kTextBody), R(view, kAttrForegroundColor, kLabel),            \
+             R(view, kAttrTextColorFocused, kAccent), R(view, kAttrTextColorHover, kValue),       \
+             R(view, kAttrTextColorHoverFocused, kAccent),                                        \
+             R(view, kAttrTextColorDisabled, kDisabledText), R(view, kAttrVerticalAlignment, 1),  \
+             R(view, kAttrPaneFitContent, 1),                                                     \
+             R(view, kAttrMaximumTextWidth, TitleWidthBeside(readings)))
+
+// A live reading: grey, like the hints, so it does not pass for a value the user set.
+#define READING_BLOCK(view)                                                         \
+  VIEW_BLOCK(view, R(view, kAttrY, kFieldY), R(view, kAttrWidth, kReadingWidth),    \
+             R(view, kAttrHeight, kFieldHeight), R(view, kAttrTextSize, kTextBody), \
+             R(view, kAttrForegroundColor, kHint), R(view, kAttrVerticalAlignment, 1))
+
 // A value on the right of its row, in a hairline box that lights up with the focus; the keys
 // reach every kind of value, so Up and Down stop at each. A one-of's open list draws its lines
 // in the disabled colour, so its value takes a grey that stays readable there.
@@ -123,8 +140,23 @@ const LAYOUT_ROW kSetupPageLayout[] = {
     TITLE_BLOCK(kStyleButtonTitle, kLabel),
     TITLE_BLOCK(kStyleCheckBoxTitle, kLabel),
     TITLE_BLOCK(kStyleOneOfTitle, kLabel),
-    TITLE_BLOCK(kStyleStatusTitle, kLabel),
-    TITLE_BLOCK(kStyleStatusOneOfTitle, kLabel),
+    // The titles of controls with live readings, narrowed by the readings that follow them.
+    STATUS_TITLE_BLOCK(kStyleStatusTitle, 1),
+    STATUS_TITLE_BLOCK(kStyleStatusTitle + 1, 2),
+    STATUS_TITLE_BLOCK(kStyleStatusTitle + 2, 3),
+    STATUS_TITLE_BLOCK(kStyleStatusTitle + 3, 4),
+    STATUS_TITLE_BLOCK(kStyleStatusTitle + 4, 1),
+    STATUS_TITLE_BLOCK(kStyleStatusOneOfTitle, 1),
+    STATUS_TITLE_BLOCK(kStyleStatusOneOfTitle + 1, 2),
+    STATUS_TITLE_BLOCK(kStyleStatusOneOfTitle + 2, 3),
+    STATUS_TITLE_BLOCK(kStyleStatusOneOfTitle + 3, 4),
+    STATUS_TITLE_BLOCK(kStyleStatusOneOfTitle + 4, 1),
+    READING_BLOCK(kViewLiveReadingFirst),
+    READING_BLOCK(kViewLiveReadingFirst + 1),
+    READING_BLOCK(kViewLiveReadingFirst + 2),
+    READING_BLOCK(kViewLiveReadingFirst + 3),
+    READING_BLOCK(kViewOtherReading),
+    READING_BLOCK(kViewRailReading),
     HEADING_BLOCK(kStyleSubtitleOpcode, kAccent, kTextBody),
     HEADING_BLOCK(kStyleSubtitle, kAccent, kTextBody),
     HEADING_BLOCK(kStyleWideSubtitle, kAccent, kTextBody),

@@ -231,4 +231,24 @@ TEST_F(NodeValues, ANumbersEditRangeCountsItAsItsDisplayShowsIt) {
   }
 }
 
+// The wizard's address boxes: the first octet of the address, the gateway and the name server
+// keeps to a unicast class, every other octet takes a whole byte.
+TEST(WizardAddressRanges, TheFirstOctetsStopAt223) {
+  const struct {
+    uint32_t code;
+    int64_t maximum;
+  } cases[] = {{kCodeWizardAddressFirst, 223},      {kCodeWizardAddressFirst + 1, 255},
+               {kCodeWizardAddressFirst + 4, 255},  {kCodeWizardAddressFirst + 8, 223},
+               {kCodeWizardAddressFirst + 12, 223}, {kCodeWizardAddressFirst + 15, 255}};
+  for (const auto& test : cases) {
+    ITEM_RECORD record = {.kind = kItemWindow, .code = test.code};
+    ITEM_NODE node = {.record = &record, .control_data_kind = 111};
+    std::unique_ptr<CControlData> data = BuildNumericItem(&node);
+    auto* range = static_cast<CEditRange*>(data.get());
+    ASSERT_NE(range, nullptr) << test.code;
+    EXPECT_EQ(range->minimum, 0) << test.code;
+    EXPECT_EQ(range->maximum, test.maximum) << test.code;
+  }
+}
+
 }  // namespace

@@ -605,9 +605,12 @@ TEST_F(OnlineUpdate, AFixedAddressWithASilentResolverAsksThreeTimesThenFails) {
   Enter();
   ASSERT_THAT(Shown(), Contains(u"Please enter the following addresses:"));
 
+  // The first octet keeps to a unicast class: 250 is refused, and Enter closes the refusal.
+  const uint16_t first_octet = gFixedIpFields[0];
   Type(u"\b250");
+  stage_.Press(SCAN_NULL, CHAR_CARRIAGE_RETURN);
   Enter();
-  EXPECT_EQ(gFixedIpFields[0], 223) << "the first octet keeps to a unicast class";
+  EXPECT_EQ(gFixedIpFields[0], first_octet);
   // The rest as if typed: the boxes show the fields, and OK takes over what they show.
   const uint16_t fields[kFixedIpFieldCount] = {192, 0, 2, 20, 255, 255, 255, 0,
                                                192, 0, 2, 1,  192, 0,   2,   99};

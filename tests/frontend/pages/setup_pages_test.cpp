@@ -35,9 +35,11 @@
 #include "frontend/pages/language_popup.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/save_summary.h"
+#include "frontend/tools/board_info.h"
 #include "gui/framework/focus_manager.h"
 #include "gui/framework/pointer_dispatcher.h"
 #include "gui/framework/view.h"
+#include "gui/widgets/label.h"
 #include "gui/widgets/option_selector.h"
 #include "post/boot/boot_options.h"
 #include "post/flow/post_flow.h"
@@ -838,6 +840,94 @@ TEST_F(SetupPages, AnotherLanguageIsWrittenAtOnceAndThePagesFollowIt) {
   EXPECT_STREQ(gPlatformLanguage, "fr-FR");
   gLanguageList = nullptr;
   gLanguageCount = 0;
+}
+
+// The board's live readings of the tuning controls, as the tests' board gives them: Mode has a
+// register read on both memory channels, Speed a rail voltage; each read counts up.
+int gReadings = 0;
+bool LiveValueOf(uint16_t prompt, uint8_t* flag) {
+  if (prompt == 30) *flag = 1;    // Mode: a register
+  if (prompt == 35) *flag = 255;  // Speed: a rail
+  return prompt == 30 || prompt == 35;
+}
+EFI_STATUS LiveTextOf(uint16_t prompt, uint8_t kind, CHAR16** text) {
+  FreePoolBuffer(*text);
+  const std::u16string shown = (kind == 255 ? u"V"
+                                : kind == 0 ? u"A"
+                                            : u"B") +
+                               std::u16string(1, static_cast<char16_t>(u'0' + gReadings++ % 10));
+  *text = static_cast<CHAR16*>(AllocZeroedBuffer((shown.size() + 1) * sizeof(CHAR16)));
+  std::copy(shown.begin(), shown.end(), *text);
+  return EFI_SUCCESS;
+}
+
+// On the tuning page a control with live readings shows them between its title and its value,
+// and they are read again every few seconds while the page is shown.
+TEST_F(SetupPages, TuningControlsShowTheBoardsLiveReadings) {
+  IfrPackageBuilder b;
+  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+  b.Form(kRootForm, kTitle);
+  b.End();
+  b.Form(kFormStatusA, kTitle);
+  b.OneOf({.prompt = kModePrompt, .id = kMode, .var_store_id = kStore, .var_store_info = 0},
+          EFI_IFR_NUMERIC_SIZE_1)
+      .Option(kOff, 0, EFI_IFR_TYPE_NUM_SIZE_8, 0)
+      .Option(kOn, 0, EFI_IFR_TYPE_NUM_SIZE_8, 1)
+      .End();
+  b.String({.prompt = kSpeed, .id = 4, .var_store_id = kStore, .var_store_info = 4}, 0, 4, 0).End();
+  b.Checkbox({.prompt = kFanPrompt, .id = 2, .var_store_id = kStore, .var_store_info = 1}).End();
+  b.End();
+  b.End();
+  Parse(b.Build());
+  const BOARD_INFO_PROVIDERS saved = gBoardInfoProviders;
+  gBoardInfoProviders.has_live_tuning_value = LiveValueOf;
+  gBoardInfoProviders.get_tuning_value_text = LiveTextOf;
+  ShowMainPage(kFormStatusA);
+  struct SHOWN {
+    int32_t title_view;
+    std::vector<int32_t> readings;
+    std::vector<std::u16string> texts;
+  };
+  const auto shown = [&](EFI_STRING_ID prompt) {
+    SHOWN row_shown;
+    ITEM_NODE* row = RowOf(prompt);
+    if (row == nullptr) return row_shown;
+    row_shown.title_view = row->first_child->view_id;
+    for (ITEM_NODE* child = row->first_child; child != nullptr; child = child->next) {
+      if (child->record->code != kCodeBoardValue) continue;
+      row_shown.readings.push_back(child->view_id);
+      const CHAR16* text = static_cast<CLabel*>(child->widget)->GetText();
+      row_shown.texts.push_back(text != nullptr ? text : u"");
+    }
+    return row_shown;
+  };
+  const SHOWN mode = shown(kModePrompt);
+  const SHOWN speed = shown(kSpeed);
+  const SHOWN fan = shown(kFanPrompt);
+  EXPECT_EQ(mode.title_view, kStyleStatusOneOfTitle + 1);
+  EXPECT_THAT(mode.readings,
+              testing::ElementsAre(kViewLiveReadingFirst, kViewLiveReadingFirst + 1));
+  ASSERT_EQ(mode.texts.size(), 2u);
+  EXPECT_TRUE(mode.texts[0].starts_with(u"A")) << "channel A";
+  EXPECT_TRUE(mode.texts[1].starts_with(u"B")) << "channel B";
+  EXPECT_EQ(speed.title_view, kStyleStatusTitle + 4);
+  EXPECT_THAT(speed.readings, testing::ElementsAre(kViewRailReading));
+  EXPECT_THAT(fan.readings, testing::IsEmpty()) << "a check box has none";
+  // The value keeps its place beside the narrower title and its readings.
+  EXPECT_EQ(NodeView(ValueOf(RowOf(kModePrompt)))->GetX(),
+            NodeView(ValueOf(RowOf(kFanPrompt)))->GetX());
+
+  const int before = gReadings;
+  for (int i = 0; i < 4; ++i) stage_.Wait(1000);
+  EXPECT_GT(gReadings, before);
+  EXPECT_NE(shown(kModePrompt).texts, mode.texts);
+  // Not while the pointer device is busy.
+  stage_.pointer_device().busy = true;
+  const int while_busy = gReadings;
+  for (int i = 0; i < 4; ++i) stage_.Wait(1000);
+  EXPECT_EQ(gReadings, while_busy);
+  stage_.pointer_device().busy = false;
+  gBoardInfoProviders = saved;
 }
 
 TEST(DateTimeFields, NewValuesStayInTheirRangesAndTheDayInItsMonth) {
