@@ -17,6 +17,7 @@
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/hover_texts.h"
+#include "frontend/pages/qx_page.h"
 #include "frontend/window_list.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
@@ -164,10 +165,12 @@ EFI_STATUS OnLanguageChosen(ITEM_RECORD* list_item, INTN request) {
   return EFI_SUCCESS;
 }
 
-// Places the popup just below the language button that opened it.
+// Places the popup just below the language button that opened it: the Advanced frame's or the
+// QX page's.
 void PlaceLanguagePopup(const ITEM_RECORD* button) {
   CView* popup = NodeView(gLanguagePopupTree);
   ITEM_NODE* node = FindNodeByItem(button, gMainPagesRoot);
+  if (node == nullptr) node = FindNodeByItem(button, gQxPageRoot);
   CView* view = node != nullptr ? NodeView(node) : nullptr;
   if (popup == nullptr || view == nullptr) return;
   popup->SetPosition(view->GetScreenX(), view->GetScreenY() + view->GetHeight() + kPopupDrop);

@@ -1069,6 +1069,11 @@ void SwitchToQxMode() {
   ReadOcmrSettings();
   ReadTuningProfile();
   ShowNodeTree(gQxPageRoot, nullptr);
+  // The texts are read again: the language may have changed on the other pages.
+  if (gPageShownBefore) {
+    RefreshNodeValues(gQxPageRoot);
+    ApplyNodeUpdates(gQxPageRoot);
+  }
   RefreshMprfText(false);
   gTuningShown = kNeverShown;
   LoadFanTables();

@@ -22,12 +22,14 @@
 #include "frontend/confirm_dialog.h"
 #include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
+#include "frontend/hii_format.h"
 #include "frontend/item_events.h"
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/boot_menu_popup.h"
 #include "frontend/pages/boot_priority_list.h"
+#include "frontend/pages/language_popup.h"
 #include "frontend/pages/qx_page.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/save_summary.h"
@@ -432,6 +434,42 @@ TEST_F(QxPage, TabMovesTheFocusOnAndComesBackAround) {
   EXPECT_NE(focused[1], name) << "Tab left the focus where it was";
   EXPECT_NE(std::find(focused.begin() + 2, focused.end(), name), focused.end())
       << "Tab never came back around";
+}
+
+TEST_F(QxPage, TheLanguageListOpensUnderThePagesLanguageButton) {
+  constexpr int32_t kLanguageButton = 45074;
+  int32_t button_x = -1;
+  int32_t button_bottom = -1;
+  int32_t list_x = -1;
+  int32_t list_y = -1;
+  RunSetup([&] {
+    CView* button = NodeView(FindNodeByOwnId(gQxPageRoot, kLanguageButton));
+    ASSERT_NE(button, nullptr);
+    button_x = button->GetScreenX();
+    button_bottom = button->GetScreenY() + button->GetHeight();
+    Click(kLanguageButton);
+    CView* list = NodeView(gLanguagePopupTree);
+    ASSERT_NE(list, nullptr);
+    list_x = list->GetScreenX();
+    list_y = list->GetScreenY();
+  });
+  EXPECT_EQ(list_x, button_x);
+  EXPECT_GT(list_y, button_bottom);
+  EXPECT_LT(list_y, button_bottom + 8);
+}
+
+// What a language chosen in the Advanced mode does to the page's texts: each reads otherwise.
+TEST_F(QxPage, ThePageReadsItsTextsAgainWhenItIsShownAgain) {
+  constexpr uint16_t kTokenAdvancedMode = 399;
+  std::vector<std::u16string> shown;
+  RunSetup([&] {
+    SwitchToAdvancedMode();
+    ASSERT_EQ(FormatHiiString(gEngineHiiHandle, kTokenAdvancedMode, u"%s", u"Mode avancé(F7)"),
+              EFI_SUCCESS);
+    SwitchToQxMode();
+    shown = ShownTexts();
+  });
+  EXPECT_THAT(shown, Contains(u"Mode avancé(F7)"));
 }
 
 TEST_F(QxPage, F7SwitchesFromTheAdvancedModeToThePageAndBack) {

@@ -2,7 +2,8 @@
 """Values typed into the Tuning page's boxes by keyboard, each box left with an arrow key rather
 than Enter, then saved with F10 and Ok: after the reset the board's "Setup" variable in the
 machine's NVRAM holds what was typed. The base clock's box shows 100 when it is typed into, so the
-typed digits must replace it; the first voltage's box is empty.
+typed digits must replace it; the first voltage's box is empty; the serial port's address is
+typed in the hexadecimal its box shows.
 
 FOYER_VM_STATE keeps the machine's folder, and with it every screenshot, for a look."""
 
@@ -26,6 +27,8 @@ BOARD_SETUP_GUID = uuid.UUID("EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9")
 BCLK_OFFSET = 20
 FIRST_RAIL_OFFSET = 26
 RAIL_BYTES = 16
+# The serial port's I/O address (16 bits), which its box shows and takes in hexadecimal.
+SERIAL_ADDRESS_OFFSET = 5
 
 # The firmware's variable store: after the volume header, records of a 60-byte header (start
 # mark, state, attributes, ..., name size at 36, data size at 40, GUID at 44), the UTF-16 name
@@ -55,6 +58,30 @@ def stored_variable(vars_file, name, guid):
 
 
 class TypedValues(unittest.TestCase):
+    def save_and_read_setup(self, screen, vm):
+        summary = screen.press("f10")
+        self.assertTrue(screen.dialog_shown(summary), "F10 showed no change list")
+        self.assertTrue(ui.bright_pixels(summary, ui.CHANGE_LINE_BOX) > 0,
+                        "the change list shows no line")
+        starts = screen.starts()
+        screen.press("ret")
+        screen.wait_for_reset(starts)
+        setup = stored_variable(vm.state / "vars.fd", "Setup", BOARD_SETUP_GUID)
+        self.assertIsNotNone(setup, "no Setup variable in NVRAM")
+        return setup
+
+    def test_a_hexadecimal_address_is_typed_and_stored_in_hexadecimal(self):
+        with ui.started_machine(FIRMWARE_DIR, self._testMethodName) as (screen, vm):
+            screen.enter_setup()
+            # Advanced, its second row opens the onboard devices, whose page opens on its way
+            # back; the address follows the serial port's own row.
+            screen.press("right", "right", "down", "ret")
+            screen.press("down", "down")
+            screen.press("2", "f", "8")
+            screen.press("down")
+            setup = self.save_and_read_setup(screen, vm)
+            self.assertEqual(struct.unpack_from("<H", setup, SERIAL_ADDRESS_OFFSET)[0], 0x2F8)
+
     def test_typed_values_left_by_arrow_keys_are_stored(self):
         with ui.started_machine(FIRMWARE_DIR, self._testMethodName) as (screen, vm):
             screen.enter_setup()
@@ -65,17 +92,7 @@ class TypedValues(unittest.TestCase):
             screen.press("down", "down")
             screen.press("1", "dot", "2", "5")
             screen.press("up")
-
-            summary = screen.press("f10")
-            self.assertTrue(screen.dialog_shown(summary), "F10 showed no change list")
-            self.assertTrue(ui.bright_pixels(summary, ui.CHANGE_LINE_BOX) > 0,
-                            "the change list shows no line")
-            starts = screen.starts()
-            screen.press("ret")
-            screen.wait_for_reset(starts)
-
-            setup = stored_variable(vm.state / "vars.fd", "Setup", BOARD_SETUP_GUID)
-            self.assertIsNotNone(setup, "no Setup variable in NVRAM")
+            setup = self.save_and_read_setup(screen, vm)
             self.assertEqual(struct.unpack_from("<H", setup, BCLK_OFFSET)[0], 105)
             rail = setup[FIRST_RAIL_OFFSET:FIRST_RAIL_OFFSET + RAIL_BYTES]
             self.assertEqual(rail.decode("utf-16-le").rstrip("\0"), "1.25")
