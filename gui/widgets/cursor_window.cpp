@@ -24,6 +24,9 @@ struct CURSOR_WINDOW {
   CViewRef view;
   bool toggled_on = false;
   bool shown_for_text = false;
+  // Text entry ended while a window without a cursor had put the panel away: that window's
+  // leaving must not bring the panel back.
+  bool text_ended_while_away = false;
 };
 
 CURSOR_WINDOW gCursorWindow;
@@ -119,8 +122,12 @@ void BuildInterfaces() {
   }
 }
 
-void SendViewToBack() {
-  if (CView* view = gCursorWindow.view) view->SendToBack();
+// The protocol draws nothing when hidden, so its last picture would stay on screen with the view.
+void HideView() {
+  if (CView* view = gCursorWindow.view) {
+    view->SetVisible(false);
+    view->SendToBack();
+  }
 }
 
 void BringViewToFront() {
@@ -192,12 +199,15 @@ EFI_STATUS ToggleMouseCursor() {
   CURSOR_PROTOCOL* protocol = gCursorWindow.protocol;
   if (protocol->visible) {
     protocol->hide(protocol);
-    SendViewToBack();
+    HideView();
     gCursorWindow.toggled_on = false;
+  } else if (gCursorWindow.text_ended_while_away) {
+    gCursorWindow.text_ended_while_away = false;
   } else {
     ShowCursorWindow();
     BringViewToFront();
-    gCursorWindow.toggled_on = true;
+    // A panel that text entry opened stays text entry's, so that entry's end still hides it.
+    gCursorWindow.toggled_on = !gCursorWindow.shown_for_text;
   }
   return EFI_SUCCESS;
 }
@@ -218,6 +228,7 @@ EFI_STATUS ShowCursorWindowForText(uint32_t mode) {
     ShowCursorWindow();
     BringViewToFront();
     gCursorWindow.shown_for_text = true;
+    gCursorWindow.text_ended_while_away = false;
   }
   return EFI_SUCCESS;
 }
@@ -226,9 +237,10 @@ void HideCursorWindowForText() {
   CURSOR_PROTOCOL* protocol = gCursorWindow.protocol;
   if (protocol == nullptr) return;
   if (gCursorWindow.shown_for_text) {
+    if (!protocol->visible) gCursorWindow.text_ended_while_away = true;
     protocol->hide(protocol);
     gCursorWindow.shown_for_text = false;
-    SendViewToBack();
+    HideView();
   }
   protocol->set_mode(protocol, kCursorModeOff);
 }

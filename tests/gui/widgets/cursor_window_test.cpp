@@ -114,6 +114,33 @@ TEST_F(CursorWindow, TextEntryShowsThePanelInItsModeAndHidesItWhenItLeaves) {
   EXPECT_EQ(cursor->mode, kCursorModeOff);
 }
 
+// A window without a cursor puts the panel away on showing and back on leaving; the panel
+// stays text entry's throughout, so the entry's end takes it and its picture off the screen.
+TEST_F(CursorWindow, APanelPutAwayByAWindowStaysTextEntrysAndLeavesWithIt) {
+  ASSERT_EQ(ShowCursorWindowForText(3), EFI_SUCCESS);
+  ASSERT_EQ(ToggleMouseCursor(), EFI_SUCCESS);  // a dialog opens
+  EXPECT_FALSE(cursor->Visible());
+  EXPECT_FALSE(Window()->IsVisible());
+  ASSERT_EQ(ToggleMouseCursor(), EFI_SUCCESS);  // it closes
+  EXPECT_TRUE(Window()->IsVisible());
+  HideCursorWindowForText();
+  EXPECT_FALSE(cursor->Visible());
+  EXPECT_FALSE(Window()->IsVisible());
+  // The next field opens it again, and its end closes it again.
+  ASSERT_EQ(ShowCursorWindowForText(1), EFI_SUCCESS);
+  EXPECT_TRUE(cursor->Visible());
+  HideCursorWindowForText();
+  EXPECT_FALSE(cursor->Visible());
+
+  // Text entry that ends while the dialog is up: the dialog's leaving brings nothing back.
+  ASSERT_EQ(ShowCursorWindowForText(3), EFI_SUCCESS);
+  ASSERT_EQ(ToggleMouseCursor(), EFI_SUCCESS);
+  HideCursorWindowForText();
+  ASSERT_EQ(ToggleMouseCursor(), EFI_SUCCESS);
+  EXPECT_FALSE(cursor->Visible());
+  EXPECT_FALSE(Window()->IsVisible());
+}
+
 TEST_F(CursorWindow, InsideTheBoxTheButtonsAreTheProtocolsAndThePageSeesNone) {
   MakePage();
   ASSERT_EQ(ToggleMouseCursor(), EFI_SUCCESS);
