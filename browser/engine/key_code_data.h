@@ -42,3 +42,15 @@ static_assert(sizeof(KEY_CODE_DATA) == 20);
 static_assert(offsetof(KEY_CODE_DATA, unicode_char) == 2);
 static_assert(offsetof(KEY_CODE_DATA, shift_state) == 4);
 static_assert(offsetof(KEY_CODE_DATA, toggle_state) == 8);
+
+// The codes that the firmware puts in a key's first firmware byte for lone modifiers. The
+// screens take such a key and do nothing with it.
+inline constexpr size_t kFirmwareKeyCodeByte = 0;
+inline constexpr uint8_t kFirmwareModifierKeys[] = {31, 103, 85};
+
+inline bool IsFirmwareModifierKey(const KEY_CODE_DATA& key) {
+  for (const uint8_t code : kFirmwareModifierKeys) {
+    if (key.firmware_bytes[kFirmwareKeyCodeByte] == code) return true;
+  }
+  return false;
+}

@@ -17,9 +17,6 @@ constexpr UINTN kHistoryExtraEntries = 20;
 constexpr UINTN kHistoryGrowth = 20;
 constexpr UINTN kWideScreenColumns = 100;
 constexpr uint32_t kRightButtonEvent = 1;
-// Keys that the firmware sends for lone modifiers; they count as taken.
-constexpr uint8_t kFirmwareModifierKeys[] = {31, 103, 85};
-constexpr UINTN kFirmwareKeyCodeByte = 0;
 constexpr uint16_t kGeneralHelpTitleToken = 26;
 constexpr uint16_t kGeneralHelpToken = 27;
 constexpr uint16_t kScanF2 = 0x0C;
@@ -213,10 +210,8 @@ EFI_STATUS ApplicationHandleAction(OBJECT_BASE* object, TIMER_OBJECT* action) {
   }
   if (action->kind != kActionKindKey) return EFI_UNSUPPORTED;
   const KEY_CODE_DATA& key = action->data.key;
-  bool modifier = key.scan_code == 0 && key.unicode_char == 0;
-  for (uint8_t code : kFirmwareModifierKeys) {
-    modifier = modifier || key.firmware_bytes[kFirmwareKeyCodeByte] == code;
-  }
+  // A lone modifier counts as taken.
+  const bool modifier = (key.scan_code == 0 && key.unicode_char == 0) || IsFirmwareModifierKey(key);
   return modifier ? EFI_SUCCESS : EFI_UNSUPPORTED;
 }
 

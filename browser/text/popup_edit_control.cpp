@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "browser/engine/hii_string.h"
+#include "browser/engine/key_code_data.h"
 #include "browser/hooks/hook_runner.h"
 #include "browser/lib/wide_string.h"
 #include "browser/text/control_callback_data.h"
@@ -101,7 +102,10 @@ EFI_STATUS EditHandleKey(OBJECT_BASE* object, const KEY_CODE_DATA& key, BROWSER_
     default:
       break;
   }
-  if (key.unicode_char == 0 && key.scan_code == 0) return EFI_SUCCESS;
+  // An empty key or a lone modifier is dropped without a word.
+  if ((key.unicode_char == 0 && key.scan_code == 0) || IsFirmwareModifierKey(key)) {
+    return EFI_SUCCESS;
+  }
   const UINTN length = WideLength(edit->text);
   if (key.unicode_char != 0 && TakesCharacter(edit, key.unicode_char) &&
       length < edit->max_length) {

@@ -167,6 +167,25 @@ def put_variable(state_dir, name, guid, data, attributes=VARIABLE_NON_VOLATILE_B
     path.write_bytes(bytes(store))
 
 
+def read_variable(state_dir, name, guid):
+    """The data of a variable's live record in the state's NVRAM, or None. Read it once the
+    machine has stopped. `guid` is a uuid.UUID."""
+    store = (Path(state_dir) / "vars.fd").read_bytes()
+    at = _align4(int.from_bytes(store[VARIABLE_HEADER_LENGTH_OFFSET:VARIABLE_HEADER_LENGTH_OFFSET
+                                      + 2], "little") + VARIABLE_STORE_HEADER_SIZE)
+    encoded = (name + "\0").encode("utf-16-le")
+    found = None
+    while store[at:at + 2] == VARIABLE_START:
+        name_size = int.from_bytes(store[at + 36:at + 40], "little")
+        data_size = int.from_bytes(store[at + 40:at + 44], "little")
+        name_at = at + VARIABLE_RECORD_HEADER_SIZE
+        if (store[at + 2] == VARIABLE_LIVE and store[at + 44:at + 60] == guid.bytes_le
+                and store[name_at:name_at + name_size] == encoded):
+            found = store[name_at + name_size:name_at + name_size + data_size]
+        at = _align4(name_at + name_size + data_size)
+    return found
+
+
 def make_state(state_dir, capsule=None):
     """Fills a state folder with what is missing: NVRAM, the boot disk, the USB stick, the flash
     part; and puts `capsule`, when given, on the USB stick."""

@@ -13,10 +13,12 @@
 #include "browser/engine/string_display_width.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/wide_string.h"
+#include "browser/text/popup_edit_control.h"
 #include "browser/text/popup_text_edit.h"
 #include "browser/text/screen_buffer.h"
 #include "browser/text/text_boxes.h"
 #include "browser/text/text_opcodes.h"
+#include "browser/text/timer_object.h"
 #include "tests/fake/bound_protocol.h"
 #include "tests/fake/firmware_test.h"
 #include "tests/fake/hii_package_builder.h"
@@ -329,5 +331,32 @@ TEST_F(TextBoxTest, PopupEditReturnsTheTypedTextOrRefusesOnEscape) {
   EXPECT_EQ(EditTextInPopup(&control.object, 8, &text), EFI_UNSUPPORTED);
   EXPECT_EQ(std::u16string(text), u"pw");
   WipeAndFreeString(&text);
+  ExpectBoxesLeftNothing();
+}
+
+// The keys that the firmware sends for lone modifiers leave the edit box's text alone, even
+// when they carry a character; the same key without such a code is typed.
+TEST_F(TextBoxTest, PopupEditDropsTheFirmwaresModifierKeys) {
+  TEXT_STRING_OPCODE question = MakeStringOpcode(kSecretLabel, 8);
+  CONTROL_RECORD record = {};
+  record.hii_handle = kOwnPackageHandle;
+  record.control_type = kControlString;
+  record.flags = kRecordValid;
+  record.question_opcode = reinterpret_cast<uint64_t>(&question);
+  TextObjectPtr<POPUP_EDIT_CONTROL> edit;
+  ASSERT_EQ(PopupEditCreate(edit.Slot()), EFI_SUCCESS);
+  ASSERT_EQ(edit.base()->methods->initialize(edit.base(), &record), EFI_SUCCESS);
+
+  TIMER_OBJECT action = {};
+  action.methods = &gTimerObjectMethods;
+  action.kind = kActionKindKey;
+  for (const uint8_t code : {31, 103, 85, 0}) {
+    action.data.key = {};
+    action.data.key.unicode_char = u'x';
+    action.data.key.firmware_bytes[kFirmwareKeyCodeByte] = code;
+    EXPECT_EQ(edit.base()->methods->handle_action(edit.base(), &action), EFI_SUCCESS);
+  }
+  EXPECT_EQ(std::u16string(edit->text), u"x");
+  edit.Reset();
   ExpectBoxesLeftNothing();
 }

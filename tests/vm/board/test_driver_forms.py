@@ -1,16 +1,21 @@
 #!/usr/bin/python3
 """Other makers' forms in setup: the drivers' pages are listed under Advanced, each one opens, a
 VLAN added in the network driver's page is in that driver's list, and a static IPv4 address set in
-the IPv4 driver's page is there again; both also after a reset."""
+the IPv4 driver's page is there again; both also after a reset. Saved with setup's own F10, the
+address reaches the IPv4 driver, which keeps it in its own variable."""
 
+import ipaddress
 import os
+import struct
 import sys
+import uuid
 import unittest
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[3]
 sys.path.insert(0, str(ROOT / "tools" / "machine"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import machine  # noqa: E402
 import setup_screen as ui  # noqa: E402
 
 FIRMWARE_DIR = Path(os.environ.get("FOYER_FIRMWARE_DIR", ROOT / "build" / "firmware"))
@@ -47,8 +52,34 @@ IPV4_STATIC = {"address": "10.0.2.50", "mask": "255.255.255.0", "gateway": "10.0
 IPV4_VALUE_X = (436, 800)
 IPV4_VALUE_HALF_HEIGHT = 10
 IPV4_VALUE_MINIMUM = 40
+# The IPv4 driver keeps a card's settings in a variable named by the card's MAC address (QEMU's
+# default for the machine's one card) under the IP4 Config2 protocol's GUID: after a 16-bit
+# checksum, a 16-bit count of items {offset u16, u16, size u32, type u32}, each item's data at its
+# offset. The static address and mask are one item, the gateways another.
+IPV4_SETTINGS_NAME = "525400123456"
+IPV4_SETTINGS_GUID = uuid.UUID("5b446ed1-e30b-4faa-871a-3654eca36080")
+IPV4_SETTINGS_COUNT_OFFSET = 2
+IPV4_SETTINGS_ITEMS_OFFSET = 4
+IPV4_SETTINGS_ITEM = struct.Struct("<HHII")
+IPV4_MANUAL_ADDRESS = 2
+IPV4_GATEWAY = 3
 # QEMU's key names for the characters of an address.
 ADDRESS_KEYS = {".": "dot", **{digit: digit for digit in "0123456789"}}
+
+
+def ipv4_settings(data):
+    """The IPv4 driver's stored items by type, from its variable's data."""
+    count = struct.unpack_from("<H", data, IPV4_SETTINGS_COUNT_OFFSET)[0]
+    items = {}
+    for i in range(count):
+        offset, _, size, kind = IPV4_SETTINGS_ITEM.unpack_from(
+            data, IPV4_SETTINGS_ITEMS_OFFSET + i * IPV4_SETTINGS_ITEM.size)
+        items[kind] = data[offset:offset + size]
+    return items
+
+
+def packed(*addresses):
+    return b"".join(ipaddress.IPv4Address(address).packed for address in addresses)
 
 
 def row_box(y):
@@ -70,6 +101,9 @@ class DriverForms(unittest.TestCase):
     def test_a_static_ipv4_address_is_kept(self):
         self.run_machine(self.set_static_address)
 
+    def test_a_static_ipv4_address_saved_by_setup_reaches_the_driver(self):
+        self.run_machine(self.save_static_address)
+
     def open_ipv4_page(self, screen, start=1):
         screen.enter_setup(start)
         screen.click(ui.TAB_X["Advanced"], ui.TAB_Y)
@@ -80,7 +114,8 @@ class DriverForms(unittest.TestCase):
         return image.crop((IPV4_VALUE_X[0], y - IPV4_VALUE_HALF_HEIGHT, IPV4_VALUE_X[1],
                            y + IPV4_VALUE_HALF_HEIGHT))
 
-    def set_static_address(self, screen):
+    def type_static_address(self, screen):
+        """Turns the IPv4 configuration on and types the static address; the values shown."""
         self.open_ipv4_page(screen)
         screen.click(*IPV4_CONFIGURED_ON)
         for field, text in IPV4_STATIC.items():
@@ -91,6 +126,43 @@ class DriverForms(unittest.TestCase):
         for field, image in shown.items():
             self.assertGreater(ui.text_pixels(image, (0, 0) + image.size), IPV4_VALUE_MINIMUM,
                                f"the {field} typed is not shown")
+        return shown
+
+    def assert_shown_again(self, screen, start, shown):
+        page = self.open_ipv4_page(screen, start)
+        for field, image in shown.items():
+            self.assertTrue(ui.looks_same(self.ipv4_value(page, field), image),
+                            f"the {field} is not the one set before the reset")
+
+    def driver_settings(self, screen):
+        data = machine.read_variable(screen.folder, IPV4_SETTINGS_NAME, IPV4_SETTINGS_GUID)
+        return ipv4_settings(data) if data else {}
+
+    def save_static_address(self, screen):
+        shown = self.type_static_address(screen)
+        # Typed, the values are setup's alone until it saves them.
+        self.assertNotEqual(self.driver_settings(screen).get(IPV4_MANUAL_ADDRESS),
+                            packed(IPV4_STATIC["address"], IPV4_STATIC["mask"]))
+
+        # F10 asks to save and reset; its Ok routes the values to the driver.
+        summary = screen.press("f10")
+        self.assertTrue(screen.dialog_shown(summary), "F10 showed no save question")
+        starts = screen.starts()
+        screen.press("ret")
+        screen.wait_for_reset(starts)
+        self.assert_shown_again(screen, starts + 1, shown)
+
+        # What the driver stored, read from the machine's NVRAM once it has stopped.
+        screen.vm.stop()
+        settings = self.driver_settings(screen)
+        self.assertEqual(settings.get(IPV4_MANUAL_ADDRESS),
+                         packed(IPV4_STATIC["address"], IPV4_STATIC["mask"]),
+                         "the driver's variable holds no such static address and mask")
+        self.assertEqual(settings.get(IPV4_GATEWAY), packed(IPV4_STATIC["gateway"]),
+                         "the driver's variable holds no such gateway")
+
+    def set_static_address(self, screen):
+        shown = self.type_static_address(screen)
 
         # The driver's own button asks to save and leave setup; Enter takes the question's Ok,
         # and the machine boots on.
@@ -104,10 +176,7 @@ class DriverForms(unittest.TestCase):
         screen.vm.qmp("system_reset")
         screen.wait_for_reset(starts)
 
-        page = self.open_ipv4_page(screen, starts + 1)
-        for field, image in shown.items():
-            self.assertTrue(ui.looks_same(self.ipv4_value(page, field), image),
-                            f"the {field} is not the one set before the reset")
+        self.assert_shown_again(screen, starts + 1, shown)
 
     def walk(self, screen):
         advanced = self.open_advanced(screen)

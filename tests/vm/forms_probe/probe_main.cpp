@@ -5,11 +5,13 @@
 // cache, whose buffer and name/value stores are read through each driver's configuration access.
 // It reports on the debug port (0xE9) what run_probe.py checks: one line for each form set with
 // its GUID, title, pages and controls, one for each of its stores with the size read, and a
-// summary.
+// summary. For a form set whose stores gave nothing, it also reports what the driver answers to
+// each of the other request forms that the standard allows.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "browser/engine/form_tables.h"
@@ -21,8 +23,12 @@
 #include "browser/engine/setup_data_validation.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
+#include "browser/lib/wide_string.h"
 #include "browser/variables/variable_cache.h"
 #include "platform/runtime.h"
+#include "uefi/hii_config_access.h"
+#include "uefi/hii_config_routing.h"
+#include "uefi/hii_database.h"
 #include "uefi/ifr.h"
 #include "uefi/system_table.h"
 
@@ -98,6 +104,144 @@ const char* StoreKind(const VARIABLE_RECORD& record) {
   return "buffer";
 }
 
+constexpr UINTN kAnswerChunk = 150;
+constexpr UINTN kAnswerShown = 900;
+constexpr UINTN kExportShown = 300;
+constexpr UINTN kRequestCharacters = 4096;
+// "GUID=" and the GUID's 32 digits: how a <ConfigHdr> begins.
+constexpr UINTN kGuidPartCharacters = 5 + 32;
+
+// An answer's status, length and its first characters, in chunks that fit a report line.
+void ReportAnswer(const char* form, EFI_STATUS status, const CHAR16* answer, const CHAR16* request,
+                  const CHAR16* progress, UINTN shown = kAnswerShown) {
+  const UINTN length = answer == nullptr ? 0 : WideLength(answer);
+  long consumed = -1;
+  if (request != nullptr && progress != nullptr) consumed = static_cast<long>(progress - request);
+  Report("    %s: status 0x%llx, progress at %ld, %u characters", form,
+         static_cast<unsigned long long>(status), consumed, static_cast<unsigned>(length));
+  for (UINTN at = 0; at < length && at < shown; at += kAnswerChunk) {
+    char chunk[kAnswerChunk + 1];
+    UINTN n = 0;
+    for (; n < kAnswerChunk && answer[at + n] != 0; ++n) {
+      const CHAR16 c = answer[at + n];
+      chunk[n] = (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
+    }
+    chunk[n] = 0;
+    Report("      %s", chunk);
+  }
+}
+
+// `parts` joined into `out` (kRequestCharacters long).
+void Join(CHAR16* out, std::initializer_list<const CHAR16*> parts) {
+  UINTN n = 0;
+  for (const CHAR16* part : parts) {
+    for (UINTN i = 0; part[i] != 0 && n + 1 < kRequestCharacters; ++i) out[n++] = part[i];
+  }
+  out[n] = 0;
+}
+
+// The request forms that the standard allows, for a store the driver gave nothing for: asked of
+// the driver's own configuration access and of configuration routing.
+void TryRequestForms(const VARIABLE_RECORD& record) {
+  EFI_HANDLE driver = nullptr;
+  EFI_STATUS status = gHiiDatabase->get_package_list_handle(
+      gHiiDatabase, reinterpret_cast<EFI_HII_HANDLE>(record.hii_handle), &driver);
+  EFI_HII_CONFIG_ACCESS_PROTOCOL* access = nullptr;
+  if (!EFI_ERROR(status)) {
+    status = gBootServices->handle_protocol(driver, &kHiiConfigAccessProtocolGuid,
+                                            reinterpret_cast<void**>(&access));
+  }
+  Report("    driver's configuration access: status 0x%llx",
+         static_cast<unsigned long long>(status));
+  CHAR16* raw_header = nullptr;
+  UINTN header_size = 0;
+  if (EFI_ERROR(GetConfigHeader(&record, &raw_header, &header_size))) return;
+  const PoolPtr<CHAR16> header(raw_header);
+  // The header without the name's digits: "GUID=..&NAME=&PATH=..".
+  static CHAR16 no_name[kRequestCharacters];
+  const CHAR16* name_at = FindSubstring(header.get(), u"&NAME=");
+  const CHAR16* path_at = FindSubstring(header.get(), u"&PATH=");
+  if (name_at == nullptr || path_at == nullptr) return;
+  UINTN n = 0;
+  for (const CHAR16* c = header.get(); c < name_at + WideLength(u"&NAME="); ++c) {
+    no_name[n++] = *c;
+  }
+  for (const CHAR16* c = path_at; *c != 0 && n + 1 < kRequestCharacters; ++c) no_name[n++] = *c;
+  no_name[n] = 0;
+  static CHAR16 request[kRequestCharacters];
+
+  struct FORM {
+    const char* label;
+    const CHAR16* request;  // nullptr: everything the driver has
+    bool through_routing;
+  };
+  static CHAR16 one_element[kRequestCharacters];
+  static CHAR16 all_names[kRequestCharacters];
+  static CHAR16 block[kRequestCharacters];
+  Join(one_element, {header.get(), u"&", record.name});
+  // Every name of the same store in one request.
+  Join(all_names, {header.get()});
+  for (UINTN slot = 0; slot < VariableCount(); ++slot) {
+    const VARIABLE_RECORD* other = GetVariableRecord(slot);
+    if (other == nullptr || other->hii_handle != record.hii_handle ||
+        std::memcmp(&other->guid, &record.guid, sizeof(EFI_GUID)) != 0) {
+      continue;
+    }
+    Join(request, {all_names, u"&", other->name});
+    Join(all_names, {request});
+  }
+  Join(block, {header.get(), u"&OFFSET=0&WIDTH=1"});
+  const FORM forms[] = {
+      {"access, no request", nullptr, false},
+      {"access, header alone", header.get(), false},
+      {"access, header with NAME empty", no_name, false},
+      {"access, one element", one_element, false},
+      {"access, every name of the store", all_names, false},
+      {"access, OFFSET 0 WIDTH 1", block, false},
+      {"routing, header alone", header.get(), true},
+      {"routing, header with NAME empty", no_name, true},
+      {"routing, one element", one_element, true},
+      {"routing, OFFSET 0 WIDTH 1", block, true},
+  };
+  for (const FORM& form : forms) {
+    CHAR16* answer = nullptr;
+    CHAR16* progress = nullptr;
+    if (form.through_routing) {
+      status =
+          gHiiConfigRouting->extract_config(gHiiConfigRouting, form.request, &progress, &answer);
+    } else if (access != nullptr) {
+      status = access->extract_config(access, form.request, &progress, &answer);
+    } else {
+      continue;
+    }
+    ReportAnswer(form.label, status, answer, form.request, progress);
+    // Some drivers hand back what they built before refusing.
+    if (answer != nullptr) gBootServices->free_pool(answer);
+  }
+}
+
+// Every configuration that routing can export whose header carries the store's GUID.
+void ReportExported(const VARIABLE_RECORD& record) {
+  CHAR16* raw_header = nullptr;
+  UINTN header_size = 0;
+  if (EFI_ERROR(GetConfigHeader(&record, &raw_header, &header_size))) return;
+  const PoolPtr<CHAR16> header(raw_header);
+  CHAR16 guid_part[kGuidPartCharacters + 1];
+  for (UINTN i = 0; i < kGuidPartCharacters; ++i) guid_part[i] = header.get()[i];
+  guid_part[kGuidPartCharacters] = 0;
+  CHAR16* all = nullptr;
+  const EFI_STATUS status = gHiiConfigRouting->export_config(gHiiConfigRouting, &all);
+  Report("    routing, export: status 0x%llx, %u characters",
+         static_cast<unsigned long long>(status),
+         static_cast<unsigned>(all == nullptr ? 0 : WideLength(all)));
+  if (EFI_ERROR(status) || all == nullptr) return;
+  for (const CHAR16* at = FindSubstring(all, guid_part); at != nullptr;
+       at = FindSubstring(at + 1, guid_part)) {
+    ReportAnswer("exported with its GUID", EFI_SUCCESS, at, nullptr, nullptr, kExportShown);
+  }
+  gBootServices->free_pool(all);
+}
+
 struct FORMSET_TOTALS {
   UINTN pages = 0;
   UINTN controls = 0;
@@ -133,6 +277,7 @@ void ReportFormSet(const FORMSET_ENTRY& entry, UINTN* stores, UINTN* stores_read
       g.data4[5], g.data4[6], g.data4[7], title, entry.form_class,
       entry.parsed ? "parsed" : "not parsed", static_cast<unsigned>(totals.pages),
       static_cast<unsigned>(totals.controls));
+  bool tried = false;
   for (UINTN slot = 0; slot < VariableCount(); ++slot) {
     const VARIABLE_RECORD* record = GetVariableRecord(slot);
     if (record == nullptr || record->hii_handle != reinterpret_cast<uint64_t>(entry.handle)) {
@@ -151,6 +296,12 @@ void ReportFormSet(const FORMSET_ENTRY& entry, UINTN* stores, UINTN* stores_read
       const EFI_STATUS status = ReadVariableByConfig(record, &bytes, 0, record->size);
       FreePoolBuffer(bytes);
       Report("    read through the driver: status 0x%llx", static_cast<unsigned long long>(status));
+      // The other request forms, once for each form set's stores.
+      if (!tried) {
+        tried = true;
+        TryRequestForms(*record);
+        ReportExported(*record);
+      }
     }
   }
 }

@@ -30,11 +30,15 @@ EXPECTED_TITLES = [
     "Secure Boot", "iSCSI", "TLS", "RAM Disk", "Driver Health", "Platform", "VLAN", "IPv4",
     "IPv6", "HTTP Boot", "iPXE", "TCG2",
 ]
-# Stores whose drivers do not answer, by words of their form set's title and the store's kind or
-# name. iPXE takes the header of a name/value request and then refuses each value's name with
-# EFI_UNSUPPORTED. The platform form declares its buffer store as "MainFormState", while its
-# driver answers only for "PlatformConfig", so a request for the declared store finds nothing
-# (EFI_NOT_FOUND). They are reported, not failed; one that starts to give a value is noted.
+# Stores whose drivers answer no request form for them, by words of their form set's title and
+# the store's kind or name. iPXE's configuration access takes a name/value request's header and
+# refuses with EFI_UNSUPPORTED whatever follows it: each name, all names in one request, nothing
+# at all (the header alone); a request of nothing is EFI_INVALID_PARAMETER, and configuration
+# routing exports nothing under its GUID. The platform form declares its buffer store as
+# "MainFormState": every request of that name, by configuration access or routing, is refused
+# with EFI_NOT_FOUND at its first character; its driver answers only a request of nothing, and
+# then under the name "PlatformConfig", which is not the store the form reads. They are reported,
+# not failed; one that starts to give a value is noted.
 KNOWN_UNREAD = [("iPXE", "name/value"), ("Platform Configuration", "MainFormState")]
 FORM_SET = re.compile(r'form set (\S+) "([^"]*)" class (\d+) (parsed|not parsed), '
                       r'(\d+) pages, (\d+) controls')
