@@ -5,6 +5,7 @@
 
 #include "reference-board/drivers/images/image_archive.h"
 #include "reference-board/drivers/sensors/smbios_facts.h"
+#include "tests/fuzz/fuzz_firmware.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ void CheckInside(ByteSpan whole, ByteSpan part) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const CStepTimeLimit limit;
   if (size == 0) return 0;
   const ByteSpan input(data + 1, size - 1);
   if (data[0] & 1) {

@@ -38,6 +38,7 @@ EFI_DECOMPRESS_PROTOCOL gStandIn = {&StandInInfo, &StandInDecompress};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const CStepTimeLimit limit;
   UseFuzzFirmware();
   CapsuleWalk walk(&gStandIn);
   ByteSpan section;

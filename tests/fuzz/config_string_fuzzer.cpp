@@ -13,6 +13,7 @@ constexpr size_t kMaxWidth = 64;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const CStepTimeLimit limit;
   UseFuzzFirmware();
   if (size < 1) return 0;
   const size_t width = 1 + data[0] % kMaxWidth;

@@ -10,6 +10,7 @@
 #include "tests/fuzz/fuzz_firmware.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const CStepTimeLimit limit;
   UseFuzzFirmware();
   // A copy of exactly the input, so that any read past it is caught.
   const std::vector<uint8_t> bytes(data, data + size);

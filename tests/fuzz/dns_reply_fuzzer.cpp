@@ -3,8 +3,10 @@
 #include <cstdint>
 
 #include "netupdate/clients/dns_message.h"
+#include "tests/fuzz/fuzz_firmware.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const CStepTimeLimit limit;
   uint8_t query[kDnsQueryLimit];
   const std::optional<size_t> query_size =
       BuildDnsQuery(size > 1 ? uint16_t(data[0] << 8 | data[1]) : 0, "update.example.test",

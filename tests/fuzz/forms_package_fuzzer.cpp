@@ -1,10 +1,16 @@
-// Feeds arbitrary bytes to the forms parser as a driver's forms package, then evaluates the
-// condition of every control that the parse made.
+// Feeds arbitrary bytes as the forms package of a driver's package list, the way the setup takes
+// it in: the registration's export and package checks, the parse into pages and the merge, then
+// the conditions of every control (with its store expressions) and its options, as page building
+// asks for them. A package, with the registration and one pass over its controls, takes less than
+// a step's time limit.
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "browser/engine/control_conditions.h"
 #include "browser/engine/expression_evaluator.h"
 #include "browser/engine/form_table_builders.h"
+#include "browser/engine/form_tables.h"
 #include "browser/engine/ifr_opcode.h"
 #include "browser/engine/ifr_parse.h"
 #include "browser/engine/option_list.h"
@@ -14,7 +20,32 @@
 #include "tests/fuzz/fuzz_firmware.h"
 
 namespace {
-constexpr uintptr_t kHandle = 0x1000;
+constexpr size_t kListHeaderSize = sizeof(EFI_HII_PACKAGE_LIST_HEADER);
+constexpr size_t kListLengthOffset = sizeof(EFI_GUID);
+constexpr size_t kPackageHeaderSize = sizeof(EFI_HII_PACKAGE_HEADER);
+constexpr size_t kPackageTypeOffset = 3;
+// A package's length is 24 bits wide.
+constexpr size_t kMaxPackage = 0xFFFFFF;
+
+void PutLe24(uint8_t* at, size_t value) {
+  at[0] = static_cast<uint8_t>(value);
+  at[1] = static_cast<uint8_t>(value >> 8);
+  at[2] = static_cast<uint8_t>(value >> 16);
+}
+
+// The input as the only forms package of a package list, its length set to the input's (the
+// registration checks the rest), then the end package.
+std::vector<uint8_t> PackageListOf(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> list(kListHeaderSize + size + kPackageHeaderSize);
+  std::memcpy(list.data() + kListHeaderSize, data, size);
+  PutLe24(list.data() + kListHeaderSize, size);
+  uint8_t* end = list.data() + kListHeaderSize + size;
+  PutLe24(end, kPackageHeaderSize);
+  end[kPackageTypeOffset] = EFI_HII_PACKAGE_END;
+  const auto length = static_cast<uint32_t>(list.size());
+  std::memcpy(list.data() + kListLengthOffset, &length, sizeof(length));
+  return list;
+}
 
 // Every read, write and value expression in the scope of a form-map question.
 void EvaluateFormMapExpressions(const CONTROL_RECORD* control) {
@@ -28,47 +59,51 @@ void EvaluateFormMapExpressions(const CONTROL_RECORD* control) {
     }
   }
 }
+
+void BuildPages() {
+  std::vector<VARIABLE_CACHE_ENTRY> cache(VariableCount());
+  gVariableCache = cache.data();
+  gVariableCacheCount = cache.size();
+  PAGE_RECORD* page = nullptr;
+  for (UINTN index = 0; !EFI_ERROR(GetPageRecord(index, &page)); ++index) {
+    for (UINTN i = 0; i < page->control_count; ++i) {
+      const auto* control = reinterpret_cast<const CONTROL_RECORD*>(gSetupTables.control_area +
+                                                                    page->ControlOffsets()[i]);
+      EvaluateControlConditions(control);
+      OPTION_LIST options;
+      if (control->question_opcode != 0) GetOptionList(control, &options);
+      EvaluateFormMapExpressions(control);
+    }
+  }
+  for (VARIABLE_CACHE_ENTRY& value : cache) std::free(value.buffer);
+  gVariableCache = nullptr;
+  gVariableCacheCount = 0;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < kPackageHeaderSize || size > kMaxPackage) return 0;
+  const CStepTimeLimit limit;
   UseFuzzFirmware();
-  if (EFI_ERROR(ResetFormTableBuilders())) return 0;
-  // The registration's copy of a package is as long as its header says; so is this one.
-  constexpr size_t kMaxPackage = 0xFFFFFF;
-  if (size < sizeof(EFI_HII_PACKAGE_HEADER) || size > kMaxPackage) return 0;
-  std::vector<uint8_t> package(data, data + size);
-  package[0] = static_cast<uint8_t>(size);
-  package[1] = static_cast<uint8_t>(size >> 8);
-  package[2] = static_cast<uint8_t>(size >> 16);
+  const std::vector<uint8_t> list = PackageListOf(data, size);
   FORMSET_ENTRY entry = {};
-  entry.package = package.data();
-  entry.handle = reinterpret_cast<EFI_HII_HANDLE>(kHandle);
-  ParseFormSet(&entry);
-  if (!EFI_ERROR(MergeFormTableBuilders())) {
-    std::vector<VARIABLE_CACHE_ENTRY> cache(VariableCount());
-    gVariableCache = cache.data();
-    gVariableCacheCount = cache.size();
-    PAGE_RECORD* page = nullptr;
-    for (UINTN index = 0; !EFI_ERROR(GetPageRecord(index, &page)); ++index) {
-      for (UINTN i = 0; i < page->control_count; ++i) {
-        const auto* control = reinterpret_cast<const CONTROL_RECORD*>(gSetupTables.control_area +
-                                                                      page->ControlOffsets()[i]);
-        EXPRESSION_VALUE result = {};
-        UINTN consumed = 0;
-        EvaluateCondition(control, &result, &consumed);
-        OPTION_LIST options;
-        if (control->question_opcode != 0) GetOptionList(control, &options);
-        EvaluateFormMapExpressions(control);
+  entry.handle = UseFuzzPackageList(ByteSpan(list));
+  if (!EFI_ERROR(ResetFormTableBuilders())) {
+    UINTN list_size = 0;
+    entry.package = FindFormSetInPackageList(entry.handle, &list_size);
+    entry.size = list_size;
+    if (entry.package != nullptr) {
+      GetFormSetClass(&entry);
+      if (ParseFormSet(&entry) == EFI_SUCCESS && !EFI_ERROR(MergeFormTableBuilders())) {
+        BuildPages();
       }
     }
-    for (VARIABLE_CACHE_ENTRY& value : cache) std::free(value.buffer);
-    gVariableCache = nullptr;
-    gVariableCacheCount = 0;
   }
   CloseRefreshEvents();
-  ForgetIfrArea(package.data());
+  if (entry.package != nullptr) FreeFormsPackageCopy(&entry.package);
   FreeFormTableBuilders();
   FreeMergedFormTables();
   gSetupTables = {};
+  ForgetFuzzPackageList();
   return 0;
 }

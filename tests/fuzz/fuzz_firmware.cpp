@@ -1,7 +1,9 @@
 #include "tests/fuzz/fuzz_firmware.h"
 
 #include <cstdlib>
+#include <cstring>
 
+#include "browser/engine/hii_protocols.h"
 #include "browser/lib/firmware_services.h"
 
 namespace {
@@ -33,11 +35,71 @@ EFI_STATUS EFIAPI CloseEvent(EFI_EVENT event) {
   return EFI_SUCCESS;
 }
 
-// Nor variables: every setup value is read from the cache.
-EFI_STATUS EFIAPI GetVariable(const CHAR16*, const EFI_GUID*, uint32_t*, UINTN*, void*) {
-  return EFI_NOT_FOUND;
+// At most one variable value, answered for every name: without one, every setup value is read
+// from the cache.
+ByteSpan gVariableValue;
+bool gHasVariable = false;
+
+EFI_STATUS EFIAPI GetVariable(const CHAR16*, const EFI_GUID*, uint32_t* attributes, UINTN* size,
+                              void* data) {
+  if (!gHasVariable) return EFI_NOT_FOUND;
+  if (attributes != nullptr) *attributes = 0;
+  const bool fits = *size >= gVariableValue.size() && data != nullptr;
+  *size = gVariableValue.size();
+  if (!fits) return EFI_BUFFER_TOO_SMALL;
+  if (!gVariableValue.empty()) std::memcpy(data, gVariableValue.data(), gVariableValue.size());
+  return EFI_SUCCESS;
+}
+constexpr uintptr_t kPackageListHandle = 0x1000;
+ByteSpan gPackageList;
+
+EFI_STATUS EFIAPI ListPackageLists(const EFI_HII_DATABASE_PROTOCOL*, uint8_t, const EFI_GUID*,
+                                   UINTN* length, EFI_HII_HANDLE* handles) {
+  if (gPackageList.empty()) return EFI_NOT_FOUND;
+  const UINTN needed = sizeof(EFI_HII_HANDLE);
+  const bool fits = *length >= needed && handles != nullptr;
+  *length = needed;
+  if (!fits) return EFI_BUFFER_TOO_SMALL;
+  handles[0] = reinterpret_cast<EFI_HII_HANDLE>(kPackageListHandle);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI ExportPackageLists(const EFI_HII_DATABASE_PROTOCOL*, EFI_HII_HANDLE handle,
+                                     UINTN* length, EFI_HII_PACKAGE_LIST_HEADER* buffer) {
+  if (gPackageList.empty() || handle != reinterpret_cast<EFI_HII_HANDLE>(kPackageListHandle)) {
+    return EFI_NOT_FOUND;
+  }
+  const bool fits = *length >= gPackageList.size() && buffer != nullptr;
+  *length = gPackageList.size();
+  if (!fits) return EFI_BUFFER_TOO_SMALL;
+  std::memcpy(buffer, gPackageList.data(), gPackageList.size());
+  return EFI_SUCCESS;
 }
 }  // namespace
+
+EFI_HII_HANDLE UseFuzzPackageList(ByteSpan package_list) {
+  static EFI_HII_DATABASE_PROTOCOL database = {};
+  database.list_package_lists = ListPackageLists;
+  database.export_package_lists = ExportPackageLists;
+  gHiiDatabase = &database;
+  gPackageList = package_list;
+  return reinterpret_cast<EFI_HII_HANDLE>(kPackageListHandle);
+}
+
+void ForgetFuzzPackageList() {
+  gPackageList = {};
+  gHiiDatabase = nullptr;
+}
+
+void UseFuzzVariable(ByteSpan value) {
+  gVariableValue = value;
+  gHasVariable = true;
+}
+
+void ForgetFuzzVariable() {
+  gVariableValue = {};
+  gHasVariable = false;
+}
 
 void UseFuzzFirmware() {
   static EFI_BOOT_SERVICES boot_services = {};

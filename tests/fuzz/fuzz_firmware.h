@@ -1,8 +1,46 @@
 // The little firmware a fuzz target or a benchmark runs on: pool memory from the C library, events
-// that are only tokens, and no protocols (so strings of a package are never found).
+// that are only tokens, an HII database that holds one package list, one variable value, and no
+// other protocols (so strings of a package are never found). Also the time limit of one step of a
+// target.
 #pragma once
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/byte_reader.h"
+#include "uefi/hii_package.h"
 #include "uefi/system_table.h"
 
 // Points the setup code's boot services at this firmware; safe to call for every input.
 void UseFuzzFirmware();
+// Makes `package_list` the one package list of the HII database, under the handle returned; the
+// bytes must outlive its use.
+EFI_HII_HANDLE UseFuzzPackageList(ByteSpan package_list);
+void ForgetFuzzPackageList();
+// Makes `value` the value of every variable that is read; the bytes must outlive its use.
+void UseFuzzVariable(ByteSpan value);
+void ForgetFuzzVariable();
+
+// One step of a target that takes longer than this on the host is a fault: a form, a variable or a
+// packet that costs so much would freeze the setup or the boot. Declare one at the top of the
+// step; its end aborts (a crash that libFuzzer keeps) when the step ran over.
+class CStepTimeLimit {
+ public:
+  static constexpr auto kLimit = std::chrono::milliseconds(100);
+  CStepTimeLimit() : start_(std::chrono::steady_clock::now()) {}
+  CStepTimeLimit(const CStepTimeLimit&) = delete;
+  CStepTimeLimit& operator=(const CStepTimeLimit&) = delete;
+  ~CStepTimeLimit() {
+    const auto took = std::chrono::steady_clock::now() - start_;
+    if (took <= kLimit) return;
+    std::fprintf(
+        stderr, "one step took %lld ms, more than the %lld ms a step may take\n",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
+        static_cast<long long>(kLimit.count()));
+    std::abort();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};

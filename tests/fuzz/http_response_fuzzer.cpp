@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "netupdate/clients/http_response.h"
+#include "tests/fuzz/fuzz_firmware.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const CStepTimeLimit limit;
   if (size < 1) return 0;
   const size_t seed = data[0];
   const uint8_t* response = data + 1;

@@ -8,6 +8,7 @@
 #include "gui/render/screen_surface.h"
 #include "include/core/SkBitmap.h"
 #include "include/core/SkStream.h"
+#include "tests/fuzz/fuzz_firmware.h"
 
 namespace {
 constexpr int32_t kScreenWidth = 1024;
@@ -15,6 +16,7 @@ constexpr int32_t kScreenHeight = 768;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const CStepTimeLimit limit;
   static const bool kScreenSet =
       (CScreenSurface::GetInstance()->SetUp(nullptr, kScreenWidth, kScreenHeight), true);
   (void)kScreenSet;

@@ -6,8 +6,10 @@
 #include <optional>
 
 #include "browser/variables/legacy_dev_order.h"
+#include "tests/fuzz/fuzz_firmware.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const CStepTimeLimit limit;
   if (size < 2) return 0;
   const size_t order_size = static_cast<size_t>(data[0] | (data[1] << 8)) % (size - 1);
   const ByteSpan order(data + 2, order_size);

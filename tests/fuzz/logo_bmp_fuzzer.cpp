@@ -9,6 +9,7 @@
 #include "tests/fuzz/fuzz_firmware.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const CStepTimeLimit limit;
   UseFuzzFirmware();
   const ByteSpan file(data, size);
   EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels = nullptr;

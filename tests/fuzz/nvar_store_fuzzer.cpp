@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "browser/variables/nvar_store.h"
+#include "tests/fuzz/fuzz_firmware.h"
 
 namespace {
 constexpr EFI_GUID kSetupGuid = {
@@ -11,6 +12,7 @@ constexpr EFI_GUID kSetupGuid = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const CStepTimeLimit limit;
   const ByteSpan area(data, size);
   const NVAR_STORE_VIEW view = InitNvarStore(area, 0);
   for (std::optional<NVAR_RECORD> record = FirstNvarRecord(view); record;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "netupdate/clients/pppoe_connection.h"
+#include "tests/fuzz/fuzz_firmware.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ std::vector<uint8_t> Discovery(uint8_t code, uint16_t session, uint8_t host_uniq
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const CStepTimeLimit limit;
   Wire wire;
   const PPPOE_SETTINGS settings = {
       .own_address = kClient,

@@ -4,8 +4,10 @@
 #include <cstdint>
 
 #include "post/board/signature_list.h"
+#include "tests/fuzz/fuzz_firmware.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const CStepTimeLimit limit;
   const ByteSpan database(data, size);
   UINTN count = 0;
   if (CountSignatureListEntries(database, &count) != EFI_SUCCESS) return 0;

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "netupdate/clients/zip_member.h"
+#include "tests/fuzz/fuzz_firmware.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const CStepTimeLimit limit;
   const ZIP_MEMBER_VIEW member = ParseZipFirstMember(ByteSpan(data, size));
   if (member.refusal != ZIP_REFUSAL::kNone) return 0;
   // Keep the fuzzer's memory small; the limit itself is tested elsewhere.

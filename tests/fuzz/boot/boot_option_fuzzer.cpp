@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "post/boot/load_option.h"
+#include "tests/fuzz/fuzz_firmware.h"
 #include "uefi/device_path.h"
 
 namespace {
@@ -30,6 +31,7 @@ void WalkPaths(ByteSpan list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const CStepTimeLimit limit;
   // A copy of exactly the input, so that any read past it is caught.
   const std::vector<uint8_t> bytes(data, data + size);
   const ByteSpan input(bytes);
