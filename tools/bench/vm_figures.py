@@ -159,7 +159,10 @@ def SetupRun(firmware_dir, scratch):
         # F7 leaves the QX page for the Advanced mode's pages, where Down walks the rows.
         vm.press("f7", hold_ms=30)
         time.sleep(SETTLE_SECONDS)
-        results["down"] = Median(TimeToChange(vm, screen, "down") for _ in range(DOWN_PRESSES))
+        # Down and Up in turn, so that every press moves the focus: a Down on the last row
+        # changes nothing on the screen and would be timed until the clock next changes.
+        results["down"] = Median(TimeToChange(vm, screen, "down" if i % 2 == 0 else "up")
+                                 for i in range(DOWN_PRESSES))
     return results
 
 
