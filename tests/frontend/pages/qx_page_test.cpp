@@ -49,6 +49,7 @@
 #include "gui/framework/text_element.h"
 #include "gui/framework/tooltip.h"
 #include "gui/framework/view.h"
+#include "gui/widgets/cross_fade_image.h"
 #include "gui/widgets/edit_box.h"
 #include "post/boot/boot_options.h"
 #include "reference-board/forms/board_nvram.h"
@@ -341,6 +342,21 @@ TEST_F(QxPage, ACancelledSummaryLeavesTheProfileOutOfTheSettings) {
   });
   EXPECT_FALSE(reset_requested);
   EXPECT_EQ(StoredByte(u"Setup", kBoardSetupGuid, kSetupByteTuning), kTuningNormal);
+}
+
+TEST_F(QxPage, BothProfilePicturesFadeToTheNextProfile) {
+  constexpr int32_t kLargePicture = 45149;
+  constexpr int32_t kSmallPicture = 45153;
+  std::vector<bool> fading;
+  RunSetup([&] {
+    Click(kQxTuningName);
+    for (int32_t id : {kLargePicture, kSmallPicture}) {
+      ITEM_NODE* node = FindNodeByOwnId(gQxPageRoot, id);
+      ASSERT_NE(node, nullptr);
+      fading.push_back(static_cast<CCrossFadeImage*>(node->widget)->IsTransitionRunning());
+    }
+  });
+  EXPECT_THAT(fading, ElementsAre(true, true));
 }
 
 // A language chosen over the page, or values loaded, reach the page's texts at once.
