@@ -107,6 +107,7 @@ void ShowFrontPage() {
 // The two saves that leave setup: refused while a no-submit condition holds, and then setup
 // keeps running so that the value can be corrected.
 void SaveAndLeave(bool reset) {
+  WriteQxTuningWhenReturningThere();
   WriteBootPriority();
   if (CheckNoSubmitConditions()) {
     ShowReturnTree();

@@ -9,7 +9,9 @@
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/save_summary.h"
 #include "frontend/tools/board_info.h"
+#include "frontend/tools/fan_window.h"
 #include "frontend/tools/flash_utility.h"
+#include "frontend/tools/quick_picks.h"
 
 namespace {
 
@@ -26,9 +28,6 @@ enum ExitActionCode : uint8_t {
   // The flash utility's only way in from the pages: the Tool tab's row.
   kCodeFlashUtility = 39,
 };
-
-constexpr size_t kSetupTreeSlots = 4;
-ITEM_NODE** gSetupTrees[kSetupTreeSlots] = {};
 
 // The QX page counts as a main page for the hot keys.
 bool OnMainPages() { return gMainPagesRoot != nullptr && gCurrentTree == gMainPagesRoot; }
@@ -104,10 +103,13 @@ void OnLoadDefaultsKey() {
 
 void OnSaveExitKey() {
   WriteBootPriority();
-  if (gQxPageRoot != nullptr && gCurrentTree == gQxPageRoot) {
+  if (OnMainPagesOrQxPage()) ShowSaveSummary();
+}
+
+void WriteQxTuningWhenReturningThere() {
+  if (gQxPageRoot != nullptr && gReturnTree == gQxPageRoot) {
     WriteBoardSetupByte(CurrentTuningProfile());
   }
-  if (OnMainPagesOrQxPage()) ShowSaveSummary();
 }
 
 void OnEscapeKey() {
@@ -118,20 +120,9 @@ void OnEscapeKey() {
   ShowReturnTree();
 }
 
-void RegisterSetupTree(ITEM_NODE** tree) {
-  for (ITEM_NODE**& slot : gSetupTrees) {
-    if (slot == tree) return;
-    if (slot == nullptr) {
-      slot = tree;
-      return;
-    }
-  }
-}
-
 void RefreshSetupTrees() {
   RestoreListCounts();
-  if (gMainPagesRoot != nullptr) RefreshNodeValues(gMainPagesRoot);
-  for (ITEM_NODE** slot : gSetupTrees) {
-    if (slot != nullptr && *slot != nullptr) RefreshNodeValues(*slot);
+  for (ITEM_NODE* tree : {gMainPagesRoot, gQxPageRoot, gFanWindowRoot, gQuickPicksRoot}) {
+    if (tree != nullptr) RefreshNodeValues(tree);
   }
 }

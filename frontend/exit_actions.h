@@ -51,8 +51,9 @@ void OnLoadDefaultsKey();
 void OnSaveExitKey();
 void OnEscapeKey();
 
-// Windows beside the main pages whose values follow the engine's (the QX page, the fan window,
-// the favourites): their modules register the global that holds each tree. At most four.
-void RegisterSetupTree(ITEM_NODE** tree);
-// Recomputes the values of the main pages and of every registered tree that exists.
+// A save asked for over the QX page takes the tuning profile its arrows chose; nothing of it
+// reaches the settings before the save is confirmed.
+void WriteQxTuningWhenReturningThere();
+// Recomputes the values of the trees that show the engine's values: the main pages, the QX page,
+// the fan window and the favourites, each that exists.
 void RefreshSetupTrees();

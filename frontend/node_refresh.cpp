@@ -17,6 +17,7 @@
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
 #include "frontend/date_time_fields.h"
+#include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
 #include "frontend/list_popup.h"
 #include "frontend/network_wizard_fields.h"
@@ -809,7 +810,7 @@ void RefreshSharedWindows() {
   for (ITEM_NODE* tree : {gFrontPageTree, gBootOrderPopupTree, gBbsPopupTree}) {
     if (tree != nullptr && tree->widget != nullptr) RefreshNodeValues(tree);
   }
-  if (gMainPagesRoot != nullptr) RefreshNodeValues(gMainPagesRoot);
+  RefreshSetupTrees();
 }
 
 void RefreshCurrentPage() {

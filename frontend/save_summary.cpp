@@ -11,6 +11,7 @@
 #include "frontend/boot_priority_order.h"
 #include "frontend/change_list.h"
 #include "frontend/dialog_look.h"
+#include "frontend/exit_actions.h"
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/front_page.h"
@@ -198,6 +199,7 @@ EFI_STATUS FillLastModifiedList(ITEM_RECORD* record, INTN request) {
 
 EFI_STATUS OnSaveSummaryOk(ITEM_RECORD* record, INTN) {
   if (record == kNoRecord) return EFI_SUCCESS;
+  WriteQxTuningWhenReturningThere();
   WriteBootPriority();
   // A refused save writes nothing, so the log still tells what was last saved.
   if (CheckNoSubmitConditions()) {

@@ -1,5 +1,8 @@
 #include "frontend/pages/hardware_monitor_panel.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "browser/engine/hii_string.h"
 #include "browser/lib/pool.h"
 #include "frontend/front_end_state.h"
@@ -8,6 +11,7 @@
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/pointer_device_source.h"
+#include "frontend/tools/board_info.h"
 #include "gui/framework/setup_value_text.h"
 
 uint32_t gMonitorRefreshPosition = 0;
@@ -38,15 +42,17 @@ struct MONITOR_ROW {
 struct MONITOR_GROUP {
   uint16_t header_token;
   const MONITOR_ROW* rows;
-  uint32_t row_count;
+  uint32_t table_rows;
+  // How many of the table's rows the board shows.
+  uint64_t BOARD_INFO_PROVIDERS::*shown_rows;
 };
 constexpr MONITOR_ROW kCpuRows[] = {{201, 202}, {203, 204}, {205, 206}, {209, 210}, {207, 208}};
 constexpr MONITOR_ROW kMemoryRows[] = {{212, 213}, {214, 216}, {218, 219}};
 constexpr MONITOR_ROW kVoltageRows[] = {{221, 222}, {223, 224}, {225, 226}};
 constexpr MONITOR_GROUP kGroups[] = {
-    {200, kCpuRows, 5},
-    {211, kMemoryRows, 3},
-    {220, kVoltageRows, 3},
+    {200, kCpuRows, std::size(kCpuRows), &BOARD_INFO_PROVIDERS::monitor_cpu_rows},
+    {211, kMemoryRows, std::size(kMemoryRows), &BOARD_INFO_PROVIDERS::monitor_memory_rows},
+    {220, kVoltageRows, std::size(kVoltageRows), &BOARD_INFO_PROVIDERS::monitor_voltage_rows},
 };
 
 // A node that shows a token of the driver's own package; null when out of memory.
@@ -86,9 +92,11 @@ void BuildHardwareMonitorPanel() {
     if (ITEM_NODE* title = NewPanelNode(group.header_token, kViewMonitorHeaderText, kWidgetLabel)) {
       AppendChildNode(header, title);
     }
-    for (uint32_t i = 0; i < group.row_count; ++i) {
+    const auto row_count = static_cast<uint32_t>(
+        std::min<uint64_t>(gBoardInfoProviders.*group.shown_rows, group.table_rows));
+    for (uint32_t i = 0; i < row_count; ++i) {
       // The last row of a group with an odd number of rows has a look of its own.
-      const bool odd_last = group.row_count % 2 == 1 && i + 1 == group.row_count;
+      const bool odd_last = row_count % 2 == 1 && i + 1 == row_count;
       ITEM_NODE* row =
           NewPanelNode(0, odd_last ? kViewMonitorLastRow : kViewMonitorRow, kWidgetFlow);
       if (row == nullptr) return;

@@ -662,9 +662,10 @@ void ShowTuningProfile() {
       RaiseUpdateLevel(name, kUpdateValue);
       ShowProfileColour(name->widget);
     }
-    // The small icon changes at once; the large picture slides from the old profile's.
+    // Both pictures fade over from the old profile's; the first showing has none to fade from.
     if (auto* small = NodeWidget<CCrossFadeImage>(kSmallProfile)) {
       small->SetImageId(static_cast<uint16_t>(kImageSmallProfile + gTuningIndex));
+      if (!first) small->StartTransition();
     }
     if (auto* large = NodeWidget<CCrossFadeImage>(kLargeProfile)) {
       large->SetImageId(static_cast<uint16_t>(kImageLargeProfile + gTuningIndex));

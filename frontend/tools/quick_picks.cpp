@@ -966,10 +966,12 @@ void RemoveSelectedQuickPick() {
 
 EFI_STATUS DeleteAllQuickPicks(ITEM_RECORD*, INTN) {
   WriteCleared(1);
-  gQuickPickCount = 0;
   gQuickPicksChanged = true;
+  // Only the favourites shown go: an entry whose control is absent on this boot is kept for the
+  // boot that has it again.
   if (ITEM_NODE* list = RowNode(kQuickPicksFavourites)) {
     for (ITEM_NODE* node = list->first_child; node != nullptr; node = node->next) {
+      RemoveQuickPick(node->record);
       DestroyNodeWidgets(node);
     }
     FreeChildren(list);

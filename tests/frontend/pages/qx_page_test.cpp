@@ -19,12 +19,14 @@
 #include "browser/engine/post_services.h"
 #include "browser/engine/setup_data.h"
 #include "browser/lib/pool.h"
+#include "browser/variables/variable_cache.h"
 #include "frontend/confirm_dialog.h"
 #include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
 #include "frontend/hii_format.h"
 #include "frontend/item_events.h"
 #include "frontend/message_box.h"
+#include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/boot_menu_popup.h"
@@ -47,6 +49,7 @@
 #include "gui/framework/text_element.h"
 #include "gui/framework/tooltip.h"
 #include "gui/framework/view.h"
+#include "gui/widgets/cross_fade_image.h"
 #include "gui/widgets/edit_box.h"
 #include "post/boot/boot_options.h"
 #include "reference-board/forms/board_nvram.h"
@@ -308,6 +311,66 @@ TEST_F(QxPage, TheNextTuningProfileIsStoredWithItsMemoryTuningWhenSaved) {
   EXPECT_EQ(StoredByte(kOcmrSettingsVariable, kOcmrSettingsGuid,
                        offsetof(BOARD_OCMR_SETTINGS, tuning_mode)),
             0);
+}
+
+// A save asked for over the page stores the profile the arrows chose.
+TEST_F(QxPage, SaveAndExitStoresTheChosenProfile) {
+  SetStoredSetupByte(kSetupByteTuning, kTuningNormal);
+  RunSetup([&] {
+    Click(kQxTuningName);
+    ConfirmSaveAndExit();
+    ASSERT_EQ(gCurrentTree, gConfirmDialog);
+    OnConfirmOk(FindNodeByOwnId(gConfirmDialog, kConfirmOkId)->record, 0);
+  });
+  EXPECT_EQ(StoredByte(u"Setup", kBoardSetupGuid, kSetupByteTuning), kTuningOptimal);
+}
+
+// A cancelled summary leaves the chosen profile out of the settings that a later save stores.
+TEST_F(QxPage, ACancelledSummaryLeavesTheProfileOutOfTheSettings) {
+  constexpr int32_t kSummaryCancel = 40969;
+  SetStoredSetupByte(kSetupByteTuning, kTuningNormal);
+  bool reset_requested = true;
+  RunSetup([&] {
+    Click(kQxTuningName);
+    OnSaveExitKey();
+    ASSERT_EQ(gCurrentTree, gSaveSummaryTree);
+    ClosePopup(FindNodeByOwnId(gSaveSummaryTree, kSummaryCancel)->record, 0);
+    reset_requested = gResetRequired;
+    ConfirmSaveValues();
+    ASSERT_EQ(gCurrentTree, gConfirmDialog);
+    OnConfirmOk(FindNodeByOwnId(gConfirmDialog, kConfirmOkId)->record, 0);
+  });
+  EXPECT_FALSE(reset_requested);
+  EXPECT_EQ(StoredByte(u"Setup", kBoardSetupGuid, kSetupByteTuning), kTuningNormal);
+}
+
+TEST_F(QxPage, BothProfilePicturesFadeToTheNextProfile) {
+  constexpr int32_t kLargePicture = 45149;
+  constexpr int32_t kSmallPicture = 45153;
+  std::vector<bool> fading;
+  RunSetup([&] {
+    Click(kQxTuningName);
+    for (int32_t id : {kLargePicture, kSmallPicture}) {
+      ITEM_NODE* node = FindNodeByOwnId(gQxPageRoot, id);
+      ASSERT_NE(node, nullptr);
+      fading.push_back(static_cast<CCrossFadeImage*>(node->widget)->IsTransitionRunning());
+    }
+  });
+  EXPECT_THAT(fading, ElementsAre(true, true));
+}
+
+// A language chosen over the page, or values loaded, reach the page's texts at once.
+TEST_F(QxPage, TheSharedRefreshReadsThePagesTextsAgain) {
+  constexpr uint16_t kTokenAdvancedMode = 399;
+  std::vector<std::u16string> shown;
+  RunSetup([&] {
+    ASSERT_EQ(FormatHiiString(gEngineHiiHandle, kTokenAdvancedMode, u"%s", u"Mode avancé(F7)"),
+              EFI_SUCCESS);
+    RefreshSharedWindows();
+    ApplyNodeUpdates(gQxPageRoot);
+    shown = ShownTexts();
+  });
+  EXPECT_THAT(shown, Contains(u"Mode avancé(F7)"));
 }
 
 // The profile's name shows in the profile's colour, whichever state its button is in.

@@ -732,6 +732,19 @@ TEST_F(SetupPages, TheMonitorShowsItsReadingsOnlyOnceAFullCycleWasRead) {
   EXPECT_EQ(not_read(), 0);
 }
 
+TEST_F(SetupPages, TheMonitorShowsAsManyRowsOfEachGroupAsTheBoardGives) {
+  ParseForms();
+  gEngineHiiHandle = hii_;
+  const BOARD_INFO_PROVIDERS board = gBoardInfoProviders;
+  gBoardInfoProviders.monitor_cpu_rows = 2;
+  gBoardInfoProviders.monitor_memory_rows = 3;
+  gBoardInfoProviders.monitor_voltage_rows = 1;
+  ShowMainPage();
+  gBoardInfoProviders = board;
+  const std::vector<std::u16string> texts = stage_.ShownTexts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), u"N/A"), 6);
+}
+
 // The monitor page's one-of that its driver answers for: the driver is asked again every three
 // seconds, but not while the one-of's list is open (the highlight would jump back) nor while the
 // pointer device is busy.

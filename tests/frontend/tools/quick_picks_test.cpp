@@ -251,6 +251,23 @@ TEST_F(Favourites, WithDeleteAllStoredAndNoListTheTabListsNone) {
   EXPECT_EQ(rows, 0u);
 }
 
+// An entry whose control this boot lacks is not shown, so Delete All leaves it and it is saved.
+TEST_F(Favourites, DeleteAllKeepsTheEntriesItDoesNotShow) {
+  constexpr QPICK_ENTRY kAbsent = {7, 0, 0xBEEF};
+  size_t shown_before = 0;
+  RunSetup({[&] {
+              ASSERT_TRUE(AddQuickPickEntry(kAbsent));
+              shown_before = ShownFavourites().size();
+              DeleteAllQuickPicks(nullptr, 0);
+            },
+            [&] { SaveWithF10(); }});
+  EXPECT_GT(shown_before, 0u);
+  const std::vector<QPICK_ENTRY> stored = StoredList();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].first_key, kAbsent.first_key);
+  EXPECT_EQ(stored[0].form_id, kAbsent.form_id);
+}
+
 TEST_F(Favourites, TheListGrowsPastAHundredAdditionsAndIsStoredWhole) {
   UINTN count = 0;
   RunSetup({[&] {
