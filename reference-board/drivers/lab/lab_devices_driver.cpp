@@ -6,6 +6,7 @@
 
 #include "platform/runtime.h"
 #include "reference-board/common/board_log.h"
+#include "uefi/component_name.h"
 #include "uefi/device_path.h"
 #include "uefi/disk_info.h"
 #include "uefi/driver_health.h"
@@ -149,6 +150,27 @@ EFI_STATUS EFIAPI Repair(EFI_DRIVER_HEALTH_PROTOCOL*, EFI_HANDLE controller, EFI
 
 EFI_DRIVER_HEALTH_PROTOCOL gHealth = {GetHealthStatus, Repair};
 
+// The names by which the driver-health list shows the driver and its drive.
+CHAR8 gNameLanguages[] = "en-US";
+CHAR16 gDriverName[] = u"Lab Drive Health Driver";
+CHAR16 gDriveName[] = u"Lab Drive";
+
+EFI_STATUS EFIAPI GetDriverName(EFI_COMPONENT_NAME2_PROTOCOL*, const CHAR8*, CHAR16** name) {
+  if (name == nullptr) return EFI_INVALID_PARAMETER;
+  *name = gDriverName;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI GetControllerName(EFI_COMPONENT_NAME2_PROTOCOL*, EFI_HANDLE controller,
+                                    EFI_HANDLE child, const CHAR8*, CHAR16** name) {
+  if (name == nullptr) return EFI_INVALID_PARAMETER;
+  if (controller != gDriveHandle || child != nullptr) return EFI_UNSUPPORTED;
+  *name = gDriveName;
+  return EFI_SUCCESS;
+}
+
+EFI_COMPONENT_NAME2_PROTOCOL gNames = {GetDriverName, GetControllerName, gNameLanguages};
+
 void SetNodeLength(EFI_DEVICE_PATH_PROTOCOL& node, uint16_t length) {
   node.length[0] = static_cast<uint8_t>(length);
   node.length[1] = static_cast<uint8_t>(length >> 8);
@@ -222,6 +244,10 @@ extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system
   EFI_HANDLE driver = image;
   status = gBoot->install_protocol_interface(&driver, &kDriverHealthProtocolGuid,
                                              EFI_NATIVE_INTERFACE, &gHealth);
+  if (!EFI_ERROR(status)) {
+    status = gBoot->install_protocol_interface(&driver, &kComponentName2ProtocolGuid,
+                                               EFI_NATIVE_INTERFACE, &gNames);
+  }
   BoardLog("lab devices: drive %s, health driver ready",
            gDrive.locked ? "locked" : "without password");
   return status;

@@ -1,0 +1,104 @@
+#!/usr/bin/python3
+"""Takes a screenshot of every tab, dialog and tool of setup on the reference board, in each of
+its languages, for a look: one machine with fresh NVRAM a language, its pictures in a folder of
+the language's code under the output folder (tools/screenshot_tour.py --out /tmp/tour [ru-RU]).
+Needs the firmware build."""
+
+import argparse
+import sys
+import tempfile
+import time
+import uuid
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[1]
+sys.path.insert(0, str(ROOT / "tools" / "machine"))
+sys.path.insert(0, str(ROOT / "tests" / "vm" / "board"))
+import machine  # noqa: E402
+from boot_variables import add_variables  # noqa: E402
+from setup_screen import Screen  # noqa: E402
+
+# The board keeps "PlatformLang" under a GUID of its own (its loader shadows the global variable).
+BOARD_SHADOW_GUID = uuid.UUID("5C4F2B8E-31D7-4A6B-9E05-7AC138D264F9")
+# The language tags of the board's string files.
+LANGUAGES = ["en-US", "fr-FR", "de-DE", "es-ES", "ru-RU", "ja-JP", "ko-KR", "chs", "zh-cht"]
+POINTER_AWAY = (1023, 767)
+TABS = ["main", "tuning", "advanced", "monitor", "boot", "tool", "exit"]
+# A window's opening animation is over after this.
+OPEN_SECONDS = 2
+# Keys pressed faster than this can be lost while a page is being drawn.
+KEY_SECONDS = 0.8
+
+
+class Tour:
+    def __init__(self, screen, out):
+        self.screen = screen
+        self.out = out
+
+    def keep(self, name):
+        self.screen.vm.point(*POINTER_AWAY)
+        time.sleep(OPEN_SECONDS)
+        self.screen.settle().save(self.out / f"{name}.png")
+
+    def keys(self, name, *keys):
+        """The keys, then a picture; Esc afterwards puts the window away."""
+        for key in keys:
+            self.screen.vm.press(key)
+            time.sleep(KEY_SECONDS)
+        self.keep(name)
+        self.screen.vm.press("esc")
+        time.sleep(OPEN_SECONDS)
+        self.screen.settle()
+
+    def run(self):
+        self.screen.open_setup("delete", pointer=POINTER_AWAY)
+        self.keep("qx-page")
+        self.keys("qx-boot-menu", "f8")
+        self.screen.leave_qx_page(self.screen.settle())
+        for index, tab in enumerate(TABS):
+            if index:
+                self.screen.vm.press("right")
+                time.sleep(KEY_SECONDS)
+            self.keep(f"tab-{index + 1}-{tab}")
+        # Back on Main for the windows that every tab shares.
+        for _ in TABS[1:]:
+            self.screen.vm.press("left")
+            time.sleep(KEY_SECONDS)
+        self.keep("main-again")
+        self.keys("help-f1", "f1")
+        self.keys("tree-map-f3", "f3")
+        self.keys("fan-window-f6", "f6")
+        self.keys("changes-f10", "f10")
+        self.keys("defaults-f5", "f5")
+        self.keys("previous-f2", "f2")
+        self.keys("screenshot-f12", "f12")
+        self.keys("leave-esc", "esc")
+
+
+def Take(firmware_dir, language, scratch, out_dir):
+    state = Path(scratch) / language
+    machine.make_state(state)
+    add_variables(state / "vars.fd", [
+        ("PlatformLang", language.encode("ascii") + b"\0", BOARD_SHADOW_GUID.bytes_le)])
+    out = Path(out_dir) / language
+    out.mkdir(parents=True, exist_ok=True)
+    folder = Path(scratch) / f"{language}-screens"
+    folder.mkdir()
+    with machine.Machine(firmware_dir, state) as vm:
+        Tour(Screen(vm, folder), out).run()
+    print(f"screenshots: {out}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--firmware", default=str(ROOT / "build" / "firmware"))
+    parser.add_argument("--out", default=str(ROOT / "build" / "tour"))
+    parser.add_argument("languages", nargs="*", help=f"default all: {', '.join(LANGUAGES)}")
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory() as scratch:
+        for language in args.languages or LANGUAGES:
+            Take(args.firmware, language, scratch, args.out)
+
+
+if __name__ == "__main__":
+    main()
