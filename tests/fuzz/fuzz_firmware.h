@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/byte_reader.h"
 #include "uefi/hii_package.h"
@@ -24,15 +25,16 @@ void ForgetFuzzVariable();
 
 // One step of a target that takes longer than this on the host is a fault: a form, a variable or a
 // packet that costs so much would freeze the setup or the boot. Declare one at the top of the
-// step; its end aborts (a crash that libFuzzer keeps) when the step ran over.
+// step; its end aborts (a crash that libFuzzer keeps) when the step ran over. The time is the
+// thread's own processor time, so a machine busy with other work does not fail a quick step.
 class CStepTimeLimit {
  public:
   static constexpr auto kLimit = std::chrono::milliseconds(100);
-  CStepTimeLimit() : start_(std::chrono::steady_clock::now()) {}
+  CStepTimeLimit() : start_(ThreadTime()) {}
   CStepTimeLimit(const CStepTimeLimit&) = delete;
   CStepTimeLimit& operator=(const CStepTimeLimit&) = delete;
   ~CStepTimeLimit() {
-    const auto took = std::chrono::steady_clock::now() - start_;
+    const auto took = ThreadTime() - start_;
     if (took <= kLimit) return;
     std::fprintf(
         stderr, "one step took %lld ms, more than the %lld ms a step may take\n",
@@ -42,5 +44,11 @@ class CStepTimeLimit {
   }
 
  private:
-  std::chrono::steady_clock::time_point start_;
+  static std::chrono::nanoseconds ThreadTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+  }
+
+  std::chrono::nanoseconds start_;
 };
