@@ -246,13 +246,6 @@ void SetNodeFocusable(ITEM_NODE* node, bool focusable) {
   }
 }
 
-// A value of `width` bytes read as a signed number of that width.
-int64_t SignExtended(int64_t value, UINTN width) {
-  if (width >= sizeof(int64_t)) return value;
-  const unsigned shift = static_cast<unsigned>((sizeof(int64_t) - width) * 8);
-  return static_cast<int64_t>(static_cast<uint64_t>(value) << shift) >> shift;
-}
-
 // The numeric display of a question: signed decimal, unsigned decimal or hexadecimal. It is read
 // where the change list reads it, so that the box and the list show one value in one base; an
 // opcode that is not a numeric counts as hexadecimal there too.
@@ -604,18 +597,10 @@ std::unique_ptr<CControlData> BuildNumericItem(ITEM_NODE* node) {
     if (record->code == kCodeControlValue && type == kControlNumeric) {
       const UINTN width = GetStorageWidth(op);
       if (width != 1 && width != 2 && width != 4 && width != 8) return nullptr;
-      // The full step and range: a narrower field would cut 256 to 0 for a 2-byte number. A
-      // signed number's limits are stored in its own width, so -10 in a byte reads 246 unless
-      // it is widened with its sign.
-      const uint32_t display = NumericDisplay(op);
-      int64_t minimum = static_cast<int64_t>(GetMinimum(op));
-      int64_t maximum = static_cast<int64_t>(GetMaximum(op));
-      if (display == kIntegerDecimal) {
-        minimum = SignExtended(minimum, width);
-        maximum = SignExtended(maximum, width);
-      }
-      return std::make_unique<CEditRange>(minimum, maximum, static_cast<int64_t>(GetStep(op)),
-                                          display);
+      // The full step and range: a narrower field would cut 256 to 0 for a 2-byte number.
+      return std::make_unique<CEditRange>(static_cast<int64_t>(GetMinimum(op)),
+                                          static_cast<int64_t>(GetMaximum(op)),
+                                          static_cast<int64_t>(GetStep(op)), NumericDisplay(op));
     }
     if ((record->code == kCodeControlValue &&
          (type == kControlPassword || type == kControlString)) ||

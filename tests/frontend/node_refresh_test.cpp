@@ -231,51 +231,6 @@ TEST_F(NodeValues, ANumbersEditRangeCountsItAsItsDisplayShowsIt) {
   }
 }
 
-// A signed number's limits are stored in its own width: its edit range takes them with their sign,
-// an unsigned one's as they stand.
-TEST_F(NodeValues, ASignedNumbersRangeKeepsTheSignOfItsLimits) {
-  const struct {
-    uint8_t size;
-    uint8_t display;
-    IFR_NUMERIC_LIMITS limits;
-    int64_t minimum;
-    int64_t maximum;
-  } cases[] = {
-      {EFI_IFR_NUMERIC_SIZE_1, EFI_IFR_DISPLAY_INT_DEC, {0xF6, 10, 1}, -10, 10},
-      {EFI_IFR_NUMERIC_SIZE_2, EFI_IFR_DISPLAY_INT_DEC, {0xFED4, 300, 1}, -300, 300},
-      {EFI_IFR_NUMERIC_SIZE_1, EFI_IFR_DISPLAY_UINT_DEC, {10, 0xF6, 1}, 10, 246},
-  };
-  IfrPackageBuilder b;
-  b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
-  b.Form(kForm, kTitle);
-  uint16_t offset = 0;
-  for (const auto& test : cases) {
-    b.Numeric({.prompt = kPrompt,
-               .id = static_cast<EFI_QUESTION_ID>(offset + 1),
-               .var_store_id = kStore,
-               .var_store_info = offset},
-              static_cast<uint8_t>(test.size | test.display), test.limits)
-        .End();
-    offset += 2;
-  }
-  b.End();
-  b.End();
-  Parse(b.Build());
-  offset = 0;
-  for (const auto& test : cases) {
-    SCOPED_TRACE(offset);
-    ITEM_RECORD record = {.kind = kItemSetup, .code = kCodeControlValue, .data = ControlAt(offset)};
-    ASSERT_NE(record.data, nullptr);
-    ITEM_NODE node = {.record = &record, .control_data_kind = 209};
-    std::unique_ptr<CControlData> data = BuildNumericItem(&node);
-    auto* range = static_cast<CEditRange*>(data.get());
-    ASSERT_NE(range, nullptr);
-    EXPECT_EQ(range->minimum, test.minimum);
-    EXPECT_EQ(range->maximum, test.maximum);
-    offset += 2;
-  }
-}
-
 // The wizard's address boxes: the first octet of the address, the gateway and the name server
 // keeps to a unicast class, every other octet takes a whole byte.
 TEST(WizardAddressRanges, TheFirstOctetsStopAt223) {
