@@ -609,6 +609,11 @@ void BuildControlItem(ITEM_NODE** cursor, CONTROL_RECORD* template_control,
 
   const uint32_t own_slot = template_control->variable_slot;
   const bool is_one_of = ControlType(template_control) == kControlOneOf;
+  // The order lists' clones after the first have their conditions evaluated again once their
+  // options are built, so that store expressions among them run for each place.
+  const bool reevaluates = list->code == kKeyedBootList || list->code == kKeyedBbsGroups ||
+                           list->code == kKeyedDriverOrder;
+  bool first_clone = true;
   UINTN skipped = 0;
   for (uint16_t i = 0; i < count; ++i) {
     if (mode == kDynamicRebind && *cursor == nullptr) break;
@@ -644,7 +649,9 @@ void BuildControlItem(ITEM_NODE** cursor, CONTROL_RECORD* template_control,
         default:
           break;
       }
+      if (reevaluates && !first_clone) EvaluateControlConditions(clone);
     }
+    first_clone = false;
     SetDynamicControlPrompt(*cursor, clone, mode);
     if (mode == kDynamicBuild) {
       if (CreateControlItems(*cursor, clone) == nullptr) {
