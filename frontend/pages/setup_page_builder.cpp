@@ -38,6 +38,7 @@
 #include "gui/framework/root_element.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
+#include "gui/widgets/cursor_window.h"
 #include "gui/widgets/timed_refresh.h"
 #include "post/health/driver_health.h"
 #include "uefi/device_path.h"
@@ -1047,6 +1048,7 @@ void KeepLanguageAsSaved() {
 }
 
 void RestoreLanguageOnQuit() {
+  HideCursorWindow();
   if (!RestoreLanguageAtEntry()) return;
   RefreshSharedWindows();
   RefreshSetupTrees();

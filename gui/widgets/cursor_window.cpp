@@ -245,6 +245,15 @@ void HideCursorWindowForText() {
   protocol->set_mode(protocol, kCursorModeOff);
 }
 
+void HideCursorWindow() {
+  CURSOR_PROTOCOL* protocol = gCursorWindow.protocol;
+  if (protocol == nullptr || !protocol->visible) return;
+  protocol->hide(protocol);
+  HideView();
+  gCursorWindow.toggled_on = false;
+  gCursorWindow.shown_for_text = false;
+}
+
 bool IsPointerHeldOnCursorWindow() {
   CMouseCursor* window = GetMouseCursor();
   return window != nullptr && window->IsPressed();

@@ -31,6 +31,8 @@ EFI_STATUS ToggleMouseCursor();
 EFI_STATUS ShowCursorWindowForText(uint32_t mode);
 // Text entry lost the focus: hides the window when text entry showed it, and turns input off.
 void HideCursorWindowForText();
+// Setup is left: a shown window is hidden, whoever showed it.
+void HideCursorWindow();
 // Whether a press on the window is held (text entry then keeps the panel on a focus change).
 bool IsPointerHeldOnCursorWindow();
 // The front end ends: the protocol gives the filtered pointer back.

@@ -85,6 +85,23 @@ TEST_F(CursorWindow, TheHotKeyShowsTheWindowAroundTheBoxWithThePicture) {
   EXPECT_EQ(cursor->starts, 1);
 }
 
+// Leaving setup hides the window whoever showed it, and the hot key then shows it again.
+TEST_F(CursorWindow, LeavingSetupHidesTheWindowWhoeverShowedIt) {
+  for (const bool by_hot_key : {true, false}) {
+    SCOPED_TRACE(by_hot_key);
+    ASSERT_EQ(by_hot_key ? ToggleMouseCursor() : ShowCursorWindowForText(1), EFI_SUCCESS);
+    Pass();
+    ASSERT_TRUE(cursor->Visible());
+    HideCursorWindow();
+    Pass();
+    EXPECT_FALSE(cursor->Visible());
+    EXPECT_FALSE(Window()->IsVisible());
+    ASSERT_EQ(ToggleMouseCursor(), EFI_SUCCESS);
+    EXPECT_TRUE(cursor->Visible());
+    HideCursorWindow();
+  }
+}
+
 TEST_F(CursorWindow, TextEntryShowsThePanelInItsModeAndHidesItWhenItLeaves) {
   const uint8_t value = 100;
   CRef<CEditBox> box = CRef<CEditBox>::Adopt(new CEditBox(ContentRoot()));
