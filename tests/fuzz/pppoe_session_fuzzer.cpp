@@ -6,17 +6,11 @@
 
 #include "netupdate/clients/pppoe_connection.h"
 #include "tests/fuzz/fuzz_firmware.h"
+#include "tests/fuzz/pppoe_fuzz_link.h"
 
 namespace {
 
-constexpr MAC_ADDRESS kClient = {0x52, 0x54, 0x00, 0x12, 0x34, 0x56};
 constexpr MAC_ADDRESS kServer = {0x52, 0x54, 0x00, 0xAA, 0xBB, 0xCC};
-constexpr uint8_t kService[] = {'B', 'I', 'O', 'S'};
-constexpr uint8_t kName[] = {'u', 's', 'e', 'r'};
-constexpr uint8_t kPassword[] = {'p', 'a', 's', 's'};
-
-uint32_t Seed() { return 0x11223344; }
-
 class Wire : public IFrameSender {
  public:
   void PPPOE_Send_Frame(ByteSpan frame, bool) override { last.assign(frame.begin(), frame.end()); }
@@ -26,7 +20,7 @@ class Wire : public IFrameSender {
 std::vector<uint8_t> Discovery(uint8_t code, uint16_t session, uint8_t host_uniq) {
   const uint8_t tags[] = {0x01, 0x01, 0,    4,    'B', 'I', 'O',       'S', 0x01, 0x02, 0,
                           1,    'a',  0x01, 0x03, 0,   4,   host_uniq, 0,   0,    0};
-  std::vector<uint8_t> frame(kClient.begin(), kClient.end());
+  std::vector<uint8_t> frame(kFuzzClient.begin(), kFuzzClient.end());
   frame.insert(frame.end(), kServer.begin(), kServer.end());
   const uint8_t header[] = {0x88,
                             0x63,
@@ -46,25 +40,11 @@ std::vector<uint8_t> Discovery(uint8_t code, uint16_t session, uint8_t host_uniq
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const CStepTimeLimit limit;
   Wire wire;
-  const PPPOE_SETTINGS settings = {
-      .own_address = kClient,
-      .service_name = kService,
-      .ppp = {.mru = 0, .mru_option = true, .seed = Seed, .name = kName, .password = kPassword}};
-  CPppoeConnection connection(wire, settings);
-  uint64_t now_ms = 0;
+  CPppoeConnection connection(wire, FuzzPppoeSettings());
   connection.StartDiscovery();
-  connection.Input(Discovery(kPppoePado, 0, 1), now_ms);
-  connection.Input(Discovery(kPppoePads, 0x0102, 2), now_ms);
+  connection.Input(Discovery(kPppoePado, 0, 1), 0);
+  connection.Input(Discovery(kPppoePads, 0x0102, 2), 0);
   if (connection.State() != PPPOE_STATE::kSession) __builtin_trap();
-
-  ByteReader reader(ByteSpan(data, size));
-  while (!reader.AtEnd()) {
-    const uint16_t length = reader.Be16();
-    const ByteSpan frame = reader.Bytes(std::min<size_t>(length, reader.Remaining()));
-    if (reader.Failed()) break;
-    connection.Input(frame, now_ms);
-    now_ms += kPppoeTickMs;
-    connection.Tick(now_ms);
-  }
+  FeedFrames(connection, ByteSpan(data, size), 0);
   return 0;
 }
