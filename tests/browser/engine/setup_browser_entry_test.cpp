@@ -33,6 +33,18 @@ std::u16string NameOf(const VARIABLE_RECORD& record) { return record.name; }
 
 class SetupBrowserEntryTest : public EngineTest {};
 
+// Another driver's form browser, on a handle of its own, installed before ours starts.
+struct FOREIGN_FORM_BROWSER {
+  EFI_FORM_BROWSER2_PROTOCOL protocol = {};
+  EFI_HANDLE handle = nullptr;
+};
+
+EFI_STATUS InstallForeignFormBrowser(EFI_BOOT_SERVICES* boot_services,
+                                     FOREIGN_FORM_BROWSER* browser) {
+  return boot_services->install_protocol_interface(&browser->handle, &kFormBrowser2ProtocolGuid,
+                                                   EFI_NATIVE_INTERFACE, &browser->protocol);
+}
+
 TEST_F(SetupBrowserEntryTest, LoadsTheSetupDataAfterAForeignSection) {
   std::vector<uint8_t> setup_data = BuiltSetupData();
   // Tokens other than the driver's own are replaced at entry.
@@ -105,11 +117,8 @@ TEST_F(SetupBrowserEntryTest, LoadsTheSetupDataAfterAForeignSection) {
 }
 
 TEST_F(SetupBrowserEntryTest, TakesThePlaceOfAnotherDriversFormBrowser) {
-  EFI_FORM_BROWSER2_PROTOCOL foreign = {};
-  EFI_HANDLE other = nullptr;
-  ASSERT_EQ(BootServices()->install_protocol_interface(&other, &kFormBrowser2ProtocolGuid,
-                                                       EFI_NATIVE_INTERFACE, &foreign),
-            EFI_SUCCESS);
+  FOREIGN_FORM_BROWSER foreign;
+  ASSERT_EQ(InstallForeignFormBrowser(BootServices(), &foreign), EFI_SUCCESS);
   GivenBuiltDriverFile();
   GivenDriverStrings(kEnglish);
 
@@ -169,11 +178,8 @@ EFI_STATUS EFIAPI RefusePostManager(EFI_HANDLE* handle, const EFI_GUID* protocol
 }
 
 TEST_F(SetupBrowserEntryTest, WithoutThePostManagerProtocolLoadsAndInstallsNothingElse) {
-  EFI_FORM_BROWSER2_PROTOCOL foreign = {};
-  EFI_HANDLE other = nullptr;
-  ASSERT_EQ(BootServices()->install_protocol_interface(&other, &kFormBrowser2ProtocolGuid,
-                                                       EFI_NATIVE_INTERFACE, &foreign),
-            EFI_SUCCESS);
+  FOREIGN_FORM_BROWSER foreign;
+  ASSERT_EQ(InstallForeignFormBrowser(BootServices(), &foreign), EFI_SUCCESS);
   GivenBuiltDriverFile();
   gInstallProtocolInterface = BootServices()->install_protocol_interface;
   BootServices()->install_protocol_interface = RefusePostManager;
@@ -183,12 +189,12 @@ TEST_F(SetupBrowserEntryTest, WithoutThePostManagerProtocolLoadsAndInstallsNothi
   void* interface = nullptr;
   ASSERT_EQ(BootServices()->locate_protocol(&kFormBrowser2ProtocolGuid, nullptr, &interface),
             EFI_SUCCESS);
-  EXPECT_EQ(interface, &foreign) << "the other driver's form browser stays";
+  EXPECT_EQ(interface, &foreign.protocol) << "the other driver's form browser stays";
   EXPECT_EQ(BootServices()->locate_protocol(&kBootLogoStatusProtocolGuid, nullptr, &interface),
             EFI_NOT_FOUND);
-  ASSERT_EQ(
-      BootServices()->uninstall_protocol_interface(other, &kFormBrowser2ProtocolGuid, &foreign),
-      EFI_SUCCESS);
+  ASSERT_EQ(BootServices()->uninstall_protocol_interface(foreign.handle, &kFormBrowser2ProtocolGuid,
+                                                         &foreign.protocol),
+            EFI_SUCCESS);
 }
 
 TEST_F(SetupBrowserEntryTest, WithoutSetupDataLeavesTheConsoleClearWithTheCursorOff) {
@@ -260,11 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
 class AllocationFailure : public EngineTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(AllocationFailure, AFailedLoadLeavesNothingBehind) {
-  EFI_FORM_BROWSER2_PROTOCOL foreign = {};
-  EFI_HANDLE other = nullptr;
-  ASSERT_EQ(BootServices()->install_protocol_interface(&other, &kFormBrowser2ProtocolGuid,
-                                                       EFI_NATIVE_INTERFACE, &foreign),
-            EFI_SUCCESS);
+  FOREIGN_FORM_BROWSER foreign;
+  ASSERT_EQ(InstallForeignFormBrowser(BootServices(), &foreign), EFI_SUCCESS);
   GivenBuiltDriverFile();
   GivenDriverStrings(kEnglish);
   const uint64_t mark = firmware().pool().Mark();
@@ -284,7 +287,7 @@ TEST_P(AllocationFailure, AFailedLoadLeavesNothingBehind) {
   ASSERT_EQ(browsers.size(), 1u);
   void* interface = nullptr;
   BootServices()->handle_protocol(browsers[0], &kFormBrowser2ProtocolGuid, &interface);
-  EXPECT_EQ(interface, &foreign);
+  EXPECT_EQ(interface, &foreign.protocol);
   EXPECT_TRUE(LeakedEvents().empty());
   EXPECT_TRUE(firmware().pool().LiveBlocks(mark).empty());
 }
