@@ -23,6 +23,7 @@
 #include "browser/variables/variable_cache.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "platform/byte_reader.h"
+#include "uefi/board_contract.h"
 #include "uefi/global_variable.h"
 #include "uefi/ifr.h"
 
@@ -30,7 +31,7 @@ namespace {
 
 // The board's own form sets, whose settings the list follows.
 constexpr EFI_GUID kListedFormSets[] = {
-    {0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}},
+    kSetupFormSetGuid,
     {0xB04535E3, 0x3004, 0x4946, {0x9E, 0xB7, 0x14, 0x94, 0x28, 0x98, 0x30, 0x53}},
 };
 // Forms whose settings are tools' state, not the user's settings.

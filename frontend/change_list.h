@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "frontend/front_end_state.h"
 #include "platform/byte_reader.h"
 #include "uefi/base.h"
 
 // A line keeps at most this many characters.
 inline constexpr size_t kChangeLineMaxChars = 99;
 
-inline constexpr EFI_GUID kBiosEventLogGuid = {
-    0x4034591C, 0x48EA, 0x4CDC, {0x86, 0x4F, 0xE7, 0xCB, 0x61, 0xCF, 0xD0, 0xF2}};
 inline constexpr const CHAR16* kBiosEventLogName = u"BiosEventLog";
 
 // The text without its leading blanks.

@@ -23,6 +23,7 @@
 #include "gui/framework/setup_value_text.h"
 #include "post/boot/boot_launch.h"
 #include "post/boot/option_changes.h"
+#include "uefi/board_contract.h"
 
 namespace {
 
@@ -130,12 +131,10 @@ void DiscardAndForget() {
   gSavedSinceEntry = false;
 }
 
-constexpr EFI_GUID kShellFile = {
-    0xC57AD6B7, 0x0515, 0x40A8, {0x9D, 0x21, 0x55, 0x16, 0x52, 0x85, 0x4E, 0x37}};
 constexpr const CHAR16* kRemovableMediaLoader = u"\\EFI\\BOOT\\BOOTX64.EFI";
 
 EFI_STATUS LaunchShell() {
-  const EFI_STATUS status = BootFirmwareVolumeFile(kShellFile);
+  const EFI_STATUS status = BootFirmwareVolumeFile(kShellFileGuid);
   if (!EFI_ERROR(status)) return status;
   return BootFilePathOnAllVolumes(kRemovableMediaLoader);
 }

@@ -147,7 +147,7 @@ CDateTimeControl::CDateTimeControl(CView* parent, uint32_t display_colour)
   set_button_->GetView()->SetAcceptsPointer(true);
   cancel_button_->GetView()->SetAcceptsPointer(true);
   for (auto& group : button_images_) {
-    for (IMAGE_NAME& image : group) image = {kFrontEndImageFile, 0};
+    for (IMAGE_NAME& image : group) image = {kFrontEndImageSetGuid, 0};
   }
 }
 

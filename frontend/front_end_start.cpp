@@ -62,6 +62,7 @@
 #include "post/flow/logo_drawing.h"
 #include "post/flow/post_flow.h"
 #include "post/flow/post_screen.h"
+#include "uefi/board_contract.h"
 #include "uefi/configuration_table.h"
 #include "uefi/global_variable.h"
 #include "uefi/post_manager.h"
@@ -91,22 +92,6 @@ constexpr LAYOUT_ROW kBackdropLayout[] = {
     LayoutTableEnd(),
 };
 ITEM_RECORD gBackdropRecord = {};
-
-// The fonts, in load order.
-constexpr EFI_GUID kFontFiles[] = {
-    {0x10131007, 0x9EDD, 0x469F, {0xA0, 0x7A, 0x6D, 0x87, 0x5C, 0x1F, 0xF8, 0x5F}},
-    {0x5C617E2E, 0xB148, 0x41C2, {0xBA, 0xA6, 0x88, 0x6B, 0xC6, 0xA0, 0x94, 0x20}},
-    {0xF1D5B606, 0xABF8, 0x4DD1, {0x93, 0xF3, 0x16, 0x5E, 0xFB, 0x07, 0xC8, 0xA1}},
-};
-
-// "CheckFavDelAll": 1 when the user removed every favourite.
-constexpr EFI_GUID kFavouritesVariableGuid = {
-    0x4034591C, 0x48EA, 0x4CDC, {0x86, 0x4F, 0xE7, 0xCB, 0x61, 0xCF, 0xD0, 0xF2}};
-constexpr const CHAR16* kFavouritesClearedVariable = u"CheckFavDelAll";
-
-// "Setup" bytes read at entry.
-constexpr UINTN kSetupByteQxMode = 436;
-constexpr UINTN kSetupByteNoBrandImage = 453;
 
 // The reset of the chipset's reset-control port, when its full-reset bit is set.
 constexpr uint16_t kResetControlPort = 0xCF9;
@@ -322,7 +307,7 @@ bool BuildSetupState() {
     gSetupEntryStatus = status;
     return false;
   }
-  if (VariableByte(kFavouritesClearedVariable, kFavouritesVariableGuid, 0) == 0) {
+  if (VariableByte(kQuickPicksClearedVariable, kSetupUtilityVariableGuid, 0) == 0) {
     AddDefaultQuickPicks();
   }
   LoadQuickPicks();
@@ -440,7 +425,7 @@ void SetGopMode1024(EFI_GRAPHICS_OUTPUT_PROTOCOL* gop) {
 
 void LoadFrontEndResources() {
   if (GetFontTableSize() != 0) return;  // the fonts of an earlier run stay loaded
-  for (const EFI_GUID& font : kFontFiles) {
+  for (const EFI_GUID& font : kFontFileGuids) {
     void* data = nullptr;
     UINTN size = 0;
     if (ReadFirmwareVolumeRawSection(font, &data, &size) != EFI_SUCCESS || data == nullptr ||
@@ -519,7 +504,7 @@ void ShowPostBootMenu() {
 }
 
 void EnterSetupPages() {
-  gSetupByte453 = VariableByte(u"Setup", kSetupVariableGuid, kSetupByteNoBrandImage);
+  gSetupByte453 = VariableByte(u"Setup", kSetupVariableGuid, kSetupBrandImageOffOffset);
   ShowNodeTree(&gBackdropNode, nullptr);
   if (gSetupPagesEntered == 0) {
     // The tables are taken down at the end even when building them stopped half-way.
@@ -535,7 +520,8 @@ void EnterSetupPages() {
   UINTN size = 0;
   const bool qx_mode = FindVariableByName(u"Setup", &kSetupVariableGuid,
                                           reinterpret_cast<void**>(&setup), &size) == EFI_SUCCESS &&
-                       setup != nullptr && kSetupByteQxMode < size && setup[kSetupByteQxMode] != 0;
+                       setup != nullptr && kSetupStartInQxOffset < size &&
+                       setup[kSetupStartInQxOffset] != 0;
   if (qx_mode && gQxPageRoot != nullptr) {
     // The pages get their widgets when F7 leaves the QX page for them, not before the first
     // picture.

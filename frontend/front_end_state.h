@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "frontend/item_tree.h"
+#include "uefi/board_contract.h"
 #include "uefi/graphics_output.h"
 #include "uefi/pointer_device.h"
 
@@ -39,7 +40,7 @@ inline constexpr UINTN kLanguageCodeSize = 20;
 // The engine's language as it was when this run first entered the pages.
 extern char gLanguageAtEntry[kLanguageCodeSize];
 
-// The front end's own GUIDs.
-inline constexpr EFI_GUID kSetupVariableGuid = {
-    0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
-inline constexpr UINTN kSetupVariableSize = 455;
+// The vendor GUID of the setup utility's own variables: "BiosEventLog", "QPick",
+// "CheckFavDelAll" and the factory's "FTMActiveFlag".
+inline constexpr EFI_GUID kSetupUtilityVariableGuid = {
+    0x4034591C, 0x48EA, 0x4CDC, {0x86, 0x4F, 0xE7, 0xCB, 0x61, 0xCF, 0xD0, 0xF2}};

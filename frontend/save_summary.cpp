@@ -124,7 +124,7 @@ ITEM_NODE* BuildListWindow(const WINDOW_CONTROL_ROW* rows, size_t count) {
 
 EFI_STATUS WriteEventLog(const std::vector<uint8_t>& log) {
   return gRuntimeServices->set_variable(
-      const_cast<CHAR16*>(kBiosEventLogName), const_cast<EFI_GUID*>(&kBiosEventLogGuid),
+      const_cast<CHAR16*>(kBiosEventLogName), const_cast<EFI_GUID*>(&kSetupUtilityVariableGuid),
       EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS,
       log.size(), const_cast<uint8_t*>(log.data()));
 }
@@ -133,15 +133,15 @@ EFI_STATUS WriteEventLog(const std::vector<uint8_t>& log) {
 std::vector<uint8_t> ReadEventLog() {
   UINTN size = 0;
   uint32_t attributes = 0;
-  EFI_STATUS status = gRuntimeServices->get_variable(const_cast<CHAR16*>(kBiosEventLogName),
-                                                     const_cast<EFI_GUID*>(&kBiosEventLogGuid),
-                                                     &attributes, &size, nullptr);
+  EFI_STATUS status = gRuntimeServices->get_variable(
+      const_cast<CHAR16*>(kBiosEventLogName), const_cast<EFI_GUID*>(&kSetupUtilityVariableGuid),
+      &attributes, &size, nullptr);
   if (status != EFI_BUFFER_TOO_SMALL || size == 0) return {};
   PoolPtr<uint8_t> buffer = AllocatePool<uint8_t>(size);
   if (buffer == nullptr) return {};
   status = gRuntimeServices->get_variable(const_cast<CHAR16*>(kBiosEventLogName),
-                                          const_cast<EFI_GUID*>(&kBiosEventLogGuid), &attributes,
-                                          &size, buffer.get());
+                                          const_cast<EFI_GUID*>(&kSetupUtilityVariableGuid),
+                                          &attributes, &size, buffer.get());
   if (EFI_ERROR(status)) return {};
   return std::vector<uint8_t>(buffer.get(), buffer.get() + size);
 }

@@ -22,6 +22,8 @@
 #include "netupdate/flash_steps.h"
 #include "netupdate/network_wizard.h"
 #include "netupdate/update_settings.h"
+#include "post/flow/post_flow.h"
+#include "uefi/board_contract.h"
 #include "uefi/post_manager.h"
 #include "uefi/system_table.h"
 
@@ -43,13 +45,6 @@ CHAR16 gDownloadPath[kDownloadPathCharacters] = {};
 NET_CLIENTS gNetClients = {};
 
 namespace {
-
-constexpr EFI_GUID kNetworkStackVariableGuid = {
-    0xd1405d16, 0x7afc, 0x4695, {0xbb, 0x12, 0x41, 0x45, 0x9d, 0x36, 0x95, 0xa2}};
-constexpr EFI_GUID kFlashUpdateFlagGuid = {
-    0x96569704, 0xfcf8, 0x4d11, {0x99, 0x72, 0x95, 0xc0, 0xe1, 0xff, 0x65, 0xb7}};
-constexpr EFI_GUID kFactoryServerFlagGuid = {
-    0x4034591c, 0x48ea, 0x4cdc, {0x86, 0x4f, 0xe7, 0xcb, 0x61, 0xcf, 0xd0, 0xf2}};
 
 constexpr UINTN kNetworkStackVariableSize = 8;
 constexpr UINTN kNetworkStackEnableByte = 0;
@@ -515,7 +510,8 @@ bool EnableNetworkStack() {
     return false;
   }
   uint8_t flag = kEnterFlashUtility;
-  if (gRuntimeServices->set_variable(const_cast<CHAR16*>(u"DudezIdUzored"), &kFlashUpdateFlagGuid,
+  if (gRuntimeServices->set_variable(const_cast<CHAR16*>(u"DudezIdUzored"),
+                                     &kFlashUpdateRequestGuid,
                                      EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS,
                                      sizeof(flag), &flag) != EFI_SUCCESS) {
     return false;
@@ -529,7 +525,7 @@ EFI_STATUS StartInternetUpdate(ITEM_RECORD*, INTN) {
   uint8_t server = kPrimaryServerFlag;
   UINTN size = sizeof(server);
   const EFI_STATUS read = gRuntimeServices->get_variable(
-      const_cast<CHAR16*>(u"FTMActiveFlag"), &kFactoryServerFlagGuid, nullptr, &size, &server);
+      const_cast<CHAR16*>(u"FTMActiveFlag"), &kSetupUtilityVariableGuid, nullptr, &size, &server);
   const bool primary = EFI_ERROR(read) || server == kPrimaryServerFlag;
   gIndexHost = primary ? gNetUpdateSettings.primary_host : gNetUpdateSettings.secondary_host;
 

@@ -6,13 +6,12 @@
 #include <cstddef>
 
 #include "uefi/base.h"
+#include "uefi/disk_info.h"
 
 inline constexpr EFI_GUID kBlockIoProtocolGuid = {
     0x964e5b21, 0x6459, 0x11d2, {0x8e, 0x39, 0x00, 0xa0, 0xc9, 0x69, 0x72, 0x3b}};
 inline constexpr EFI_GUID kDiskIoProtocolGuid = {
     0xce345171, 0xba0b, 0x11d2, {0x8e, 0x4f, 0x00, 0xa0, 0xc9, 0x69, 0x72, 0x3b}};
-inline constexpr EFI_GUID kDiskInfoProtocolGuid = {
-    0xd432a67f, 0x14dc, 0x484b, {0xb3, 0xbb, 0x3f, 0x02, 0x91, 0x84, 0x93, 0x27}};
 
 struct EFI_BLOCK_IO_MEDIA {
   uint32_t media_id;
@@ -47,19 +46,3 @@ struct EFI_BLOCK_IO_PROTOCOL {
   EFI_BLOCK_FLUSH flush_blocks;
 };
 static_assert(sizeof(EFI_BLOCK_IO_PROTOCOL) == 48);
-
-// Disk Info: the interface GUID names the bus (IDE, AHCI, NVMe, USB...).
-struct EFI_DISK_INFO_PROTOCOL;
-using EFI_DISK_INFO_QUERY = EFI_STATUS(EFIAPI*)(EFI_DISK_INFO_PROTOCOL* self, void* data,
-                                                uint32_t* data_size);
-using EFI_DISK_INFO_WHICH_IDE = EFI_STATUS(EFIAPI*)(EFI_DISK_INFO_PROTOCOL* self,
-                                                    uint32_t* ide_channel, uint32_t* ide_device);
-
-struct EFI_DISK_INFO_PROTOCOL {
-  EFI_GUID interface;
-  EFI_DISK_INFO_QUERY inquiry;
-  EFI_DISK_INFO_QUERY identify;
-  EFI_DISK_INFO_QUERY sense_data;
-  EFI_DISK_INFO_WHICH_IDE which_ide;
-};
-static_assert(offsetof(EFI_DISK_INFO_PROTOCOL, which_ide) == 40);

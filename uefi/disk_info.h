@@ -2,6 +2,9 @@
 // AHCI, which port) and which device of it a disk is, and the disk's ATA identify data.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "uefi/base.h"
 
 inline constexpr EFI_GUID kDiskInfoProtocolGuid = {
@@ -10,14 +13,17 @@ inline constexpr EFI_GUID kDiskInfoProtocolGuid = {
 // The size of ATA identify data, in bytes.
 inline constexpr uint32_t kAtaIdentifyDataSize = 512;
 
+// The interface GUID names the bus (IDE, AHCI, NVMe, USB...).
 struct EFI_DISK_INFO_PROTOCOL;
-using EFI_DISK_INFO_IDENTIFY = EFI_STATUS(EFIAPI*)(EFI_DISK_INFO_PROTOCOL* self,
-                                                   void* identify_data, uint32_t* data_size);
+using EFI_DISK_INFO_QUERY = EFI_STATUS(EFIAPI*)(EFI_DISK_INFO_PROTOCOL* self, void* data,
+                                                uint32_t* data_size);
+using EFI_DISK_INFO_WHICH_IDE = EFI_STATUS(EFIAPI*)(EFI_DISK_INFO_PROTOCOL* self,
+                                                    uint32_t* ide_channel, uint32_t* ide_device);
 struct EFI_DISK_INFO_PROTOCOL {
   EFI_GUID interface;
-  void* inquiry;
-  EFI_DISK_INFO_IDENTIFY identify;
-  void* sense_data;
-  EFI_STATUS(EFIAPI* which_ide)(EFI_DISK_INFO_PROTOCOL* self, uint32_t* channel, uint32_t* device);
+  EFI_DISK_INFO_QUERY inquiry;
+  EFI_DISK_INFO_QUERY identify;
+  EFI_DISK_INFO_QUERY sense_data;
+  EFI_DISK_INFO_WHICH_IDE which_ide;
 };
 static_assert(offsetof(EFI_DISK_INFO_PROTOCOL, which_ide) == 40);

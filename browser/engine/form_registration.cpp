@@ -16,6 +16,7 @@
 #include "browser/variables/page_value_services.h"
 #include "browser/variables/variable_cache.h"
 #include "platform/byte_reader.h"
+#include "uefi/board_contract.h"
 
 FORM_REGISTRATION gFormRegistration = {};
 
@@ -36,12 +37,10 @@ struct PROMOTED_PAGE {
   EFI_GUID formset;
   uint16_t form_id;
 };
-constexpr EFI_GUID kPlatformFormSetGuid = {
-    0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
 constexpr PROMOTED_PAGE kPromotedPages[] = {
-    {kPlatformFormSetGuid, 10003}, {kPlatformFormSetGuid, 10004}, {kPlatformFormSetGuid, 10009},
-    {kPlatformFormSetGuid, 10010}, {kPlatformFormSetGuid, 10013}, {kPlatformFormSetGuid, 10015},
-    {kPlatformFormSetGuid, 10017}, {kPlatformFormSetGuid, 10018},
+    {kSetupFormSetGuid, 10003}, {kSetupFormSetGuid, 10004}, {kSetupFormSetGuid, 10009},
+    {kSetupFormSetGuid, 10010}, {kSetupFormSetGuid, 10013}, {kSetupFormSetGuid, 10015},
+    {kSetupFormSetGuid, 10017}, {kSetupFormSetGuid, 10018},
 };
 
 const SETUP_DATA& Header() { return *reinterpret_cast<const SETUP_DATA*>(gSetupTables.base); }

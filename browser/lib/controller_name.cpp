@@ -2,13 +2,10 @@
 
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
+#include "uefi/block_io.h"
 #include "uefi/component_name.h"
 
 namespace {
-
-// Disk I/O sits on every block device; its opener is not the controller's own driver.
-constexpr EFI_GUID kDiskIoProtocol = {
-    0xCE345171, 0xBA0B, 0x11D2, {0x8E, 0x4F, 0x00, 0xA0, 0xC9, 0x69, 0x72, 0x3B}};
 
 struct NAME_QUERY {
   const EFI_GUID* protocol;
@@ -47,7 +44,8 @@ bool GetControllerName(EFI_HANDLE controller, EFI_HANDLE child, CHAR16** name,
   const PoolPtr<EFI_GUID*> owned_protocols(protocols);
   if (child_matched != nullptr) *child_matched = false;
   for (UINTN p = 0; p < protocol_count; ++p) {
-    if (*protocols[p] == kDiskIoProtocol) continue;
+    // Disk I/O sits on every block device; its opener is not the controller's own driver.
+    if (*protocols[p] == kDiskIoProtocolGuid) continue;
     EFI_OPEN_PROTOCOL_INFORMATION_ENTRY* entries = nullptr;
     UINTN entry_count = 0;
     if (EFI_ERROR(gBootServices->open_protocol_information(controller, protocols[p], &entries,

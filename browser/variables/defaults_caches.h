@@ -7,9 +7,15 @@
 #include "browser/engine/setup_data_records.h"
 #include "browser/variables/nvar_store.h"
 #include "browser/variables/variable_cache.h"
+#include "uefi/board_contract.h"
 
-inline constexpr EFI_GUID kDefaultsImageGuid = {
-    0x4599D26F, 0x1A11, 0x49B8, {0xB9, 0x1F, 0x85, 0x87, 0x45, 0xCF, 0xF8, 0x24}};
+// The vendor GUIDs of "DefaultBootOrder", "DefaultDriverOrder" and "DefaultLegacyDevOrder".
+inline constexpr EFI_GUID kDefaultBootOrderGuid = {
+    0x45CF35F6, 0x0D6E, 0x4D04, {0x85, 0x6A, 0x03, 0x70, 0xA5, 0xB1, 0x6F, 0x53}};
+inline constexpr EFI_GUID kDefaultDriverOrderGuid = {
+    0xDE788BED, 0xB6E2, 0x4290, {0xBD, 0xC8, 0x2A, 0xBB, 0x65, 0xD6, 0x21, 0x78}};
+inline constexpr EFI_GUID kDefaultLegacyDevOrderGuid = {
+    0x3C4EAD08, 0x45AE, 0x4315, {0x8D, 0x15, 0xA6, 0x0E, 0xAA, 0x8C, 0xAF, 0x69}};
 
 // Both caches from the stores and the form sets' defaults, then the images.
 EFI_STATUS FillDefaultsCaches();

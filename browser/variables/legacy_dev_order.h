@@ -7,13 +7,13 @@
 
 #include "platform/byte_reader.h"
 #include "uefi/base.h"
+#include "uefi/board_contract.h"
 
 inline constexpr EFI_GUID kLegacyDevOrderGuid = {
     0xA56074DB, 0x65FE, 0x45F7, {0xBD, 0x21, 0x2D, 0x2B, 0xDD, 0x8E, 0x96, 0x52}};
 inline constexpr CHAR16 kLegacyDevOrderName[] = u"LegacyDevOrder";
-// "DisabledDevs": the device paths, each with its end node, of the legacy devices disabled.
-inline constexpr EFI_GUID kDisabledDevsGuid = {
-    0xB4909CF3, 0x7B93, 0x4751, {0x9B, 0xD8, 0x5B, 0xA8, 0x22, 0x0B, 0x9B, 0xB2}};
+// "DisabledDevs", under the boot manager's GUID: the device paths, each with its end node, of the
+// legacy devices disabled.
 inline constexpr CHAR16 kDisabledDevsName[] = u"DisabledDevs";
 
 inline constexpr size_t kLegacyGroupHeaderSize = 6;  // type and length

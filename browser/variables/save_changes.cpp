@@ -274,8 +274,9 @@ EFI_STATUS SaveLegacyDevOrder(VARIABLE_CACHE_ENTRY* entry) {
   SAVE_RESULT result;
   result.Take(gRuntimeServices->set_variable(kLegacyDevOrderName, &kLegacyDevOrderGuid, attributes,
                                              entry->size, stored_form.get()));
-  const EFI_STATUS disabled_status = gRuntimeServices->set_variable(
-      u"DisabledDevs", &kDisabledDevsGuid, kDisabledDevsAttributes, disabled_size, disabled.get());
+  const EFI_STATUS disabled_status =
+      gRuntimeServices->set_variable(u"DisabledDevs", &kBootManagerVariableGuid,
+                                     kDisabledDevsAttributes, disabled_size, disabled.get());
   // With no device disabled the write deletes the list; that it was not there is no failure.
   if (!(disabled_size == 0 && disabled_status == EFI_NOT_FOUND)) result.Take(disabled_status);
   return result.first;

@@ -9,6 +9,7 @@
 #include "browser/engine/setup_data_records.h"
 #include "frontend/item_tree.h"
 #include "uefi/base.h"
+#include "uefi/board_contract.h"
 
 // Form ids with a role of their own.
 inline constexpr uint16_t kFormGroup = 10001;       // opens a group of tabs; never a page
@@ -21,9 +22,6 @@ inline constexpr uint16_t kFormStatusA = 10009;
 inline constexpr uint16_t kFormStatusB = 10393;
 inline constexpr uint16_t kFormOnePage = 1;
 
-// The setup form set: the board's own pages.
-inline constexpr EFI_GUID kSetupFormSetGuid = {
-    0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
 // The form set whose form 1 is a page only while the engine admits it.
 inline constexpr EFI_GUID kOnePageFormSetGuid = {
     0x80E1202E, 0x2697, 0x4264, {0x9C, 0xC9, 0x80, 0x76, 0x2C, 0x3E, 0x58, 0x63}};

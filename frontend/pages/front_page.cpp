@@ -27,6 +27,7 @@
 #include "post/boot/boot_launch.h"
 #include "post/boot/boot_menu.h"
 #include "post/flow/logo_drawing.h"
+#include "uefi/board_contract.h"
 #include "uefi/global_variable.h"
 #include "uefi/system_table.h"
 
@@ -497,12 +498,10 @@ EFI_STATUS QuitFrontEnd(ITEM_RECORD*, INTN) {
 }
 
 EFI_STATUS LaunchShellFromFrontPage(ITEM_RECORD*, INTN) {
-  constexpr EFI_GUID kShellFile = {
-      0xC57AD6B7, 0x0515, 0x40A8, {0x9D, 0x21, 0x55, 0x16, 0x52, 0x85, 0x4E, 0x37}};
   const UINTN width = gGop->mode->info->horizontal_resolution;
   const UINTN height = gGop->mode->info->vertical_resolution;
   CScreenSurface::GetInstance()->SaveScreen();
-  if (EFI_ERROR(BootFirmwareVolumeFile(kShellFile))) BootFilePathOnAllVolumes(u"shell.efi");
+  if (EFI_ERROR(BootFirmwareVolumeFile(kShellFileGuid))) BootFilePathOnAllVolumes(u"shell.efi");
   SetClosestGopMode(width, height);
   CScreenSurface::GetInstance()->RestoreScreen();
   ShowReturnTree();

@@ -37,6 +37,7 @@
 #include "gui/widgets/list_box.h"
 #include "gui/widgets/option_list.h"
 #include "gui/widgets/text_control_keys.h"
+#include "uefi/board_contract.h"
 #include "uefi/board_info.h"
 
 ITEM_NODE* gQxPageRoot = nullptr;
@@ -212,7 +213,6 @@ constexpr int32_t kStorageTechnologyHoverWidth = 150;
 constexpr uint32_t kValueOrderList = 202;
 constexpr UINTN kDimmLines = 2;
 constexpr UINTN kPortLines = 5;
-constexpr UINTN kSetupBytePortLinesOff = 245;
 constexpr uint8_t kPortLinesOff = 1;
 
 EFI_STATUS OnDefaultButton(ITEM_RECORD*, INTN);
@@ -957,8 +957,8 @@ void BuildQxPage() {
   UINTN size = 0;
   if (FindVariableByName(u"Setup", &kSetupVariableGuid, reinterpret_cast<void**>(&setup), &size) ==
           EFI_SUCCESS &&
-      setup != nullptr && kSetupBytePortLinesOff < size &&
-      setup[kSetupBytePortLinesOff] == kPortLinesOff) {
+      setup != nullptr && kSetupPortLinesHiddenOffset < size &&
+      setup[kSetupPortLinesHiddenOffset] == kPortLinesOff) {
     ITEM_NODE* list = FindNodeByOwnId(gQxPageRoot, kPortList);
     while (list != nullptr && list->first_child != nullptr) {
       RemoveChildNode(list, list->first_child);

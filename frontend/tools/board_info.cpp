@@ -15,6 +15,7 @@
 #include "frontend/tools/flash_settings.h"
 #include "frontend/tools/storage_ports.h"
 #include "frontend/tools/tuning_values.h"
+#include "uefi/board_contract.h"
 #include "uefi/board_info.h"
 
 namespace {
@@ -25,8 +26,6 @@ constexpr const CHAR16* kWhite = u"\x1B[;45;m";
 constexpr const CHAR16* kRed = u"\x1B[;42;m";
 constexpr const CHAR16* kNotAvailable = u"N/A";
 
-constexpr UINTN kSetupByteTuning = 437;
-constexpr UINTN kSetupByteFrontEndFlag = 438;
 constexpr UINTN kZFanCpuLimit = 4;
 constexpr UINTN kZFanChassisLimit = 22;
 constexpr UINTN kZFanMinimumSize = 34;
@@ -49,9 +48,6 @@ struct RAIL_WINDOW {
 constexpr RAIL_WINDOW k3V3Window = {2970, 3630};
 constexpr RAIL_WINDOW k5VWindow = {4500, 5500};
 constexpr RAIL_WINDOW k12VWindow = {10800, 13200};
-
-constexpr EFI_GUID kOcmrSettingsGuid = {
-    0xC05FBA7D, 0x7A92, 0x49E0, {0xBC, 0xEE, 0x23, 0x3B, 0x14, 0xDC, 0xA8, 0x03}};
 
 constexpr const CHAR16* kDimmSlotNames[] = {u"DIMM_A1", u"DIMM_B1"};
 
@@ -369,29 +365,29 @@ EFI_STATUS GetDimmSlotText(UINTN slot, CHAR16** text) {
 }
 
 EFI_STATUS ReadBoardSetupByte(uint8_t* value, uint8_t* count) {
-  const uint8_t* setup = CachedSetup(kSetupByteTuning + 1);
+  const uint8_t* setup = CachedSetup(kSetupTuningProfileOffset + 1);
   if (setup == nullptr) return EFI_NOT_FOUND;
-  if (value != nullptr) *value = setup[kSetupByteTuning];
+  if (value != nullptr) *value = setup[kSetupTuningProfileOffset];
   if (count != nullptr) *count = kTuningProfileCount;
   return EFI_SUCCESS;
 }
 
 void WriteBoardSetupByte(uint8_t index) {
-  uint8_t* setup = CachedSetup(kSetupByteTuning + 1);
-  if (setup == nullptr || setup[kSetupByteTuning] == index) return;
-  setup[kSetupByteTuning] = index;
+  uint8_t* setup = CachedSetup(kSetupTuningProfileOffset + 1);
+  if (setup == nullptr || setup[kSetupTuningProfileOffset] == index) return;
+  setup[kSetupTuningProfileOffset] = index;
   ApplyTuningProfileToOcmr();
   gResetRequired = true;
 }
 
 void ApplyTuningProfileToOcmr() {
-  const uint8_t* setup = CachedSetup(kSetupByteTuning + 1);
+  const uint8_t* setup = CachedSetup(kSetupTuningProfileOffset + 1);
   uint8_t* ocmr = CachedOcmr();
   if (setup == nullptr || ocmr == nullptr) return;
   // Power Saving, Normal and Vorn Optimal: the memory tuning mode and profile bytes.
   constexpr uint8_t kModes[] = {1, 0, 0};
   constexpr uint8_t kProfiles[] = {0, 0, 1};
-  const uint8_t index = setup[kSetupByteTuning];
+  const uint8_t index = setup[kSetupTuningProfileOffset];
   if (index >= sizeof(kModes)) return;
   ocmr[kOcmrModeByte] = kModes[index];
   ocmr[kOcmrProfileByte] = kProfiles[index];
@@ -400,16 +396,16 @@ void ApplyTuningProfileToOcmr() {
 }
 
 void RememberOcmrSettings() {
-  const uint8_t* setup = CachedSetup(kSetupByteTuning + 1);
+  const uint8_t* setup = CachedSetup(kSetupTuningProfileOffset + 1);
   const uint8_t* ocmr = CachedOcmr();
-  if (setup != nullptr) gRememberedTuning = setup[kSetupByteTuning];
+  if (setup != nullptr) gRememberedTuning = setup[kSetupTuningProfileOffset];
   if (ocmr == nullptr) return;
   gRememberedOcmrMode = ocmr[kOcmrModeByte];
   gRememberedOcmrProfile = ocmr[kOcmrProfileByte];
 }
 
 void ReadOcmrSettings() {
-  uint8_t* setup = CachedSetup(kSetupByteTuning + 1);
+  uint8_t* setup = CachedSetup(kSetupTuningProfileOffset + 1);
   const uint8_t* ocmr = CachedOcmr();
   if (setup == nullptr || ocmr == nullptr) return;
   if (gRememberedOcmrMode == kNotRemembered || gRememberedOcmrProfile == kNotRemembered) {
@@ -419,14 +415,14 @@ void ReadOcmrSettings() {
   // The memory tuning was edited on the pages: no preset describes it any more.
   if (ocmr[kOcmrModeByte] != gRememberedOcmrMode ||
       ocmr[kOcmrProfileByte] != gRememberedOcmrProfile) {
-    setup[kSetupByteTuning] = kTuningCustomized;
+    setup[kSetupTuningProfileOffset] = kTuningCustomized;
     gRememberedTuning = kTuningCustomized;
   }
 }
 
 bool GetSetupFlagForFrontEnd() {
-  const uint8_t* setup = CachedSetup(kSetupByteFrontEndFlag + 1);
-  return setup != nullptr && setup[kSetupByteFrontEndFlag] == 0;
+  const uint8_t* setup = CachedSetup(kSetupTabSlidesOffOffset + 1);
+  return setup != nullptr && setup[kSetupTabSlidesOffOffset] == 0;
 }
 
 MPRF_PROFILE_PROTOCOL* MprfProfile() { return gMprf; }

@@ -74,14 +74,14 @@ constexpr uint32_t kListAttributes =
 
 void WriteCleared(uint8_t value) {
   gRuntimeServices->set_variable(const_cast<CHAR16*>(kQuickPicksClearedVariable),
-                                 const_cast<EFI_GUID*>(&kQuickPicksVariableGuid),
+                                 const_cast<EFI_GUID*>(&kSetupUtilityVariableGuid),
                                  kClearedAttributes, sizeof(value), &value);
 }
 
 bool StoredListExists() {
   UINTN size = 0;
   const EFI_STATUS status = gRuntimeServices->get_variable(
-      const_cast<CHAR16*>(kQuickPicksVariable), const_cast<EFI_GUID*>(&kQuickPicksVariableGuid),
+      const_cast<CHAR16*>(kQuickPicksVariable), const_cast<EFI_GUID*>(&kSetupUtilityVariableGuid),
       nullptr, &size, nullptr);
   return status == EFI_BUFFER_TOO_SMALL;
 }
@@ -182,7 +182,8 @@ void LoadQuickPicks() {
   if (!gLoaded) {
     gLoaded = true;
     UINTN size = 0;
-    void* stored = ReadNvramVariable(kQuickPicksVariable, &kQuickPicksVariableGuid, nullptr, &size);
+    void* stored =
+        ReadNvramVariable(kQuickPicksVariable, &kSetupUtilityVariableGuid, nullptr, &size);
     if (stored != nullptr) {
       // A stored list replaces whatever the defaults put in; a partial entry at the end is cut.
       const UINTN count = size / sizeof(QPICK_ENTRY);
@@ -244,7 +245,7 @@ bool FindQuickPickControl(const QPICK_ENTRY& entry, PAGE_RECORD** page_out,
 EFI_STATUS SaveQuickPicks() {
   if (!gLoaded) return EFI_SUCCESS;
   return gRuntimeServices->set_variable(
-      const_cast<CHAR16*>(kQuickPicksVariable), const_cast<EFI_GUID*>(&kQuickPicksVariableGuid),
+      const_cast<CHAR16*>(kQuickPicksVariable), const_cast<EFI_GUID*>(&kSetupUtilityVariableGuid),
       kListAttributes, gQuickPickCount * sizeof(QPICK_ENTRY), gQuickPicks);
 }
 

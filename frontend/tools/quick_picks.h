@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "browser/engine/setup_data_records.h"
+#include "frontend/front_end_state.h"
 #include "frontend/item_tree.h"
 #include "uefi/base.h"
 
@@ -21,8 +22,6 @@ static_assert(sizeof(QPICK_ENTRY) == 6);
 static_assert(offsetof(QPICK_ENTRY, second_key) == 2);
 static_assert(offsetof(QPICK_ENTRY, form_id) == 4);
 
-inline constexpr EFI_GUID kQuickPicksVariableGuid = {
-    0x4034591C, 0x48EA, 0x4CDC, {0x86, 0x4F, 0xE7, 0xCB, 0x61, 0xCF, 0xD0, 0xF2}};
 inline constexpr const CHAR16* kQuickPicksVariable = u"QPick";
 inline constexpr const CHAR16* kQuickPicksClearedVariable = u"CheckFavDelAll";
 // The defaults fill at most this many entries; the user's additions grow the list.

@@ -7,14 +7,12 @@
 #include "browser/variables/page_controls.h"
 #include "frontend/change_list.h"
 #include "frontend/tools/oc_profile_files.h"
+#include "uefi/board_contract.h"
 
 std::vector<std::u16string> gReportLines;
 
 namespace {
 
-// The board's own form set: the only one whose settings a profile concerns.
-constexpr EFI_GUID kReportedFormSet = {
-    0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
 // Forms whose controls are tools' state, not settings.
 constexpr uint16_t kUnreportedForms[] = {10075, 10005, 10074, 10039, 10025, 10022, 10023,
                                          10024, 10251, 10267, 10026, 10027, 10477};
@@ -29,7 +27,8 @@ const FORMSET_GUID_ENTRY* FormSetOf(const PAGE_RECORD& page) {
 bool IsReportedPage(const PAGE_RECORD& page) {
   if (page.hii_handle == 0 || page.form_id == 0 || (page.flags & kPageDynamic) != 0) return false;
   const FORMSET_GUID_ENTRY* formset = FormSetOf(page);
-  if (formset == nullptr || !(formset->guid == kReportedFormSet)) return false;
+  // The board's own form set is the only one whose settings a profile concerns.
+  if (formset == nullptr || !(formset->guid == kSetupFormSetGuid)) return false;
   return std::find(std::begin(kUnreportedForms), std::end(kUnreportedForms), page.form_id) ==
          std::end(kUnreportedForms);
 }

@@ -17,7 +17,7 @@ CElement* CreateCursorElement(CView* parent) {
   CView* view = cursor->GetView();
   view->SetWidth(kCursorElementSize);
   view->SetHeight(kCursorElementSize);
-  view->SetImage(kCursorImageSet, kCursorArrowImage);
+  view->SetImage(kFrontEndImageSetGuid, kCursorArrowImage);
   view->SetDrawImage(true);
   return cursor;
 }

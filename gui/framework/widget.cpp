@@ -98,8 +98,8 @@ CWidget::CWidget(CView* parent)
   std::copy(std::begin(kDefaultBorderColors), std::end(kDefaultBorderColors), border_colors_);
   std::copy(std::begin(kDefaultFillColors), std::end(kDefaultFillColors), fill_colors_);
   for (int role = 0; role < kWidgetRoles; ++role) {
-    images_[role] = {kFrontEndImageFile, 0};
-    icons_[role] = {kFrontEndImageFile, 0};
+    images_[role] = {kFrontEndImageSetGuid, 0};
+    icons_[role] = {kFrontEndImageSetGuid, 0};
   }
   std::fill(std::begin(settings_), std::end(settings_), 0);
   settings_[0] = kNoOrientation;
@@ -439,7 +439,7 @@ bool CWidget::ActsOnPointer() const {
 
 void CWidget::ShowPointerImage(uint16_t image) const {
   if (CView* cursor = CRedrawManager::GetInstance()->GetCursorView()) {
-    cursor->SetImage(kFrontEndImageFile, image);
+    cursor->SetImage(kFrontEndImageSetGuid, image);
   }
 }
 

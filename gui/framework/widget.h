@@ -20,6 +20,7 @@
 #include "gui/framework/view_ref.h"
 #include "gui/framework/widget_core.h"
 #include "uefi/base.h"
+#include "uefi/board_contract.h"
 
 enum WidgetState : uint32_t {
   kWidgetNormal = 0,
@@ -50,9 +51,8 @@ enum IconRole : int {
 enum ScrollAxis : int32_t { kScrollVertical = 0, kScrollHorizontal = 1 };
 enum ScrollEdge : int32_t { kScrollToStart = 1, kScrollToEnd = 2 };
 
-// The front end's image file, the default of every image role; and its two pointer pictures.
-inline constexpr EFI_GUID kFrontEndImageFile = {
-    0xCC5840D2, 0xD8EA, 0x459E, {0xBA, 0xF4, 0x34, 0x9A, 0xC7, 0x10, 0xEB, 0xBE}};
+// The front end's image set (kFrontEndImageSetGuid) is the default of every image role; these are
+// its two pointer pictures.
 inline constexpr uint16_t kArrowCursorImage = 2560;
 inline constexpr uint16_t kHandCursorImage = 2561;
 

@@ -62,8 +62,8 @@ CCheckBox::CCheckBox(CView* parent) : CWidget(parent) {
     label_view->SetFitHeight(true);
   }
   for (ROLE_IMAGES& role : images_) {
-    role.image[kOn] = {kFrontEndImageFile, 0};
-    role.image[kOff] = {kFrontEndImageFile, 0};
+    role.image[kOn] = {kFrontEndImageSetGuid, 0};
+    role.image[kOff] = {kFrontEndImageSetGuid, 0};
   }
   SetContentOffset(0, 0);
   GetContentView()->SetPosition(0, 0);

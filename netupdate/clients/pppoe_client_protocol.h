@@ -6,12 +6,10 @@
 #include <cstdint>
 
 #include "uefi/base.h"
+#include "uefi/pppoe_session_record.h"
 
 inline constexpr EFI_GUID kPppoeClientProtocolGuid = {
     0x22f737c9, 0xf55b, 0x4daf, {0xac, 0x4e, 0xd7, 0x5e, 0xb6, 0x0f, 0xe6, 0x5a}};
-// The protocol under which the session record is published, on the driver's image handle.
-inline constexpr EFI_GUID kVornPppoeDataGuid = {
-    0xa9ed37bf, 0x4a20, 0x469b, {0x86, 0xc2, 0xb9, 0x0f, 0xb6, 0xf3, 0xf7, 0xf4}};
 
 inline constexpr size_t kPppoeTextBytes = 41;  // 40 ASCII characters and a terminator.
 
@@ -40,24 +38,6 @@ static_assert(offsetof(PPPOE_CONFIG, discovery_retries) == 44);
 static_assert(offsetof(PPPOE_CONFIG, login_name) == 58);
 static_assert(offsetof(PPPOE_CONFIG, peer_address) == 140);
 static_assert(sizeof(PPPOE_CONFIG) == 152);
-
-#pragma pack(push, 1)
-// Read by another driver: the layout is fixed.
-struct VornPppoeData {
-  uint8_t valid;
-  uint8_t client_address[6];
-  uint8_t server_address[6];
-  uint8_t reserved;
-  uint16_t ether_type;    // 0x8864, host order.
-  uint8_t version_type;   // 0x11.
-  uint8_t code;           // 0.
-  uint8_t session_id[2];  // As on the wire.
-  uint16_t ppp_protocol;  // 0x0021, host order.
-};
-#pragma pack(pop)
-static_assert(offsetof(VornPppoeData, ether_type) == 14);
-static_assert(offsetof(VornPppoeData, session_id) == 18);
-static_assert(sizeof(VornPppoeData) == 22);
 
 struct PPPOE_SERVICE;
 struct PPPOE_CLIENT_PROTOCOL;

@@ -11,6 +11,8 @@
 
 #include "post/flow/boot_flow_table.h"
 #include "uefi/base.h"
+#include "uefi/board_contract.h"
+#include "uefi/board_protocols.h"
 
 inline constexpr EFI_GUID CONSOLE_INPUT_READY_EVENT = {
     0x1bb13967, 0x8b24, 0x411b, {0x98, 0x28, 0x18, 0xd2, 0x85, 0xa9, 0xcc, 0x4d}};
@@ -21,21 +23,8 @@ inline constexpr EFI_GUID kCheckUserPasswordGuid = {
     0xef08280a, 0xbc68, 0x491b, {0xab, 0x3b, 0x59, 0x25, 0x62, 0xda, 0xe5, 0x83}};
 inline constexpr EFI_GUID kUpdateCountGuid = {
     0x81c76078, 0xbfde, 0x4368, {0x97, 0x90, 0x57, 0x09, 0x14, 0xc0, 0x1a, 0x65}};
-inline constexpr EFI_GUID kSecureBootSetupGuid = {
-    0x7b59104a, 0xc00d, 0x4158, {0x87, 0xff, 0xf0, 0x4d, 0x63, 0x96, 0xa9, 0x15}};
-inline constexpr EFI_GUID kDefaultBootOrderGuid = {
-    0x45cf35f6, 0x0d6e, 0x4d04, {0x85, 0x6a, 0x03, 0x70, 0xa5, 0xb1, 0x6f, 0x53}};
-inline constexpr EFI_GUID kDefaultLegacyDevOrderGuid = {
-    0x3c4ead08, 0x45ae, 0x4315, {0x8d, 0x15, 0xa6, 0x0e, 0xaa, 0x8c, 0xaf, 0x69}};
-// "Exitflag" lives under the legacy-region copy protocol's GUID.
-inline constexpr EFI_GUID kExitFlagGuid = {
-    0x01fa319e, 0xc36c, 0x4f19, {0x9d, 0x9d, 0xd0, 0x29, 0x0d, 0xbe, 0xe9, 0x28}};
 
-// The bytes of "Setup" that the CSM functions read and write.
-inline constexpr UINTN kSetupCsmRequestOffset = 422;  // non-zero: the value of the CSM byte
-inline constexpr UINTN kSetupCsmModeOffset = 423;     // 1 CSM on (legacy region cleared), 2 off
-inline constexpr UINTN kSetupCsmDefaultsOffset = 428;
-inline constexpr UINTN kSetupCsmDefaultsCount = 5;
+// The part of "Setup" that the CSM functions need, and the values of its mode byte.
 inline constexpr UINTN kSetupCsmBytes = kSetupCsmDefaultsOffset + kSetupCsmDefaultsCount;
 inline constexpr uint8_t kCsmEnabled = 1;
 inline constexpr uint8_t kCsmDisabled = 2;

@@ -3,6 +3,7 @@
 // secure-boot switch and the platform's force flag. Turning the CSM on drops the stored default
 // orders, which the engine then rebuilds for the new devices.
 #include "browser/lib/firmware_services.h"
+#include "browser/variables/defaults_caches.h"
 #include "browser/variables/setup_service_protocol.h"
 #include "post/board/board_hooks.h"
 #include "post/boot/option_changes.h"
@@ -55,7 +56,7 @@ void EFIAPI FixUpSetupDefaults(EFI_EVENT event, void*) {
   if (setup == nullptr || size < kSetupCsmBytes) return;
   UINTN secure_size = 0;
   const uint8_t* secure_boot =
-      FindCachedVariableThroughService(u"SecureBootSetup", &kSecureBootSetupGuid, &secure_size);
+      FindCachedVariableThroughService(u"SecureBootSetup", &kSetupFormSetGuid, &secure_size);
   const bool secure_boot_on =
       secure_boot != nullptr && secure_size > 0 && secure_boot[0] == kSecureBootEnabled;
 

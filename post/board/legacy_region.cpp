@@ -66,7 +66,8 @@ EFI_STATUS CopyLegacyAcpiSmbiosEntries() {
   EFI_STATUS status =
       gBootServices->locate_protocol(&kLegacyRegionCopyProtocolGuid, nullptr, &interface);
   if (EFI_ERROR(status)) return status;
-  if (VariableExists(kExitFlagName, kExitFlagGuid)) return EFI_SUCCESS;
+  // "Exitflag" lives under the legacy-region copy protocol's GUID.
+  if (VariableExists(kExitFlagName, kLegacyRegionCopyProtocolGuid)) return EFI_SUCCESS;
   auto* region = static_cast<LEGACY_REGION_COPY_PROTOCOL*>(interface);
   region->copy(rsdp, kParagraph, sizeof(rsdp), &gLegacyRsdpCopy);
   status = region->copy(kLegacyMarker, kParagraph, sizeof(kLegacyMarker), nullptr);

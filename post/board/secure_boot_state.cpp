@@ -135,7 +135,7 @@ void RefreshSecureBootState() {
   for (UINTN i = 0; i < kKeyDatabaseCount; ++i) {
     if (!ReadDatabaseState(kKeyDatabases[i], &states[i])) return;
   }
-  gRuntimeServices->set_variable(kSecureVarPresentName, &kSecureVarPresentGuid,
+  gRuntimeServices->set_variable(kSecureVarPresentName, &kSetupFormSetGuid,
                                  EFI_VARIABLE_BOOTSERVICE_ACCESS, sizeof(states), states);
   PublishSecureVarPresence();
 }
@@ -145,9 +145,9 @@ void PublishSecureVarPresence() {
   gBrowserCallbackAllowed = true;
   uint8_t states[kKeyDatabaseCount] = {};
   UINTN size = sizeof(states);
-  if (!EFI_ERROR(gRuntimeServices->get_variable(kSecureVarPresentName, &kSecureVarPresentGuid,
-                                                nullptr, &size, states))) {
-    SetBrowserData(sizeof(states), states, &kSecureVarPresentGuid, kSecureVarPresentName);
+  if (!EFI_ERROR(gRuntimeServices->get_variable(kSecureVarPresentName, &kSetupFormSetGuid, nullptr,
+                                                &size, states))) {
+    SetBrowserData(sizeof(states), states, &kSetupFormSetGuid, kSecureVarPresentName);
   }
   for (const CHAR16* name : kModeVariables) {
     // A mode variable that does not exist reads as 0.

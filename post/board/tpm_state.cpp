@@ -6,11 +6,11 @@
 #include "platform/hardware.h"
 #include "post/board/secure_boot_state.h"
 #include "post/flow/boot_flow_table.h"
+#include "uefi/board_contract.h"
 
 namespace {
 
 constexpr UINTN kTpmSlot = 0;
-constexpr UINTN kSetupTpmExpectedOffset = 40;
 constexpr uint8_t kNoTpmAnswer = 0xFF;
 constexpr UINTN kPcrBitmapBytes = 20;
 

@@ -4,10 +4,9 @@
 // leaves a console ready for the next option when the image returns.
 #pragma once
 
+#include "uefi/board_contract.h"
 #include "uefi/device_path.h"
 
-inline constexpr EFI_GUID BEFORE_IMAGE_START_EVENT = {
-    0x3677770f, 0xefb2, 0x43b2, {0xb8, 0xae, 0xb3, 0x02, 0xe9, 0x60, 0x48, 0x82}};
 inline constexpr EFI_GUID AFTER_BOOT_ATTEMPT_EVENT = {
     0x8c12a959, 0x70bc, 0x4362, {0xb4, 0x37, 0xb8, 0x05, 0x14, 0xa1, 0x91, 0x6e}};
 inline constexpr EFI_GUID BOOT_LIST_LAUNCH_MARKER = {

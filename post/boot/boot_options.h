@@ -5,15 +5,10 @@
 
 #include "browser/engine/boot_option_tables.h"
 #include "browser/lib/pool.h"
+#include "uefi/board_contract.h"
 
 inline constexpr uint16_t kHighestOptionNumber = 0xFFFF;
 
-inline constexpr EFI_GUID kBootManagerVariableGuid = {
-    0xb4909cf3, 0x7b93, 0x4751, {0x9b, 0xd8, 0x5b, 0xa8, 0x22, 0x0b, 0x9b, 0xb2}};
-inline constexpr EFI_GUID kDriverManagerVariableGuid = {
-    0xc0b4fb05, 0x15e5, 0x4588, {0x9f, 0xe9, 0xb3, 0xd3, 0x9c, 0x06, 0x77, 0x15}};
-inline constexpr EFI_GUID kBootNowCountVariableGuid = {
-    0x052e6eb0, 0xf240, 0x42c5, {0x83, 0x09, 0x45, 0x87, 0x45, 0x45, 0xc6, 0xb4}};
 inline constexpr const CHAR16* kBootManagerVariable = u"BootManager";
 inline constexpr const CHAR16* kDriverManagerVariable = u"DriverManager";
 inline constexpr const CHAR16* kBootNowCountVariable = u"BootNowCount";

@@ -205,7 +205,7 @@ bool AssignGroupBbsPriorities(const BBS_INFO& bbs, uint16_t* counter, const BOOT
 bool IsDeviceDisabled(const BBS_TABLE& entry) {
   const EFI_HANDLE handle = BbsEntryHandle(entry);
   if (handle == nullptr || DevicePathOf(handle) == nullptr) return true;
-  const OWNED_VARIABLE disabled = ReadVariable(kDisabledDevsName, kDisabledDevsGuid);
+  const OWNED_VARIABLE disabled = ReadVariable(kDisabledDevsName, kBootManagerVariableGuid);
   if (disabled.bytes == nullptr) return false;
   return IsDeviceDisabledInList(handle, ByteSpan(disabled.bytes.get(), disabled.size));
 }
@@ -257,7 +257,7 @@ EFI_STATUS BuildLegacyGroups() {
   const PoolPtr<TIED_OPTION> tied =
       AllocateZeroedPool<TIED_OPTION>((order_count + 1) * sizeof(TIED_OPTION));
   if (rebuilt == nullptr || new_order == nullptr || tied == nullptr) return EFI_OUT_OF_RESOURCES;
-  const OWNED_VARIABLE disabled = ReadVariable(kDisabledDevsName, kDisabledDevsGuid);
+  const OWNED_VARIABLE disabled = ReadVariable(kDisabledDevsName, kBootManagerVariableGuid);
 
   size_t filled = 0;
   UINTN kept = 0;

@@ -224,7 +224,7 @@ EFI_STATUS RunBootFlowFallback() {
   if (row->try_default_files) {
     BootFilePathOnAllVolumes(kRemovableMediaBootPath);
     SignalProtocolEvent(BOOT_FALLBACK_EVENT);
-    BootFirmwareVolumeFile(kBuiltInShellFileGuid);
+    BootFirmwareVolumeFile(kShellFileGuid);
   }
   return result;
 }
@@ -241,7 +241,7 @@ EFI_STATUS RequestBootMenu(const BOOT_FLOW_ENTRY&) {
   const EFI_STATUS status =
       gRuntimeServices->get_variable(u"Setup", &kSetupVariableGuid, nullptr, &size, setup);
   if (EFI_ERROR(status)) return status;
-  if (size > kSetupBootMenuDisabledByte && setup[kSetupBootMenuDisabledByte] == 1) {
+  if (size > kSetupBootMenuDisabledOffset && setup[kSetupBootMenuDisabledOffset] == 1) {
     return EFI_SUCCESS;
   }
   gPostState = kPostBootMenuRequested;
@@ -289,22 +289,20 @@ struct PAGE_SELECTOR {
   EFI_HII_HANDLE handle;
 };
 
-constexpr EFI_GUID kPlatformFormSetGuid = {
-    0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
 constexpr EFI_GUID kDriverListFormSetGuid = {
     0x941BC855, 0xBF7E, 0x4FCB, {0x88, 0x2F, 0x7A, 0xEA, 0xD1, 0x5C, 0x9D, 0x47}};
 
 // The platform's pages that stand at the top of the page tree.
 constexpr PAGE_SELECTOR kRootPages[] = {
-    {kPlatformFormSetGuid, 10003, nullptr}, {kPlatformFormSetGuid, 10004, nullptr},
-    {kPlatformFormSetGuid, 10009, nullptr}, {kPlatformFormSetGuid, 10010, nullptr},
-    {kPlatformFormSetGuid, 10013, nullptr}, {kPlatformFormSetGuid, 10015, nullptr},
-    {kPlatformFormSetGuid, 10017, nullptr}, {kPlatformFormSetGuid, 10018, nullptr},
+    {kSetupFormSetGuid, 10003, nullptr}, {kSetupFormSetGuid, 10004, nullptr},
+    {kSetupFormSetGuid, 10009, nullptr}, {kSetupFormSetGuid, 10010, nullptr},
+    {kSetupFormSetGuid, 10013, nullptr}, {kSetupFormSetGuid, 10015, nullptr},
+    {kSetupFormSetGuid, 10017, nullptr}, {kSetupFormSetGuid, 10018, nullptr},
 };
 // Pages that are reached from elsewhere and are not listed among the top-level pages.
 constexpr PAGE_SELECTOR kUnlistedPages[] = {
-    {kPlatformFormSetGuid, 10001, nullptr},
-    {kPlatformFormSetGuid, 10019, nullptr},
+    {kSetupFormSetGuid, 10001, nullptr},
+    {kSetupFormSetGuid, 10019, nullptr},
     {kDriverListFormSetGuid, 0, nullptr},
 };
 

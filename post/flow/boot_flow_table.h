@@ -6,6 +6,7 @@
 
 #include "post/flow/boot_flow.h"
 #include "uefi/base.h"
+#include "uefi/board_contract.h"
 #include "uefi/hii_package.h"
 
 // The boot-flow values that the table knows.
@@ -48,13 +49,6 @@ inline constexpr EFI_GUID kTpmBootFlowVariableGuid = {
     0xB6460A49, 0x0AC1, 0x484F, {0xAE, 0x58, 0xF1, 0x6E, 0xB2, 0x39, 0xDB, 0x3D}};
 inline constexpr EFI_GUID BOOT_FALLBACK_EVENT = {
     0x06449BC5, 0x4494, 0x4F8C, {0x87, 0x73, 0x1D, 0x24, 0x64, 0xC0, 0xE7, 0xEC}};
-inline constexpr EFI_GUID kBuiltInShellFileGuid = {
-    0xC57AD6B7, 0x0515, 0x40A8, {0x9D, 0x21, 0x55, 0x16, 0x52, 0x85, 0x4E, 0x37}};
-// "Setup" of the platform, with the byte that disables the boot menu.
-inline constexpr EFI_GUID kSetupVariableGuid = {
-    0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
-inline constexpr UINTN kSetupVariableSize = 455;
-inline constexpr UINTN kSetupBootMenuDisabledByte = 441;
 
 // The page index that the front end opens first when a row opened a page.
 extern uint32_t gBootFlowPageIndex;

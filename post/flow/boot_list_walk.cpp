@@ -10,6 +10,7 @@
 #include "browser/lib/secret_buffer.h"
 #include "browser/lib/variables.h"
 #include "browser/variables/defaults_caches.h"
+#include "browser/variables/legacy_dev_order.h"
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/variable_cache.h"
 #include "driver/string_tokens.h"
@@ -31,8 +32,6 @@ namespace {
 constexpr UINTN kPasswordRecordBytes = 81;
 constexpr UINTN kGroupLengthOffset = 4;
 constexpr uint16_t kDisabledDeviceBits = 0xFF00;
-constexpr EFI_GUID kLegacyDevOrderGuid = {
-    0xA56074DB, 0x65FE, 0x45F7, {0xBD, 0x21, 0x2D, 0x2B, 0xDD, 0x8E, 0x96, 0x52}};
 
 enum WALK_RESULT {
   kWalkReturn,       // the flow returns with the last status

@@ -7,12 +7,11 @@
 #include "browser/variables/setup_value.h"
 #include "post/flow/logo_drawing.h"
 #include "post/flow/logo_table.h"
+#include "uefi/board_contract.h"
 #include "uefi/logo_protocols.h"
 
 namespace {
 
-constexpr EFI_GUID kDefaultLogoFile = {
-    0x7bb28b99, 0x61bb, 0x11d5, {0x9a, 0x5d, 0x00, 0x90, 0x27, 0x3f, 0xc1, 0x4d}};
 constexpr EFI_GUID kSetupPromptImageFile = {
     0x88eab212, 0xc64f, 0x4de0, {0xb8, 0x3c, 0x0d, 0xbe, 0x61, 0x4e, 0xea, 0xcc}};
 
@@ -48,7 +47,7 @@ bool IsLargeScreen() {
 bool DrawDefaultLogo(bool* attempted) {
   void* file = nullptr;
   UINTN size = 0;
-  if (EFI_ERROR(ReadFirmwareVolumeRawSection(kDefaultLogoFile, &file, &size))) return true;
+  if (EFI_ERROR(ReadFirmwareVolumeRawSection(kDefaultLogoFileGuid, &file, &size))) return true;
   PoolPtr<uint8_t> owned(static_cast<uint8_t*>(file));
   UINTN placement = kPlaceCentre;
   if (QuietBootSelectsNativeMode()) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "browser/engine/submenu_action_services.h"
+#include "uefi/board_contract.h"
 #include "uefi/hdd_security.h"
 #include "uefi/hii_package.h"
 
@@ -19,8 +20,6 @@ inline constexpr EFI_GUID HDD_PROMPT_START_EVENT = {
     0x8e8d584a, 0x6e32, 0x44bf, {0xb9, 0x6e, 0x1d, 0x27, 0x07, 0xc4, 0xeb, 0x5c}};
 inline constexpr EFI_GUID HDD_PROMPT_END_EVENT = {
     0xe22af903, 0xfd6f, 0x4d22, {0x94, 0xce, 0xf8, 0x49, 0xc6, 0x14, 0xc3, 0x45}};
-inline constexpr EFI_GUID kDriveSecurityVariableGuid = {
-    0x3dd0de67, 0x02d7, 0x4129, {0x91, 0x4a, 0x9f, 0x37, 0x7c, 0xc3, 0x4b, 0x0d}};
 inline constexpr CHAR16 kDriveSecurityVariableName[] = u"IDESecDev";
 inline constexpr UINTN kDriveSecurityVariableSize = 144;
 

@@ -7,6 +7,7 @@
 
 #include "browser/engine/post_services.h"
 #include "uefi/base.h"
+#include "uefi/board_contract.h"
 
 enum SYSTEM_ACCESS_LEVEL : uint32_t {
   kAccessNone = 0,  // no password entered yet
@@ -15,8 +16,6 @@ enum SYSTEM_ACCESS_LEVEL : uint32_t {
 };
 // The level itself is gSystemAccessLevel of the engine's POST services.
 
-inline constexpr EFI_GUID kSystemAccessVariableGuid = {
-    0xe770bb69, 0xbcb4, 0x4d04, {0x9e, 0x97, 0x23, 0xff, 0x94, 0x56, 0xfe, 0xac}};
 inline constexpr const CHAR16* kSystemAccessVariable = u"SystemAccess";
 inline constexpr UINTN kPasswordTries = 3;
 

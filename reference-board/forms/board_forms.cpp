@@ -6,7 +6,7 @@
 
 std::vector<uint8_t> BuildBoardFormsPackage() {
   IfrPackageBuilder forms;
-  forms.FormSet(kBoardFormSetGuid, kBsFormSetTitle, kBsFormSetHelp)
+  forms.FormSet(kSetupFormSetGuid, kBsFormSetTitle, kBsFormSetHelp)
       .FormSetClass(kBoardFormSetClass);
   DeclareBoardStores(forms);
   AddGroupForm(forms);

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "uefi/base.h"
+#include "uefi/board_contract.h"
 
-inline constexpr EFI_GUID kBoardFormSetGuid = {
-    0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
 // The form set's class: the setup utility knows the board's pages by the GUID and this class.
 inline constexpr uint16_t kBoardFormSetClass = 1;
 

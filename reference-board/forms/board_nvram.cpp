@@ -5,13 +5,12 @@
 #include <string_view>
 
 #include "reference-board/forms/board_variables.h"
+#include "uefi/board_contract.h"
 
 namespace {
 
 constexpr uint32_t kNonVolatile = 0x7;
 constexpr uint32_t kDefaultsAttributes = 0x3;
-constexpr EFI_GUID kDefaultsGuid = {
-    0x4599D26F, 0x1A11, 0x49B8, {0xB9, 0x1F, 0x85, 0x87, 0x45, 0xCF, 0xF8, 0x24}};
 constexpr const CHAR16* kStandardDefaultsVariable = u"StdDefaults";
 
 // The NVAR record: "NVAR", the record's size, the 24-bit offset of the next record of its chain
@@ -50,10 +49,10 @@ std::vector<uint8_t> BytesOf(const T& value) {
 std::vector<BOARD_VARIABLE> BoardVariables() {
   std::vector<BOARD_VARIABLE> variables;
   variables.push_back(
-      {kBoardSetupVariable, "Setup", kBoardSetupGuid, BytesOf(DefaultBoardSetup())});
-  variables.push_back({kFanVariable, "ZFan", kBoardSetupGuid, BytesOf(DefaultFanSettings())});
+      {kBoardSetupVariable, "Setup", kSetupVariableGuid, BytesOf(DefaultBoardSetup())});
+  variables.push_back({kFanVariable, "ZFan", kSetupVariableGuid, BytesOf(DefaultFanSettings())});
   variables.push_back(
-      {kFanConfigVariable, "ZFanConfig", kBoardSetupGuid, BytesOf(DefaultFanCurves())});
+      {kFanConfigVariable, "ZFanConfig", kSetupVariableGuid, BytesOf(DefaultFanCurves())});
   variables.push_back({kOcmrSettingsVariable, "VARSTORE_OCMR_SETTINGS_NAME", kOcmrSettingsGuid,
                        BytesOf(DefaultOcmrSettings())});
   return variables;
@@ -103,11 +102,11 @@ EFI_STATUS CreateBoardVariables(EFI_RUNTIME_SERVICES* runtime) {
   }
   // Not a setting of the forms, so not among the defaults either.
   const std::vector<uint8_t> stack_off(kNetworkStackBytes, 0);
-  const EFI_STATUS stack =
-      WriteIfMissing(runtime, kNetworkStackVariable, kNetworkStackGuid, kNonVolatile, stack_off);
+  const EFI_STATUS stack = WriteIfMissing(runtime, kNetworkStackVariable, kNetworkStackVariableGuid,
+                                          kNonVolatile, stack_off);
   if (EFI_ERROR(stack) && !EFI_ERROR(result)) result = stack;
   const std::vector<uint8_t> defaults = BuildStandardDefaultsImage();
-  const EFI_STATUS status = WriteIfMissing(runtime, kStandardDefaultsVariable, kDefaultsGuid,
+  const EFI_STATUS status = WriteIfMissing(runtime, kStandardDefaultsVariable, kDefaultsImageGuid,
                                            kDefaultsAttributes, defaults);
   return EFI_ERROR(result) ? result : status;
 }

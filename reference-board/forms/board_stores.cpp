@@ -2,6 +2,8 @@
 
 #include "reference-board/forms/board_form_ids.h"
 #include "reference-board/forms/board_variables.h"
+#include "uefi/board_contract.h"
+#include "uefi/global_variable.h"
 
 namespace {
 
@@ -15,26 +17,14 @@ constexpr uint16_t kPasswordRecordBytes = 81;
 constexpr uint16_t kSystemAccessBytes = 1;
 constexpr uint16_t kListBytes = 2;  // the entry count
 
-constexpr EFI_GUID kGlobalVariableGuid = {
-    0x8BE4DF61, 0x93CA, 0x11D2, {0xAA, 0x0D, 0x00, 0xE0, 0x98, 0x03, 0x2B, 0x8C}};
 constexpr EFI_GUID kSetupStateGuid = {
     0x6E9A738A, 0x0E1F, 0x4173, {0x87, 0x53, 0xF8, 0x54, 0xFF, 0x80, 0x8B, 0xBE}};
 constexpr EFI_GUID kPasswordGuid = {
     0xC811FA38, 0x42C8, 0x4579, {0xA9, 0xBB, 0x60, 0xE9, 0x4E, 0xDD, 0xFB, 0x34}};
-constexpr EFI_GUID kSystemAccessGuid = {
-    0xE770BB69, 0xBCB4, 0x4D04, {0x9E, 0x97, 0x23, 0xFF, 0x94, 0x56, 0xFE, 0xAC}};
-constexpr EFI_GUID kBootListGuid = {
-    0xB4909CF3, 0x7B93, 0x4751, {0x9B, 0xD8, 0x5B, 0xA8, 0x22, 0x0B, 0x9B, 0xB2}};
-constexpr EFI_GUID kBootNowGuid = {
-    0x052E6EB0, 0xF240, 0x42C5, {0x83, 0x09, 0x45, 0x87, 0x45, 0x45, 0xC6, 0xB4}};
-constexpr EFI_GUID kDriverListGuid = {
-    0xC0B4FB05, 0x15E5, 0x4588, {0x9F, 0xE9, 0xB3, 0xD3, 0x9C, 0x06, 0x77, 0x15}};
 constexpr EFI_GUID kLanguageListGuid = {
     0x2EF33934, 0x724F, 0x404C, {0x98, 0xBE, 0xF8, 0xAB, 0xDB, 0x70, 0x5B, 0x46}};
 // The drives' security state, which setup keeps: its first field is the number of drives, so it
 // also counts the Drive Security page's rows.
-constexpr EFI_GUID kDriveSecurityGuid = {
-    0x3DD0DE67, 0x02D7, 0x4129, {0x91, 0x4A, 0x9F, 0x37, 0x7C, 0xC3, 0x4B, 0x0D}};
 constexpr uint16_t kDriveSecurityBytes = 144;
 constexpr EFI_GUID kDriverPageListGuid = {
     0x303DC81D, 0x7EF2, 0x4CDE, {0x9A, 0x44, 0x4D, 0x00, 0xE6, 0xE3, 0x99, 0x32}};
@@ -44,14 +34,11 @@ constexpr EFI_GUID kControllerHealthListGuid = {
     0x3237333F, 0x7D2C, 0x474E, {0xBD, 0x00, 0xED, 0x82, 0xE3, 0x84, 0x18, 0xEF}};
 constexpr EFI_GUID kExitActionGuid = {
     0x00730994, 0xB0B0, 0x422E, {0x8F, 0xFA, 0x4A, 0x3E, 0x65, 0x7F, 0x91, 0xAA}};
-// The built-in shell's firmware file: its GUID also keys the shell row of the Tool page.
-constexpr EFI_GUID kShellFileGuid = {
-    0xC57AD6B7, 0x0515, 0x40A8, {0x9D, 0x21, 0x55, 0x16, 0x52, 0x85, 0x4E, 0x37}};
 
 }  // namespace
 
 void DeclareBoardStores(IfrPackageBuilder& forms) {
-  forms.VarStoreEfi(kBoardSetupGuid, kSetupStore, kNonVolatile, sizeof(BOARD_SETUP), "Setup")
+  forms.VarStoreEfi(kSetupVariableGuid, kSetupStore, kNonVolatile, sizeof(BOARD_SETUP), "Setup")
       .VarStoreEfi(kGlobalVariableGuid, kLanguageStore, kNonVolatile, kLanguageCodeBytes,
                    "PlatformLang")
       .VarStoreEfi(kSetupStateGuid, kTimeoutStore, kNonVolatile, kTimeoutBytes, "SetupTimeout")
@@ -60,19 +47,20 @@ void DeclareBoardStores(IfrPackageBuilder& forms) {
       .VarStoreEfi(kGlobalVariableGuid, kBootOrderStore, kNonVolatile, kSizeAsStored, "BootOrder")
       .VarStoreEfi(kGlobalVariableGuid, kDriverOrderStore, kNonVolatile, kSizeAsStored,
                    "DriverOrder")
-      .VarStoreEfi(kSystemAccessGuid, kSystemAccessStore, kScratch, kSystemAccessBytes,
+      .VarStoreEfi(kSystemAccessVariableGuid, kSystemAccessStore, kScratch, kSystemAccessBytes,
                    "SystemAccess")
-      .VarStoreEfi(kBoardSetupGuid, kFanStore, kNonVolatile, sizeof(BOARD_FAN_SETTINGS), "ZFan")
-      .VarStoreEfi(kBoardSetupGuid, kFanCurveStore, kNonVolatile, sizeof(BOARD_FAN_CURVES),
+      .VarStoreEfi(kSetupVariableGuid, kFanStore, kNonVolatile, sizeof(BOARD_FAN_SETTINGS), "ZFan")
+      .VarStoreEfi(kSetupVariableGuid, kFanCurveStore, kNonVolatile, sizeof(BOARD_FAN_CURVES),
                    "ZFanConfig")
       .VarStoreEfi(kOcmrSettingsGuid, kOcmrStore, kNonVolatile, sizeof(BOARD_OCMR_SETTINGS),
                    "VARSTORE_OCMR_SETTINGS_NAME")
       .VarStoreEfi(kSetupStateGuid, kSetupFormListStore, kScratch, kListBytes, "SetupFormList")
-      .VarStoreEfi(kBootListGuid, kBootListStore, kScratch, kListBytes, "BootManager")
-      .VarStoreEfi(kBootNowGuid, kBootNowStore, kScratch, kListBytes, "BootNowCount")
-      .VarStoreEfi(kDriverListGuid, kDriverListStore, kScratch, kListBytes, "DriverManager")
+      .VarStoreEfi(kBootManagerVariableGuid, kBootListStore, kScratch, kListBytes, "BootManager")
+      .VarStoreEfi(kBootNowCountVariableGuid, kBootNowStore, kScratch, kListBytes, "BootNowCount")
+      .VarStoreEfi(kDriverManagerVariableGuid, kDriverListStore, kScratch, kListBytes,
+                   "DriverManager")
       .VarStoreEfi(kLanguageListGuid, kLanguageListStore, kScratch, kListBytes, "PlatformLangCodes")
-      .VarStoreEfi(kDriveSecurityGuid, kDriveSecurityStore, kScratch, kDriveSecurityBytes,
+      .VarStoreEfi(kDriveSecurityVariableGuid, kDriveSecurityStore, kScratch, kDriveSecurityBytes,
                    "IDESecDev")
       .VarStoreEfi(kDriverPageListGuid, kDriverPageListStore, kScratch, kListBytes, "DriverPages")
       .VarStoreEfi(kDriverHealthListGuid, kDriverHealthListStore, kScratch, kListBytes,

@@ -7,11 +7,7 @@
 #include <cstdint>
 
 #include "uefi/base.h"
-
-inline constexpr EFI_GUID kBoardSetupGuid = {
-    0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
-inline constexpr EFI_GUID kOcmrSettingsGuid = {
-    0xC05FBA7D, 0x7A92, 0x49E0, {0xBC, 0xEE, 0x23, 0x3B, 0x14, 0xDC, 0xA8, 0x03}};
+#include "uefi/board_contract.h"
 
 inline constexpr const CHAR16* kBoardSetupVariable = u"Setup";
 inline constexpr const CHAR16* kFanVariable = u"ZFan";
@@ -20,8 +16,6 @@ inline constexpr const CHAR16* kOcmrSettingsVariable = u"VARSTORE_OCMR_SETTINGS_
 
 // The platform's network stack switch: byte 0 turns the stack on at the next start. The board
 // starts with the stack off, which the online update turns on when it needs it.
-inline constexpr EFI_GUID kNetworkStackGuid = {
-    0xd1405d16, 0x7afc, 0x4695, {0xbb, 0x12, 0x41, 0x45, 0x9d, 0x36, 0x95, 0xa2}};
 inline constexpr const CHAR16* kNetworkStackVariable = u"NetworkStackVar";
 inline constexpr size_t kNetworkStackBytes = 8;
 
@@ -75,17 +69,17 @@ struct BOARD_SETUP {
   uint8_t reserved5;
 };
 #pragma pack(pop)
-static_assert(sizeof(BOARD_SETUP) == 455);
+static_assert(sizeof(BOARD_SETUP) == kSetupVariableSize);
 static_assert(offsetof(BOARD_SETUP, serial_port_address) == 5);
 static_assert(offsetof(BOARD_SETUP, bclk_mhz) == 20);
 static_assert(offsetof(BOARD_SETUP, rails) == 26);
 static_assert(offsetof(BOARD_SETUP, cas_latency) == 170);
-static_assert(offsetof(BOARD_SETUP, port_lines_hidden) == 245);
-static_assert(offsetof(BOARD_SETUP, start_in_qx) == 436);
-static_assert(offsetof(BOARD_SETUP, tuning_profile) == 437);
-static_assert(offsetof(BOARD_SETUP, tab_slides_off) == 438);
-static_assert(offsetof(BOARD_SETUP, boot_menu_disabled) == 441);
-static_assert(offsetof(BOARD_SETUP, brand_image_off) == 453);
+static_assert(offsetof(BOARD_SETUP, port_lines_hidden) == kSetupPortLinesHiddenOffset);
+static_assert(offsetof(BOARD_SETUP, start_in_qx) == kSetupStartInQxOffset);
+static_assert(offsetof(BOARD_SETUP, tuning_profile) == kSetupTuningProfileOffset);
+static_assert(offsetof(BOARD_SETUP, tab_slides_off) == kSetupTabSlidesOffOffset);
+static_assert(offsetof(BOARD_SETUP, boot_menu_disabled) == kSetupBootMenuDisabledOffset);
+static_assert(offsetof(BOARD_SETUP, brand_image_off) == kSetupBrandImageOffOffset);
 
 // "ZFan", 34 bytes: the fan choices of the fan tool. The bytes that these forms do not edit are
 // the manual curve points, which the fan tool writes.

@@ -4,24 +4,16 @@
 
 #include "reference-board/common/board_log.h"
 #include "reference-board/common/volume_section.h"
+#include "uefi/board_contract.h"
 #include "uefi/cursor.h"
 #include "uefi/image_provider.h"
 
 namespace {
 
-constexpr EFI_GUID kFontFiles[] = {
-    {0x10131007, 0x9EDD, 0x469F, {0xA0, 0x7A, 0x6D, 0x87, 0x5C, 0x1F, 0xF8, 0x5F}},
-    {0x5C617E2E, 0xB148, 0x41C2, {0xA6, 0xBA, 0x88, 0x6B, 0xC6, 0xA0, 0x94, 0x20}},
-    {0xF1D5B606, 0xABF8, 0x4DD1, {0x93, 0xF3, 0x16, 0x5E, 0xFB, 0x07, 0xC8, 0xA1}},
-};
-constexpr EFI_GUID kFrontEndImageSet = {
-    0xCC5840D2, 0xD8EA, 0x459E, {0xBA, 0xF4, 0x34, 0x9A, 0xC7, 0x10, 0xEB, 0xBE}};
 constexpr uint16_t kArrowCursorImage = 2560;
 constexpr uint16_t kCornerSeriesImage = 2384;  // asked for as the member before the first
 constexpr uint32_t kCornerSeriesLength = 28;
 constexpr int32_t kMemberBeforeFirst = -1;
-constexpr EFI_GUID kPostLogoFile = {
-    0x7BB28B99, 0x61BB, 0x11D5, {0x9A, 0x5D, 0x00, 0x90, 0x27, 0x3F, 0xC1, 0x4D}};
 constexpr uint8_t kBmpSignature[] = {'B', 'M'};
 constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint32_t kTrueTypeVersion = 0x00000100;  // 1.0, as stored
@@ -33,7 +25,7 @@ bool IsPng(const void* data, UINTN size) {
 
 void ReportFonts(EFI_BOOT_SERVICES* boot) {
   unsigned index = 0;
-  for (const EFI_GUID& file : kFontFiles) {
+  for (const EFI_GUID& file : kFontFileGuids) {
     ++index;
     void* data = nullptr;
     UINTN size = 0;
@@ -59,11 +51,11 @@ void ReportImages(EFI_BOOT_SERVICES* boot) {
   const void* data = nullptr;
   UINTN size = 0;
   EFI_STATUS status =
-      provider->get_image(provider, &kFrontEndImageSet, kArrowCursorImage, &data, &size);
+      provider->get_image(provider, &kFrontEndImageSetGuid, kArrowCursorImage, &data, &size);
   BoardLog("image %u: 0x%llx, %llu bytes, %s", kArrowCursorImage,
            static_cast<unsigned long long>(status), static_cast<unsigned long long>(size),
            IsPng(data, size) ? "PNG" : "not PNG");
-  status = provider->get_series_image(provider, &kFrontEndImageSet, kCornerSeriesImage,
+  status = provider->get_series_image(provider, &kFrontEndImageSetGuid, kCornerSeriesImage,
                                       kCornerSeriesLength, kMemberBeforeFirst, &data, &size);
   BoardLog("series image %u of %u at %d: 0x%llx, %s", kCornerSeriesImage, kCornerSeriesLength,
            kMemberBeforeFirst, static_cast<unsigned long long>(status),
@@ -73,7 +65,7 @@ void ReportImages(EFI_BOOT_SERVICES* boot) {
 void ReportLogo(EFI_BOOT_SERVICES* boot) {
   void* data = nullptr;
   UINTN size = 0;
-  if (EFI_ERROR(ReadVolumeRawSection(boot, kPostLogoFile, &data, &size))) {
+  if (EFI_ERROR(ReadVolumeRawSection(boot, kDefaultLogoFileGuid, &data, &size))) {
     BoardLog("POST logo: missing");
     return;
   }

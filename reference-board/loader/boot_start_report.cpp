@@ -1,12 +1,9 @@
 #include "reference-board/loader/boot_start_report.h"
 
 #include "reference-board/common/board_log.h"
+#include "uefi/board_contract.h"
 
 namespace {
-
-// The POST manager's "before image start" announcement, as the product publishes it.
-constexpr EFI_GUID kBeforeImageStartAnnouncement = {
-    0x3677770f, 0xefb2, 0x43b2, {0xb8, 0xae, 0xb3, 0x02, 0xe9, 0x60, 0x48, 0x82}};
 
 EFI_BOOT_SERVICES* gReportedBootServices = nullptr;
 EFI_IMAGE_LOAD gFirmwareLoadImage = nullptr;
@@ -41,7 +38,7 @@ void ReportBootImageStarts(EFI_BOOT_SERVICES* boot_services) {
     return;
   }
   void* registration = nullptr;
-  if (EFI_ERROR(boot_services->register_protocol_notify(&kBeforeImageStartAnnouncement,
+  if (EFI_ERROR(boot_services->register_protocol_notify(&BEFORE_IMAGE_START_EVENT,
                                                         gAnnouncementEvent, &registration))) {
     boot_services->close_event(gAnnouncementEvent);
     return;

@@ -10,10 +10,14 @@
 #include "browser/lib/firmware_services.h"
 #include "frontend/front_end_state.h"
 #include "frontend/pointer_device_source.h"
+#include "gui/framework/font_table.h"
 #include "gui/framework/screen_scale.h"
+#include "gui/render/built_in_files.h"
+#include "tests/fake/ffs_builder.h"
 #include "tests/fake/firmware_test.h"
 #include "tests/fake/graphics_output.h"
 #include "tests/fake/pointer_device.h"
+#include "uefi/board_contract.h"
 
 namespace {
 
@@ -57,6 +61,22 @@ TEST_F(FrontEndStartTest, TakesTheFirstModeThatIs1024WideAndScalesTheLayoutToIt)
   ComputeScreenScale(1280, 1024);
   EXPECT_FLOAT_EQ(gScreenScaleX, 1.25F);
   EXPECT_FLOAT_EQ(gScreenScaleY, 1024.0F / 768.0F);
+}
+
+TEST_F(FrontEndStartTest, LoadsEachOfTheBoardsThreeFontFiles) {
+  const BUILT_IN_FILE* face = FindBuiltInFile(kBuiltInFontName);
+  ASSERT_NE(face, nullptr);
+  for (const EFI_GUID& font : kFontFileGuids) {
+    firmware().boot_volume().AddFile({.name = font,
+                                      .type = EFI_FV_FILETYPE_FREEFORM,
+                                      .attributes = 0,
+                                      .sections = RawSection({face->data, face->size})});
+  }
+  LoadFrontEndResources();
+  EXPECT_EQ(GetFontTableSize(), std::size(kFontFileGuids));
+  for (UINTN i = 0; i < GetFontTableSize(); ++i) {
+    EXPECT_EQ(gFontTable[i].file, kFontFileGuids[i]);
+  }
 }
 
 TEST_F(FrontEndStartTest, WithoutThePointerDeviceNothingIsDrawnAndPostGoesOn) {

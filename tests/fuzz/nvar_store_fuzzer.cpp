@@ -5,11 +5,9 @@
 
 #include "browser/variables/nvar_store.h"
 #include "tests/fuzz/fuzz_firmware.h"
+#include "uefi/board_contract.h"
 
-namespace {
-constexpr EFI_GUID kSetupGuid = {
-    0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const CStepTimeLimit limit;
@@ -22,9 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)sink;
   }
   UINTN needed = 0;
-  if (GetNvarVariable(u"Setup", &kSetupGuid, &needed, nullptr, view) == EFI_BUFFER_TOO_SMALL) {
+  if (GetNvarVariable(u"Setup", &kSetupVariableGuid, &needed, nullptr, view) ==
+      EFI_BUFFER_TOO_SMALL) {
     std::vector<uint8_t> buffer(needed);
-    GetNvarVariable(u"Setup", &kSetupGuid, &needed, buffer.data(), view);
+    GetNvarVariable(u"Setup", &kSetupVariableGuid, &needed, buffer.data(), view);
   }
   return 0;
 }

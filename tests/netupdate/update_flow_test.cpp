@@ -33,6 +33,7 @@
 #include "tests/gui/gui_stage.h"
 #include "tests/netupdate/loopback_http_peer.h"
 #include "tests/netupdate/test_archive.h"
+#include "uefi/board_contract.h"
 #include "uefi/global_variable.h"
 #include "uefi/hii_database.h"
 #include "uefi/post_manager.h"
@@ -44,9 +45,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
 
-constexpr EFI_GUID kNetworkStackGuid = {
-    0xd1405d16, 0x7afc, 0x4695, {0xbb, 0x12, 0x41, 0x45, 0x9d, 0x36, 0x95, 0xa2}};
-constexpr EFI_GUID kFlashUpdateFlagGuid = {
+constexpr EFI_GUID kFlashUpdateRequestGuid = {
     0x96569704, 0xfcf8, 0x4d11, {0x99, 0x72, 0x95, 0xc0, 0xe1, 0xff, 0x65, 0xb7}};
 constexpr uint32_t kStoredAttributes =
     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
@@ -182,7 +181,8 @@ class OnlineUpdate : public FirmwareTest {
     std::vector<uint8_t> setup(kSetupVariableSize, 0);
     stack[0] = on ? 1 : 0;
     setup[kSetupNetworkByte] = on ? 6 : 0;
-    firmware().variables().Put(u"NetworkStackVar", kNetworkStackGuid, kStoredAttributes, stack);
+    firmware().variables().Put(u"NetworkStackVar", kNetworkStackVariableGuid, kStoredAttributes,
+                               stack);
     firmware().variables().Put(u"Setup", kSetupVariableGuid, kStoredAttributes, setup);
   }
 
@@ -633,9 +633,9 @@ TEST_F(OnlineUpdate, WithTheStackOffYesSwitchesItOnAndResetsIntoTheFlashUtility)
   StartInternetUpdate(nullptr, 0);
 
   ASSERT_TRUE(firmware().WasReset());
-  EXPECT_EQ(firmware().variables().Find(u"NetworkStackVar", kNetworkStackGuid)->data[0], 1);
+  EXPECT_EQ(firmware().variables().Find(u"NetworkStackVar", kNetworkStackVariableGuid)->data[0], 1);
   EXPECT_EQ(firmware().variables().Find(u"Setup", kSetupVariableGuid)->data[kSetupNetworkByte], 6);
-  const auto* flag = firmware().variables().Find(u"DudezIdUzored", kFlashUpdateFlagGuid);
+  const auto* flag = firmware().variables().Find(u"DudezIdUzored", kFlashUpdateRequestGuid);
   ASSERT_NE(flag, nullptr);
   EXPECT_THAT(flag->data, ElementsAre(1));
 }
@@ -648,7 +648,7 @@ TEST_F(OnlineUpdate, WithTheStackOffAFailedWriteNeitherResetsNorWritesTheRest) {
 
   EXPECT_FALSE(firmware().WasReset());
   EXPECT_EQ(firmware().variables().Find(u"Setup", kSetupVariableGuid)->data[kSetupNetworkByte], 0);
-  EXPECT_EQ(firmware().variables().Find(u"DudezIdUzored", kFlashUpdateFlagGuid), nullptr);
+  EXPECT_EQ(firmware().variables().Find(u"DudezIdUzored", kFlashUpdateRequestGuid), nullptr);
 }
 
 }  // namespace

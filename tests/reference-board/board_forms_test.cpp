@@ -35,7 +35,7 @@ namespace {
 
 using testing::ElementsAre;
 
-constexpr EFI_GUID kSystemAccessGuid = {
+constexpr EFI_GUID kSystemAccessVariableGuid = {
     0xE770BB69, 0xBCB4, 0x4D04, {0x9E, 0x97, 0x23, 0xFF, 0x94, 0x56, 0xFE, 0xAC}};
 constexpr EFI_GUID kShellFileGuid = {
     0xC57AD6B7, 0x0515, 0x40A8, {0x9D, 0x21, 0x55, 0x16, 0x52, 0x85, 0x4E, 0x37}};
@@ -214,17 +214,18 @@ TEST_F(BoardForms, ListTemplatesNameTheirLists) {
 TEST_F(BoardForms, AnAdministratorSeesOneAccessLevelRow) {
   // Setup's entry stores 0 for an administrator.
   const uint8_t administrator = 0;
-  ASSERT_EQ(RuntimeServices()->set_variable(u"SystemAccess", &kSystemAccessGuid, kScratchAttributes,
-                                            sizeof(administrator), &administrator),
-            EFI_SUCCESS);
+  ASSERT_EQ(
+      RuntimeServices()->set_variable(u"SystemAccess", &kSystemAccessVariableGuid,
+                                      kScratchAttributes, sizeof(administrator), &administrator),
+      EFI_SUCCESS);
   EnterSetup();
   EXPECT_EQ(ShownAccessLevels(), std::vector<EFI_STRING_ID>{kBsAccessAdministrator});
 }
 
 TEST_F(BoardForms, AUserSeesOneAccessLevelRow) {
   const uint8_t user = 1;
-  ASSERT_EQ(RuntimeServices()->set_variable(u"SystemAccess", &kSystemAccessGuid, kScratchAttributes,
-                                            sizeof(user), &user),
+  ASSERT_EQ(RuntimeServices()->set_variable(u"SystemAccess", &kSystemAccessVariableGuid,
+                                            kScratchAttributes, sizeof(user), &user),
             EFI_SUCCESS);
   EnterSetup();
   EXPECT_EQ(ShownAccessLevels(), std::vector<EFI_STRING_ID>{kBsAccessUser});
@@ -232,8 +233,8 @@ TEST_F(BoardForms, AUserSeesOneAccessLevelRow) {
 
 TEST_F(BoardForms, AUserSessionSeesAdministratorSettingsGrayedOut) {
   const uint8_t user = 1;
-  ASSERT_EQ(RuntimeServices()->set_variable(u"SystemAccess", &kSystemAccessGuid, kScratchAttributes,
-                                            sizeof(user), &user),
+  ASSERT_EQ(RuntimeServices()->set_variable(u"SystemAccess", &kSystemAccessVariableGuid,
+                                            kScratchAttributes, sizeof(user), &user),
             EFI_SUCCESS);
   EnterSetup();
   EXPECT_EQ(EvaluateControlConditions(ControlWithPrompt(kMainForm, kBsAdministratorPassword)),

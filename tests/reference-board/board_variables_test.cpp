@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr EFI_GUID kDefaultsGuid = {
+constexpr EFI_GUID kDefaultsImageGuid = {
     0x4599D26F, 0x1A11, 0x49B8, {0xB9, 0x1F, 0x85, 0x87, 0x45, 0xCF, 0xF8, 0x24}};
 constexpr uint32_t kNonVolatile = 0x7;
 
@@ -35,32 +35,32 @@ class BoardVariables : public FirmwareTest {
 
 TEST_F(BoardVariables, AFreshMachineGetsEveryVariableAtItsSize) {
   ASSERT_EQ(CreateBoardVariables(RuntimeServices()), EFI_SUCCESS);
-  const std::vector<uint8_t> setup = Read(u"Setup", kBoardSetupGuid);
+  const std::vector<uint8_t> setup = Read(u"Setup", kSetupVariableGuid);
   ASSERT_EQ(setup.size(), 455u);
   EXPECT_EQ(setup[offsetof(BOARD_SETUP, start_in_qx)], 1) << "setup opens on the QX page";
   EXPECT_EQ(setup[offsetof(BOARD_SETUP, tab_slides_off)], 0) << "the tabs slide";
-  EXPECT_GE(Read(u"ZFan", kBoardSetupGuid).size(), 34u);
-  EXPECT_GE(Read(u"ZFanConfig", kBoardSetupGuid).size(), 56u);
+  EXPECT_GE(Read(u"ZFan", kSetupVariableGuid).size(), 34u);
+  EXPECT_GE(Read(u"ZFanConfig", kSetupVariableGuid).size(), 56u);
   EXPECT_GE(Read(u"VARSTORE_OCMR_SETTINGS_NAME", kOcmrSettingsGuid).size(), 14u);
-  EXPECT_FALSE(Read(u"StdDefaults", kDefaultsGuid).empty());
+  EXPECT_FALSE(Read(u"StdDefaults", kDefaultsImageGuid).empty());
 }
 
 TEST_F(BoardVariables, ChangedSettingsSurviveTheNextStart) {
   BOARD_SETUP changed = DefaultBoardSetup();
   changed.start_in_qx = 0;
-  ASSERT_EQ(RuntimeServices()->set_variable(u"Setup", &kBoardSetupGuid, kNonVolatile,
+  ASSERT_EQ(RuntimeServices()->set_variable(u"Setup", &kSetupVariableGuid, kNonVolatile,
                                             sizeof(changed), &changed),
             EFI_SUCCESS);
   ASSERT_EQ(CreateBoardVariables(RuntimeServices()), EFI_SUCCESS);
-  EXPECT_EQ(Read(u"Setup", kBoardSetupGuid)[offsetof(BOARD_SETUP, start_in_qx)], 0);
+  EXPECT_EQ(Read(u"Setup", kSetupVariableGuid)[offsetof(BOARD_SETUP, start_in_qx)], 0);
 }
 
 TEST_F(BoardVariables, AFailedWriteIsReportedAndTheOthersAreStillWritten) {
   firmware().variables().FailNthWrite(1, EFI_OUT_OF_RESOURCES);
   EXPECT_EQ(CreateBoardVariables(RuntimeServices()), EFI_OUT_OF_RESOURCES);
-  EXPECT_TRUE(Read(u"Setup", kBoardSetupGuid).empty());
-  EXPECT_EQ(Read(u"ZFan", kBoardSetupGuid).size(), sizeof(BOARD_FAN_SETTINGS));
-  EXPECT_FALSE(Read(u"StdDefaults", kDefaultsGuid).empty());
+  EXPECT_TRUE(Read(u"Setup", kSetupVariableGuid).empty());
+  EXPECT_EQ(Read(u"ZFan", kSetupVariableGuid).size(), sizeof(BOARD_FAN_SETTINGS));
+  EXPECT_FALSE(Read(u"StdDefaults", kDefaultsImageGuid).empty());
 }
 
 TEST_F(BoardVariables, TheDefaultsImageHoldsTheShippedValues) {
@@ -71,9 +71,9 @@ TEST_F(BoardVariables, TheDefaultsImageHoldsTheShippedValues) {
     const EFI_GUID& guid;
     size_t size;
   } kVariables[] = {
-      {u"Setup", kBoardSetupGuid, sizeof(BOARD_SETUP)},
-      {u"ZFan", kBoardSetupGuid, sizeof(BOARD_FAN_SETTINGS)},
-      {u"ZFanConfig", kBoardSetupGuid, sizeof(BOARD_FAN_CURVES)},
+      {u"Setup", kSetupVariableGuid, sizeof(BOARD_SETUP)},
+      {u"ZFan", kSetupVariableGuid, sizeof(BOARD_FAN_SETTINGS)},
+      {u"ZFanConfig", kSetupVariableGuid, sizeof(BOARD_FAN_CURVES)},
       {u"VARSTORE_OCMR_SETTINGS_NAME", kOcmrSettingsGuid, sizeof(BOARD_OCMR_SETTINGS)},
   };
   for (const auto& variable : kVariables) {
@@ -82,7 +82,7 @@ TEST_F(BoardVariables, TheDefaultsImageHoldsTheShippedValues) {
     EXPECT_EQ(record->data.size(), variable.size);
   }
   const BOARD_SETUP defaults = DefaultBoardSetup();
-  const std::optional<NVAR_RECORD> setup = FindNvarRecord(u"Setup", kBoardSetupGuid, view);
+  const std::optional<NVAR_RECORD> setup = FindNvarRecord(u"Setup", kSetupVariableGuid, view);
   ASSERT_TRUE(setup.has_value());
   EXPECT_EQ(std::memcmp(setup->data.data(), &defaults, sizeof(defaults)), 0);
 }

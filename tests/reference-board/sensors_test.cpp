@@ -9,14 +9,12 @@
 #include "reference-board/drivers/sensors/board_info.h"
 #include "reference-board/drivers/sensors/fan_calibration.h"
 #include "tests/fake/firmware_test.h"
+#include "uefi/board_contract.h"
 #include "uefi/configuration_table.h"
 
 namespace {
 
 using REGS = FAN_CURVE_REGISTERS;
-
-constexpr EFI_GUID kSetupGuid = {
-    0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
 
 TEST(FanRegisterFile, DutyFollowsTheProgrammedCurveAndTheFanStallsBelowItsMinimum) {
   FanRegisterFile fans;
@@ -253,7 +251,7 @@ TEST_F(BoardSensors, ACalibrationRequestStoresEachFansLowestDutyAndLeavesTheCurv
   ASSERT_NE(data, nullptr);
   // The CPU fan stalls below 51 of 255 (20 %), the chassis fan below 77 (30 %).
   EXPECT_EQ(data->data, (std::vector<uint8_t>{20, 30}));
-  const auto* flag = firmware().variables().Find(kFanCalibrateFlagName, kSetupGuid);
+  const auto* flag = firmware().variables().Find(kFanCalibrateFlagName, kSetupVariableGuid);
   ASSERT_NE(flag, nullptr);
   EXPECT_EQ(flag->data, (std::vector<uint8_t>{2, 0, 0, 0, 2, 0, 0, 0}));
   for (uint8_t reg = REGS::kControl; reg < REGS::kControl + 2 * REGS::kChannelStride; ++reg) {

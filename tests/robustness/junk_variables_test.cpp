@@ -12,6 +12,7 @@
 #include "post/flow/post_flow.h"
 #include "reference-board/forms/board_variables.h"
 #include "tests/monkey/board_setup.h"
+#include "uefi/board_contract.h"
 #include "uefi/global_variable.h"
 #include "uefi/simple_text.h"
 
@@ -24,8 +25,6 @@ constexpr EFI_GUID kSetupValuesGuid = {
     0x6E9A738A, 0x0E1F, 0x4173, {0x87, 0x53, 0xF8, 0x54, 0xFF, 0x80, 0x8B, 0xBE}};
 constexpr EFI_GUID kBootFlowGuid = {
     0xEF152FB4, 0x7B2F, 0x427D, {0xBD, 0xB4, 0x7E, 0x0A, 0x05, 0x82, 0x6E, 0x64}};
-constexpr EFI_GUID kNetworkStackGuid = {
-    0xd1405d16, 0x7afc, 0x4695, {0xbb, 0x12, 0x41, 0x45, 0x9d, 0x36, 0x95, 0xa2}};
 constexpr EFI_GUID kLegacyDevOrderGuid = {
     0xA56074DB, 0x65FE, 0x45F7, {0xBD, 0x21, 0x2D, 0x2B, 0xDD, 0x8E, 0x96, 0x52}};
 // Long junk fills most of what the store takes for one variable.
@@ -39,14 +38,14 @@ struct READ_VARIABLE {
 };
 
 const READ_VARIABLE kReadVariables[] = {
-    {u"Setup", kBoardSetupGuid},
-    {u"ZFan", kBoardSetupGuid},
-    {u"ZFanConfig", kBoardSetupGuid},
-    {u"SetupHWMFeatures", kBoardSetupGuid},
+    {u"Setup", kSetupVariableGuid},
+    {u"ZFan", kSetupVariableGuid},
+    {u"ZFanConfig", kSetupVariableGuid},
+    {u"SetupHWMFeatures", kSetupVariableGuid},
     {u"VARSTORE_OCMR_SETTINGS_NAME", kOcmrSettingsGuid},
-    {u"QPick", kQuickPicksVariableGuid},
-    {u"CheckFavDelAll", kQuickPicksVariableGuid},
-    {u"BiosEventLog", kBiosEventLogGuid},
+    {u"QPick", kSetupUtilityVariableGuid},
+    {u"CheckFavDelAll", kSetupUtilityVariableGuid},
+    {u"BiosEventLog", kSetupUtilityVariableGuid},
     {u"DudezIdUzored", kFlashUpdateRequestGuid},
     {u"BootOrder", kGlobalVariableGuid},
     {u"Boot0001", kGlobalVariableGuid},
@@ -58,7 +57,7 @@ const READ_VARIABLE kReadVariables[] = {
     {u"OsIndications", kGlobalVariableGuid},
     {u"SetupTimeout", kSetupValuesGuid},
     {u"BootFlow", kBootFlowGuid},
-    {u"NetworkStackVar", kNetworkStackGuid},
+    {u"NetworkStackVar", kNetworkStackVariableGuid},
     {u"LegacyDevOrder", kLegacyDevOrderGuid},
 };
 

@@ -14,8 +14,8 @@ namespace {
 BOARD_SETUP* CachedSetup(SETUP_SERVICE_PROTOCOL* service) {
   void* buffer = nullptr;
   UINTN size = 0;
-  if (EFI_ERROR(
-          service->find_variable_by_name(kBoardSetupVariable, &kBoardSetupGuid, &buffer, &size)) ||
+  if (EFI_ERROR(service->find_variable_by_name(kBoardSetupVariable, &kSetupVariableGuid, &buffer,
+                                               &size)) ||
       size < sizeof(BOARD_SETUP)) {
     return nullptr;
   }

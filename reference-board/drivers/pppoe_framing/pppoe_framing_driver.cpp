@@ -51,7 +51,7 @@ struct CARD {
 EFI_BOOT_SERVICES* gBoot = nullptr;
 CARD gCards[kMaxCards];
 size_t gCardCount = 0;
-const PPPOE_SESSION_RECORD* gRecord = nullptr;
+const VornPppoeData* gRecord = nullptr;
 
 CARD* CardOf(EFI_SIMPLE_NETWORK_PROTOCOL* snp) {
   for (size_t i = 0; i < gCardCount; ++i) {
@@ -62,13 +62,13 @@ CARD* CardOf(EFI_SIMPLE_NETWORK_PROTOCOL* snp) {
 
 // The session that this card carries, or none. The record appears when the client's first
 // session opens and stays, updated in place, for later ones.
-const PPPOE_SESSION_RECORD* SessionOf(const CARD& card) {
+const VornPppoeData* SessionOf(const CARD& card) {
   if (gRecord == nullptr) {
     void* record = nullptr;
-    if (EFI_ERROR(gBoot->locate_protocol(&kPppoeSessionRecordGuid, nullptr, &record))) {
+    if (EFI_ERROR(gBoot->locate_protocol(&kVornPppoeDataGuid, nullptr, &record))) {
       return nullptr;
     }
-    gRecord = static_cast<const PPPOE_SESSION_RECORD*>(record);
+    gRecord = static_cast<const VornPppoeData*>(record);
   }
   if (gRecord == nullptr || gRecord->valid != 1 || card.snp->mode == nullptr ||
       std::memcmp(gRecord->client_address, card.snp->mode->current_address.addr, kMacBytes) != 0) {
@@ -81,7 +81,7 @@ uint16_t EtherTypeOf(const uint8_t* frame) {
   return static_cast<uint16_t>(frame[kEtherTypeOffset] << 8 | frame[kEtherTypeOffset + 1]);
 }
 
-EFI_STATUS SendInSession(CARD& card, const PPPOE_SESSION_RECORD& record, ByteSpan ipv4,
+EFI_STATUS SendInSession(CARD& card, const VornPppoeData& record, ByteSpan ipv4,
                          void* callers_buffer) {
   IN_FLIGHT* slot = std::find_if(std::begin(card.in_flight), std::end(card.in_flight),
                                  [](const IN_FLIGHT& in_flight) { return !in_flight.busy; });
@@ -99,8 +99,7 @@ EFI_STATUS SendInSession(CARD& card, const PPPOE_SESSION_RECORD& record, ByteSpa
 
 // An address request is answered as if the concentrator held every address; the request itself
 // never leaves.
-EFI_STATUS AnswerArp(CARD& card, const PPPOE_SESSION_RECORD& record, ByteSpan arp,
-                     void* callers_buffer) {
+EFI_STATUS AnswerArp(CARD& card, const VornPppoeData& record, ByteSpan arp, void* callers_buffer) {
   if (card.answered_count == kFramesInFlight) return EFI_NOT_READY;
   if (card.reply_count < kQueuedReplies) {
     REPLY& reply = card.replies[card.reply_count];
@@ -119,7 +118,7 @@ EFI_STATUS EFIAPI Transmit(EFI_SIMPLE_NETWORK_PROTOCOL* self, UINTN header_size,
   CARD* card = CardOf(self);
   if (card == nullptr) return EFI_DEVICE_ERROR;
   RaisedTpl raised(gBoot, TPL_NOTIFY);
-  const PPPOE_SESSION_RECORD* record = SessionOf(*card);
+  const VornPppoeData* record = SessionOf(*card);
   if (record != nullptr && buffer != nullptr && buffer_size >= kEthernetHeaderBytes &&
       (header_size == 0 || (header_size == kEthernetHeaderBytes && protocol != nullptr))) {
     const auto* bytes = static_cast<const uint8_t*>(buffer);
@@ -190,7 +189,7 @@ EFI_STATUS EFIAPI Receive(EFI_SIMPLE_NETWORK_PROTOCOL* self, UINTN* header_size,
   const EFI_STATUS status =
       card->receive(self, header_size, buffer_size, buffer, source, destination, protocol);
   if (EFI_ERROR(status)) return status;
-  const PPPOE_SESSION_RECORD* record = SessionOf(*card);
+  const VornPppoeData* record = SessionOf(*card);
   if (record == nullptr) return status;
   const std::optional<ByteSpan> ipv4 = UnframeIpv4(*record, ByteSpan(bytes, *buffer_size));
   if (!ipv4) return status;

@@ -46,8 +46,7 @@ void EthernetHeader(ByteWriter& writer, const uint8_t* destination, const uint8_
 
 }  // namespace
 
-std::optional<size_t> FrameIpv4(const PPPOE_SESSION_RECORD& record, ByteSpan ipv4,
-                                MutableByteSpan out) {
+std::optional<size_t> FrameIpv4(const VornPppoeData& record, ByteSpan ipv4, MutableByteSpan out) {
   if (ipv4.size() > kSessionMtu) return std::nullopt;
   ByteWriter writer(out);
   EthernetHeader(writer, record.server_address, record.client_address, kEtherTypeSession);
@@ -61,7 +60,7 @@ std::optional<size_t> FrameIpv4(const PPPOE_SESSION_RECORD& record, ByteSpan ipv
   return writer.Position();
 }
 
-std::optional<ByteSpan> UnframeIpv4(const PPPOE_SESSION_RECORD& record, ByteSpan frame) {
+std::optional<ByteSpan> UnframeIpv4(const VornPppoeData& record, ByteSpan frame) {
   ByteReader reader(frame);
   const ByteSpan destination = reader.Bytes(kMacBytes);
   const ByteSpan source = reader.Bytes(kMacBytes);
@@ -84,8 +83,7 @@ std::optional<ByteSpan> UnframeIpv4(const PPPOE_SESSION_RECORD& record, ByteSpan
   return ipv4;
 }
 
-std::optional<size_t> ArpReply(const PPPOE_SESSION_RECORD& record, ByteSpan arp,
-                               MutableByteSpan out) {
+std::optional<size_t> ArpReply(const VornPppoeData& record, ByteSpan arp, MutableByteSpan out) {
   if (arp.size() < sizeof(ARP_PACKET)) return std::nullopt;
   ARP_PACKET request;
   std::memcpy(&request, arp.data(), sizeof(request));

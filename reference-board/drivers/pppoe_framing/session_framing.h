@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/byte_reader.h"
-#include "reference-board/drivers/pppoe_framing/pppoe_session_record.h"
+#include "uefi/pppoe_session_record.h"
 
 inline constexpr size_t kEthernetHeaderBytes = 14;
 inline constexpr size_t kSessionHeaderBytes = 8;  // PPPoE header and PPP protocol number
@@ -21,15 +21,13 @@ inline constexpr uint16_t kEtherTypeSession = 0x8864;
 
 // The session frame that carries `ipv4` (an IPv4 packet without its Ethernet header) into
 // `out`; its size, or nothing when the packet passes the session's MTU or `out` is too small.
-std::optional<size_t> FrameIpv4(const PPPOE_SESSION_RECORD& record, ByteSpan ipv4,
-                                MutableByteSpan out);
+std::optional<size_t> FrameIpv4(const VornPppoeData& record, ByteSpan ipv4, MutableByteSpan out);
 
 // The IPv4 packet inside `frame` when it is a session frame of this session, from the
 // concentrator to this card, carrying IPv4; nothing for every other frame.
-std::optional<ByteSpan> UnframeIpv4(const PPPOE_SESSION_RECORD& record, ByteSpan frame);
+std::optional<ByteSpan> UnframeIpv4(const VornPppoeData& record, ByteSpan frame);
 
 // The reply to an ARP request (`arp`, after the Ethernet header) that names the concentrator
 // as the holder of the asked address, as a whole Ethernet frame in `out`; nothing when `arp`
 // is not an Ethernet/IPv4 request, or is a probe or announcement of the sender's own address.
-std::optional<size_t> ArpReply(const PPPOE_SESSION_RECORD& record, ByteSpan arp,
-                               MutableByteSpan out);
+std::optional<size_t> ArpReply(const VornPppoeData& record, ByteSpan arp, MutableByteSpan out);

@@ -3,13 +3,12 @@
 #include <array>
 
 #include "reference-board/common/board_log.h"
+#include "uefi/board_contract.h"
 
 namespace {
 
 using REGS = FAN_CURVE_REGISTERS;
 
-constexpr EFI_GUID kSetupVariableGuid = {
-    0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
 constexpr uint32_t kStoredVariable =
     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
 constexpr int kFullPercent = 100;

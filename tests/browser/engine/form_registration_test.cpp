@@ -16,6 +16,7 @@
 #include "tests/browser/support/engine_test.h"
 #include "tests/fake/hii_package_builder.h"
 #include "tests/fake/variables.h"
+#include "uefi/board_contract.h"
 #include "uefi/ifr_builder.h"
 
 namespace {
@@ -264,8 +265,6 @@ TEST_F(FormRegistration, TwoUpdatesInOneQueueAreAppliedAsTheLastOne) {
 // plain one) and a numeric with a refresh group.
 class BuiltPagesOfALiveFormSet : public FormRegistration {
  protected:
-  static constexpr EFI_GUID kPlatformFormSet = {
-      0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
   static constexpr EFI_GUID kRefreshGroup = {0x66666666, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
   static constexpr uint16_t kPlatformFormSetIndex = 1;
   static constexpr uint16_t kPlatformClass = 1;
@@ -304,7 +303,7 @@ TEST_F(BuiltPagesOfALiveFormSet, TakeTheirCheckboxKindAndRefreshEventFromTheLive
   ASSERT_NE(chosen, 0u);
 
   IfrPackageBuilder b;
-  b.FormSet(kPlatformFormSet, kTitle, kHelp).FormSetClass(kPlatformClass);
+  b.FormSet(kSetupFormSetGuid, kTitle, kHelp).FormSetClass(kPlatformClass);
   b.Form(page.form_id, kTitle);
   const size_t box = b.Position();
   b.Checkbox({.prompt = kTitle, .id = kBoxQuestion}).Guid(kVendorCheckboxGuid).End();

@@ -13,6 +13,7 @@
 #include "tests/browser/support/engine_test.h"
 #include "tests/fake/ffs_builder.h"
 #include "tests/fake/hii_database.h"
+#include "uefi/board_contract.h"
 #include "uefi/form_browser.h"
 #include "uefi/post_manager.h"
 #include "uefi/simple_text.h"
@@ -21,8 +22,6 @@ namespace {
 
 constexpr EFI_GUID kForeignSectionGuid = {
     0x2EBE0275, 0x6458, 0x4AF9, {0x91, 0xED, 0xD3, 0xF4, 0xED, 0xB1, 0x00, 0xAA}};
-constexpr EFI_GUID kPlatformFormSetGuid = {
-    0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
 constexpr uint16_t kBootFlowForm = 10004;
 constexpr UINTN kBootFlowPage = 3;
 constexpr size_t kVariableSlots = 55;  // the fixed slots; the platform's own variables follow
@@ -85,7 +84,7 @@ TEST_F(SetupBrowserEntryTest, LoadsTheSetupDataAfterAForeignSection) {
   const auto* formset = reinterpret_cast<const FORMSET_GUID_ENTRY*>(
       reinterpret_cast<uint8_t*>(gSetupTables.formset_list) +
       gSetupTables.formset_list->Offsets()[1]);
-  EXPECT_EQ(formset->guid, kPlatformFormSetGuid);
+  EXPECT_EQ(formset->guid, kSetupFormSetGuid);
   EXPECT_EQ(formset->form_class, 1);
   EXPECT_EQ(gSetupTables.package_lengths[0].package_length, 0u);
 

@@ -22,13 +22,12 @@
 #include "tests/browser/support/engine_test.h"
 #include "tests/fake/hii_package_builder.h"
 #include "tests/fake/variables.h"
+#include "uefi/board_contract.h"
 #include "uefi/global_variable.h"
 #include "uefi/ifr_builder.h"
 
 namespace {
 
-constexpr EFI_GUID kSetupGuid = {
-    0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
 constexpr EFI_GUID kPasswordGuid = {
     0xC811FA38, 0x42C8, 0x4579, {0xA9, 0xBB, 0x60, 0xE9, 0x4E, 0xDD, 0xFB, 0x34}};
 constexpr EFI_GUID kBootOrderChanged = {
@@ -52,7 +51,7 @@ struct STORED_AT_EVENT {
 };
 void EFIAPI NoteStoredByte(EFI_EVENT, void* context) {
   auto* note = static_cast<STORED_AT_EVENT*>(context);
-  const FakeVariableStore::VARIABLE* setup = note->store->Find(u"Setup", kSetupGuid);
+  const FakeVariableStore::VARIABLE* setup = note->store->Find(u"Setup", kSetupVariableGuid);
   note->fast_boot = setup == nullptr ? -1 : setup->data.at(kFastBootOffset);
 }
 
@@ -61,7 +60,8 @@ class Values : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     gOrderChanges = 0;
-    firmware().variables().Put(u"Setup", kSetupGuid, kNvAttributes, std::vector<uint8_t>(16, 0));
+    firmware().variables().Put(u"Setup", kSetupVariableGuid, kNvAttributes,
+                               std::vector<uint8_t>(16, 0));
   }
   void TearDown() override {
     gBootOptions = nullptr;
@@ -78,7 +78,7 @@ class Values : public EngineTest {
     const FakeVariableStore::VARIABLE* variable = firmware().variables().Find(name, guid);
     return variable == nullptr ? std::vector<uint8_t>{} : variable->data;
   }
-  uint8_t StoredSetupByte(UINTN offset) { return Stored(u"Setup", kSetupGuid).at(offset); }
+  uint8_t StoredSetupByte(UINTN offset) { return Stored(u"Setup", kSetupVariableGuid).at(offset); }
   uint8_t CachedSetupByte(UINTN offset) {
     uint8_t value = 0;
     EXPECT_EQ(GetSetupValue(kSetupSlot, offset, 1, &value, false), EFI_SUCCESS);
@@ -262,7 +262,7 @@ TEST_F(Values, StoredDefaultsFillMissingValuesAndNeverThePasswords) {
   firmware().variables().Put(u"OkaZubSetup", kPasswordGuid, 3, passwords);
   std::vector<uint8_t> setup_default(16, 0);
   setup_default[kFastBootOffset] = 2;
-  std::vector<uint8_t> image = NvarImage("Setup", kSetupGuid, setup_default);
+  std::vector<uint8_t> image = NvarImage("Setup", kSetupVariableGuid, setup_default);
   const std::vector<uint8_t> password_default(81, 0x55);
   const std::vector<uint8_t> second = NvarImage("OkaZubSetup", kPasswordGuid, password_default);
   image.insert(image.end(), second.begin(), second.end());

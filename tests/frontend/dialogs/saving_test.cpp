@@ -26,6 +26,7 @@
 #include "gui/framework/view.h"
 #include "tests/browser/support/forms_fixture.h"
 #include "tests/gui/gui_stage.h"
+#include "uefi/board_contract.h"
 #include "uefi/ifr_builder.h"
 
 namespace {
@@ -33,8 +34,6 @@ namespace {
 using testing::ElementsAre;
 
 // One of the board's own form sets, whose settings the summary lists.
-constexpr EFI_GUID kBoardFormSet = {
-    0x7B59104A, 0xC00D, 0x4158, {0x87, 0xFF, 0xF0, 0x4D, 0x63, 0x96, 0xA9, 0x15}};
 constexpr EFI_VARSTORE_ID kStore = 5;
 constexpr EFI_QUESTION_ID kX = 1;
 constexpr EFI_QUESTION_ID kLimit = 2;
@@ -76,7 +75,7 @@ class Saving : public FormsFixture {
   // while X is On.
   void ParseForms(bool refuse = false, bool nvram_store = false) {
     IfrPackageBuilder b;
-    b.FormSet(kBoardFormSet, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+    b.FormSet(kSetupFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
     if (nvram_store) b.VarStoreEfi(kNvramStoreGuid, kNvramStore, kNvAttributes, 4, "Nv");
     b.Form(9, kTitle);
     b.End();
@@ -163,7 +162,7 @@ class Saving : public FormsFixture {
   }
 
   std::vector<std::u16string> StoredLog() {
-    const auto* log = firmware().variables().Find(kBiosEventLogName, kBiosEventLogGuid);
+    const auto* log = firmware().variables().Find(kBiosEventLogName, kSetupUtilityVariableGuid);
     return log != nullptr ? DecodeEventLog(log->data) : std::vector<std::u16string>{};
   }
 

@@ -67,7 +67,7 @@ class DriverHealthPage : public BoardScenario {
 
   static void OpenDriverHealthPage() {
     UINTN page = 0;
-    ASSERT_EQ(FindPageByFormSet(kBoardFormSetGuid, kDriverHealthForm, &page), EFI_SUCCESS);
+    ASSERT_EQ(FindPageByFormSet(kSetupFormSetGuid, kDriverHealthForm, &page), EFI_SUCCESS);
     GoToPage(page);
   }
 

@@ -75,7 +75,7 @@ class TypedValues : public BoardScenario {
     ASSERT_NE(ok, nullptr);
     OnSaveSummaryOk(ok->record, 0);
   }
-  std::vector<uint8_t> StoredSetup() { return Stored(kBoardSetupVariable, kBoardSetupGuid); }
+  std::vector<uint8_t> StoredSetup() { return Stored(kBoardSetupVariable, kSetupVariableGuid); }
 };
 
 struct TYPED_CASE {

@@ -78,8 +78,6 @@ using testing::Contains;
 using testing::ElementsAre;
 using testing::IsSupersetOf;
 
-constexpr UINTN kSetupByteQxMode = 436;
-constexpr UINTN kSetupByteTuning = 437;
 constexpr uint8_t kTuningPowerSaving = 0;  // the board's default
 constexpr uint8_t kTuningNormal = 1;
 constexpr uint8_t kTuningOptimal = 2;
@@ -132,7 +130,7 @@ class QxPage : public EngineTest {
                           {511, u"Cancel"},
                           {520, u"Storage on or off"}}}});
     ASSERT_EQ(CreateBoardVariables(SystemTable()->runtime_services), EFI_SUCCESS);
-    SetStoredSetupByte(kSetupByteQxMode, 1);
+    SetStoredSetupByte(kSetupStartInQxOffset, 1);
     ASSERT_EQ(StartEngine(), EFI_SUCCESS);
     InstallBoardForms();
     firmware().protocols().InstallPlatformProtocol(nullptr, kCpuInfoProtocolGuid, &cpu_);
@@ -155,12 +153,12 @@ class QxPage : public EngineTest {
 
   void SetStoredSetupByte(UINTN offset, uint8_t value) {
     const FakeVariableStore::VARIABLE* setup =
-        firmware().variables().Find(u"Setup", kBoardSetupGuid);
+        firmware().variables().Find(u"Setup", kSetupVariableGuid);
     ASSERT_NE(setup, nullptr);
     ASSERT_LT(offset, setup->data.size());
     std::vector<uint8_t> data = setup->data;
     data[offset] = value;
-    firmware().variables().Put(u"Setup", kBoardSetupGuid, setup->attributes, std::move(data));
+    firmware().variables().Put(u"Setup", kSetupVariableGuid, setup->attributes, std::move(data));
   }
   uint8_t StoredByte(const CHAR16* name, const EFI_GUID& guid, UINTN offset) {
     const FakeVariableStore::VARIABLE* variable = firmware().variables().Find(name, guid);
@@ -293,18 +291,18 @@ TEST_F(QxPage, AQuestionAskedAgainStillNamesItsButtons) {
 }
 
 TEST_F(QxPage, TheNextTuningProfileIsStoredWithItsMemoryTuningWhenSaved) {
-  SetStoredSetupByte(kSetupByteTuning, kTuningNormal);
+  SetStoredSetupByte(kSetupTuningProfileOffset, kTuningNormal);
   std::vector<std::u16string> shown;
   RunSetup([&] {
     Click(kQxTuningName);
     shown = ShownTexts();
-    EXPECT_EQ(StoredByte(u"Setup", kBoardSetupGuid, kSetupByteTuning), kTuningNormal)
+    EXPECT_EQ(StoredByte(u"Setup", kSetupVariableGuid, kSetupTuningProfileOffset), kTuningNormal)
         << "nothing is stored before the save";
     OnSaveExitKey();
     PressSummaryOk();
   });
   EXPECT_THAT(shown, Contains(u"Vorn Optimal"));
-  EXPECT_EQ(StoredByte(u"Setup", kBoardSetupGuid, kSetupByteTuning), kTuningOptimal);
+  EXPECT_EQ(StoredByte(u"Setup", kSetupVariableGuid, kSetupTuningProfileOffset), kTuningOptimal);
   EXPECT_EQ(StoredByte(kOcmrSettingsVariable, kOcmrSettingsGuid,
                        offsetof(BOARD_OCMR_SETTINGS, memory_profile)),
             1);
@@ -315,20 +313,20 @@ TEST_F(QxPage, TheNextTuningProfileIsStoredWithItsMemoryTuningWhenSaved) {
 
 // A save asked for over the page stores the profile the arrows chose.
 TEST_F(QxPage, SaveAndExitStoresTheChosenProfile) {
-  SetStoredSetupByte(kSetupByteTuning, kTuningNormal);
+  SetStoredSetupByte(kSetupTuningProfileOffset, kTuningNormal);
   RunSetup([&] {
     Click(kQxTuningName);
     ConfirmSaveAndExit();
     ASSERT_EQ(gCurrentTree, gConfirmDialog);
     OnConfirmOk(FindNodeByOwnId(gConfirmDialog, kConfirmOkId)->record, 0);
   });
-  EXPECT_EQ(StoredByte(u"Setup", kBoardSetupGuid, kSetupByteTuning), kTuningOptimal);
+  EXPECT_EQ(StoredByte(u"Setup", kSetupVariableGuid, kSetupTuningProfileOffset), kTuningOptimal);
 }
 
 // A cancelled summary leaves the chosen profile out of the settings that a later save stores.
 TEST_F(QxPage, ACancelledSummaryLeavesTheProfileOutOfTheSettings) {
   constexpr int32_t kSummaryCancel = 40969;
-  SetStoredSetupByte(kSetupByteTuning, kTuningNormal);
+  SetStoredSetupByte(kSetupTuningProfileOffset, kTuningNormal);
   bool reset_requested = true;
   RunSetup([&] {
     Click(kQxTuningName);
@@ -341,7 +339,7 @@ TEST_F(QxPage, ACancelledSummaryLeavesTheProfileOutOfTheSettings) {
     OnConfirmOk(FindNodeByOwnId(gConfirmDialog, kConfirmOkId)->record, 0);
   });
   EXPECT_FALSE(reset_requested);
-  EXPECT_EQ(StoredByte(u"Setup", kBoardSetupGuid, kSetupByteTuning), kTuningNormal);
+  EXPECT_EQ(StoredByte(u"Setup", kSetupVariableGuid, kSetupTuningProfileOffset), kTuningNormal);
 }
 
 TEST_F(QxPage, BothProfilePicturesFadeToTheNextProfile) {
@@ -379,7 +377,7 @@ TEST_F(QxPage, TheProfileNameTakesTheProfilesColour) {
     uint8_t stored;
     uint32_t colour;
   } cases[] = {{0, 0xFF6CE55A}, {kTuningNormal, 0xFFFFFFFF}, {kTuningOptimal, 0xFFFF0037}};
-  SetStoredSetupByte(kSetupByteTuning, kTuningNormal);
+  SetStoredSetupByte(kSetupTuningProfileOffset, kTuningNormal);
   std::vector<std::vector<uint32_t>> colours;
   RunSetup([&] {
     CWidget* name = FindNodeByOwnId(gQxPageRoot, kQxTuningName)->widget;
@@ -398,10 +396,9 @@ TEST_F(QxPage, TheProfileNameTakesTheProfilesColour) {
 
 // With "Setup" byte 245 at 1 the storage column keeps its title and lists no port.
 TEST_F(QxPage, SetupByte245LeavesTheStorageListEmpty) {
-  constexpr UINTN kSetupBytePortLinesOff = 245;
   constexpr int32_t kStorageTitle = 45115;
   constexpr int32_t kPortList = 45114;
-  SetStoredSetupByte(kSetupBytePortLinesOff, 1);
+  SetStoredSetupByte(kSetupPortLinesHiddenOffset, 1);
   bool title = false;
   bool lines = true;
   RunSetup([&] {
@@ -414,7 +411,7 @@ TEST_F(QxPage, SetupByte245LeavesTheStorageListEmpty) {
 }
 
 TEST_F(QxPage, MemoryTuningEditedOnThePagesShowsCustomizedWhichTheArrowsNeverReach) {
-  SetStoredSetupByte(kSetupByteTuning, kTuningNormal);
+  SetStoredSetupByte(kSetupTuningProfileOffset, kTuningNormal);
   std::vector<std::u16string> shown;
   std::vector<uint8_t> seen;
   RunSetup([&] {
@@ -440,7 +437,7 @@ TEST_F(QxPage, MemoryTuningEditedOnThePagesShowsCustomizedWhichTheArrowsNeverRea
 // The profile is chosen with the arrows beside its name by pointer, and with Left and Right while
 // its name has the focus.
 TEST_F(QxPage, TheArrowsAndTheNamesLeftAndRightKeysChooseTheProfile) {
-  SetStoredSetupByte(kSetupByteTuning, kTuningNormal);
+  SetStoredSetupByte(kSetupTuningProfileOffset, kTuningNormal);
   std::vector<uint8_t> seen;
   int32_t x = 0;
   int32_t y = 0;
@@ -536,7 +533,7 @@ TEST_F(QxPage, ThePageReadsItsTextsAgainWhenItIsShownAgain) {
 }
 
 TEST_F(QxPage, F7SwitchesFromTheAdvancedModeToThePageAndBack) {
-  SetStoredSetupByte(kSetupByteQxMode, 0);
+  SetStoredSetupByte(kSetupStartInQxOffset, 0);
   std::vector<ITEM_NODE*> trees;
   ITEM_NODE* main_pages = nullptr;  // the Advanced mode's tree lives while setup runs
   gPostState = kPostSetupRunning;
@@ -556,7 +553,7 @@ TEST_F(QxPage, F7SwitchesFromTheAdvancedModeToThePageAndBack) {
 
 // F7 twice comes back to the page and the row that had the focus.
 TEST_F(QxPage, F7TwiceReturnsToTheSamePageAndFocus) {
-  SetStoredSetupByte(kSetupByteQxMode, 0);
+  SetStoredSetupByte(kSetupStartInQxOffset, 0);
   constexpr uint16_t kBootForm = 10015;
   ITEM_NODE* page = nullptr;
   CView* row = nullptr;
@@ -896,7 +893,7 @@ TEST_F(QxBootPriority, AHiddenOptionKeepsItsPlaceWhileTheShownOnesMove) {
 // what F10 stores.
 TEST_F(QxBootPriority, LoadOptimizedDefaultsShowsAndSavesTheDefaultProfileAndOrder) {
   GivenBootOptions();
-  SetStoredSetupByte(kSetupByteTuning, kTuningNormal);
+  SetStoredSetupByte(kSetupTuningProfileOffset, kTuningNormal);
   std::vector<std::u16string> shown;
   std::vector<uint16_t> buttons;
   uint8_t profile = 0xEE;
@@ -916,7 +913,8 @@ TEST_F(QxBootPriority, LoadOptimizedDefaultsShowsAndSavesTheDefaultProfileAndOrd
   EXPECT_EQ(profile, kTuningPowerSaving);
   EXPECT_THAT(shown, Contains(u"Power Saving"));
   EXPECT_THAT(buttons, ElementsAre(1, 2, 3));
-  EXPECT_EQ(StoredByte(u"Setup", kBoardSetupGuid, kSetupByteTuning), kTuningPowerSaving);
+  EXPECT_EQ(StoredByte(u"Setup", kSetupVariableGuid, kSetupTuningProfileOffset),
+            kTuningPowerSaving);
   EXPECT_EQ(StoredBootOrder(), (std::vector<uint8_t>{1, 0, 2, 0, 3, 0}));
 }
 
@@ -1194,7 +1192,7 @@ class Favourites : public QxPage {
  protected:
   void SetUp() override {
     QxPage::SetUp();
-    SetStoredSetupByte(kSetupByteQxMode, 0);
+    SetStoredSetupByte(kSetupStartInQxOffset, 0);
   }
   void ShowFavouritesTab() {
     ITEM_NODE* strip = FindNodeByOwnId(gMainPagesRoot, kFrameTabStrip);
@@ -1209,7 +1207,7 @@ class Favourites : public QxPage {
   }
   std::vector<QPICK_ENTRY> Stored() {
     const FakeVariableStore::VARIABLE* list =
-        firmware().variables().Find(kQuickPicksVariable, kQuickPicksVariableGuid);
+        firmware().variables().Find(kQuickPicksVariable, kSetupUtilityVariableGuid);
     std::vector<QPICK_ENTRY> entries;
     if (list == nullptr) return entries;
     entries.resize(list->data.size() / sizeof(QPICK_ENTRY));
@@ -1231,8 +1229,8 @@ TEST_F(Favourites, WithoutAStoredListTheTabListsTheDefaults) {
 }
 
 TEST_F(Favourites, AfterDeleteAllNoDefaultsAreAddedAndTheStoredListIsRead) {
-  firmware().variables().Put(kQuickPicksClearedVariable, kQuickPicksVariableGuid, 3, {1});
-  firmware().variables().Put(kQuickPicksVariable, kQuickPicksVariableGuid, 7,
+  firmware().variables().Put(kQuickPicksClearedVariable, kSetupUtilityVariableGuid, 3, {1});
+  firmware().variables().Put(kQuickPicksVariable, kSetupUtilityVariableGuid, 7,
                              {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 9});
   RunSetup([] {});
   ASSERT_EQ(gQuickPickCount, 2u) << "a partial entry at the end is cut";
@@ -1263,7 +1261,7 @@ TEST_F(Favourites, AControlAddedTwiceIsStoredOnceWhenSavedAndCanBeChangedOnTheTa
     }
     ASSERT_EQ(gQuickPickCount, before.size() + 1);
     EXPECT_FALSE(AddQuickPickEntry(gQuickPicks[gQuickPickCount - 1]));
-    EXPECT_EQ(StoredByte(kQuickPicksClearedVariable, kQuickPicksVariableGuid, 0), 0);
+    EXPECT_EQ(StoredByte(kQuickPicksClearedVariable, kSetupUtilityVariableGuid, 0), 0);
     ShowFavouritesTab();
     bool found = false;
     for (ITEM_NODE* row = FindNodeById(gCurrentPageNode, kStyleRow); row != nullptr;
@@ -1285,9 +1283,9 @@ TEST_F(Favourites, DeleteAllIsWrittenAtOnceAndRecoverDefaultBringsTheDefaultsBac
     defaults.assign(gQuickPicks, gQuickPicks + gQuickPickCount);
     DeleteAllQuickPicks(nullptr, 0);
     emptied = gQuickPickCount;
-    cleared.push_back(StoredByte(kQuickPicksClearedVariable, kQuickPicksVariableGuid, 0));
+    cleared.push_back(StoredByte(kQuickPicksClearedVariable, kSetupUtilityVariableGuid, 0));
     RecoverDefaultQuickPicks(nullptr, 0);
-    cleared.push_back(StoredByte(kQuickPicksClearedVariable, kQuickPicksVariableGuid, 0));
+    cleared.push_back(StoredByte(kQuickPicksClearedVariable, kSetupUtilityVariableGuid, 0));
   });
   EXPECT_EQ(emptied, 0u);
   EXPECT_THAT(cleared, ElementsAre(1, 0));
@@ -1337,7 +1335,7 @@ class QxFans : public QxPage {
   uint8_t CachedFanByte(UINTN offset) {
     void* zfan = nullptr;
     UINTN size = 0;
-    if (FindVariableByName(u"ZFan", &kBoardSetupGuid, &zfan, &size) != EFI_SUCCESS ||
+    if (FindVariableByName(u"ZFan", &kSetupVariableGuid, &zfan, &size) != EFI_SUCCESS ||
         offset >= size) {
       return 0xEE;
     }
@@ -1357,7 +1355,7 @@ TEST_F(QxFans, FullSpeedWritesFiveRegistersAndReachesNvramOnlyWhenSaved) {
     ApplyFanProfile(kFanIdCpu, kFanModeFullSpeed, nullptr, kFanUseTableA, 0);
     writes = controller_.writes;
     cached = CachedFanByte(0);
-    stored_before_save = StoredByte(u"ZFan", kBoardSetupGuid, 0);
+    stored_before_save = StoredByte(u"ZFan", kSetupVariableGuid, 0);
     OnSaveExitKey();
     PressSummaryOk();
   });
@@ -1366,7 +1364,7 @@ TEST_F(QxFans, FullSpeedWritesFiveRegistersAndReachesNvramOnlyWhenSaved) {
                 {0, 0x60, 0x80}, {0, 0x63, 0xFF}, {2, 0x11, 0}, {2, 0x15, 0}, {2, 0x19, 0}}));
   EXPECT_EQ(cached, 0);
   EXPECT_NE(stored_before_save, 0);
-  EXPECT_EQ(StoredByte(u"ZFan", kBoardSetupGuid, 0), 0);
+  EXPECT_EQ(StoredByte(u"ZFan", kSetupVariableGuid, 0), 0);
 }
 
 TEST_F(QxFans, TheTwoSlopeStandardCurveProgramsBothSlopesThenCommits) {
@@ -1418,8 +1416,8 @@ TEST_F(QxFans, ChassisTableBManualWithFanOffStopsTheFanBelowPointOne) {
   // The header is driven the table-B way.
   EXPECT_EQ(firmware().hardware().MmioByte(kHeaderMode) & kHeaderModeBit, kHeaderModeBit);
   EXPECT_EQ(firmware().hardware().MmioByte(kHeaderMode + 8) & kHeaderModeBit, 0);
-  EXPECT_EQ(StoredByte(u"ZFan", kBoardSetupGuid, 33), 1);
-  EXPECT_EQ(StoredByte(u"ZFan", kBoardSetupGuid, 18), 2);
+  EXPECT_EQ(StoredByte(u"ZFan", kSetupVariableGuid, 33), 1);
+  EXPECT_EQ(StoredByte(u"ZFan", kSetupVariableGuid, 18), 2);
 }
 
 class QxFansWithoutController : public QxFans {

@@ -1014,7 +1014,8 @@ TEST(DynamicPrompts, OneNumberGoesIntoTheDriversPromptAndNothingElseActs) {
 // the list's store and a link that a suppress-if ties to one entry, as the setup data keys them.
 class DynamicEntries : public SetupPages {
  protected:
-  static constexpr EFI_GUID kBootNowGuid = {0x2F1C7A10, 0x0B3E, 0x4E55, {1, 1, 2, 3, 5, 8, 13, 21}};
+  static constexpr EFI_GUID kBootNowCountVariableGuid = {
+      0x2F1C7A10, 0x0B3E, 0x4E55, {1, 1, 2, 3, 5, 8, 13, 21}};
   static constexpr EFI_GUID kToolGuid = {0x6E0B2D44, 0x91A7, 0x4C1F, {2, 7, 1, 8, 2, 8, 1, 8}};
   static constexpr EFI_GUID kDiskGuid = {0x5D7A91C2, 0x33E0, 0x4B6F, {1, 2, 3, 4, 5, 6, 7, 8}};
   static constexpr EFI_QUESTION_ID kBootCarrier = 8;
@@ -1023,9 +1024,9 @@ class DynamicEntries : public SetupPages {
   void SetUp() override {
     SetupPages::SetUp();
     // One link each, for entry 0 of its list.
-    Parse(ListForms(
-        {{kBootNowGuid, 6, "BootNow", kBootCarrier, 0}, {kToolGuid, 7, "Tool", kToolCarrier, 0}}));
-    keyed_.records[0].guid = kBootNowGuid;
+    Parse(ListForms({{kBootNowCountVariableGuid, 6, "BootNow", kBootCarrier, 0},
+                     {kToolGuid, 7, "Tool", kToolCarrier, 0}}));
+    keyed_.records[0].guid = kBootNowCountVariableGuid;
     keyed_.records[0].code = kKeyedBootList;
     keyed_.records[0].flags = kKeyedActionList;
     // The tool is looked for in the firmware volumes, then on the disks by these paths.

@@ -27,7 +27,6 @@ BoardScenario* BoardScenario::gScenario = nullptr;
 
 namespace {
 
-constexpr UINTN kSetupByteQxMode = 436;
 constexpr uint32_t kNv = 7;
 
 }  // namespace
@@ -42,7 +41,7 @@ void BoardScenario::SetUpBoard(bool qx_mode) {
   // The driver's own strings as the build made them, in all their languages.
   firmware().SetDriverPackageList(ReadFileBytes(FOYER_DRIVER_STRINGS));
   ASSERT_EQ(CreateBoardVariables(SystemTable()->runtime_services), EFI_SUCCESS);
-  SetStoredSetupByte(kSetupByteQxMode, qx_mode ? 1 : 0);
+  SetStoredSetupByte(kSetupStartInQxOffset, qx_mode ? 1 : 0);
   ASSERT_EQ(StartEngine(), EFI_SUCCESS);
   ASSERT_TRUE(board_forms_.Install(BootServices(), FOYER_BOARD_STRINGS));
   hii_ = board_forms_.Handle();
@@ -59,12 +58,13 @@ void BoardScenario::SetUpBoard(bool qx_mode) {
 }
 
 void BoardScenario::SetStoredSetupByte(UINTN offset, uint8_t value) {
-  const FakeVariableStore::VARIABLE* setup = firmware().variables().Find(u"Setup", kBoardSetupGuid);
+  const FakeVariableStore::VARIABLE* setup =
+      firmware().variables().Find(u"Setup", kSetupVariableGuid);
   ASSERT_NE(setup, nullptr);
   ASSERT_LT(offset, setup->data.size());
   std::vector<uint8_t> data = setup->data;
   data[offset] = value;
-  firmware().variables().Put(u"Setup", kBoardSetupGuid, setup->attributes, std::move(data));
+  firmware().variables().Put(u"Setup", kSetupVariableGuid, setup->attributes, std::move(data));
 }
 
 std::vector<uint8_t> BoardScenario::Stored(const CHAR16* name, const EFI_GUID& guid) {

@@ -56,7 +56,6 @@ constexpr UINTN kZFanChassisControl = 18;
 constexpr UINTN kZFanChassisFanOff = 33;
 constexpr uint8_t kControlTableB = 2;
 constexpr uint8_t kControlTableA = 3;
-constexpr UINTN kSetupByteQxMode = 436;
 constexpr int32_t kFrameFanButton = 28690;
 
 // The fan controller records every register write, in order, and keeps the values.
@@ -106,7 +105,7 @@ class FanWindow : public EngineTest {
                           {260, u"CPU FAN"},
                           {261, u"CHA1 FAN"}}}});
     ASSERT_EQ(CreateBoardVariables(SystemTable()->runtime_services), EFI_SUCCESS);
-    SetStoredSetupByte(kSetupByteQxMode, 0);
+    SetStoredSetupByte(kSetupStartInQxOffset, 0);
     ASSERT_EQ(StartEngine(), EFI_SUCCESS);
     InstallBoardForms();
     firmware().protocols().InstallPlatformProtocol(nullptr, kGraphicsOutputProtocolGuid,
@@ -132,20 +131,22 @@ class FanWindow : public EngineTest {
 
   void SetStoredSetupByte(UINTN offset, uint8_t value) {
     const FakeVariableStore::VARIABLE* setup =
-        firmware().variables().Find(u"Setup", kBoardSetupGuid);
+        firmware().variables().Find(u"Setup", kSetupVariableGuid);
     ASSERT_NE(setup, nullptr);
     std::vector<uint8_t> data = setup->data;
     data[offset] = value;
-    firmware().variables().Put(u"Setup", kBoardSetupGuid, setup->attributes, std::move(data));
+    firmware().variables().Put(u"Setup", kSetupVariableGuid, setup->attributes, std::move(data));
   }
   uint8_t StoredFanByte(UINTN offset) {
-    const FakeVariableStore::VARIABLE* zfan = firmware().variables().Find(u"ZFan", kBoardSetupGuid);
+    const FakeVariableStore::VARIABLE* zfan =
+        firmware().variables().Find(u"ZFan", kSetupVariableGuid);
     return zfan != nullptr && offset < zfan->data.size() ? zfan->data[offset] : 0xEE;
   }
   uint8_t* CachedVariable(const CHAR16* name) {
     void* buffer = nullptr;
     UINTN size = 0;
-    if (FindVariableByName(name, &kBoardSetupGuid, &buffer, &size) != EFI_SUCCESS) return nullptr;
+    if (FindVariableByName(name, &kSetupVariableGuid, &buffer, &size) != EFI_SUCCESS)
+      return nullptr;
     return static_cast<uint8_t*>(buffer);
   }
   uint8_t Register(uint8_t bank, uint8_t reg) const { return controller_.banks[bank][reg]; }
@@ -461,7 +462,7 @@ void EFIAPI TuneFans(EFI_EVENT, void* context) {
   FAN_CALIBRATE_DATA data = {40, 30};
   FAN_CALIBRATE_FLAG flag = {kFanCalibrationTableA, kFanCalibrationTableA};
   runtime->set_variable(kFanCalibrateDataName, &kFanCalibrateDataGuid, 7, sizeof(data), &data);
-  runtime->set_variable(kFanCalibrateFlagName, &kBoardSetupGuid, 7, sizeof(flag), &flag);
+  runtime->set_variable(kFanCalibrateFlagName, &kSetupVariableGuid, 7, sizeof(flag), &flag);
 }
 
 TEST_F(FanWindow, OptimizeAllAsksTheBoardToTuneAndTheCurvesStartFromTheNewFloor) {

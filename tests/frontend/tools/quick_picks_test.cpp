@@ -39,7 +39,7 @@ class Favourites : public BoardScenario {
   void SetUp() override { SetUpBoard(/*qx_mode=*/false); }
 
   std::vector<QPICK_ENTRY> StoredList() {
-    const std::vector<uint8_t> bytes = Stored(kQuickPicksVariable, kQuickPicksVariableGuid);
+    const std::vector<uint8_t> bytes = Stored(kQuickPicksVariable, kSetupUtilityVariableGuid);
     std::vector<QPICK_ENTRY> entries(bytes.size() / sizeof(QPICK_ENTRY));
     std::memcpy(entries.data(), bytes.data(), entries.size() * sizeof(QPICK_ENTRY));
     return entries;
@@ -189,9 +189,9 @@ TEST_F(Favourites, AControlAddedTwiceIsStoredOnceAndIsChangedOnTheFavouritesTab)
   EXPECT_EQ(List().size(), before.size() + 1);
   EXPECT_EQ(shown_favourites, before.size() + 1);
   ASSERT_TRUE(has_row) << "the new favourite has its row on the tab";
-  EXPECT_EQ(Stored(kQuickPicksVariable, kQuickPicksVariableGuid).size(),
+  EXPECT_EQ(Stored(kQuickPicksVariable, kSetupUtilityVariableGuid).size(),
             (before.size() + 1) * sizeof(QPICK_ENTRY));
-  EXPECT_EQ(Stored(kQuickPicksClearedVariable, kQuickPicksVariableGuid), std::vector<uint8_t>{0});
+  EXPECT_EQ(Stored(kQuickPicksClearedVariable, kSetupUtilityVariableGuid), std::vector<uint8_t>{0});
   EXPECT_NE(new_value, old_value);
   const std::vector<uint8_t> stored = Stored(variable_name.c_str(), variable_guid);
   ASSERT_LT(offset, stored.size());
@@ -224,10 +224,10 @@ TEST_F(Favourites, TheSelectedTreeItemShowsItsHelpAndTheWindowsButtonsEditTheLis
               defaults = List();
               DeleteAllQuickPicks(nullptr, 0);
               after_delete = ShownFavourites().size();
-              cleared.push_back(Stored(kQuickPicksClearedVariable, kQuickPicksVariableGuid)[0]);
+              cleared.push_back(Stored(kQuickPicksClearedVariable, kSetupUtilityVariableGuid)[0]);
               RecoverDefaultQuickPicks(nullptr, 0);
               after_recover = ShownFavourites().size();
-              cleared.push_back(Stored(kQuickPicksClearedVariable, kQuickPicksVariableGuid)[0]);
+              cleared.push_back(Stored(kQuickPicksClearedVariable, kSetupUtilityVariableGuid)[0]);
             }});
   EXPECT_THAT(texts, Contains(focused_help));
   EXPECT_EQ(after_delete, 0u);
@@ -237,7 +237,7 @@ TEST_F(Favourites, TheSelectedTreeItemShowsItsHelpAndTheWindowsButtonsEditTheLis
 }
 
 TEST_F(Favourites, WithDeleteAllStoredAndNoListTheTabListsNone) {
-  firmware().variables().Put(kQuickPicksClearedVariable, kQuickPicksVariableGuid, 3, {1});
+  firmware().variables().Put(kQuickPicksClearedVariable, kSetupUtilityVariableGuid, 3, {1});
   size_t rows = 99;
   RunSetup({[&] { ShowFavouritesTab(); },
             [&] {

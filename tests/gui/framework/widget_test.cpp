@@ -85,7 +85,7 @@ TEST_F(Widget, AttributesReachTheWidgetAndItsViews) {
   EXPECT_EQ(widget->GetSetting(kAttrLayoutSpacing), 8);
   EXPECT_EQ(widget->GetSetting(kAttrOrientation), -1);  // untouched: none
   EXPECT_EQ(widget->GetIcon(kIconHover).id, 42);
-  EXPECT_EQ(std::memcmp(&widget->GetIcon(kIconHover).file, &kFrontEndImageFile, 16), 0);
+  EXPECT_EQ(std::memcmp(&widget->GetIcon(kIconHover).file, &kFrontEndImageSetGuid, 16), 0);
   // The content view sits at the offset and keeps it on both sides.
   EXPECT_EQ(widget->GetContentView()->GetX(), 4);
   EXPECT_EQ(widget->GetContentView()->GetWidth(), 192);

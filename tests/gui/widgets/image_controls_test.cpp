@@ -157,7 +157,7 @@ TEST_F(Images, ACrossFadeEndsAfter400MsWithOnlyTheNewImageInItsHomePosition) {
   const int32_t home_x = fade->GetFrontView()->GetX();
 
   // The front end puts the old picture on the back view, then names the new one.
-  fade->GetBackView()->SetImage(kFrontEndImageFile, kOld);
+  fade->GetBackView()->SetImage(kFrontEndImageSetGuid, kOld);
   fade->SetImageId(kNew);
   fade->StartTransition();
   Wait(200);

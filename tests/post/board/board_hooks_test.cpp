@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "browser/hooks/hook_runner.h"
+#include "browser/variables/defaults_caches.h"
 #include "post/board/board_hooks.h"
 #include "post/boot/option_changes.h"
 #include "tests/post/board/board_fakes.h"
@@ -170,7 +171,7 @@ TEST_F(BoardHooksTest, NoCopyIsMadeWhenThePlatformSaysSo) {
                                                  region.Interface());
   std::vector<uint8_t> rsdp(36, 1);
   firmware().InstallConfigurationTable(&kAcpi20TableGuid, rsdp.data());
-  firmware().variables().Put(u"Exitflag", kExitFlagGuid, 3, {1});
+  firmware().variables().Put(u"Exitflag", kLegacyRegionCopyProtocolGuid, 3, {1});
 
   EXPECT_EQ(CopyLegacyAcpiSmbiosEntries(), EFI_SUCCESS);
   EXPECT_TRUE(region.Copies().empty());

@@ -127,7 +127,7 @@ TEST_F(LegacyGroupsTest, OnlyTheDevicesTheUserDisabledStayDisabledAndAreNotBoote
   PutOrder({1});
   firmware().variables().Put(u"LegacyDevOrder", kLegacyDevOrderGuid, 7,
                              Group(BBS_TYPE_HARDDRIVE, {3, 0xFF05, 4}));
-  firmware().variables().Put(u"DisabledDevs", kDisabledDevsGuid, 7, disabled);
+  firmware().variables().Put(u"DisabledDevs", kBootManagerVariableGuid, 7, disabled);
 
   ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
 
@@ -197,7 +197,8 @@ TEST_F(LegacyGroupsTest, TheFrontEndsSaveKeepsADisabledDeviceInItsGroup) {
     SCOPED_TRACE(c.name);
     firmware().variables().Put(u"LegacyDevOrder", kLegacyDevOrderGuid, 7,
                                Group(BBS_TYPE_HARDDRIVE, {3, 0xFF05, 4}));
-    firmware().variables().Put(u"DisabledDevs", kDisabledDevsGuid, kStoredByTheSave, disabled);
+    firmware().variables().Put(u"DisabledDevs", kBootManagerVariableGuid, kStoredByTheSave,
+                               disabled);
     ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
     ASSERT_EQ(BuildVariableCache(nullptr), EFI_SUCCESS);
     std::vector<uint16_t> shown = c.shown;
@@ -208,7 +209,7 @@ TEST_F(LegacyGroupsTest, TheFrontEndsSaveKeepsADisabledDeviceInItsGroup) {
     EXPECT_EQ(SaveBootAndDriverOrder(), EFI_SUCCESS);
 
     EXPECT_EQ(Stored(u"LegacyDevOrder", kLegacyDevOrderGuid), Group(BBS_TYPE_HARDDRIVE, c.stored));
-    EXPECT_EQ(Stored(u"DisabledDevs", kDisabledDevsGuid), disabled);
+    EXPECT_EQ(Stored(u"DisabledDevs", kBootManagerVariableGuid), disabled);
     ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
     EXPECT_EQ(FindBootOption(1)->device_count, 3) << "the disabled device still belongs";
   }

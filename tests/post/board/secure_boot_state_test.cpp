@@ -46,7 +46,7 @@ class SecureBootStateTest : public BootTest {
     firmware().variables().Put(name, guid, 0x27, bytes);
   }
   std::vector<uint8_t> SecureVarPresent() {
-    const auto* variable = firmware().variables().Find(u"SecureVarPresent", kSecureVarPresentGuid);
+    const auto* variable = firmware().variables().Find(u"SecureVarPresent", kSetupFormSetGuid);
     return variable != nullptr ? variable->data : std::vector<uint8_t>{};
   }
 };
@@ -84,7 +84,7 @@ TEST_F(SecureBootStateTest, TheBoardsCertificateIsReportedWhateverTheDefaultSays
 }
 
 TEST_F(SecureBootStateTest, AMalformedDatabaseLeavesThePreviousStateInPlace) {
-  firmware().variables().Put(u"SecureVarPresent", kSecureVarPresentGuid, 2, {1, 1, 1, 1, 1, 1});
+  firmware().variables().Put(u"SecureVarPresent", kSetupFormSetGuid, 2, {1, 1, 1, 1, 1, 1});
   PutDatabase(u"PK", kGlobalVariableGuid, List(kCertX509Guid, 40, 1, 0x50));
   PutDatabase(u"dbt", kImageSecurityDatabaseGuid, List(kCertX509Guid, 40, 1, 0x50, 4));
 

@@ -12,6 +12,7 @@
 #include "tests/fake/collation.h"
 #include "tests/fake/device_path_bytes.h"
 #include "tests/fake/key_code_over_console.h"
+#include "uefi/board_contract.h"
 #include "uefi/global_variable.h"
 #include "uefi/key_code.h"
 
@@ -19,8 +20,6 @@ namespace {
 
 constexpr EFI_GUID kTestDeviceGuid = {
     0x6c2e9a41, 0x1d3b, 0x4f70, {0x8e, 0x52, 0xa9, 0x13, 0xc7, 0x04, 0xbe, 0x65}};
-constexpr EFI_GUID kSetupGuid = {
-    0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9}};
 constexpr size_t kSetupSize = 455;
 constexpr uint64_t kNanosecondsPerMillisecond = 1'000'000;
 
@@ -151,7 +150,7 @@ uint32_t PostFlowTest::StoredU32(const std::u16string& name, const EFI_GUID& gui
 void PostFlowTest::PutSetup(const std::vector<std::pair<size_t, uint8_t>>& bytes) {
   std::vector<uint8_t> setup(kSetupSize);
   for (const auto& [offset, value] : bytes) setup.at(offset) = value;
-  PutVariable(u"Setup", kSetupGuid, 7, setup);
+  PutVariable(u"Setup", kSetupVariableGuid, 7, setup);
 }
 
 void PostFlowTest::ScriptImage(uint16_t number, EFI_STATUS status, bool takes_over) {
