@@ -537,6 +537,14 @@ void CWidget::ScrollToItem(CView* content, CView* child, CView* viewport, int32_
   content->SetY(ScrollEnd(child, viewport, content->GetY(), margin, kScrollVertical, edge));
 }
 
+void CWidget::RecordScroll(CView* content, int32_t from_y, int32_t to_y) {
+  if (content == nullptr) return;
+  moved_view_ = content;
+  move_start_x_ = move_end_x_ = content->GetX();
+  move_start_y_ = from_y;
+  move_end_y_ = to_y;
+}
+
 void CWidget::OnAnimationStep(uint32_t argument, double eased) { OnMoveAnimationStep(eased); }
 
 void CWidget::OnMoveAnimationStep(double eased) {

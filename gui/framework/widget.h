@@ -195,6 +195,9 @@ class CWidget : public CWidgetCore, private CAnimatorListener {
                             ScrollAxis axis, ScrollEdge edge);
   // The same vertical move at once.
   void ScrollToItem(CView* content, CView* child, CView* viewport, int32_t margin, ScrollEdge edge);
+  // `content` was just moved vertically from `from_y` to `to_y` by other means: a move under way
+  // now ends there.
+  void RecordScroll(CView* content, int32_t from_y, int32_t to_y);
   bool IsMoving() const { return move_animator_.IsRunning(); }
 
   // Element operations.

@@ -139,6 +139,11 @@ void CItemButton::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   }
   label_->SetTypeface(GetTypeface());
   if (GetTextSize() != 0) label_->SetTextSize(static_cast<float>(GetTextSize()));
+  // Without a normal background of its own the button returns to the one its view has, so that
+  // the look of hovering or focus does not stay once they end.
+  if (GetBackgroundColor(kRoleNormal) == 0) {
+    SetRoleBackgroundColor(kRoleNormal, own->GetBackgroundColor());
+  }
   if (label_background_ == 0) label_background_ = label_view->GetBackgroundColor();
   picture_alpha_ = picture->GetAlpha();
   label_view->SetHeight(own->GetHeight());

@@ -104,15 +104,17 @@ bool CListScrollView::GetThumb(int32_t* top, int32_t* length) const {
   const CView* view = GetView();
   const CView* content = content_;
   if (mode_ != kScrollModeVertical || view == nullptr || content == nullptr) return false;
-  const int32_t shown = view->GetHeight();
-  const int32_t whole = content->GetHeight();
+  const int64_t shown = view->GetHeight();
+  const int64_t whole = content->GetHeight();
   if (whole <= shown || shown <= 0) return false;
-  int32_t thumb = shown - (whole - shown) * shown / whole;
+  // In 64 bits: the products of a long content and a tall viewport pass the 32-bit range; the
+  // quotients are no longer than the content's position and the viewport's height.
+  int64_t thumb = shown - (whole - shown) * shown / whole;
   if (thumb == 0) thumb = kShortestThumb;
-  int32_t thumb_top = -(content->GetY() * shown / whole);
+  int64_t thumb_top = -(content->GetY() * shown / whole);
   if (thumb_top + thumb > shown) thumb_top = shown - thumb;
-  *top = thumb_top;
-  *length = thumb;
+  *top = static_cast<int32_t>(thumb_top);
+  *length = static_cast<int32_t>(thumb);
   return true;
 }
 

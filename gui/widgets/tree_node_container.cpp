@@ -399,12 +399,12 @@ void CTreeNodeContainer::ScrollIntoView(CVerticalListContainer* list, ScrollEdge
   CView* viewport = list->GetContentView();
   const CView* own = GetView();
   const int32_t y = content->GetY();
-  if (edge == kScrollToStart) {
-    content->SetY(y - own->GetScreenY() + viewport->GetScreenY());
-  } else {
-    content->SetY(y - own->GetScreenY() - kTreeHeaderHeight + viewport->GetHeight() +
-                  viewport->GetScreenY());
-  }
+  const int32_t to_y = edge == kScrollToStart ? y - own->GetScreenY() + viewport->GetScreenY()
+                                              : y - own->GetScreenY() - kTreeHeaderHeight +
+                                                    viewport->GetHeight() + viewport->GetScreenY();
+  content->SetY(to_y);
+  // A slide of the list's own under way (Home, which aims a margin lower) ends here instead.
+  list->RecordScroll(content, y, to_y);
 }
 
 void CTreeNodeContainer::OnFocusIn() {

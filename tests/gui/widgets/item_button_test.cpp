@@ -153,4 +153,22 @@ TEST_F(ItemButtons, TheActionIconShowsUnderThePointerOnlyWithBothItsPictures) {
   }
 }
 
+TEST_F(ItemButtons, WithoutANormalBackgroundTheRowReturnsToItsViewsOneWhenThePointerLeaves) {
+  constexpr int32_t kRowY = 300;
+  constexpr uint32_t kHoverBackground = 0xFF00A040;
+  CRef<CItemButton> row = CRef<CItemButton>::Adopt(new CItemButton(ContentRoot()));
+  row->GetView()->SetPosition(kX, kRowY);
+  row->GetView()->SetBackgroundColor(kNormalBackground);
+  Bind(row.get(), {LayoutRow(kViewId, kAttrWidth, kWidth), LayoutRow(kViewId, kAttrHeight, kHeight),
+                   LayoutRow(kViewId, kAttrBackgroundHover, kHoverBackground)});
+  row->SetState(kWidgetNormal);
+  MovePointer(kX + 50, kRowY + kHeight / 2);
+  Pass();
+  EXPECT_EQ(Pixel(kX + 2, kRowY + 2) & kRgb, kHoverBackground & kRgb);
+  MovePointer(kX + 50, 600);
+  Pass();
+  EXPECT_EQ(Pixel(kX + 2, kRowY + 2) & kRgb, kNormalBackground & kRgb);
+  row->GetView()->GetParent()->RemoveChild(row->GetView());
+}
+
 }  // namespace

@@ -198,6 +198,27 @@ TEST_F(Tree, AFocusedNodeOutsideAShortListIsScrolledIntoView) {
   EXPECT_TRUE(ScreenEqualsFullRepaint());
 }
 
+TEST_F(Tree, HomeInAListWithAMarginEndsWhereTheFirstNodeScrollsItselfIntoView) {
+  constexpr int32_t kShortList = 50;
+  constexpr uint32_t kMargin = 6;
+  Bind(list.get(), {LayoutRow(kViewId, kAttrLayoutSpacing, kMargin)});
+  list->GetView()->SetHeight(kShortList);
+  Focus(tops[0].get());
+  for (int i = 0; i < 2; ++i) {
+    Press(kScanDown);
+    Pass();
+  }
+  ASSERT_LT(list->GetContainerView()->GetY(), 0);
+  // The list slides its first row to its top, less the margin; the node, taking the focus above
+  // the top, scrolls its header to the top at once, and the slide under way ends there.
+  Press(kScanHome);
+  Pass();
+  Wait(200);
+  ASSERT_EQ(Focused(), tops[0]->GetView());
+  EXPECT_EQ(tops[0]->GetView()->GetScreenY(), kListY);
+  EXPECT_TRUE(ScreenEqualsFullRepaint());
+}
+
 // Nothing in a node may lean on a list around it, or on a child that is there.
 TEST_F(Tree, ANodeOutsideAListOnlyDoesWhatNeedsNoList) {
   CRef<CTreeNodeContainer> lone = MakeNode(ContentRoot(), u"Lone");

@@ -191,6 +191,23 @@ TEST_F(List, ALongListShowsAWhiteIndicatorAndOneThatFitsNone) {
   EXPECT_TRUE(ScreenEqualsFullRepaint());
 }
 
+TEST_F(List, AListLongerThanTheThumbsProductsHoldStillPlacesItsThumb) {
+  CRef<CVerticalListContainer> list = MakeList(0);
+  // A row so long that its height times the list's passes 32 bits.
+  constexpr int32_t kLongRow = 40'000'000;
+  CView* row = new CView(list->GetContainerView());
+  row->SetWidth(kRowWidth);
+  row->SetHeight(kLongRow);
+  Pass();
+  // 200 of 40,000,000 pixels shown: the thumb is 200 - 199 = 1 pixel, at the top.
+  EXPECT_EQ(IndicatorRows(kListX), std::make_pair(kListY, kListY));
+  list->GetContainerView()->SetY(kListHeight - kLongRow);
+  Pass();
+  Pass();
+  EXPECT_EQ(IndicatorRows(kListX),
+            std::make_pair(kListY + kListHeight - 1, kListY + kListHeight - 1));
+}
+
 TEST_F(List, ARemovedRowLeavesTheLayoutAndTheFocus) {
   CRef<CVerticalListContainer> list = MakeList(5);
   CApplication::GetInstance()->SetFocusView(row_views[2]);
