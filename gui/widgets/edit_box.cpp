@@ -89,9 +89,15 @@ void CEditBox::WipeTypedText() {
   if (shown_) WipeMemory(shown_.get(), (WideLength(shown_.get()) + 1) * sizeof(CHAR16));
 }
 
-void CEditBox::SetValue(const void* value, UINTN size) {
+void CEditBox::DropEditBuffers() {
   WipeTypedText();
   mask_.reset();
+  CTextEntry::DropEditBuffers();
+  // A password shows only its masks, which are gone.
+  if (IsPassword()) text_->SetText(nullptr);
+}
+
+void CEditBox::SetValue(const void* value, UINTN size) {
   if (!TakeValueText(value, size)) return;
   if (maximum_ != 0) {
     edit_ = AllocateEditBuffer();

@@ -64,6 +64,8 @@ class CEditBox final : public CTextEntry {
  private:
   ~CEditBox() override;
 
+  void DropEditBuffers() override;
+
   bool IsPassword() const;
   bool IsString() const;
   bool IsInteger() const;

@@ -13,6 +13,7 @@
 #include "gui/framework/ref_ptr.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
+#include "gui/framework/widget_attribute_keys.h"
 #include "gui/widgets/edit_box.h"
 #include "gui/widgets/edit_range.h"
 #include "gui/widgets/page_container.h"
@@ -319,6 +320,28 @@ TEST_F(EditBox, AGrayedOutBoxTakesOnlyNavigationKeys) {
   EXPECT_EQ(Edit(), u"100");
   EXPECT_TRUE(reports.empty());
   WriteScreenPng("edit_box_disabled.png");
+}
+
+TEST_F(EditBox, ANewRangeOrAnEmptyValueLeavesNoBufferOfTheOldSizeBehind) {
+  // The front end sets the range, the type and then the value; a wider range must not find the
+  // buffers of the narrower one, and an empty value must not leave the text shown from them.
+  for (const uint32_t type : {kValueText, kValueEntryText}) {
+    const char16_t text[] = u"abc";
+    Make(type, std::make_unique<CEditRange>(0, 4, 0, 0), text, sizeof(text));
+    box->SetControlData(std::make_unique<CEditRange>(0, 40, 0, 0));
+    box->SetValueType(type);
+    Type(u"defgh");
+    EXPECT_EQ(box->GetLength(), 0) << type;
+    box->SetValue(nullptr, 0);
+    FreeAttributeList(&attributes);
+    const LAYOUT_ROW rows[] = {LayoutRow(kViewId, kAttrTextSize, 30), LayoutViewEnd(kViewId)};
+    ASSERT_TRUE(BuildAttributeList(&attributes, rows));
+    box->ApplyAttributes(attributes);
+    Pass();
+    EXPECT_EQ(box->GetLength(), 0) << type;
+  }
+  EXPECT_THAT(ShownTexts(), Contains(u"abc"));
+  EXPECT_THAT(ShownTexts(), Not(Contains(u"***")));
 }
 
 TEST_F(EditBox, AClickOpensTheInputPanelInTheModeOfTheValue) {
