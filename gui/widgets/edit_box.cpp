@@ -142,12 +142,16 @@ void CEditBox::SetState(uint32_t state) {
 
 void CEditBox::UpdateAppearance() {
   const WidgetRole role = CurrentRole();
+  // Under the pointer the text and its background are the hover ones, focused or not; only the
+  // box's frame and fill mark the focus there.
+  const WidgetRole text_role = role == kRoleHoverFocused ? kRoleHover : role;
   CView* view = GetView();
-  const uint32_t background = role == kRoleNormal ? normal_background_ : GetBackgroundColor(role);
+  const uint32_t background =
+      role == kRoleNormal ? normal_background_ : GetBackgroundColor(text_role);
   if (background != view->GetBackgroundColor() && (background != 0 || role == kRoleNormal)) {
     view->SetBackgroundColor(background);
   }
-  if (const uint32_t color = GetTextColor(role); color != 0 && color != text_->GetColor()) {
+  if (const uint32_t color = GetTextColor(text_role); color != 0 && color != text_->GetColor()) {
     text_->GetView()->SetForegroundColor(color);
     text_->SetColor(color);
   }

@@ -344,6 +344,34 @@ TEST_F(EditBox, ANewRangeOrAnEmptyValueLeavesNoBufferOfTheOldSizeBehind) {
   EXPECT_THAT(ShownTexts(), Not(Contains(u"***")));
 }
 
+TEST_F(EditBox, UnderThePointerTheFocusedBoxTakesTheHoverColoursInsideItsFocusedFrame) {
+  constexpr uint32_t kHoverBackground = 0xFF102030;
+  constexpr uint32_t kHoverText = 0xFFA0B0C0;
+  constexpr uint32_t kHoverFrame = 0xFF405060;
+  constexpr uint32_t kBothFrame = 0xFF1CECFE;
+  constexpr uint32_t kBothFill = 0xFF203040;
+  MakeByte(100, 0);
+  const LAYOUT_ROW rows[] = {
+      LayoutRow(kViewId, kAttrBackgroundHover, kHoverBackground),
+      LayoutRow(kViewId, kAttrTextColorHover, kHoverText),
+      // The hover-and-focused text and background keys are not this box's.
+      LayoutRow(kViewId, kAttrBackgroundHoverFocused, 0xFFFF0000),
+      LayoutRow(kViewId, kAttrTextColorHoverFocused, 0xFF00FF00),
+      LayoutRow(kViewId, uint32_t{kAttrBorderColorFirst} + kRoleHover, kHoverFrame),
+      LayoutRow(kViewId, uint32_t{kAttrBorderColorFirst} + kRoleHoverFocused, kBothFrame),
+      LayoutRow(kViewId, uint32_t{kAttrFillColorFirst} + kRoleHoverFocused, kBothFill),
+      LayoutViewEnd(kViewId)};
+  ASSERT_TRUE(BuildAttributeList(&attributes, rows));
+  box->ApplyAttributes(attributes);
+  MovePointer(150, 110);
+  Pass();
+  ASSERT_TRUE(box->IsHovered() && box->IsFocused());
+  EXPECT_EQ(box->GetView()->GetBackgroundColor(), kHoverBackground);
+  EXPECT_EQ(box->GetContainerView()->GetForegroundColor(), kHoverText);
+  EXPECT_EQ(box->GetBoxFrameColor(), kBothFrame);
+  EXPECT_EQ(box->GetBoxFillColor(), kBothFill);
+}
+
 TEST_F(EditBox, AClickOpensTheInputPanelInTheModeOfTheValue) {
   MakeByte(100, 0);
   Click(150, 110);
