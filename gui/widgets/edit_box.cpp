@@ -93,9 +93,10 @@ void CEditBox::DropEditBuffers() {
   WipeTypedText();
   mask_.reset();
   CTextEntry::DropEditBuffers();
-  // A password shows only its masks, which are gone.
-  if (IsPassword()) text_->SetText(nullptr);
 }
+
+// A password shows only its masks, never its text.
+void CEditBox::ShowCommittedText() { text_->SetText(IsPassword() ? nullptr : shown_.get()); }
 
 void CEditBox::SetValue(const void* value, UINTN size) {
   if (!TakeValueText(value, size)) return;
@@ -112,7 +113,7 @@ void CEditBox::SetValue(const void* value, UINTN size) {
 
 void CEditBox::RestoreShownText() {
   if (!edit_) {
-    text_->SetText(IsPassword() ? nullptr : shown_.get());
+    ShowCommittedText();
     return;
   }
   const UINTN length = std::min<UINTN>(WideLength(shown_.get()), maximum_);

@@ -65,6 +65,7 @@ class CEditBox final : public CTextEntry {
   ~CEditBox() override;
 
   void DropEditBuffers() override;
+  void ShowCommittedText() override;
 
   bool IsPassword() const;
   bool IsString() const;

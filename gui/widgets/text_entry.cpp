@@ -38,10 +38,12 @@ void CTextEntry::SetValueType(uint32_t type) {
 }
 
 void CTextEntry::DropEditBuffers() {
-  text_->SetText(shown_.get());
   edit_.reset();
   length_ = 0;
+  ShowCommittedText();
 }
+
+void CTextEntry::ShowCommittedText() { text_->SetText(shown_.get()); }
 
 void CTextEntry::ApplyTextLook(const ATTRIBUTE_NODE* list) {
   text_->SetTypeface(GetTypeface());
@@ -60,6 +62,7 @@ bool CTextEntry::TakeValueText(const void* value, UINTN size) {
   DropEditBuffers();
   if (GetValue().IsEmpty()) return false;
   shown_ = SetupValueToText(GetValue().Data(), GetValue().Size(), GetValueType(), IntegerMode());
+  ShowCommittedText();
   return true;
 }
 

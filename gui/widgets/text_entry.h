@@ -41,6 +41,8 @@ class CTextEntry : public CWidget {
   // Frees the buffers sized by the capacity, the typed text with them; the text element, which
   // borrows what it shows, shows the committed text instead.
   virtual void DropEditBuffers();
+  // Points the text element at the committed text, or at nothing.
+  virtual void ShowCommittedText();
   // Grows or shrinks the widget to the text, in each direction where the text fits its size.
   void FitToText();
 

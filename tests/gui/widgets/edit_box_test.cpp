@@ -17,6 +17,7 @@
 #include "gui/widgets/edit_box.h"
 #include "gui/widgets/edit_range.h"
 #include "gui/widgets/page_container.h"
+#include "gui/widgets/text_look.h"
 #include "tests/gui/gui_scenario.h"
 #include "tests/gui/widgets/front_end_recorder.h"
 #include "uefi/key_code.h"
@@ -342,6 +343,18 @@ TEST_F(EditBox, ANewRangeOrAnEmptyValueLeavesNoBufferOfTheOldSizeBehind) {
   }
   EXPECT_THAT(ShownTexts(), Contains(u"abc"));
   EXPECT_THAT(ShownTexts(), Not(Contains(u"***")));
+  // A value of a type the box cannot show as text leaves it showing nothing.
+  const char16_t text[] = u"abc";
+  Make(kValueText, std::make_unique<CEditRange>(0, 8, 0, 0), text, sizeof(text));
+  constexpr uint32_t kTypeWithoutText = 0;
+  box->SetValueType(kTypeWithoutText);
+  box->SetValue(u"xyz", sizeof(u"xyz"));
+  FreeAttributeList(&attributes);
+  const LAYOUT_ROW rows[] = {LayoutRow(kViewId, kAttrTextSize, 24), LayoutViewEnd(kViewId)};
+  ASSERT_TRUE(BuildAttributeList(&attributes, rows));
+  box->ApplyAttributes(attributes);
+  Pass();
+  EXPECT_EQ(TextElementOf(box->GetContainerView())->GetText(), nullptr);
 }
 
 TEST_F(EditBox, UnderThePointerTheFocusedBoxTakesTheHoverColoursInsideItsFocusedFrame) {
