@@ -168,8 +168,8 @@ void CCheckBox::ApplyAttributes(const ATTRIBUTE_NODE* list) {
 void CCheckBox::SetValue(const void* value, UINTN size) {
   CWidget::SetValue(value, size);
   if (!GetValue().IsEmpty()) on_ = GetValue().Data()[0] != 0;
-  if (label_style_ == kCheckBoxNoLabels) return;
-  MakeLabelTexts(true);
+  if (label_style_ != kCheckBoxNoLabels) MakeLabelTexts(true);
+  // The picture follows the new position, with labels or without.
   UpdateAppearance();
 }
 

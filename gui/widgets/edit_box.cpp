@@ -89,9 +89,16 @@ void CEditBox::WipeTypedText() {
   if (shown_) WipeMemory(shown_.get(), (WideLength(shown_.get()) + 1) * sizeof(CHAR16));
 }
 
-void CEditBox::SetValue(const void* value, UINTN size) {
+void CEditBox::DropEditBuffers() {
   WipeTypedText();
   mask_.reset();
+  CTextEntry::DropEditBuffers();
+}
+
+// A password shows only its masks, never its text.
+void CEditBox::ShowCommittedText() { text_->SetText(IsPassword() ? nullptr : shown_.get()); }
+
+void CEditBox::SetValue(const void* value, UINTN size) {
   if (!TakeValueText(value, size)) return;
   if (maximum_ != 0) {
     edit_ = AllocateEditBuffer();
@@ -106,7 +113,7 @@ void CEditBox::SetValue(const void* value, UINTN size) {
 
 void CEditBox::RestoreShownText() {
   if (!edit_) {
-    text_->SetText(IsPassword() ? nullptr : shown_.get());
+    ShowCommittedText();
     return;
   }
   const UINTN length = std::min<UINTN>(WideLength(shown_.get()), maximum_);
@@ -136,12 +143,16 @@ void CEditBox::SetState(uint32_t state) {
 
 void CEditBox::UpdateAppearance() {
   const WidgetRole role = CurrentRole();
+  // Under the pointer the text and its background are the hover ones, focused or not; only the
+  // box's frame and fill mark the focus there.
+  const WidgetRole text_role = role == kRoleHoverFocused ? kRoleHover : role;
   CView* view = GetView();
-  const uint32_t background = role == kRoleNormal ? normal_background_ : GetBackgroundColor(role);
+  const uint32_t background =
+      role == kRoleNormal ? normal_background_ : GetBackgroundColor(text_role);
   if (background != view->GetBackgroundColor() && (background != 0 || role == kRoleNormal)) {
     view->SetBackgroundColor(background);
   }
-  if (const uint32_t color = GetTextColor(role); color != 0 && color != text_->GetColor()) {
+  if (const uint32_t color = GetTextColor(text_role); color != 0 && color != text_->GetColor()) {
     text_->GetView()->SetForegroundColor(color);
     text_->SetColor(color);
   }

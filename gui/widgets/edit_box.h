@@ -64,6 +64,9 @@ class CEditBox final : public CTextEntry {
  private:
   ~CEditBox() override;
 
+  void DropEditBuffers() override;
+  void ShowCommittedText() override;
+
   bool IsPassword() const;
   bool IsString() const;
   bool IsInteger() const;

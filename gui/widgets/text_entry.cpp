@@ -25,14 +25,25 @@ uint32_t CTextEntry::IntegerMode() const {
 }
 
 void CTextEntry::SetValueType(uint32_t type) {
-  CWidget::SetValueType(type);
   const CEditRange* range = Range();
-  if (range == nullptr) return;
-  if (const std::optional<EDIT_LIMITS> limits = EditLimitsFor(*range, type)) {
+  const std::optional<EDIT_LIMITS> limits =
+      range != nullptr ? EditLimitsFor(*range, type) : std::nullopt;
+  // The buffers are dropped while the old type and capacity still describe them.
+  if (type != GetValueType() || (limits && limits->capacity != maximum_)) DropEditBuffers();
+  CWidget::SetValueType(type);
+  if (limits) {
     minimum_ = limits->least;
     maximum_ = limits->capacity;
   }
 }
+
+void CTextEntry::DropEditBuffers() {
+  edit_.reset();
+  length_ = 0;
+  ShowCommittedText();
+}
+
+void CTextEntry::ShowCommittedText() { text_->SetText(shown_.get()); }
 
 void CTextEntry::ApplyTextLook(const ATTRIBUTE_NODE* list) {
   text_->SetTypeface(GetTypeface());
@@ -48,10 +59,10 @@ void CTextEntry::ApplyTextLook(const ATTRIBUTE_NODE* list) {
 
 bool CTextEntry::TakeValueText(const void* value, UINTN size) {
   CWidget::SetValue(value, size);
-  edit_.reset();
-  length_ = 0;
+  DropEditBuffers();
   if (GetValue().IsEmpty()) return false;
   shown_ = SetupValueToText(GetValue().Data(), GetValue().Size(), GetValueType(), IntegerMode());
+  ShowCommittedText();
   return true;
 }
 

@@ -15,7 +15,8 @@ class CTextEntry : public CWidget {
  public:
   static constexpr uint32_t kTextSize = 20;
 
-  // The limits of the value type, when the range has them.
+  // The limits of the value type, when the range has them. Buffers made for another type or
+  // capacity are let go; the next value makes new ones.
   void SetValueType(uint32_t type) override;
 
   uint16_t GetLength() const { return length_; }
@@ -37,6 +38,11 @@ class CTextEntry : public CWidget {
   bool TakeValueText(const void* value, UINTN size);
   // A zeroed buffer of capacity + 1 characters, or null.
   PoolPtr<CHAR16> AllocateEditBuffer() const;
+  // Frees the buffers sized by the capacity, the typed text with them; the text element, which
+  // borrows what it shows, shows the committed text instead.
+  virtual void DropEditBuffers();
+  // Points the text element at the committed text, or at nothing.
+  virtual void ShowCommittedText();
   // Grows or shrinks the widget to the text, in each direction where the text fits its size.
   void FitToText();
 

@@ -62,9 +62,13 @@ void CTextInput::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   ApplyTextLook(list);
 }
 
-void CTextInput::SetValue(const void* value, UINTN size) {
+void CTextInput::DropEditBuffers() {
   undo_.reset();
   caret_ = 0;
+  CTextEntry::DropEditBuffers();
+}
+
+void CTextInput::SetValue(const void* value, UINTN size) {
   if (!TakeValueText(value, size)) return;
   if (maximum_ != 0) {
     edit_ = AllocateEditBuffer();

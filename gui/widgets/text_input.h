@@ -54,6 +54,7 @@ class CTextInput final : public CTextEntry {
   // Shows the buffer with the caret; the lines it now takes.
   uint32_t ShowEdit();
   void RefuseLastInsertion();
+  void DropEditBuffers() override;
 
   PoolPtr<CHAR16> undo_;
   uint16_t caret_ = 0;

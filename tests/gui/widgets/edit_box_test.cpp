@@ -13,9 +13,11 @@
 #include "gui/framework/ref_ptr.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
+#include "gui/framework/widget_attribute_keys.h"
 #include "gui/widgets/edit_box.h"
 #include "gui/widgets/edit_range.h"
 #include "gui/widgets/page_container.h"
+#include "gui/widgets/text_look.h"
 #include "tests/gui/gui_scenario.h"
 #include "tests/gui/widgets/front_end_recorder.h"
 #include "uefi/key_code.h"
@@ -319,6 +321,68 @@ TEST_F(EditBox, AGrayedOutBoxTakesOnlyNavigationKeys) {
   EXPECT_EQ(Edit(), u"100");
   EXPECT_TRUE(reports.empty());
   WriteScreenPng("edit_box_disabled.png");
+}
+
+TEST_F(EditBox, ANewRangeOrAnEmptyValueLeavesNoBufferOfTheOldSizeBehind) {
+  // The front end sets the range, the type and then the value; a wider range must not find the
+  // buffers of the narrower one, and an empty value must not leave the text shown from them.
+  for (const uint32_t type : {kValueText, kValueEntryText}) {
+    const char16_t text[] = u"abc";
+    Make(type, std::make_unique<CEditRange>(0, 4, 0, 0), text, sizeof(text));
+    box->SetControlData(std::make_unique<CEditRange>(0, 40, 0, 0));
+    box->SetValueType(type);
+    Type(u"defgh");
+    EXPECT_EQ(box->GetLength(), 0) << type;
+    box->SetValue(nullptr, 0);
+    FreeAttributeList(&attributes);
+    const LAYOUT_ROW rows[] = {LayoutRow(kViewId, kAttrTextSize, 30), LayoutViewEnd(kViewId)};
+    ASSERT_TRUE(BuildAttributeList(&attributes, rows));
+    box->ApplyAttributes(attributes);
+    Pass();
+    EXPECT_EQ(box->GetLength(), 0) << type;
+  }
+  EXPECT_THAT(ShownTexts(), Contains(u"abc"));
+  EXPECT_THAT(ShownTexts(), Not(Contains(u"***")));
+  // A value of a type the box cannot show as text leaves it showing nothing.
+  const char16_t text[] = u"abc";
+  Make(kValueText, std::make_unique<CEditRange>(0, 8, 0, 0), text, sizeof(text));
+  constexpr uint32_t kTypeWithoutText = 0;
+  box->SetValueType(kTypeWithoutText);
+  box->SetValue(u"xyz", sizeof(u"xyz"));
+  FreeAttributeList(&attributes);
+  const LAYOUT_ROW rows[] = {LayoutRow(kViewId, kAttrTextSize, 24), LayoutViewEnd(kViewId)};
+  ASSERT_TRUE(BuildAttributeList(&attributes, rows));
+  box->ApplyAttributes(attributes);
+  Pass();
+  EXPECT_EQ(TextElementOf(box->GetContainerView())->GetText(), nullptr);
+}
+
+TEST_F(EditBox, UnderThePointerTheFocusedBoxTakesTheHoverColoursInsideItsFocusedFrame) {
+  constexpr uint32_t kHoverBackground = 0xFF102030;
+  constexpr uint32_t kHoverText = 0xFFA0B0C0;
+  constexpr uint32_t kHoverFrame = 0xFF405060;
+  constexpr uint32_t kBothFrame = 0xFF1CECFE;
+  constexpr uint32_t kBothFill = 0xFF203040;
+  MakeByte(100, 0);
+  const LAYOUT_ROW rows[] = {
+      LayoutRow(kViewId, kAttrBackgroundHover, kHoverBackground),
+      LayoutRow(kViewId, kAttrTextColorHover, kHoverText),
+      // The hover-and-focused text and background keys are not this box's.
+      LayoutRow(kViewId, kAttrBackgroundHoverFocused, 0xFFFF0000),
+      LayoutRow(kViewId, kAttrTextColorHoverFocused, 0xFF00FF00),
+      LayoutRow(kViewId, uint32_t{kAttrBorderColorFirst} + kRoleHover, kHoverFrame),
+      LayoutRow(kViewId, uint32_t{kAttrBorderColorFirst} + kRoleHoverFocused, kBothFrame),
+      LayoutRow(kViewId, uint32_t{kAttrFillColorFirst} + kRoleHoverFocused, kBothFill),
+      LayoutViewEnd(kViewId)};
+  ASSERT_TRUE(BuildAttributeList(&attributes, rows));
+  box->ApplyAttributes(attributes);
+  MovePointer(150, 110);
+  Pass();
+  ASSERT_TRUE(box->IsHovered() && box->IsFocused());
+  EXPECT_EQ(box->GetView()->GetBackgroundColor(), kHoverBackground);
+  EXPECT_EQ(box->GetContainerView()->GetForegroundColor(), kHoverText);
+  EXPECT_EQ(box->GetBoxFrameColor(), kBothFrame);
+  EXPECT_EQ(box->GetBoxFillColor(), kBothFill);
 }
 
 TEST_F(EditBox, AClickOpensTheInputPanelInTheModeOfTheValue) {

@@ -1,7 +1,8 @@
 // The image controls as a person sees them: an animated image steps through its frames at its
 // interval, a cross-fade ends with only the new picture in its place, and a picture with text
-// centres its white text. The board's image provider hands out small BMP files, each of one
-// colour made from its id, so the screen tells which picture shows.
+// centres its white text, and a switch shows the picture of its position. The board's image
+// provider hands out small BMP files, each of one colour made from its id, so the screen tells
+// which picture shows.
 #include <array>
 #include <cstring>
 #include <map>
@@ -11,12 +12,15 @@
 #include "gtest/gtest.h"
 #include "gui/framework/ref_ptr.h"
 #include "gui/framework/screen_scale.h"
+#include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
 #include "gui/framework/widget_attribute_keys.h"
 #include "gui/widgets/animated_image.h"
+#include "gui/widgets/check_box.h"
 #include "gui/widgets/cross_fade_image.h"
 #include "gui/widgets/image_control.h"
 #include "gui/widgets/image_with_text.h"
+#include "gui/widgets/text_control_keys.h"
 #include "tests/gui/widgets/widget_fixture.h"
 #include "uefi/image_provider.h"
 
@@ -211,6 +215,32 @@ TEST_F(Images, APictureWithTextCentresWhiteTextAtItsOwnSize) {
   const CView* text = image->GetImageTextView();
   EXPECT_EQ(text->GetX(), (200 - 3) / 2 - text->GetWidth() / 2);
   EXPECT_EQ(text->GetY(), 80 / 2 - text->GetHeight() / 2);
+}
+
+TEST_F(Images, ASwitchShowsThePictureOfEachNewValueWithOrWithoutLabels) {
+  // The switch's picture ids of the normal look, on and off.
+  constexpr uint32_t kAttrOnImageId = 549;
+  constexpr uint32_t kAttrOffImageId = 550;
+  constexpr uint16_t kOnPicture = 2020;
+  constexpr uint16_t kOffPicture = 2021;
+  for (const int32_t style : {kCheckBoxNoLabels, kCheckBoxOnOff}) {
+    CCheckBox* box = Make<CCheckBox>(
+        100 + 200 * style, 500, 60, 40,
+        {LayoutRow(kViewId, kAttrLabelStyle, style), LayoutRow(kViewId, kAttrOnImageId, kOnPicture),
+         LayoutRow(kViewId, kAttrOffImageId, kOffPicture)});
+    const uint8_t on = 1;
+    const uint8_t off = 0;
+    box->SetValueType(kValueBoolean);
+    box->SetValue(&on, sizeof(on));
+    box->SetState(kWidgetNormal);
+    Pass();
+    // A corner of the picture, clear of the labels.
+    const int32_t x = box->GetView()->GetScreenX() + 2;
+    EXPECT_EQ(Shown(x, 502), ColourOf(kOnPicture)) << style;
+    box->SetValue(&off, sizeof(off));
+    Pass();
+    EXPECT_EQ(Shown(x, 502), ColourOf(kOffPicture)) << style;
+  }
 }
 
 }  // namespace

@@ -179,6 +179,18 @@ TEST_F(TextInput, TheTextIsHandedBackWhenTheFocusLeavesWithSomethingWritten) {
   EXPECT_EQ(Value(), u"!old");
 }
 
+TEST_F(TextInput, AWiderRangeTakesCharactersOnlyIntoBuffersOfItsOwnSize) {
+  Make(u"abc");
+  input->SetControlData(std::make_unique<CEditRange>(0, 4 * kCapacity, 0, kIntegerDecimal));
+  input->SetValueType(kValueText);
+  Type(std::u16string(kCapacity + 3, u'z'));
+  EXPECT_EQ(input->GetLength(), 0);
+  const std::u16string text(kCapacity + 3, u'y');
+  input->SetValue(text.c_str(), (text.size() + 1) * sizeof(char16_t));
+  Type(u"z");
+  EXPECT_EQ(input->GetLength(), kCapacity + 4);
+}
+
 TEST_F(TextInput, AGrayedOutAreaTakesNoCharacters) {
   Make(u"abc");
   input->SetState(kWidgetDisabled);
