@@ -149,11 +149,14 @@ void CTextElement::SetText(const char16_t* text, uint32_t /*flags*/) {
   CView* view = GetView();
   if (view == nullptr) return;
   const int32_t shadow = view->GetDrawShadow() ? 2 * margin_ : 0;
-  if (view->GetFitContent() || view->GetFitHeight()) {
+  if (shown_.empty()) {
+    // Nothing to measure: the view keeps its size and only the old text goes.
+    lines_.clear();
+  } else if (view->GetFitContent() || view->GetFitHeight()) {
     BreakLines(BoxWidth());
     view->SetHeight(GetTextHeight() + 2 * padding_y_ + shadow);
     if (view->GetFitContent()) {
-      view->SetWidth(FirstLineWidth() + 2 * padding_x_ - right_padding_ + shadow);
+      view->SetWidth(WidestLineWidth() + 2 * padding_x_ - right_padding_ + shadow);
     }
   } else if (view->GetFitWidth()) {
     view->SetWidth(MeasureRun(0, static_cast<uint32_t>(shown_.size())) + 2 * padding_x_ -
@@ -245,9 +248,10 @@ void CTextElement::BreakLines(int32_t width) {
   }
 }
 
-int32_t CTextElement::FirstLineWidth() const {
-  if (lines_.empty()) return 0;
-  return MeasureRun(lines_[0].start, lines_[0].end);
+int32_t CTextElement::WidestLineWidth() const {
+  int32_t widest = 0;
+  for (const TEXT_LINE& line : lines_) widest = std::max(widest, MeasureRun(line.start, line.end));
+  return widest;
 }
 
 uint16_t CTextElement::PositionFromPoint(uint32_t line, int32_t x) const {

@@ -116,6 +116,35 @@ TEST_F(TextScenario, ATooltipIsItsTextPlusSixPixels) {
   EXPECT_THAT(ShownTexts(), Contains(u"Saves and resets"));
 }
 
+// The box is as wide as the widest line, so the lines break the same when they are drawn; an
+// emptied text leaves the box as it was.
+TEST_F(TextScenario, AFittedTextIsAsWideAsItsWidestLineAndKeepsItsSizeWhenEmptied) {
+  CRef<CTooltip> tooltip = CRef<CTooltip>::Adopt(new CTooltip(ScreenView()));
+  tooltip->GetView()->SetVisible(true);
+  tooltip->SetText(u"Hi\nSaves and resets");
+  CTextElement* text = tooltip->GetTextElement();
+  const int32_t second_line = text->MeasureRun(3, 19);
+  EXPECT_EQ(tooltip->GetView()->GetWidth(), second_line + 6);
+  EXPECT_EQ(tooltip->GetView()->GetHeight(), 2 * 16 + 6);
+  Pass();
+  EXPECT_EQ(text->CountLines(), 2u);
+  EXPECT_THAT(ShownTexts(), Contains(u"Hi\nSaves and resets"));
+
+  CTextElement* label = MakeText(400, 10);
+  label->GetView()->SetFitContent(true);
+  label->SetText(u"Boot");
+  Pass();
+  const int32_t width = label->GetView()->GetWidth();
+  const int32_t height = label->GetView()->GetHeight();
+  label->SetText(u"");
+  EXPECT_EQ(label->GetView()->GetWidth(), width);
+  EXPECT_EQ(label->GetView()->GetHeight(), height);
+  Pass();
+  EXPECT_EQ(label->CountLines(), 0u);
+  EXPECT_THAT(ShownTexts(), Not(Contains(u"Boot")));
+  EXPECT_TRUE(ScreenEqualsFullRepaint());
+}
+
 // Counts pixels of the text view's area whose colour is close to `colour`.
 int CountNear(const GuiStage& stage, int32_t left, int32_t right, uint32_t colour) {
   int count = 0;
