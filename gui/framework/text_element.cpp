@@ -237,12 +237,18 @@ uint32_t CTextElement::BreakOneLine(uint32_t start, int32_t width) const {
   return feed_limit;
 }
 
+uint32_t CTextElement::OutsidePair(uint32_t index) const {
+  if (index == 0 || index >= shown_.size()) return index;
+  const bool inside = IsHighSurrogate(shown_[index - 1]) && IsLowSurrogate(shown_[index]);
+  return inside ? index + 1 : index;
+}
+
 void CTextElement::BreakLines(int32_t width) {
   lines_.clear();
   if (width <= 0 || shown_.empty()) return;
   const uint32_t length = static_cast<uint32_t>(shown_.size());
   for (uint32_t start = 0; start < length;) {
-    const uint32_t end = BreakOneLine(start, width);
+    const uint32_t end = OutsidePair(BreakOneLine(start, width));
     lines_.push_back({start, end, HeightOfLines(lines_.size() + 1)});
     start = end;
   }
@@ -262,7 +268,7 @@ uint16_t CTextElement::PositionFromPoint(uint32_t line, int32_t x) const {
     const int64_t next = width + advances_[i];
     const int32_t left = static_cast<int32_t>(width >> kFixedShift);
     const int32_t right = static_cast<int32_t>(next >> kFixedShift);
-    if (right > x) return static_cast<uint16_t>(x - left <= right - x ? i : i + 1);
+    if (right > x) return static_cast<uint16_t>(x - left <= right - x ? i : OutsidePair(i + 1));
     width = next;
   }
   // Past the end: before a closing line feed, which belongs to the next line's start.

@@ -135,6 +135,9 @@ class CTextElement : public CElement {
   void ParseShownText(const char16_t* text, uint32_t length);
   void BreakLines(int32_t width);
   uint32_t BreakOneLine(uint32_t start, int32_t width) const;
+  // `index`, or the index after it when it falls between the halves of a surrogate pair: a line
+  // or a caret never splits a character.
+  uint32_t OutsidePair(uint32_t index) const;
   int32_t BoxWidth() const;
   // The whole pixels that `count` lines take.
   int32_t HeightOfLines(size_t count) const;

@@ -191,6 +191,20 @@ TEST_F(TextScenario, ALongTextKeepsEveryLine) {
   EXPECT_EQ(Line(element, 60), u"last");
 }
 
+// A character beyond the first 65536 is two UTF-16 units; no line break or caret comes between.
+TEST_F(TextScenario, ALineOrTheCaretNeverSplitsASurrogatePair) {
+  for (const bool at_words : {true, false}) {
+    CTextElement* text = MakeText(1, 100);
+    text->SetBreakAtWords(at_words);
+    text->SetText(u"\U00020000\U00020001");
+    ASSERT_EQ(text->CountLines(), 2u) << at_words;
+    EXPECT_EQ(Line(text, 0), u"\U00020000") << at_words;
+    EXPECT_EQ(Line(text, 1), u"\U00020001") << at_words;
+    const int32_t width = text->MeasureRun(0, 2);
+    EXPECT_EQ(text->PositionFromPoint(0, width - 1), 2) << at_words;
+  }
+}
+
 TEST_F(TextScenario, FontsComeFromTheTableElseTheBuiltInFace) {
   constexpr EFI_GUID kLoaded = {0x1111, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1}};
   constexpr EFI_GUID kUnknown = {0x2222, 2, 2, {2, 2, 2, 2, 2, 2, 2, 2}};
