@@ -328,7 +328,13 @@ void CTextElement::DrawCaret(SkCanvas* canvas, SkScalar left, SkScalar top) cons
   SkScalar y = top;
   if (!lines_.empty()) {
     const TEXT_LINE& row = lines_[line];
-    x += static_cast<SkScalar>(MeasureRun(row.start, std::min(caret_index_, row.end)));
+    // Past a closing line feed the caret stands at the start of the line it opened, which holds
+    // nothing yet.
+    if (caret_index_ >= row.end && row.end > row.start && shown_[row.end - 1] == kLineFeed) {
+      ++line;
+    } else {
+      x += static_cast<SkScalar>(MeasureRun(row.start, std::min(caret_index_, row.end)));
+    }
     y += GetLineHeight() * static_cast<SkScalar>(line);
   }
   // Centred in the line, as its glyphs are.

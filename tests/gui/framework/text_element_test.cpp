@@ -205,6 +205,30 @@ TEST_F(TextScenario, ALineOrTheCaretNeverSplitsASurrogatePair) {
   }
 }
 
+// Enter at the end of a text opens a line: the caret stands at its start, not after the last
+// character of the line above.
+TEST_F(TextScenario, TheCaretAfterAClosingLineFeedStandsOnTheLineBelow) {
+  constexpr uint32_t kRed = 0xFFFF0000;
+  constexpr uint32_t kScreenRed = kRed & 0xFFFFFF;  // the screen has no alpha
+  CTextElement* text = MakeText(300, 100);
+  text->SetVerticalAlignment(kTextAlignStart);
+  text->SetColor(kRed);
+  text->SetText(u"ab\n");
+  text->SetCaret(true, 3);
+  Pass();
+  const int32_t end_of_ab = 100 + text->MeasureRun(0, 2);
+  const int32_t line_height = 22;
+  int above = 0;
+  int below = 0;
+  for (int32_t y = 100; y < 100 + line_height; ++y)
+    above += Pixel(end_of_ab, y) == kScreenRed ? 1 : 0;
+  for (int32_t y = 100 + line_height; y < 100 + 2 * line_height; ++y) {
+    below += Pixel(100, y) == kScreenRed ? 1 : 0;
+  }
+  EXPECT_EQ(above, 0);
+  EXPECT_EQ(below, CTextElement::kCaretHeight);
+}
+
 TEST_F(TextScenario, FontsComeFromTheTableElseTheBuiltInFace) {
   constexpr EFI_GUID kLoaded = {0x1111, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1}};
   constexpr EFI_GUID kUnknown = {0x2222, 2, 2, {2, 2, 2, 2, 2, 2, 2, 2}};
