@@ -110,10 +110,10 @@ DNS_SESSION* gDnsSession = nullptr;
 // One pass of the modal loop, so that the screen shows what changed; a caller's own one-pass
 // request stands.
 void PumpOnePass() {
-  const uint8_t before = gModalOnePass;
-  gModalOnePass = 1;
+  const uint8_t before = gModalPassOnce;
+  gModalPassOnce = 1;
   CApplication::GetInstance()->RunModal();
-  gModalOnePass = before;
+  gModalPassOnce = before;
 }
 
 // ---- Turning the network stack on

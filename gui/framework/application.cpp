@@ -16,7 +16,7 @@
 #include "gui/framework/view.h"
 
 uint8_t gPassDrawsOnly = 0;
-uint8_t gModalOnePass = 0;
+uint8_t gModalPassOnce = 0;
 
 namespace {
 
@@ -95,11 +95,11 @@ void CApplication::RunModal() {
     RunPhasesAndInput();
     CDeferredUpdateList::GetInstance()->Flush();
     end_asked = modal_end_;
-    if (gModalOnePass == 1) modal_end_ = true;
+    if (gModalPassOnce == 1) modal_end_ = true;
   } while (!modal_end_);
   // A loop run inside another ends itself alone, so the outer one goes on. A single pass only
   // pumps for the loop around it: an end asked for during that pass is the outer loop's.
-  modal_end_ = outer_end || (gModalOnePass == 1 && end_asked);
+  modal_end_ = outer_end || (gModalPassOnce == 1 && end_asked);
 }
 
 int CApplication::AddLoopPhaseHandler(CLoopPhaseHandler* handler, uint32_t phase,

@@ -25,7 +25,7 @@ class CView;
 
 // Set to 1 by the caller of RunModal that wants exactly one pass (progress during a long
 // operation); RunModal never clears it.
-extern uint8_t gModalOnePass;
+extern uint8_t gModalPassOnce;
 // Set by a caller that runs a pass from inside a notification (a progress box that a timer moves
 // while a transfer runs): the pass lays out and paints only. Keys, the pointer and the timers
 // belong to the code the notification interrupted, which reads them when it goes on.
@@ -43,7 +43,7 @@ class CApplication {
 
   // The main loop: passes until the quit flag is set at the end of one.
   void Run();
-  // The modal loop: passes until the one in which the modal-end flag was set (or gModalOnePass
+  // The modal loop: passes until the one in which the modal-end flag was set (or gModalPassOnce
   // read 1). A loop run inside another ends alone: the outer one goes on with the flag as it was
   // when the inner one began, so closing a message box leaves the dialog under it open.
   void RunModal();

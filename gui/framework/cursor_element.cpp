@@ -2,6 +2,7 @@
 
 #include "gui/framework/element.h"
 #include "gui/framework/view.h"
+#include "gui/framework/widget.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ CElement* CreateCursorElement(CView* parent) {
   CView* view = cursor->GetView();
   view->SetWidth(kCursorElementSize);
   view->SetHeight(kCursorElementSize);
-  view->SetImage(kFrontEndImageSetGuid, kCursorArrowImage);
+  view->SetImage(kFrontEndImageSetGuid, kArrowCursorImage);
   view->SetDrawImage(true);
   return cursor;
 }

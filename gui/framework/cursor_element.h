@@ -4,14 +4,9 @@
 
 #include <cstdint>
 
-#include "uefi/base.h"
-#include "uefi/board_contract.h"
-
 class CElement;
 class CView;
 
-inline constexpr uint16_t kCursorArrowImage = 2560;
-inline constexpr uint16_t kCursorHandImage = 2561;
 inline constexpr int32_t kCursorElementSize = 32;
 
 // A plain element with the cursor view under `parent`. The caller drops one of its two

@@ -149,11 +149,14 @@ void CTextElement::SetText(const char16_t* text, uint32_t /*flags*/) {
   CView* view = GetView();
   if (view == nullptr) return;
   const int32_t shadow = view->GetDrawShadow() ? 2 * margin_ : 0;
-  if (view->GetFitContent() || view->GetFitHeight()) {
+  if (shown_.empty()) {
+    // Nothing to measure: the view keeps its size and only the old text goes.
+    lines_.clear();
+  } else if (view->GetFitContent() || view->GetFitHeight()) {
     BreakLines(BoxWidth());
     view->SetHeight(GetTextHeight() + 2 * padding_y_ + shadow);
     if (view->GetFitContent()) {
-      view->SetWidth(FirstLineWidth() + 2 * padding_x_ - right_padding_ + shadow);
+      view->SetWidth(WidestLineWidth() + 2 * padding_x_ - right_padding_ + shadow);
     }
   } else if (view->GetFitWidth()) {
     view->SetWidth(MeasureRun(0, static_cast<uint32_t>(shown_.size())) + 2 * padding_x_ -
@@ -234,20 +237,27 @@ uint32_t CTextElement::BreakOneLine(uint32_t start, int32_t width) const {
   return feed_limit;
 }
 
+uint32_t CTextElement::OutsidePair(uint32_t index) const {
+  if (index == 0 || index >= shown_.size()) return index;
+  const bool inside = IsHighSurrogate(shown_[index - 1]) && IsLowSurrogate(shown_[index]);
+  return inside ? index + 1 : index;
+}
+
 void CTextElement::BreakLines(int32_t width) {
   lines_.clear();
   if (width <= 0 || shown_.empty()) return;
   const uint32_t length = static_cast<uint32_t>(shown_.size());
   for (uint32_t start = 0; start < length;) {
-    const uint32_t end = BreakOneLine(start, width);
+    const uint32_t end = OutsidePair(BreakOneLine(start, width));
     lines_.push_back({start, end, HeightOfLines(lines_.size() + 1)});
     start = end;
   }
 }
 
-int32_t CTextElement::FirstLineWidth() const {
-  if (lines_.empty()) return 0;
-  return MeasureRun(lines_[0].start, lines_[0].end);
+int32_t CTextElement::WidestLineWidth() const {
+  int32_t widest = 0;
+  for (const TEXT_LINE& line : lines_) widest = std::max(widest, MeasureRun(line.start, line.end));
+  return widest;
 }
 
 uint16_t CTextElement::PositionFromPoint(uint32_t line, int32_t x) const {
@@ -258,7 +268,7 @@ uint16_t CTextElement::PositionFromPoint(uint32_t line, int32_t x) const {
     const int64_t next = width + advances_[i];
     const int32_t left = static_cast<int32_t>(width >> kFixedShift);
     const int32_t right = static_cast<int32_t>(next >> kFixedShift);
-    if (right > x) return static_cast<uint16_t>(x - left <= right - x ? i : i + 1);
+    if (right > x) return static_cast<uint16_t>(x - left <= right - x ? i : OutsidePair(i + 1));
     width = next;
   }
   // Past the end: before a closing line feed, which belongs to the next line's start.
@@ -318,7 +328,13 @@ void CTextElement::DrawCaret(SkCanvas* canvas, SkScalar left, SkScalar top) cons
   SkScalar y = top;
   if (!lines_.empty()) {
     const TEXT_LINE& row = lines_[line];
-    x += static_cast<SkScalar>(MeasureRun(row.start, std::min(caret_index_, row.end)));
+    // Past a closing line feed the caret stands at the start of the line it opened, which holds
+    // nothing yet.
+    if (caret_index_ >= row.end && row.end > row.start && shown_[row.end - 1] == kLineFeed) {
+      ++line;
+    } else {
+      x += static_cast<SkScalar>(MeasureRun(row.start, std::min(caret_index_, row.end)));
+    }
     y += GetLineHeight() * static_cast<SkScalar>(line);
   }
   // Centred in the line, as its glyphs are.

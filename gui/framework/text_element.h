@@ -66,7 +66,8 @@ class CTextElement : public CElement {
 
   // Keeps `text` (NUL-terminated; may be null) and lays it out by the view's fit flags: fit
   // content wraps to the width and sizes both axes, fit height sizes the height, fit width sizes
-  // the width to one line. Nothing happens when the old and the new text are both empty.
+  // the width to one line. Nothing happens when the old and the new text are both empty; a text
+  // with nothing to show leaves the view its size.
   void SetText(const char16_t* text, uint32_t flags = 0);
   const char16_t* GetText() const { return text_; }
   uint32_t GetTextLength() const { return text_length_; }
@@ -134,11 +135,15 @@ class CTextElement : public CElement {
   void ParseShownText(const char16_t* text, uint32_t length);
   void BreakLines(int32_t width);
   uint32_t BreakOneLine(uint32_t start, int32_t width) const;
+  // `index`, or the index after it when it falls between the halves of a surrogate pair: a line
+  // or a caret never splits a character.
+  uint32_t OutsidePair(uint32_t index) const;
   int32_t BoxWidth() const;
   // The whole pixels that `count` lines take.
   int32_t HeightOfLines(size_t count) const;
-  // Fitting a view to wrapped text takes the width of its first line.
-  int32_t FirstLineWidth() const;
+  // Fitting a view to wrapped text takes the width of its widest line: a narrower box would break
+  // the lines again when they are drawn, into more than the view was made high for.
+  int32_t WidestLineWidth() const;
   void DrawLines(SkCanvas* canvas, const SkFont& font, SkScalar left, SkScalar top,
                  SkScalar box_width, const SkPaint& base, bool single_colour) const;
   void DrawCaret(SkCanvas* canvas, SkScalar left, SkScalar top) const;

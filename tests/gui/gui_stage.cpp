@@ -65,9 +65,9 @@ bool GuiStage::Start(FakeFirmware* firmware) {
 }
 
 void GuiStage::Pass() {
-  gModalOnePass = 1;
+  gModalPassOnce = 1;
   CApplication::GetInstance()->RunModal();
-  gModalOnePass = 0;
+  gModalPassOnce = 0;
   // A pass draws what earlier passes asked for, then reads input; the next pass would draw what
   // this one changed. Run its drawing phases now, so the screen shows this pass's outcome.
   CApplication::GetInstance()->BroadcastLoopPhase(kLoopPhaseRender);

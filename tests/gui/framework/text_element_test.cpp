@@ -116,6 +116,35 @@ TEST_F(TextScenario, ATooltipIsItsTextPlusSixPixels) {
   EXPECT_THAT(ShownTexts(), Contains(u"Saves and resets"));
 }
 
+// The box is as wide as the widest line, so the lines break the same when they are drawn; an
+// emptied text leaves the box as it was.
+TEST_F(TextScenario, AFittedTextIsAsWideAsItsWidestLineAndKeepsItsSizeWhenEmptied) {
+  CRef<CTooltip> tooltip = CRef<CTooltip>::Adopt(new CTooltip(ScreenView()));
+  tooltip->GetView()->SetVisible(true);
+  tooltip->SetText(u"Hi\nSaves and resets");
+  CTextElement* text = tooltip->GetTextElement();
+  const int32_t second_line = text->MeasureRun(3, 19);
+  EXPECT_EQ(tooltip->GetView()->GetWidth(), second_line + 6);
+  EXPECT_EQ(tooltip->GetView()->GetHeight(), 2 * 16 + 6);
+  Pass();
+  EXPECT_EQ(text->CountLines(), 2u);
+  EXPECT_THAT(ShownTexts(), Contains(u"Hi\nSaves and resets"));
+
+  CTextElement* label = MakeText(400, 10);
+  label->GetView()->SetFitContent(true);
+  label->SetText(u"Boot");
+  Pass();
+  const int32_t width = label->GetView()->GetWidth();
+  const int32_t height = label->GetView()->GetHeight();
+  label->SetText(u"");
+  EXPECT_EQ(label->GetView()->GetWidth(), width);
+  EXPECT_EQ(label->GetView()->GetHeight(), height);
+  Pass();
+  EXPECT_EQ(label->CountLines(), 0u);
+  EXPECT_THAT(ShownTexts(), Not(Contains(u"Boot")));
+  EXPECT_TRUE(ScreenEqualsFullRepaint());
+}
+
 // Counts pixels of the text view's area whose colour is close to `colour`.
 int CountNear(const GuiStage& stage, int32_t left, int32_t right, uint32_t colour) {
   int count = 0;
@@ -160,6 +189,44 @@ TEST_F(TextScenario, ALongTextKeepsEveryLine) {
   element->SetText(text.c_str());
   ASSERT_EQ(element->CountLines(), 61u);
   EXPECT_EQ(Line(element, 60), u"last");
+}
+
+// A character beyond the first 65536 is two UTF-16 units; no line break or caret comes between.
+TEST_F(TextScenario, ALineOrTheCaretNeverSplitsASurrogatePair) {
+  for (const bool at_words : {true, false}) {
+    CTextElement* text = MakeText(1, 100);
+    text->SetBreakAtWords(at_words);
+    text->SetText(u"\U00020000\U00020001");
+    ASSERT_EQ(text->CountLines(), 2u) << at_words;
+    EXPECT_EQ(Line(text, 0), u"\U00020000") << at_words;
+    EXPECT_EQ(Line(text, 1), u"\U00020001") << at_words;
+    const int32_t width = text->MeasureRun(0, 2);
+    EXPECT_EQ(text->PositionFromPoint(0, width - 1), 2) << at_words;
+  }
+}
+
+// Enter at the end of a text opens a line: the caret stands at its start, not after the last
+// character of the line above.
+TEST_F(TextScenario, TheCaretAfterAClosingLineFeedStandsOnTheLineBelow) {
+  constexpr uint32_t kRed = 0xFFFF0000;
+  constexpr uint32_t kScreenRed = kRed & 0xFFFFFF;  // the screen has no alpha
+  CTextElement* text = MakeText(300, 100);
+  text->SetVerticalAlignment(kTextAlignStart);
+  text->SetColor(kRed);
+  text->SetText(u"ab\n");
+  text->SetCaret(true, 3);
+  Pass();
+  const int32_t end_of_ab = 100 + text->MeasureRun(0, 2);
+  const int32_t line_height = 22;
+  int above = 0;
+  int below = 0;
+  for (int32_t y = 100; y < 100 + line_height; ++y)
+    above += Pixel(end_of_ab, y) == kScreenRed ? 1 : 0;
+  for (int32_t y = 100 + line_height; y < 100 + 2 * line_height; ++y) {
+    below += Pixel(100, y) == kScreenRed ? 1 : 0;
+  }
+  EXPECT_EQ(above, 0);
+  EXPECT_EQ(below, CTextElement::kCaretHeight);
 }
 
 TEST_F(TextScenario, FontsComeFromTheTableElseTheBuiltInFace) {
