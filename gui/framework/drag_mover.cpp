@@ -14,6 +14,8 @@ constexpr double kShortestSampleMs = 1.0;
 }  // namespace
 
 bool CDragMover::Begin(int32_t x, int32_t y) {
+  // A press that cannot be followed has no speed: its release must not fling on with the last's.
+  velocity_x_ = velocity_y_ = 0;
   if (target_ == nullptr) return false;
   if (!active_ && CApplication::GetInstance()->AddPointerListener(this) < 0) return false;
   active_ = true;
@@ -23,7 +25,6 @@ bool CDragMover::Begin(int32_t x, int32_t y) {
   start_y_ = target_->GetY();
   last_ticks_ = ReadTimeStampCounter();
   sample_index_ = sample_count_ = 0;
-  velocity_x_ = velocity_y_ = 0;
   return true;
 }
 

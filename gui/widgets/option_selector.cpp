@@ -35,8 +35,6 @@ constexpr int32_t kArrowOffsets = 3;
 // The status markup needs exactly this many options; the third carries it.
 constexpr size_t kStatusOptionCount = 3;
 constexpr size_t kStatusOption = 2;
-// The saved text colours.
-constexpr WidgetRole kSavedRoles[] = {kRoleNormal, kRoleFocused, kRoleDisabled, kRoleHover};
 
 int32_t ScaledY(int32_t pixels) { return static_cast<int32_t>(pixels * gScreenScaleY); }
 
@@ -282,8 +280,9 @@ void COptionSelector::ApplyAttributes(const ATTRIBUTE_NODE* list) {
     display->SetBackgroundColor(background);
   }
   LayOutParts();
-  for (size_t i = 0; i < std::size(kSavedRoles); ++i) {
-    saved_text_colors_[i] = GetTextColor(kSavedRoles[i]);
+  for (int role = 0; role < kWidgetRoles; ++role) {
+    saved_text_colors_[role] = GetTextColor(static_cast<WidgetRole>(role));
+    saved_fill_colors_[role] = GetFillColor(static_cast<WidgetRole>(role));
   }
 }
 
@@ -371,16 +370,31 @@ void COptionSelector::ApplyStatusMarkup(std::u16string_view marker) {
     arrow_->SetState(kWidgetHidden);
     return;
   }
-  for (size_t i = 0; i < std::size(kSavedRoles); ++i) {
-    SetRoleTextColor(kSavedRoles[i], saved_text_colors_[i]);
-  }
+  RestoreTextColours();
   ShowFrame(true);
   arrow_->SetState(GetState());
 }
 
+void COptionSelector::RestoreTextColours() {
+  for (int role = 0; role < kWidgetRoles; ++role) {
+    SetRoleTextColor(static_cast<WidgetRole>(role), saved_text_colors_[role]);
+  }
+}
+
 void COptionSelector::ApplyColourMarkup() {
   COLOUR_MARKUP markup = {};
-  if (!ParseColourMarkup(display_text_, &markup)) return;
+  if (!ParseColourMarkup(display_text_, &markup)) {
+    // The colours of an option shown before go with it.
+    if (colour_markup_shown_) {
+      RestoreTextColours();
+      for (int role = 0; role < kWidgetRoles; ++role) {
+        SetRoleFillColor(static_cast<WidgetRole>(role), saved_fill_colors_[role]);
+      }
+      colour_markup_shown_ = false;
+    }
+    return;
+  }
+  colour_markup_shown_ = true;
   display_text_ = std::u16string(markup.label);
   for (const WidgetRole role : {kRoleNormal, kRoleFocused, kRoleHover, kRoleHoverFocused}) {
     SetRoleTextColor(role, markup.text_colour);

@@ -69,6 +69,7 @@ class COptionSelector final : public CWidget {
   // The status look when the third option asks for it, else the saved colours.
   void ApplyStatusMarkup(std::u16string_view marker);
   void ApplyColourMarkup();
+  void RestoreTextColours();
   void ShowFrame(bool shown);
   void LayOutParts();
   void PlaceList();
@@ -78,8 +79,11 @@ class COptionSelector final : public CWidget {
   CRef<CButton> arrow_;
   CRef<CListBox> list_;
   std::u16string display_text_;
-  // The normal, focused, disabled and hover text colours as the attributes gave them.
-  uint32_t saved_text_colors_[4] = {};
+  // The text and fill colours of each role as the attributes gave them: an option's markup
+  // replaces some of them while that option is shown.
+  uint32_t saved_text_colors_[kWidgetRoles] = {};
+  uint32_t saved_fill_colors_[kWidgetRoles] = {};
+  bool colour_markup_shown_ = false;
   bool popup_open_ = false;
   bool status_look_ = false;
   bool drop_up_ = true;

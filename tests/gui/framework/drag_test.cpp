@@ -1,6 +1,7 @@
 // Pointer drags: a widget follows the pointer within its bounds, a fast release flings it on to
 // them and no further, and a widget destroyed in the middle of a drag is never called again.
 #include "gtest/gtest.h"
+#include "gui/framework/application.h"
 #include "gui/framework/drag_scroller.h"
 #include "gui/framework/ref_ptr.h"
 #include "gui/framework/view.h"
@@ -122,6 +123,24 @@ TEST_F(Drag, AWidgetDestroyedMidDragIsNeverCalledAgain) {
   }
   CDragMover fifth(viewport);
   EXPECT_FALSE(fifth.Begin(0, 0));
+}
+
+// A drag that finds every pointer slot taken does not follow the pointer, and its release does not
+// fling on with the speed of the drag before.
+TEST_F(Drag, ADragWithoutAPointerSlotNeitherMovesNorFlings) {
+  widget->drag_scroller().SetLimits({});
+  Swipe(290, -7, 5);
+  Wait(600);
+  ASSERT_EQ(WidgetY(), -210);
+  struct BYSTANDER final : CPointerListener {};
+  BYSTANDER others[4];
+  CApplication* application = CApplication::GetInstance();
+  for (BYSTANDER& other : others) ASSERT_GE(application->AddPointerListener(&other), 0);
+  Swipe(290, -7, 5);
+  EXPECT_FALSE(widget->drag_scroller().IsFlinging());
+  Wait(600);
+  EXPECT_EQ(WidgetY(), -210);
+  for (BYSTANDER& other : others) application->RemovePointerListener(&other);
 }
 
 }  // namespace

@@ -407,6 +407,23 @@ TEST_F(Selector, AStatusMarkupShowsItsPayloadInItsColourWithoutArrowOrFrame) {
   }
 }
 
+// The colour an option's text asks for goes with that option: the next plain one shows in the
+// layout's colours again.
+TEST_F(Selector, AColouredOptionShowsItsColoursAndAPlainOneTheLayouts) {
+  CRef<COptionSelector> selector =
+      MakeSelector(Options({u"[:C 05 FF00FF00 FF202020 Hello", u"World"}), 0);
+  const CTextElement* text = selector->GetDisplayText();
+  EXPECT_EQ(text->GetShownText(), u"Hello");
+  EXPECT_EQ(text->GetColor(), 0xFF00FF00u);
+  EXPECT_EQ(selector->GetBoxFillColor(), 0xFF202020u);
+
+  const int16_t plain = 1;
+  selector->SetValue(&plain, sizeof(plain));
+  EXPECT_EQ(text->GetShownText(), u"World");
+  EXPECT_EQ(text->GetColor(), kWhite);
+  EXPECT_EQ(selector->GetBoxFillColor(), 0x33FFFFFFu);  // the default focused fill
+}
+
 TEST_F(Selector, LiveValuesStandStillWhileAListIsOpen) {
   CRef<COptionSelector> selector = MakeSelector(NumberedOptions(4), 0);
   Enter();
