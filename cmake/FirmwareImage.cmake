@@ -7,34 +7,48 @@ set(FOYER_TOOLS_DIR "${PROJECT_SOURCE_DIR}/tools")
 find_program(FOYER_UEFIEXTRACT UEFIExtract)
 
 # foyer_string_package(NAME <target> OUT_PACKAGE <file> OUT_HEADER_DIR <dir> SOURCES <files...>
-#                      [HEADER <path under dir>] [NAMING <build_strings.py options...>])
+#                      HEADER <path under dir> | LAYERS <layers...>
+#                      [NAMING <build_strings.py options...>])
 #
-# Builds the HII package list <file> and <dir>/<path> (driver/string_tokens.h unless given) from
-# the language files, the master (English) first. NAMING passes the package list's GUID and the
-# names of the token enumeration to the tool (--guid, --enum, --prefix, --guid-name, --owner). <target> is an INTERFACE library: linking it puts <dir> on the
-# include path and builds both outputs before the linking target compiles. The package's path
-# is the target's PACKAGE_FILE property.
+# Builds the HII package list <file> and the token headers from the language files, the master
+# (English) first: <dir>/<path> names every token, or with LAYERS <dir>/<layer>/string_tokens.h
+# names the tokens under the master's [<layer>] heading, for each layer. NAMING passes the package list's GUID and the names of the token enumeration to
+# the tool (--guid, --enum, --prefix, --guid-name, --owner). <target> is an INTERFACE library:
+# linking it puts <dir> on the include path and builds the outputs before the linking target
+# compiles. The package's path is the target's PACKAGE_FILE property, the headers' paths its
+# HEADER_FILE property.
 function(foyer_string_package)
-  cmake_parse_arguments(ARG "" "NAME;OUT_PACKAGE;OUT_HEADER_DIR;HEADER" "SOURCES;NAMING" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;OUT_PACKAGE;OUT_HEADER_DIR;HEADER" "SOURCES;NAMING;LAYERS"
+                        ${ARGN})
   set(tool "${FOYER_TOOLS_DIR}/strings/build_strings.py")
-  if(NOT ARG_HEADER)
-    set(ARG_HEADER driver/string_tokens.h)
+  set(headers)
+  set(header_options)
+  if(ARG_LAYERS)
+    foreach(layer IN LISTS ARG_LAYERS)
+      set(header "${ARG_OUT_HEADER_DIR}/${layer}/string_tokens.h")
+      list(APPEND headers "${header}")
+      list(APPEND header_options --layer-header "${layer}=${header}")
+    endforeach()
+  elseif(ARG_HEADER)
+    set(headers "${ARG_OUT_HEADER_DIR}/${ARG_HEADER}")
+    set(header_options --header "${headers}")
+  else()
+    message(FATAL_ERROR "foyer_string_package(${ARG_NAME}) needs HEADER or LAYERS")
   endif()
-  set(header "${ARG_OUT_HEADER_DIR}/${ARG_HEADER}")
   list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" REGEX "^[^/]")
   add_custom_command(
-      OUTPUT "${ARG_OUT_PACKAGE}" "${header}"
-      COMMAND "${FOYER_PYTHON}" "${tool}" --package "${ARG_OUT_PACKAGE}" --header "${header}"
+      OUTPUT "${ARG_OUT_PACKAGE}" ${headers}
+      COMMAND "${FOYER_PYTHON}" "${tool}" --package "${ARG_OUT_PACKAGE}" ${header_options}
               ${ARG_NAMING} ${ARG_SOURCES}
       DEPENDS "${tool}" ${ARG_SOURCES}
       COMMENT "Building the string package"
       VERBATIM)
-  add_custom_target(${ARG_NAME}_files ALL DEPENDS "${ARG_OUT_PACKAGE}" "${header}")
+  add_custom_target(${ARG_NAME}_files ALL DEPENDS "${ARG_OUT_PACKAGE}" ${headers})
   add_library(${ARG_NAME} INTERFACE)
   target_include_directories(${ARG_NAME} INTERFACE "${ARG_OUT_HEADER_DIR}")
   add_dependencies(${ARG_NAME} ${ARG_NAME}_files)
   set_target_properties(${ARG_NAME} PROPERTIES PACKAGE_FILE "${ARG_OUT_PACKAGE}"
-                                               HEADER_FILE "${header}")
+                                               HEADER_FILE "${headers}")
 endfunction()
 
 # foyer_firmware_file(NAME <target> OUTPUT <file> TYPE <driver|application|freeform>

@@ -16,6 +16,7 @@
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/wide_print.h"
+#include "browser/string_tokens.h"
 #include "browser/text/text_measure.h"
 #include "browser/variables/page_controls.h"
 #include "browser/variables/setup_slots.h"
@@ -199,7 +200,7 @@ std::u16string OrderEntryName(UINTN slot, uint16_t number) {
       return gDriverOptions[i].description;
     }
   }
-  return HiiText(kEngineOwnPackage, kStringDisabled);
+  return HiiText(kEngineOwnPackage, kStrDisabled);
 }
 
 bool IsHiddenOrderEntry(UINTN slot, uint16_t number) {

@@ -2,6 +2,7 @@
 
 #include "browser/engine/control_conditions.h"
 #include "browser/hooks/hook_runner.h"
+#include "browser/string_tokens.h"
 #include "browser/variables/save_changes.h"
 #include "browser/variables/user_defaults.h"
 #include "browser/variables/variable_cache.h"
@@ -35,8 +36,6 @@ enum ConfirmView : uint32_t {
   kQuestionView = 4100,
 };
 
-constexpr uint16_t kTokenOk = 56;
-constexpr uint16_t kTokenCancel = 57;
 constexpr int32_t kBandHeight = 350;
 constexpr int32_t kTextX = 225;
 constexpr int32_t kTextWidth = 600;
@@ -47,9 +46,9 @@ constexpr WINDOW_CONTROL_ROW kConfirmRows[] = {
     {nullptr, 0, 0, kWidgetImage, kConfirmRootId, 64, kBandView},
     {nullptr, 0, kValueText, kWidgetLabel, kConfirmRootId, kConfirmTitleId, kTitleView},
     {nullptr, 0, kValueText, kWidgetLabel, kConfirmRootId, kConfirmQuestionId, kQuestionView},
-    {OnConfirmOk, kTokenOk, kValueText, kWidgetButton, kConfirmRootId, kConfirmOkId,
+    {OnConfirmOk, kStrButtonOk, kValueText, kWidgetButton, kConfirmRootId, kConfirmOkId,
      kConfirmOkView},
-    {OnConfirmCancel, kTokenCancel, kValueText, kWidgetButton, kConfirmRootId, kConfirmCancelId,
+    {OnConfirmCancel, kStrButtonCancel, kValueText, kWidgetButton, kConfirmRootId, kConfirmCancelId,
      kConfirmCancelView},
 };
 
@@ -157,8 +156,8 @@ void FillConfirmDialog(const MESSAGE_RECORD& record, uint32_t action) {
   }
   SetTokenOf(kConfirmTitleId, record.title_token);
   SetTokenOf(kConfirmQuestionId, record.text_token);
-  SetTokenOf(kConfirmOkId, kTokenOk);
-  SetTokenOf(kConfirmCancelId, kTokenCancel);
+  SetTokenOf(kConfirmOkId, kStrButtonOk);
+  SetTokenOf(kConfirmCancelId, kStrButtonCancel);
   gConfirmAction = action;
 }
 

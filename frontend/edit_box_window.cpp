@@ -5,10 +5,12 @@
 #include "browser/engine/hii_string.h"
 #include "browser/engine/string_cells.h"
 #include "browser/lib/pool.h"
+#include "browser/string_tokens.h"
 #include "frontend/dialog_look.h"
 #include "frontend/hii_format.h"
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
+#include "frontend/string_tokens.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
@@ -30,10 +32,6 @@ enum EditBoxRow : uint32_t {
   kCancelId = 36872,
 };
 
-constexpr uint16_t kTokenTitle = 496;
-constexpr uint16_t kTokenPrompt = 497;
-constexpr uint16_t kTokenOk = 56;
-constexpr uint16_t kTokenCancel = 57;
 constexpr int32_t kEditKindTextLimits = 201;
 constexpr uint32_t kActionCommit = 9;  // Enter
 
@@ -41,11 +39,11 @@ constexpr WINDOW_CONTROL_ROW kEditBoxRows[] = {
     {nullptr, 0, 0, kWidgetDialogContainer, 0, kRootId, kRootId},
     {nullptr, 0, 0, kWidgetImage, kRootId, kShadeId, kShadeId},
     {nullptr, 0, 0, kWidgetImage, kRootId, kBandId, kBandId},
-    {nullptr, kTokenTitle, kValueText, kWidgetLabel, kRootId, kTitleId, kTitleId},
-    {nullptr, kTokenPrompt, kValueText, kWidgetLabel, kRootId, kPromptId, kPromptId},
+    {nullptr, kStrEditBoxTitle, kValueText, kWidgetLabel, kRootId, kTitleId, kTitleId},
+    {nullptr, kStrEditBoxPrompt, kValueText, kWidgetLabel, kRootId, kPromptId, kPromptId},
     {OnEditBoxClose, 0, kValueText, kWidgetEditBox, kRootId, kFieldId, kEditBoxFieldView},
-    {OnEditBoxOk, kTokenOk, kValueText, kWidgetButton, kRootId, kOkId, kOkId},
-    {OnEditBoxClose, kTokenCancel, kValueText, kWidgetButton, kRootId, kCancelId, kCancelId},
+    {OnEditBoxOk, kStrButtonOk, kValueText, kWidgetButton, kRootId, kOkId, kOkId},
+    {OnEditBoxClose, kStrButtonCancel, kValueText, kWidgetButton, kRootId, kCancelId, kCancelId},
 };
 
 constexpr auto kEditBoxLayout = dialog_look::Join(
@@ -109,8 +107,8 @@ void ShowEditBox(EFI_HII_HANDLE handle, uint16_t title_token, uint16_t prompt_to
   gModalDialogOpen = 1;
   DiscardWindowTree(&gEditBoxTree);
   if (handle != nullptr) {
-    CopyCallerText(handle, title_token, kTokenTitle);
-    CopyCallerText(handle, prompt_token, kTokenPrompt);
+    CopyCallerText(handle, title_token, kStrEditBoxTitle);
+    CopyCallerText(handle, prompt_token, kStrEditBoxPrompt);
   }
   gEditBoxTree = BuildEditBox();
   if (gEditBoxTree != nullptr) {

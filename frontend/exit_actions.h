@@ -6,8 +6,10 @@
 #include <cstdint>
 
 #include "browser/engine/submenu_action_services.h"
+#include "browser/string_tokens.h"
 #include "frontend/item_tree.h"
 #include "frontend/message_box.h"
+#include "frontend/string_tokens.h"
 
 // gExitActionTable, the engine's table of the Exit actions, is defined here; it ends with a row
 // whose code's low byte is kExitActionTableEnd.
@@ -16,22 +18,34 @@ const EXIT_ACTION_ROW* FindExitAction(uint64_t code);
 
 // The questions of the setup pages.
 namespace exit_questions {
-inline constexpr MESSAGE_RECORD kLoadPreviousValues = OwnMessage(32, 33);
-inline constexpr MESSAGE_RECORD kLoadOptimizedDefaults = OwnMessage(37, 39);
-inline constexpr MESSAGE_RECORD kSaveSetupValues = OwnMessage(46, 47);
-inline constexpr MESSAGE_RECORD kSaveAndExit = OwnMessage(40, 42);
-inline constexpr MESSAGE_RECORD kExitWithoutSaving = OwnMessage(48, 49);
-inline constexpr MESSAGE_RECORD kSaveAndReset = OwnMessage(43, 45);
-inline constexpr MESSAGE_RECORD kResetWithoutSaving = OwnMessage(50, 51);
-inline constexpr MESSAGE_RECORD kSaveUserDefaults = OwnMessage(52, 47);
-inline constexpr MESSAGE_RECORD kRestoreUserDefaults = OwnMessage(53, 54);
-inline constexpr MESSAGE_RECORD kInvalidPassword = OwnMessage(71, 20);
-inline constexpr MESSAGE_RECORD kClearOldPassword = OwnMessage(72, 70);
-inline constexpr MESSAGE_RECORD kSecureBootShell = OwnMessage(72, 73);
-inline constexpr MESSAGE_RECORD kInvalidInputRange = OwnMessage(71, 74);
-inline constexpr MESSAGE_RECORD kGeneralHelp = OwnMessage(177, 178);
-inline constexpr MESSAGE_RECORD kNoValidFile = OwnMessage(71, 176);
-inline constexpr MESSAGE_RECORD kInvalidCurrentPassword = OwnMessage(71, 175);
+inline constexpr MESSAGE_RECORD kLoadPreviousValues =
+    OwnMessage(kStrLoadPreviousValues, kStrLoadPreviousValuesQuestion);
+inline constexpr MESSAGE_RECORD kLoadOptimizedDefaults =
+    OwnMessage(kStrLoadOptimizedDefaults, kStrLoadOptimizedDefaultsQuestion);
+inline constexpr MESSAGE_RECORD kSaveSetupValues =
+    OwnMessage(kStrSaveSetupValues, kStrSaveQuestion);
+inline constexpr MESSAGE_RECORD kSaveAndExit =
+    OwnMessage(kStrSaveAndExitSetup, kStrSaveAndExitQuestion);
+inline constexpr MESSAGE_RECORD kExitWithoutSaving =
+    OwnMessage(kStrExitWithoutSaving, kStrExitWithoutSavingQuestion);
+inline constexpr MESSAGE_RECORD kSaveAndReset =
+    OwnMessage(kStrSaveAndReset, kStrSaveAndResetQuestion);
+inline constexpr MESSAGE_RECORD kResetWithoutSaving =
+    OwnMessage(kStrResetWithoutSaving, kStrResetWithoutSavingQuestion);
+inline constexpr MESSAGE_RECORD kSaveUserDefaults =
+    OwnMessage(kStrSaveUserDefaults, kStrSaveQuestion);
+inline constexpr MESSAGE_RECORD kRestoreUserDefaults =
+    OwnMessage(kStrRestoreUserDefaults, kStrRestoreUserDefaultsQuestion);
+inline constexpr MESSAGE_RECORD kInvalidPassword = OwnMessage(kStrErrorTitle, kStrInvalidPassword);
+inline constexpr MESSAGE_RECORD kClearOldPassword =
+    OwnMessage(kStrWarningTitle, kStrClearOldPassword);
+inline constexpr MESSAGE_RECORD kSecureBootShell = OwnMessage(kStrWarningTitle, 73);
+inline constexpr MESSAGE_RECORD kInvalidInputRange =
+    OwnMessage(kStrErrorTitle, kStrInvalidInputRange);
+inline constexpr MESSAGE_RECORD kGeneralHelp = OwnMessage(kStrGeneralHelp, kStrKeyLegend);
+inline constexpr MESSAGE_RECORD kNoValidFile = OwnMessage(kStrErrorTitle, kStrNoValidFile);
+inline constexpr MESSAGE_RECORD kInvalidCurrentPassword =
+    OwnMessage(kStrErrorTitle, kStrInvalidCurrentPassword);
 }  // namespace exit_questions
 
 // The openers (the engine calls the first three for a driver's action requests).

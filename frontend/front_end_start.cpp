@@ -20,11 +20,11 @@
 #include "browser/lib/pool.h"
 #include "browser/lib/variables.h"
 #include "browser/lib/wide_print.h"
+#include "browser/string_tokens.h"
 #include "browser/text/timer_object.h"
 #include "browser/variables/defaults_caches.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
-#include "driver/string_tokens.h"
 #include "frontend/confirm_dialog.h"
 #include "frontend/front_end_calls_table.h"
 #include "frontend/front_end_pass_work.h"
@@ -62,6 +62,7 @@
 #include "post/flow/logo_drawing.h"
 #include "post/flow/post_flow.h"
 #include "post/flow/post_screen.h"
+#include "post/string_tokens.h"
 #include "uefi/board_contract.h"
 #include "uefi/configuration_table.h"
 #include "uefi/global_variable.h"
@@ -71,8 +72,7 @@ namespace {
 
 constexpr uint32_t kModeWidth = 1024;
 
-// The version line (string 4) and what it prints.
-constexpr uint16_t kVersionLineToken = 4;
+// What the version line prints.
 constexpr uint32_t kVersionMajor = 2;
 constexpr uint32_t kVersionMinor = 0x17;
 constexpr uint32_t kVersionBuild = 0x1246;
@@ -154,13 +154,13 @@ void FillVersionLine() {
   if (gLanguageCount == 0) LoadPlatformLanguages();
   for (UINTN i = 0; i < gLanguageCount; ++i) {
     const LANGUAGE_ENTRY& language = gLanguageList[i];
-    CHAR16* format = GetHiiString(gEngineHiiHandle, kVersionLineToken, language.code);
+    CHAR16* format = GetHiiString(gEngineHiiHandle, kStrVersionLine, language.code);
     if (format == nullptr) break;
     const UINTN capacity = std::char_traits<char16_t>::length(format) + kVersionRoom / 2;
     auto* line = static_cast<CHAR16*>(AllocZeroedBuffer(capacity * sizeof(CHAR16)));
     if (line != nullptr) {
       SPrintWide(line, capacity, format, kVersionMajor, kVersionMinor, kVersionBuild, build_year);
-      HiiSetStringForLanguage(gEngineHiiHandle, kVersionLineToken, language.code, line);
+      HiiSetStringForLanguage(gEngineHiiHandle, kStrVersionLine, language.code, line);
     }
     FreePoolBuffer(line);
     FreePoolBuffer(format);

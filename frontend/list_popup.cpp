@@ -6,11 +6,13 @@
 #include "browser/engine/hii_string.h"
 #include "browser/engine/string_cells.h"
 #include "browser/lib/pool.h"
+#include "browser/string_tokens.h"
 #include "frontend/confirm_dialog.h"
 #include "frontend/dialog_look.h"
 #include "frontend/exit_actions.h"
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
+#include "frontend/string_tokens.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
@@ -33,28 +35,23 @@ enum ListPopupView : uint32_t {
 };
 constexpr uint32_t View(uint32_t own_id) { return kViewBase + own_id; }
 
-constexpr uint16_t kTokenSelectFileSystem = 120;
-constexpr uint16_t kTokenEmptyText = 75;
-constexpr uint16_t kTokenOk = 56;
-constexpr uint16_t kTokenCancel = 57;
-
 EFI_STATUS OnListPopupLine(ITEM_RECORD* record, INTN index);
 
 constexpr WINDOW_CONTROL_ROW kListPopupRows[] = {
     {nullptr, 0, 0, kWidgetDialogContainer, 0, kListPopupRootId, View(kListPopupRootId)},
     {nullptr, 0, 0, kWidgetImage, kListPopupRootId, kShadeId, View(kShadeId)},
     {nullptr, 0, 0, kWidgetFlow, kListPopupRootId, kListPopupFlowId, View(kListPopupFlowId)},
-    {nullptr, kTokenSelectFileSystem, kValueText, kWidgetLabel, kListPopupFlowId, kListPopupTitleId,
+    {nullptr, kStrSelectFileSystem, kValueText, kWidgetLabel, kListPopupFlowId, kListPopupTitleId,
      View(kListPopupTitleId)},
-    {nullptr, kTokenEmptyText, kValueText, kWidgetLabel, kListPopupFlowId, kListPopupTextId,
+    {nullptr, kStrListPopupText, kValueText, kWidgetLabel, kListPopupFlowId, kListPopupTextId,
      View(kListPopupTextId)},
     {nullptr, 0, 0, kWidgetSeparatorLine, kListPopupFlowId, kRuleId, View(kRuleId)},
     {nullptr, 0, 0, kWidgetPageContainer, kListPopupFlowId, kBodyId, View(kBodyId)},
     {OnListPopupLine, 0, kValueOption, kWidgetListBox, kBodyId, kListPopupListId,
      View(kListPopupListId)},
     {nullptr, 0, 0, kWidgetPageContainer, kBodyId, kButtonsId, View(kButtonsId)},
-    {OnListPopupOk, kTokenOk, kValueText, kWidgetButton, kButtonsId, kOkId, View(kOkId)},
-    {OnListPopupCancel, kTokenCancel, kValueText, kWidgetButton, kButtonsId, kCancelId,
+    {OnListPopupOk, kStrButtonOk, kValueText, kWidgetButton, kButtonsId, kOkId, View(kOkId)},
+    {OnListPopupCancel, kStrButtonCancel, kValueText, kWidgetButton, kButtonsId, kCancelId,
      View(kCancelId)},
 };
 
@@ -126,7 +123,7 @@ EFI_STATUS OnListPopupLine(ITEM_RECORD*, INTN index) {
 }
 
 uint16_t CopyIntoOwnToken(EFI_HII_HANDLE handle, uint16_t token, uint16_t* own) {
-  if (token == kNoStringToken) return kTokenEmptyText;
+  if (token == kNoStringToken) return kStrListPopupText;
   CHAR16* text = GetHiiString(handle, token, nullptr);
   const EFI_STRING_ID written =
       SetStringAllLanguages(gEngineHiiHandle, *own, text != nullptr ? text : u"");

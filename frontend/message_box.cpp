@@ -2,6 +2,7 @@
 
 #include "browser/engine/hii_string.h"
 #include "browser/engine/string_cells.h"
+#include "browser/string_tokens.h"
 #include "frontend/confirm_dialog.h"
 #include "frontend/front_end_state.h"
 #include "frontend/node_widgets.h"
@@ -11,11 +12,6 @@ uint8_t gModalDialogOpen = 0;
 uint32_t gMessageBoxResult = kAnswerNo;
 
 namespace {
-
-constexpr uint16_t kTokenOk = 56;
-constexpr uint16_t kTokenCancel = 57;
-constexpr uint16_t kTokenYes = 58;
-constexpr uint16_t kTokenNo = 59;
 
 // The tokens into which the entry points write their texts; made on first use, then reused.
 struct SCRATCH_TOKENS {
@@ -112,13 +108,13 @@ uint32_t ShowMessageBox(MESSAGE_RECORD record, uint8_t type) {
       break;
     case kMessageBoxYesNo:
       FillConfirmDialog(record, kActionMessageBox);
-      SetLabel(kConfirmOkId, kTokenYes);
-      SetLabel(kConfirmCancelId, kTokenNo);
+      SetLabel(kConfirmOkId, kStrButtonYes);
+      SetLabel(kConfirmCancelId, kStrButtonNo);
       break;
     default:
       FillConfirmDialog(record, kActionMessageBox);
-      SetLabel(kConfirmOkId, kTokenOk);
-      SetLabel(kConfirmCancelId, kTokenCancel);
+      SetLabel(kConfirmOkId, kStrButtonOk);
+      SetLabel(kConfirmCancelId, kStrButtonCancel);
       break;
   }
   ShowNodeTree(gConfirmDialog, nullptr);

@@ -7,6 +7,7 @@
 #include "browser/engine/password_record.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/secret_buffer.h"
+#include "browser/string_tokens.h"
 #include "browser/variables/drive_security.h"
 #include "browser/variables/page_controls.h"
 #include "browser/variables/setup_slots.h"
@@ -16,9 +17,11 @@
 #include "frontend/exit_actions.h"
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
+#include "frontend/string_tokens.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/widget.h"
+#include "post/string_tokens.h"
 
 namespace {
 
@@ -42,39 +45,31 @@ enum PasswordRow : uint32_t {
 
 constexpr uint32_t View(uint32_t own_id) { return kViewBase + own_id; }
 
-constexpr uint16_t kTokenEnterPassword = 19;
-constexpr uint16_t kTokenEnterCurrent = 67;
-constexpr uint16_t kTokenCreateNew = 68;
-constexpr uint16_t kTokenConfirmNew = 69;
-constexpr uint16_t kTokenOk = 56;
-constexpr uint16_t kTokenCancel = 57;
-constexpr uint16_t kTokenErrorTitle = 71;
-constexpr uint16_t kTokenNotChanged = 2070;  // "The password was not changed. Retry?"
-
 constexpr WINDOW_CONTROL_ROW kPasswordRows[] = {
     {nullptr, 0, 0, kWidgetDialogContainer, 0, kPasswordRootId, View(kPasswordRootId)},
     {nullptr, 0, 0, kWidgetImage, kPasswordRootId, kShadeId, View(kShadeId)},
     {nullptr, 0, 0, kWidgetImage, kPasswordRootId, kBandId, View(kBandId)},
-    {nullptr, kTokenEnterPassword, kValueText, kWidgetLabel, kPasswordRootId, kTitleId,
+    {nullptr, kStrEnterPassword, kValueText, kWidgetLabel, kPasswordRootId, kTitleId,
      View(kTitleId)},
     {nullptr, 0, 0, kWidgetVerticalList, kPasswordRootId, kRowsId, View(kRowsId)},
     {nullptr, 0, 0, kWidgetFlow, kRowsId, kPasswordCurrentRowId, View(kPasswordCurrentRowId)},
-    {nullptr, kTokenEnterCurrent, kValueText, kWidgetLabel, kPasswordCurrentRowId,
+    {nullptr, kStrEnterCurrentPassword, kValueText, kWidgetLabel, kPasswordCurrentRowId,
      kPasswordCurrentLabelId, View(kPasswordCurrentLabelId)},
     {nullptr, 0, kValueEntryText, kWidgetEditBox, kPasswordCurrentRowId, kPasswordCurrentId,
      View(kPasswordCurrentId)},
     {nullptr, 0, 0, kWidgetFlow, kRowsId, kNewRowId, View(kNewRowId)},
-    {nullptr, kTokenCreateNew, kValueText, kWidgetLabel, kNewRowId, kNewLabelId, View(kNewLabelId)},
+    {nullptr, kStrCreateNewPassword, kValueText, kWidgetLabel, kNewRowId, kNewLabelId,
+     View(kNewLabelId)},
     {nullptr, 0, kValueEntryText, kWidgetEditBox, kNewRowId, kPasswordNewId, View(kPasswordNewId)},
     {nullptr, 0, 0, kWidgetFlow, kRowsId, kConfirmRowId, View(kConfirmRowId)},
-    {nullptr, kTokenConfirmNew, kValueText, kWidgetLabel, kConfirmRowId, kConfirmLabelId,
+    {nullptr, kStrConfirmNewPassword, kValueText, kWidgetLabel, kConfirmRowId, kConfirmLabelId,
      View(kConfirmLabelId)},
     {nullptr, 0, kValueEntryText, kWidgetEditBox, kConfirmRowId, kPasswordConfirmId,
      View(kPasswordConfirmId)},
-    {OnPasswordOk, kTokenOk, kValueText, kWidgetButton, kPasswordRootId, kPasswordOkId,
+    {OnPasswordOk, kStrButtonOk, kValueText, kWidgetButton, kPasswordRootId, kPasswordOkId,
      View(kPasswordOkId)},
-    {OnPasswordCancel, kTokenCancel, kValueText, kWidgetButton, kPasswordRootId, kPasswordCancelId,
-     View(kPasswordCancelId)},
+    {OnPasswordCancel, kStrButtonCancel, kValueText, kWidgetButton, kPasswordRootId,
+     kPasswordCancelId, View(kPasswordCancelId)},
 };
 
 constexpr int32_t kBandHeight = 350;
@@ -265,7 +260,7 @@ UINTN CheckTyped(const CONTROL_RECORD* control) {
 // The drive or the store refused the new value: the user learns that nothing changed, and a
 // retry opens the dialog afresh for the same control.
 void AskNotChanged() {
-  AskConfirm(OwnMessage(kTokenErrorTitle, kTokenNotChanged), kActionRetryPassword);
+  AskConfirm(OwnMessage(kStrErrorTitle, kStrPasswordNotChanged), kActionRetryPassword);
 }
 
 void HideCurrentRow(ITEM_NODE* tree) {

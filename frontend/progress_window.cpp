@@ -6,11 +6,12 @@
 #include "browser/engine/string_cells.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
-#include "driver/string_tokens.h"
+#include "browser/string_tokens.h"
 #include "frontend/dialog_look.h"
 #include "frontend/hii_format.h"
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
+#include "frontend/string_tokens.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
 #include "gui/framework/redraw_manager.h"
@@ -34,8 +35,6 @@ constexpr uint32_t View(uint32_t own_id) { return kViewBase + own_id; }
 
 constexpr uint32_t kCodeProgressRoot = 0x10120;
 constexpr int32_t kEditKindProgress = 212;
-constexpr uint16_t kTokenProgressTitle = 118;
-constexpr uint16_t kTokenProgressText = 119;
 // The percentage shows its low eight bits.
 constexpr UINTN kPercentMask = 0xFF;
 // The bar's maximum: none given, the value is a percentage.
@@ -45,8 +44,8 @@ constexpr WINDOW_CONTROL_ROW kProgressRows[] = {
     {nullptr, 0, 0, kWidgetPageContainer, 0, kRootId, View(kRootId)},
     {nullptr, 0, 0, kWidgetImage, kRootId, kShadeId, View(kShadeId)},
     {nullptr, 0, 0, kWidgetImage, kRootId, kBandId, View(kBandId)},
-    {nullptr, kTokenProgressTitle, kValueText, kWidgetLabel, kRootId, kTitleId, View(kTitleId)},
-    {nullptr, kTokenProgressText, kValueText, kWidgetLabel, kRootId, kTextId, View(kTextId)},
+    {nullptr, kStrProgressBoxTitle, kValueText, kWidgetLabel, kRootId, kTitleId, View(kTitleId)},
+    {nullptr, kStrProgressBoxText, kValueText, kWidgetLabel, kRootId, kTextId, View(kTextId)},
     {nullptr, 0, kValueText, kWidgetLabel, kRootId, kLineId, View(kLineId)},
     {nullptr, 0, kValueSigned64, kWidgetProgressBar, kRootId, kBarId, View(kBarId)},
 };
@@ -83,14 +82,14 @@ void SetToken(int32_t own_id, uint16_t token) {
 }
 
 void SetProgressTexts(uint16_t line_token) {
-  SetToken(kTitleId, kTokenProgressTitle);
-  SetToken(kTextId, kTokenProgressText);
+  SetToken(kTitleId, kStrProgressBoxTitle);
+  SetToken(kTextId, kStrProgressBoxText);
   SetToken(kLineId, line_token);
 }
 
 void WriteTexts(const CHAR16* title, const CHAR16* text) {
-  FormatHiiString(gEngineHiiHandle, kTokenProgressTitle, u"%s", title != nullptr ? title : u"");
-  FormatHiiString(gEngineHiiHandle, kTokenProgressText, u"%s", text != nullptr ? text : u"");
+  FormatHiiString(gEngineHiiHandle, kStrProgressBoxTitle, u"%s", title != nullptr ? title : u"");
+  FormatHiiString(gEngineHiiHandle, kStrProgressBoxText, u"%s", text != nullptr ? text : u"");
 }
 
 void WriteProgressLine() {

@@ -6,8 +6,8 @@
 #include "browser/engine/hii_string.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
+#include "browser/string_tokens.h"
 #include "browser/variables/variable_cache.h"
-#include "driver/string_tokens.h"
 #include "frontend/boot_priority_order.h"
 #include "frontend/change_list.h"
 #include "frontend/dialog_look.h"
@@ -15,6 +15,7 @@
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/front_page.h"
+#include "frontend/string_tokens.h"
 #include "frontend/tools/quick_picks.h"
 #include "frontend/window_list.h"
 #include "frontend/window_tree_reuse.h"
@@ -41,13 +42,6 @@ enum SummaryRow : uint32_t {
   kCancelId = 40969,
 };
 
-constexpr uint16_t kTokenOk = 56;
-constexpr uint16_t kTokenCancel = 57;
-constexpr uint16_t kTokenSaveAndReset = 43;
-constexpr uint16_t kTokenSaveAndResetQuestion = 45;
-constexpr uint16_t kTokenLastModified = 498;
-constexpr uint16_t kTokenLastModifiedText = 499;
-
 constexpr int32_t kBodyX = 256;
 constexpr int32_t kBodyY = 239;
 constexpr int32_t kBodyWidth = 512;
@@ -61,13 +55,13 @@ constexpr WINDOW_CONTROL_ROW kSummaryRows[] = {
     {nullptr, 0, 0, kWidgetImage, kRootId, kShadeId, kShadeId},
     {nullptr, 0, 0, kWidgetImage, kRootId, kBandId, kBandId},
     {nullptr, 0, 0, kWidgetFlow, kRootId, kFlowId, kFlowId},
-    {nullptr, kTokenSaveAndReset, kValueText, kWidgetLabel, kFlowId, kTitleId, kTitleId},
-    {nullptr, kTokenSaveAndResetQuestion, kValueText, kWidgetLabel, kFlowId, kQuestionId,
+    {nullptr, kStrSaveAndReset, kValueText, kWidgetLabel, kFlowId, kTitleId, kTitleId},
+    {nullptr, kStrSaveAndResetQuestion, kValueText, kWidgetLabel, kFlowId, kQuestionId,
      kQuestionId},
     {nullptr, 0, 0, kWidgetSeparatorLine, kFlowId, kRuleId, kRuleId},
     {FillSaveSummaryList, 0, kValueOption, kWidgetListBox, kFlowId, kListId, kListId},
-    {OnSaveSummaryOk, kTokenOk, kValueText, kWidgetButton, kRootId, kOkId, kSaveSummaryOkView},
-    {ClosePopup, kTokenCancel, kValueText, kWidgetButton, kRootId, kCancelId, kCancelId},
+    {OnSaveSummaryOk, kStrButtonOk, kValueText, kWidgetButton, kRootId, kOkId, kSaveSummaryOkView},
+    {ClosePopup, kStrButtonCancel, kValueText, kWidgetButton, kRootId, kCancelId, kCancelId},
 };
 
 constexpr WINDOW_CONTROL_ROW kLastModifiedRows[] = {
@@ -75,11 +69,11 @@ constexpr WINDOW_CONTROL_ROW kLastModifiedRows[] = {
     {nullptr, 0, 0, kWidgetImage, kRootId, kShadeId, kShadeId},
     {nullptr, 0, 0, kWidgetImage, kRootId, kBandId, kBandId},
     {nullptr, 0, 0, kWidgetFlow, kRootId, kFlowId, kFlowId},
-    {nullptr, kTokenLastModified, kValueText, kWidgetLabel, kFlowId, kTitleId, kTitleId},
-    {nullptr, kTokenLastModifiedText, kValueText, kWidgetLabel, kFlowId, kQuestionId, kQuestionId},
+    {nullptr, kStrLastModified, kValueText, kWidgetLabel, kFlowId, kTitleId, kTitleId},
+    {nullptr, kStrLastModifiedText, kValueText, kWidgetLabel, kFlowId, kQuestionId, kQuestionId},
     {nullptr, 0, 0, kWidgetSeparatorLine, kFlowId, kRuleId, kRuleId},
     {FillLastModifiedList, 0, kValueOption, kWidgetListBox, kFlowId, kListId, kListId},
-    {ClosePopup, kTokenCancel, kValueText, kWidgetButton, kRootId, kCancelId, kCancelId},
+    {ClosePopup, kStrButtonCancel, kValueText, kWidgetButton, kRootId, kCancelId, kCancelId},
 };
 
 constexpr auto kSummaryLayout =

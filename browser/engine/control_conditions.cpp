@@ -7,6 +7,7 @@
 #include "browser/engine/setup_data.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
+#include "browser/string_tokens.h"
 #include "browser/variables/setup_value.h"
 
 namespace {
@@ -197,6 +198,6 @@ bool CheckInconsistentPage(UINTN page_index) {
   const CONTROL_RECORD* holding =
       FindHoldingCondition(*page, kControlInconsistentIf, kConditionInconsistent);
   if (holding == nullptr) return false;
-  ShowRefusal(kInconsistencyErrorToken, *holding);
+  ShowRefusal(kStrInconsistencyError, *holding);
   return true;
 }

@@ -17,8 +17,7 @@ inline bool IsVisible(CONTROL_CONDITION condition) {
   return condition == kConditionShown || condition == kConditionGrayedOut;
 }
 
-// Engine strings of the two refusal messages.
-inline constexpr uint16_t kInconsistencyErrorToken = 76;
+// The engine string of the refusal to submit; the package holds no text for it.
 inline constexpr uint16_t kSubmitErrorToken = 77;
 
 CONTROL_CONDITION EvaluateControlConditions(const CONTROL_RECORD* control);

@@ -5,6 +5,7 @@
 #include "browser/engine/hii_string.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/variables.h"
+#include "browser/string_tokens.h"
 #include "uefi/global_variable.h"
 
 LANGUAGE_ENTRY* gLanguageList = nullptr;
@@ -14,7 +15,6 @@ namespace {
 
 constexpr char kFallbackCodes[] = "en-US";
 constexpr char kCodeSeparator = ';';
-constexpr EFI_STRING_ID kOwnLanguageNameToken = 1;  // each language's own name, in itself
 
 // The ';'-separated codes that the list is made of, bounded by the variable's size (or its
 // first zero); empty codes hold no language.
@@ -74,7 +74,7 @@ bool FillEntry(LANGUAGE_ENTRY* entry, const char* code, UINTN length) {
     entry->code[i] = static_cast<uint8_t>(code[i]);
   }
   // A package without that language's own name shows the code.
-  entry->display_name = GetHiiString(kEngineOwnPackage, kOwnLanguageNameToken, entry->code);
+  entry->display_name = GetHiiString(kEngineOwnPackage, kStrLanguageName, entry->code);
   if (entry->display_name == nullptr) {
     entry->display_name = static_cast<CHAR16*>(AllocZeroedBuffer((length + 1) * sizeof(CHAR16)));
     if (entry->display_name == nullptr) return false;

@@ -5,6 +5,7 @@
 #include "browser/engine/expression_evaluator.h"
 #include "browser/engine/hii_string.h"
 #include "browser/engine/ifr_opcode.h"
+#include "browser/string_tokens.h"
 
 namespace {
 
@@ -79,9 +80,9 @@ EFI_STATUS GetOptionList(const CONTROL_RECORD* control, OPTION_LIST* list) {
   if (IfrOpCode(question) == EFI_IFR_CHECKBOX_OP) {
     if (!Grow(list, kCheckboxOptions)) return EFI_OUT_OF_RESOURCES;
     list->handle = gEngineHiiHandle;
-    list->tokens.get()[0] = kStringDisabled;
+    list->tokens.get()[0] = kStrDisabled;
     list->values.get()[0] = 0;
-    list->tokens.get()[1] = kStringEnabled;
+    list->tokens.get()[1] = kStrEnabled;
     list->values.get()[1] = 1;
     list->count = kCheckboxOptions;
     return EFI_SUCCESS;

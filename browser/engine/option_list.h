@@ -7,10 +7,6 @@
 #include "browser/lib/pool.h"
 #include "uefi/hii_package.h"
 
-// The engine's own strings that a checkbox lists.
-inline constexpr EFI_STRING_ID kStringEnabled = 5;
-inline constexpr EFI_STRING_ID kStringDisabled = 6;
-
 struct OPTION_LIST {
   EFI_HII_HANDLE handle = nullptr;  // of the tokens
   PoolPtr<EFI_STRING_ID> tokens;

@@ -12,6 +12,7 @@
 #include "browser/engine/string_cells.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/wide_string.h"
+#include "browser/string_tokens.h"
 #include "browser/variables/save_changes.h"
 #include "browser/variables/variable_cache.h"
 #include "uefi/global_variable.h"
@@ -160,7 +161,7 @@ EFI_HII_HANDLE HandleOf(const CONTROL_RECORD* control) {
 
 // The engine's "Disabled", as a string of the control's own package.
 EFI_STRING_ID DisabledToken(EFI_HII_HANDLE handle) {
-  const PoolPtr<CHAR16> text(GetHiiString(kEngineOwnPackage, kStringDisabled, nullptr));
+  const PoolPtr<CHAR16> text(GetHiiString(kEngineOwnPackage, kStrDisabled, nullptr));
   return text == nullptr ? kStringWriteFailed : AddOrUpdateString(handle, text.get());
 }
 

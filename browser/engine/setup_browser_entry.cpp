@@ -13,6 +13,7 @@
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/hii_language.h"
 #include "browser/lib/pool.h"
+#include "browser/string_tokens.h"
 #include "browser/text/screen_buffer.h"
 #include "browser/variables/variable_cache.h"
 #include "uefi/simple_text.h"
@@ -67,9 +68,9 @@ void SetToken(uint16_t& token, uint16_t value) {
 // The text-mode page screen shows the driver's own title, version and third line.
 void ForceScreenStringTokens() {
   SETUP_SCREEN_STRINGS* strings = gSetupTables.screen_strings;
-  SetToken(strings->title_token, kScreenTitleToken);
-  SetToken(strings->version_token, kVersionLineToken);
-  SetToken(strings->third_line_token, kScreenSubtitleToken);
+  SetToken(strings->title_token, kStrScreenTitle);
+  SetToken(strings->version_token, kStrVersionLine);
+  SetToken(strings->third_line_token, kStrScreenSubtitle);
 }
 
 struct INSTALLED_PROTOCOL {

@@ -6,12 +6,6 @@
 
 #include "uefi/system_table.h"
 
-// Fixed ids of the driver's own strings that the text-mode page screen shows: its title line,
-// version line and third line.
-inline constexpr uint16_t kScreenTitleToken = 3;
-inline constexpr uint16_t kVersionLineToken = 4;
-inline constexpr uint16_t kScreenSubtitleToken = 22;
-
 // The handle on which the driver's protocols are installed.
 extern EFI_HANDLE gEngineProtocolHandle;
 

@@ -7,6 +7,7 @@
 #include "browser/engine/submenu_action_services.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
+#include "browser/string_tokens.h"
 #include "browser/text/message_box_control.h"
 #include "browser/text/screen_buffer.h"
 #include "browser/text/text_page_layout.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr uint16_t kWarningTitleToken = 72;
 constexpr uint16_t kSecureBootShellToken = 73;
 constexpr UINTN kBootConsoleAttribute = 0x0F;
 constexpr UINTN kFilePathCharacters = kVariableNameCharacters;
@@ -49,7 +49,7 @@ void ClearConsoleForBoot() {
 
 void ShowSecureBootWarning() {
   MESSAGE_RECORD record = {};
-  record.title_token = kWarningTitleToken;
+  record.title_token = kStrWarningTitle;
   record.text_token = kSecureBootShellToken;
   record.hii_handle = reinterpret_cast<uint64_t>(gEngineHiiHandle);
   RunMessageBox(&record, kMessageBoxOk);

@@ -5,6 +5,7 @@
 #include "browser/engine/setup_data.h"
 #include "browser/hooks/hook_id.h"
 #include "browser/hooks/hook_runner.h"
+#include "browser/string_tokens.h"
 #include "browser/text/message_box_control.h"
 #include "browser/text/page_control.h"
 #include "browser/text/screen_buffer.h"
@@ -17,8 +18,6 @@ constexpr UINTN kHistoryExtraEntries = 20;
 constexpr UINTN kHistoryGrowth = 20;
 constexpr UINTN kWideScreenColumns = 100;
 constexpr uint32_t kRightButtonEvent = 1;
-constexpr uint16_t kGeneralHelpTitleToken = 26;
-constexpr uint16_t kGeneralHelpToken = 27;
 constexpr uint16_t kScanF2 = 0x0C;
 constexpr uint16_t kScanF5 = 0x0F;
 constexpr uint16_t kScanF10 = 0x14;
@@ -51,8 +50,8 @@ FRAME_OBJECT* CurrentControls() {
 
 void ShowGeneralHelp() {
   MESSAGE_RECORD message = {};
-  message.title_token = kGeneralHelpTitleToken;
-  message.text_token = kGeneralHelpToken;
+  message.title_token = kStrTextGeneralHelp;
+  message.text_token = kStrTextGeneralHelpText;
   message.hii_handle = kOwnPackageHandle;
   RunMessageBox(&message, kMessageBoxOk);
 }

@@ -1,3 +1,4 @@
+#include "browser/string_tokens.h"
 #include "browser/text/date_time_control.h"
 
 #include "browser/engine/hii_string.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr uint16_t kSundayToken = 60;
 constexpr uint16_t kMaxYear = 9999;
 constexpr uint8_t kLastMonth = 12;
 constexpr uint8_t kLastDay = 31;
@@ -60,7 +60,7 @@ EFI_STATUS DateDraw(OBJECT_BASE* object) {
   const EFI_STATUS result = DrawDateTimePrompt(control, &value, &selected);
   if (result == EFI_UNSUPPORTED) return result;
   const PoolPtr<CHAR16> name(GetHiiString(
-      gEngineHiiHandle, static_cast<uint16_t>(kSundayToken + GetDayOfWeek(time)), nullptr));
+      gEngineHiiHandle, static_cast<uint16_t>(kStrSunday + GetDayOfWeek(time)), nullptr));
   const PoolPtr<CHAR16> text(NewFormatted(u"[%s XX/XX/XXXX]", name.get()));
   const UINTN column = base.column + control->value_offset;
   if (text != nullptr) PrintAt(column, base.row, text.get(), value);

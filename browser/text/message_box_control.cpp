@@ -5,6 +5,7 @@
 #include "browser/hooks/hook_runner.h"
 #include "browser/lib/wide_print.h"
 #include "browser/lib/wide_string.h"
+#include "browser/string_tokens.h"
 #include "browser/text/control_callback_data.h"
 #include "browser/text/screen_buffer.h"
 #include "browser/text/text_input.h"
@@ -16,13 +17,6 @@
 uint8_t gMessageBoxChoice = kNoButtonChosen;
 
 namespace {
-
-enum BUTTON_TOKEN : uint16_t {
-  kTokenOk = 56,
-  kTokenCancel = 57,
-  kTokenYes = 58,
-  kTokenNo = 59,
-};
 
 constexpr UINTN kButtonCells = 10;
 constexpr UINTN kTextPadding = 4;
@@ -352,10 +346,11 @@ EFI_STATUS DrawMessageBoxButtons(MESSAGE_BOX_CONTROL* box) {
     case kMessageBoxOkCancel:
     case kMessageBoxYesNo: {
       const bool yes_no = type == kMessageBoxYesNo;
-      PrintButton(yes_no ? kTokenYes : kTokenOk, control.column + control.width / 3 - 2, button_row,
-                  box->selected == 0, colours, &box->first_button_width);
-      PrintButton(yes_no ? kTokenNo : kTokenCancel, control.column + control.width / 3 * 2 - 2,
-                  button_row, box->selected == 1, colours, &box->second_button_width);
+      PrintButton(yes_no ? kStrButtonYes : kStrButtonOk, control.column + control.width / 3 - 2,
+                  button_row, box->selected == 0, colours, &box->first_button_width);
+      PrintButton(yes_no ? kStrButtonNo : kStrButtonCancel,
+                  control.column + control.width / 3 * 2 - 2, button_row, box->selected == 1,
+                  colours, &box->second_button_width);
       break;
     }
     case kMessageBoxCustom:
@@ -365,7 +360,7 @@ EFI_STATUS DrawMessageBoxButtons(MESSAGE_BOX_CONTROL* box) {
       DrawProgressBar(box);
       break;
     default:
-      PrintButton(kTokenOk, control.column + control.width / 2, button_row, true, colours,
+      PrintButton(kStrButtonOk, control.column + control.width / 2, button_row, true, colours,
                   &box->first_button_width);
       break;
   }

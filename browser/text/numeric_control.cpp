@@ -6,6 +6,7 @@
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/value_refresh.h"
 #include "browser/lib/wide_string.h"
+#include "browser/string_tokens.h"
 #include "browser/text/application_object.h"
 #include "browser/text/message_box_control.h"
 #include "browser/variables/setup_value.h"
@@ -17,8 +18,6 @@ constexpr UINTN kNarrowValueCharacters = 4;
 constexpr UINTN kCharactersPerValueByte = 3;
 constexpr UINTN kMaxValueBytes = 8;
 constexpr UINTN kDigitsRoom = 24;
-constexpr uint16_t kErrorToken = 71;
-constexpr uint16_t kInvalidRangeToken = 74;
 
 NUMERIC_CONTROL* AsNumeric(OBJECT_BASE* object) {
   return reinterpret_cast<NUMERIC_CONTROL*>(object);
@@ -135,8 +134,8 @@ void ReadValue(NUMERIC_CONTROL* numeric) {
 
 void ShowRangeError() {
   MESSAGE_RECORD message = {};
-  message.title_token = kErrorToken;
-  message.text_token = kInvalidRangeToken;
+  message.title_token = kStrErrorTitle;
+  message.text_token = kStrInvalidInputRange;
   message.hii_handle = kOwnPackageHandle;
   RunMessageBox(&message, kMessageBoxOk);
 }

@@ -3,13 +3,11 @@
 #include "browser/engine/hii_string.h"
 #include "browser/engine/setup_data.h"
 #include "browser/hooks/hook_runner.h"
+#include "browser/string_tokens.h"
 #include "browser/text/application_object.h"
 #include "browser/text/page_control.h"
 
 namespace {
-
-constexpr uint16_t kLegendToken = 151;
-constexpr uint16_t kNoHelpToken = 75;
 
 PAGE_OBJECT* AsPage(OBJECT_BASE* object) { return reinterpret_cast<PAGE_OBJECT*>(object); }
 
@@ -70,7 +68,7 @@ void FillTextFrames(PAGE_OBJECT* page) {
     SetFrameText(second, text.get());
   }
   if (FRAME_OBJECT* legend = PageFrame(page, kKeyLegendFrame)) {
-    const PoolPtr<CHAR16> text(EngineString(kLegendToken));
+    const PoolPtr<CHAR16> text(EngineString(kStrTextKeyLegend));
     SetFrameText(legend, text.get());
   }
   if (FRAME_OBJECT* help = PageFrame(page, kHelpFrame)) {
@@ -81,7 +79,7 @@ void FillTextFrames(PAGE_OBJECT* page) {
       const CONTROL_BASE* control = AsControl(focused);
       text.reset(GetHiiString(RecordHandle(control), control->record.help_token, nullptr));
     }
-    if (text == nullptr) text.reset(EngineString(kNoHelpToken));
+    if (text == nullptr) text.reset(EngineString(kStrListPopupText));
     SetFrameText(help, text.get());
   }
 }

@@ -8,6 +8,7 @@
 #include "browser/engine/password_record.h"
 #include "browser/lib/secret_buffer.h"
 #include "browser/lib/wide_string.h"
+#include "browser/string_tokens.h"
 #include "browser/text/application_object.h"
 #include "browser/text/message_box_control.h"
 #include "browser/text/popup_text_edit.h"
@@ -18,17 +19,6 @@
 #include "browser/variables/setup_value.h"
 
 namespace {
-
-enum PASSWORD_TOKEN : uint16_t {
-  kInvalidPasswordToken = 20,
-  kEnterCurrentToken = 67,
-  kCreateNewToken = 68,
-  kConfirmNewToken = 69,
-  kClearOldToken = 70,
-  kErrorTitleToken = 71,
-  kWarningTitleToken = 72,
-  kInvalidRangeToken = 74,
-};
 
 constexpr uint8_t kFirstButton = 0;
 
@@ -101,19 +91,19 @@ EFI_STATUS RunPasswordEntry(OBJECT_BASE* object) {
     skip_current = !EFI_ERROR(SubmitHddPasswordControl(&control.record, nullptr, 0));
   }
   if (!skip_current && IsPasswordStored(&control)) {
-    if (!Ask(&control, kEnterCurrentToken, &texts.current)) {
+    if (!Ask(&control, kStrEnterCurrentPassword, &texts.current)) {
       control.active = 0;
       return EFI_SUCCESS;
     }
     if (!VerifyStoredPassword(&control, texts.current)) {
-      ShowMessage(kErrorTitleToken, kInvalidPasswordToken, kMessageBoxOk);
+      ShowMessage(kStrErrorTitle, kStrInvalidPassword, kMessageBoxOk);
       control.active = 0;
       return EFI_SUCCESS;
     }
   }
   bool confirmed = false;
   for (;;) {
-    if (!Ask(&control, kCreateNewToken, &texts.typed)) {
+    if (!Ask(&control, kStrCreateNewPassword, &texts.typed)) {
       control.active = 0;
       return EFI_SUCCESS;
     }
@@ -121,7 +111,7 @@ EFI_STATUS RunPasswordEntry(OBJECT_BASE* object) {
     const UINTN length = WideLength(texts.typed);
     if (slot != kDriveSecuritySlot && length == 0 && IsPasswordStored(&control)) {
       uint8_t choice = kFirstButton;
-      ShowMessage(kWarningTitleToken, kClearOldToken, kMessageBoxOkCancel, &choice);
+      ShowMessage(kStrWarningTitle, kStrClearOldPassword, kMessageBoxOkCancel, &choice);
       if (choice == kFirstButton) {
         confirmed = true;  // the empty password is its own confirmation
         break;
@@ -130,12 +120,12 @@ EFI_STATUS RunPasswordEntry(OBJECT_BASE* object) {
     }
     if (slot != kDriveSecuritySlot) {
       if (length != 0 && (length < GetMinimum(RecordOpcode(&control)) || length > maximum)) {
-        ShowMessage(kErrorTitleToken, kInvalidRangeToken, kMessageBoxOk);
+        ShowMessage(kStrErrorTitle, kStrInvalidInputRange, kMessageBoxOk);
         control.active = 0;
         return EFI_SUCCESS;
       }
       if (length == 0) {
-        ShowMessage(kErrorTitleToken, kInvalidPasswordToken, kMessageBoxOk);
+        ShowMessage(kStrErrorTitle, kStrInvalidPassword, kMessageBoxOk);
         control.active = 0;
         return EFI_SUCCESS;
       }
@@ -143,13 +133,13 @@ EFI_STATUS RunPasswordEntry(OBJECT_BASE* object) {
     break;
   }
   if (!confirmed) {
-    if (!Ask(&control, kConfirmNewToken, &texts.confirmation)) {
+    if (!Ask(&control, kStrConfirmNewPassword, &texts.confirmation)) {
       control.active = 0;
       return EFI_SUCCESS;
     }
     if (IsCaseFolded(slot)) UpperCaseAscii(texts.confirmation, maximum);
     if (CompareStringN(texts.typed, texts.confirmation, maximum + 1) != 0) {
-      ShowMessage(kErrorTitleToken, kInvalidPasswordToken, kMessageBoxOk);
+      ShowMessage(kStrErrorTitle, kStrInvalidPassword, kMessageBoxOk);
       control.active = 0;
       return EFI_SUCCESS;
     }

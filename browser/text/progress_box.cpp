@@ -1,5 +1,6 @@
 // The progress box and the information box: boxes that stay on screen while the caller works.
 #include "browser/lib/wide_string.h"
+#include "browser/string_tokens.h"
 #include "browser/text/box_strings.h"
 #include "browser/text/screen_buffer.h"
 #include "browser/text/text_boxes.h"
@@ -9,14 +10,10 @@ MESSAGE_BOX_CONTROL* gInfoBox = nullptr;
 
 namespace {
 
-enum PROGRESS_TOKEN : uint16_t {
-  kProgressTitleToken = 118,
-  kProgressTextToken = 119,
-};
 constexpr uint64_t kTimerUnitsPerSecond = 10'000'000;
 
-MESSAGE_RECORD gProgressRecord = {0, kProgressTitleToken, 0, kOwnPackageHandle, kProgressTextToken,
-                                  {}};
+MESSAGE_RECORD gProgressRecord = {
+    0, kStrProgressBoxTitle, 0, kOwnPackageHandle, kStrProgressBoxText, {}};
 MESSAGE_RECORD gInfoRecord = {0, 0, 0, kOwnPackageHandle, 0, {}};
 // The one token of the progress text; every update writes into it.
 EFI_STRING_ID gProgressUpdateToken = 0;
@@ -47,10 +44,10 @@ EFI_STATUS CreateProgressBox(const CHAR16* title, const CHAR16* text, const CHAR
                              void** box_out) {
   TextObjectPtr<MESSAGE_BOX_CONTROL> box;
   if (EFI_ERROR(MessageBoxCreate(box.Slot()))) return EFI_UNSUPPORTED;
-  if (title != nullptr) SetBoxString(kProgressTitleToken, title);
-  if (text != nullptr) SetBoxString(kProgressTextToken, text);
-  gProgressRecord.title_token = kProgressTitleToken;
-  gProgressRecord.text_token = kProgressTextToken;
+  if (title != nullptr) SetBoxString(kStrProgressBoxTitle, title);
+  if (text != nullptr) SetBoxString(kStrProgressBoxText, text);
+  gProgressRecord.title_token = kStrProgressBoxTitle;
+  gProgressRecord.text_token = kStrProgressBoxText;
   if (legend != nullptr) {
     box->legend = DuplicateString(legend);
     if (box->legend == nullptr) return EFI_OUT_OF_RESOURCES;

@@ -4,6 +4,7 @@
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/value_refresh.h"
 #include "browser/lib/wide_string.h"
+#include "browser/string_tokens.h"
 #include "browser/text/application_object.h"
 #include "browser/text/message_box_control.h"
 #include "browser/text/popup_text_edit.h"
@@ -13,9 +14,6 @@
 #include "browser/variables/setup_value.h"
 
 namespace {
-
-constexpr uint16_t kErrorToken = 71;
-constexpr uint16_t kInvalidRangeToken = 74;
 
 STRING_CONTROL* AsString(OBJECT_BASE* object) { return reinterpret_cast<STRING_CONTROL*>(object); }
 
@@ -119,8 +117,8 @@ EFI_STATUS StringHandleAction(OBJECT_BASE* object, TIMER_OBJECT* action) {
   const UINTN length = WideLength(typed);
   if (length < GetMinimum(RecordOpcode(&control)) || length > maximum) {
     MESSAGE_RECORD message = {};
-    message.title_token = kErrorToken;
-    message.text_token = kInvalidRangeToken;
+    message.title_token = kStrErrorTitle;
+    message.text_token = kStrInvalidInputRange;
     message.hii_handle = kOwnPackageHandle;
     RunMessageBox(&message, kMessageBoxOk);
     WipeAndFreeString(&typed);

@@ -5,6 +5,7 @@
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/special_submenu_actions.h"
 #include "browser/lib/wide_print.h"
+#include "browser/string_tokens.h"
 #include "browser/text/application_object.h"
 #include "browser/text/screen_buffer.h"
 #include "browser/text/text_colours.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr CHAR16 kMarker = GEOMETRICSHAPE_RIGHT_TRIANGLE;
 constexpr UINTN kMarkerColumns = 2;                // the marker stands two cells left of the prompt
 constexpr uint8_t kUnfocusedPromptForeground = 1;  // blue
-constexpr uint16_t kPressEnterToken = 55;
 
 SUBMENU_CONTROL* AsSubmenu(OBJECT_BASE* object) {
   return reinterpret_cast<SUBMENU_CONTROL*>(object);
@@ -72,7 +72,7 @@ EFI_STATUS SubmenuDraw(OBJECT_BASE* object) {
     const PoolPtr<CHAR16> prompt(ControlPromptText(&control));
     if (prompt == nullptr) return EFI_OUT_OF_RESOURCES;
     PrintControlText(&control, control.column, submenu->value_offset, prompt.get(), attribute);
-    const PoolPtr<CHAR16> enter(GetHiiString(gEngineHiiHandle, kPressEnterToken, nullptr));
+    const PoolPtr<CHAR16> enter(GetHiiString(gEngineHiiHandle, kStrPressEnter, nullptr));
     const PoolPtr<CHAR16> value(NewFormatted(u"[%s]", enter.get()));
     if (value != nullptr)
       PrintAt(control.column + submenu->value_offset, control.row, value.get(), attribute);

@@ -7,6 +7,7 @@
 #include "browser/lib/pool.h"
 #include "browser/lib/wide_print.h"
 #include "browser/lib/wide_string.h"
+#include "browser/string_tokens.h"
 
 namespace {
 
@@ -44,10 +45,10 @@ void FixVersionStrings() {
   const uint64_t year = BuildYearAsHex();
   for (UINTN i = 0; i < gLanguageCount; ++i) {
     const CHAR16* language = gLanguageList[i].code;
-    if (!FormatStringInPlace(kVersionLineToken, language, gBuildSettings.version_major,
+    if (!FormatStringInPlace(kStrVersionLine, language, gBuildSettings.version_major,
                              gBuildSettings.version_minor, gBuildSettings.version_build, year)) {
       return;
     }
-    FormatStringInPlace(kScreenTitleToken, language, year);
+    FormatStringInPlace(kStrScreenTitle, language, year);
   }
 }

@@ -4,6 +4,7 @@
 
 #include "browser/engine/setup_data.h"
 #include "browser/lib/pool.h"
+#include "browser/string_tokens.h"
 #include "frontend/front_end_state.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/faq_box.h"
@@ -11,6 +12,7 @@
 #include "frontend/pages/hover_texts.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/save_summary.h"
+#include "frontend/string_tokens.h"
 #include "frontend/theme.h"
 #include "frontend/tools/date_time_dialog.h"
 #include "frontend/tools/fan_window.h"
@@ -24,19 +26,6 @@
 namespace {
 
 using namespace theme;
-
-// String tokens of the frame.
-enum FrameToken : uint16_t {
-  kTokenVersionLine = 4,
-  kTokenLanguage = 192,
-  kTokenQuickPicks = 193,
-  kTokenHotKeys = 196,
-  kTokenFanControl = 197,
-  kTokenHardwareMonitor = 199,
-  kTokenLastModified = 268,
-  kTokenQxMode = 269,
-  kTokenSearchFaq = 522,
-};
 
 // The frame's rows that have no view of their own in the frame's table take 4096 +
 // their place after the root.
@@ -76,7 +65,7 @@ WINDOW_CONTROL_ROW gFrameRows[] = {
     {nullptr, 0, 0, kWidgetImage, kFrameRoot, kBackgroundB, View(kBackgroundB)},
     {nullptr, 0, 0, kWidgetImage, kFrameRoot, kFrameBrandImage, View(kFrameBrandImage)},
     {nullptr, 0, 0, kWidgetImage, kFrameRoot, kTitleImage, View(kTitleImage)},
-    {nullptr, kTokenVersionLine, kValueText, kWidgetLabel, kFrameRoot, kFrameVersionLine,
+    {nullptr, kStrVersionLine, kValueText, kWidgetLabel, kFrameRoot, kFrameVersionLine,
      View(kFrameVersionLine)},
     {nullptr, 0, 0, kWidgetSetupPageContainer, kFrameRoot, kFramePages, View(kFramePages)},
     {nullptr, 0, 0, kWidgetHorizontalList, kFramePages, kFrameTabStrip, kViewTabStrip},
@@ -89,27 +78,27 @@ WINDOW_CONTROL_ROW gFrameRows[] = {
     {nullptr, 0, 0, kWidgetImage, kFrameTopBar, kTopRule, View(kTopRule)},
     {nullptr, 0, 0, kWidgetImage, kFrameTopBar, kTopDivider, View(kTopDivider)},
     {nullptr, 0, 0, kWidgetHorizontalList, kFrameTopBar, kButtonRow, View(kButtonRow)},
-    {OnLanguageButton, kTokenLanguage, kValueText, kWidgetButton, kButtonRow, kFrameLanguageButton,
-     View(kFrameLanguageButton)},
-    {OnQuickPicksButton, kTokenQuickPicks, kValueText, kWidgetButton, kButtonRow, kQuickPicksButton,
-     View(kQuickPicksButton)},
-    {OpenFanWindow, kTokenFanControl, kValueText, kWidgetButton, kButtonRow, kFanButton,
+    {OnLanguageButton, kStrLanguageButton, kValueText, kWidgetButton, kButtonRow,
+     kFrameLanguageButton, View(kFrameLanguageButton)},
+    {OnQuickPicksButton, kStrQuickPicksButton, kValueText, kWidgetButton, kButtonRow,
+     kQuickPicksButton, View(kQuickPicksButton)},
+    {OpenFanWindow, kStrFanControlButton, kValueText, kWidgetButton, kButtonRow, kFanButton,
      View(kFanButton)},
-    {OnHotKeysButton, kTokenHotKeys, kValueText, kWidgetButton, kButtonRow, kHotKeysButton,
+    {OnHotKeysButton, kStrHotKeysButton, kValueText, kWidgetButton, kButtonRow, kHotKeysButton,
      View(kHotKeysButton)},
     {nullptr, 0, 0, kWidgetFlow, kFrameRoot, kBottomRow, View(kBottomRow)},
-    {OnLastModifiedButton, kTokenLastModified, kValueText, kWidgetButton, kBottomRow,
+    {OnLastModifiedButton, kStrLastModifiedButton, kValueText, kWidgetButton, kBottomRow,
      kLastModifiedButton, View(kLastModifiedButton)},
     {nullptr, 0, 0, kWidgetImage, kBottomRow, kBottomDivider, View(kBottomDivider)},
-    {OnQxModeButton, kTokenQxMode, kValueText, kWidgetButton, kBottomRow, kQxModeButton,
+    {OnQxModeButton, kStrQxModeButton, kValueText, kWidgetButton, kBottomRow, kQxModeButton,
      View(kQxModeButton)},
     {nullptr, 0, 0, kWidgetImage, kBottomRow, kBottomDivider, View(kBottomDivider)},
-    {OnFaqButton, kTokenSearchFaq, kValueText, kWidgetButton, kBottomRow, kFrameFaqButton,
+    {OnFaqButton, kStrSearchFaqButton, kValueText, kWidgetButton, kBottomRow, kFrameFaqButton,
      View(kFrameFaqButton)},
     {nullptr, 0, 0, kWidgetPageContainer, kFrameRoot, kFrameMonitorPanel, kViewMonitorPanel},
     {nullptr, 0, 0, kWidgetFlow, kFrameMonitorPanel, kMonitorHead, View(kMonitorHead)},
     {nullptr, 0, 0, kWidgetImage, kMonitorHead, kMonitorIcon, View(kMonitorIcon)},
-    {nullptr, kTokenHardwareMonitor, kValueText, kWidgetLabel, kMonitorHead, kMonitorTitle,
+    {nullptr, kStrHardwareMonitor, kValueText, kWidgetLabel, kMonitorHead, kMonitorTitle,
      View(kMonitorTitle)},
     {nullptr, 0, 0, kWidgetFlow, kFrameMonitorPanel, kFrameMonitorRows, kViewMonitorRows},
 };

@@ -6,12 +6,13 @@
 #include "browser/engine/boot_option_tables.h"
 #include "browser/engine/hii_string.h"
 #include "browser/lib/pool.h"
-#include "driver/string_tokens.h"
+#include "browser/string_tokens.h"
 #include "frontend/dialog_look.h"
 #include "frontend/front_end_state.h"
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/qx_page.h"
+#include "frontend/string_tokens.h"
 #include "frontend/tools/hot_key_tools.h"
 #include "frontend/window_list.h"
 #include "frontend/window_tree_reuse.h"
@@ -41,8 +42,6 @@ enum BootMenuRow : uint32_t {
   kCancelId = 40968,
 };
 
-constexpr uint16_t kTokenCancel = 57;
-
 constexpr WINDOW_CONTROL_ROW kBootMenuRows[] = {
     {nullptr, 0, 0, kWidgetDialogContainer, 0, kRootId, kRootId},
     {nullptr, 0, 0, kWidgetImage, kRootId, kShadeId, kShadeId},
@@ -51,7 +50,7 @@ constexpr WINDOW_CONTROL_ROW kBootMenuRows[] = {
     {nullptr, kStrQxBootMenuTitle, kValueText, kWidgetLabel, kFlowId, kTitleId, kTitleId},
     {nullptr, 0, 0, kWidgetSeparatorLine, kFlowId, kRuleId, kRuleId},
     {OnBootMenuItem, 0, kValueOption, kWidgetListBox, kFlowId, kListId, kListId},
-    {ShowReturnWindow, kTokenCancel, kValueText, kWidgetButton, kRootId, kCancelId, kCancelId},
+    {ShowReturnWindow, kStrButtonCancel, kValueText, kWidgetButton, kRootId, kCancelId, kCancelId},
 };
 
 constexpr int32_t kBodyX = 256;

@@ -5,6 +5,7 @@
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/hover_texts.h"
+#include "frontend/string_tokens.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 using namespace dialog_look;
 
-constexpr uint16_t kTokenFaqAdvice = 523;
 constexpr int32_t kBoxX = 700;
 constexpr int32_t kBoxY = 609;
 constexpr int32_t kBoxWidth = 300;
@@ -44,7 +44,7 @@ constexpr std::array<WINDOW_CONTROL_ROW, 5> FaqRows(FAQ_IDS ids) {
            {nullptr, 0, 0, kWidgetImage, o, o + 1, v + 1},
            {nullptr, 0, 0, kWidgetPageContainer, o, o + 2, v + 2},
            {nullptr, 0, 0, kWidgetImage, o + 2, o + 3, v + 3},
-           {nullptr, kTokenFaqAdvice, kValueText, kWidgetLabel, o + 2, o + 4, v + 4}}};
+           {nullptr, kStrFaqAdvice, kValueText, kWidgetLabel, o + 2, o + 4, v + 4}}};
 }
 constexpr auto kAdvancedRows = FaqRows(kAdvancedIds);
 constexpr auto kQxRows = FaqRows(kQxIds);

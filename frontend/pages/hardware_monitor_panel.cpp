@@ -11,6 +11,7 @@
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/pointer_device_source.h"
+#include "frontend/string_tokens.h"
 #include "frontend/tools/board_info.h"
 #include "gui/framework/setup_value_text.h"
 
@@ -26,8 +27,17 @@ struct MONITOR_REFRESH_ROW {
   uint16_t value_token;
 };
 constexpr MONITOR_REFRESH_ROW kRefreshRows[kMonitorRefreshRows] = {
-    {2, 201, 202},  {6, 203, 204},  {3, 205, 206},  {5, 207, 208},  {4, 209, 210},  {9, 212, 213},
-    {10, 214, 216}, {12, 218, 219}, {15, 221, 222}, {14, 223, 224}, {13, 225, 226},
+    {2, kStrMonitorCpuFrequency, kStrMonitorCpuFrequencyValue},
+    {6, kStrMonitorCpuTemperature, kStrMonitorCpuTemperatureValue},
+    {3, kStrMonitorApuFrequency, kStrMonitorApuFrequencyValue},
+    {5, kStrMonitorCoreVoltage, kStrMonitorCoreVoltageValue},
+    {4, kStrMonitorRatio, kStrMonitorRatioValue},
+    {9, kStrMonitorMemoryFrequency, kStrMonitorMemoryFrequencyValue},
+    {10, kStrMonitorMemoryVoltage, kStrMonitorMemoryVoltageValue},
+    {12, kStrMonitorMemoryCapacity, kStrMonitorMemoryCapacityValue},
+    {15, kStrMonitor12V, kStrMonitor12VValue},
+    {14, kStrMonitor5V, kStrMonitor5VValue},
+    {13, kStrMonitor3V3, kStrMonitor3V3Value},
 };
 
 }  // namespace
@@ -46,13 +56,24 @@ struct MONITOR_GROUP {
   // How many of the table's rows the board shows.
   uint64_t BOARD_INFO_PROVIDERS::*shown_rows;
 };
-constexpr MONITOR_ROW kCpuRows[] = {{201, 202}, {203, 204}, {205, 206}, {209, 210}, {207, 208}};
-constexpr MONITOR_ROW kMemoryRows[] = {{212, 213}, {214, 216}, {218, 219}};
-constexpr MONITOR_ROW kVoltageRows[] = {{221, 222}, {223, 224}, {225, 226}};
+constexpr MONITOR_ROW kCpuRows[] = {{kStrMonitorCpuFrequency, kStrMonitorCpuFrequencyValue},
+                                    {kStrMonitorCpuTemperature, kStrMonitorCpuTemperatureValue},
+                                    {kStrMonitorApuFrequency, kStrMonitorApuFrequencyValue},
+                                    {kStrMonitorRatio, kStrMonitorRatioValue},
+                                    {kStrMonitorCoreVoltage, kStrMonitorCoreVoltageValue}};
+constexpr MONITOR_ROW kMemoryRows[] = {
+    {kStrMonitorMemoryFrequency, kStrMonitorMemoryFrequencyValue},
+    {kStrMonitorMemoryVoltage, kStrMonitorMemoryVoltageValue},
+    {kStrMonitorMemoryCapacity, kStrMonitorMemoryCapacityValue}};
+constexpr MONITOR_ROW kVoltageRows[] = {{kStrMonitor12V, kStrMonitor12VValue},
+                                        {kStrMonitor5V, kStrMonitor5VValue},
+                                        {kStrMonitor3V3, kStrMonitor3V3Value}};
 constexpr MONITOR_GROUP kGroups[] = {
-    {200, kCpuRows, std::size(kCpuRows), &BOARD_INFO_PROVIDERS::monitor_cpu_rows},
-    {211, kMemoryRows, std::size(kMemoryRows), &BOARD_INFO_PROVIDERS::monitor_memory_rows},
-    {220, kVoltageRows, std::size(kVoltageRows), &BOARD_INFO_PROVIDERS::monitor_voltage_rows},
+    {kStrMonitorCpu, kCpuRows, std::size(kCpuRows), &BOARD_INFO_PROVIDERS::monitor_cpu_rows},
+    {kStrMonitorMemory, kMemoryRows, std::size(kMemoryRows),
+     &BOARD_INFO_PROVIDERS::monitor_memory_rows},
+    {kStrMonitorVoltage, kVoltageRows, std::size(kVoltageRows),
+     &BOARD_INFO_PROVIDERS::monitor_voltage_rows},
 };
 
 // A node that shows a token of the driver's own package; null when out of memory.

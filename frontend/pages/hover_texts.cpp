@@ -5,15 +5,13 @@
 #include "frontend/exit_actions.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/language_popup.h"
+#include "frontend/string_tokens.h"
 #include "gui/framework/redraw_manager.h"
 #include "gui/framework/root_element.h"
 #include "gui/framework/tooltip.h"
 #include "gui/framework/view.h"
 
 namespace {
-
-constexpr uint16_t kTokenHotKeysHover = 513;
-constexpr uint16_t kTokenLanguageHover = 518;
 
 CTooltip* Tooltip() { return static_cast<CTooltip*>(CRootElement::GetInstance()->GetTooltip()); }
 
@@ -53,7 +51,7 @@ EFI_STATUS LanguageButton(ITEM_RECORD* record, INTN call) {
   PointerPosition(&x, &y);
   const CRootElement* root = CRootElement::GetInstance();
   if (x + kHoverRoomX < root->GetScreenWidth() && y + kHoverRoomY < root->GetScreenHeight()) {
-    ShowHoverText(x, y, kTokenLanguageHover);
+    ShowHoverText(x, y, kStrLanguageHover);
   } else if (CTooltip* tooltip = Tooltip()) {
     tooltip->GetView()->BringToFront();
   }
@@ -100,6 +98,6 @@ EFI_STATUS OnHotKeysButton(ITEM_RECORD*, INTN call) {
   if (x + kHoverRoomX >= root->GetScreenWidth() || y + kHoverRoomY >= root->GetScreenHeight()) {
     x = root->GetScreenWidth() - kHoverRightInset;
   }
-  ShowHoverText(x, y, kTokenHotKeysHover);
+  ShowHoverText(x, y, kStrHotKeysHover);
   return EFI_SUCCESS;
 }

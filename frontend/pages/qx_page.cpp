@@ -20,6 +20,7 @@
 #include "frontend/pages/faq_box.h"
 #include "frontend/pages/hover_texts.h"
 #include "frontend/service/setup_service.h"
+#include "frontend/string_tokens.h"
 #include "frontend/theme.h"
 #include "frontend/tools/board_info.h"
 #include "frontend/tools/date_time_dialog.h"
@@ -46,51 +47,6 @@ namespace {
 
 using namespace theme;
 
-enum QxToken : uint16_t {
-  kTokenLanguage = 192,
-  kTokenInformation = 271,
-  kTokenIdentity = 272,
-  kTokenCpuName = 273,
-  kTokenSpeedLabel = 274,
-  kTokenSpeed = 275,
-  kTokenMemoryLabel = 276,
-  kTokenMemory = 277,
-  kTokenCpuTemperature = 278,
-  kTokenCpuTemperatureText = 279,
-  kTokenCoreVoltage = 281,
-  kTokenCoreVoltageText = 282,
-  kTokenBoardTemperature = 283,
-  kTokenBoardTemperatureText = 284,
-  kTokenDramStatus = 285,
-  kTokenFirstDimm = 287,
-  kTokenSataInformation = 302,
-  kTokenFirstPort = 304,
-  kTokenMprfProfile = 328,
-  kTokenFanProfile = 331,
-  kTokenCpuFanName = 332,
-  kTokenCpuFanSpeed = 333,
-  kTokenChassisFanName = 334,
-  kTokenChassisFanSpeed = 335,
-  kTokenChartTitle = 354,
-  kTokenZFanControl = 355,
-  kTokenTuning = 357,
-  kTokenTuningHint = 358,
-  kTokenFirstProfileName = 363,
-  kTokenProfileName = 367,
-  kTokenBootPriority = 368,
-  kTokenBootPriorityHint = 369,
-  kTokenSwitchAll = 370,
-  kTokenBootMenu = 396,
-  kTokenDefault = 397,
-  kTokenSaveExit = 398,
-  kTokenAdvancedMode = 399,
-  kTokenMprf = 400,
-  kTokenMprfProfile1 = 401,
-  kTokenMprfProfile2 = 402,
-  kTokenMprfDisabled = 404,
-  kTokenStorageTechnologyHover = 520,
-  kTokenSearchFaq = 522,
-};
 constexpr uint16_t kTokenStep = 2;  // the slot and port lines take every second token
 
 enum QxOwn : uint32_t {
@@ -239,79 +195,79 @@ WINDOW_CONTROL_ROW gQxRows[] = {
     ROW(nullptr, 0, kWidgetPageContainer, kTopBar, kClockFrame),
     ROW(OpenDateTimeDialog, 0, kWidgetClock, kClockFrame, kClock),
     ROW(nullptr, 0, kWidgetHorizontalList, kTopBar, kLanguageRow),
-    ROW(OnQxLanguageButton, kTokenLanguage, kWidgetButton, kLanguageRow, kLanguageButton),
+    ROW(OnQxLanguageButton, kStrLanguageButton, kWidgetButton, kLanguageRow, kLanguageButton),
     ROW(nullptr, 0, kWidgetPageContainer, kBody, kInfoStrip),
     ROW(nullptr, 0, kWidgetFlow, kInfoStrip, kInfoColumn),
-    ROW(nullptr, kTokenInformation, kWidgetLabel, kInfoColumn, kInfoTitle),
-    ROW(nullptr, kTokenIdentity, kWidgetLabel, kInfoColumn, kIdentity),
-    ROW(nullptr, kTokenCpuName, kWidgetLabel, kInfoColumn, kCpuName),
-    ROW(nullptr, kTokenSpeed, kWidgetLabel, kInfoColumn, kSpeed),
-    ROW(nullptr, kTokenMemory, kWidgetLabel, kInfoColumn, kMemory),
+    ROW(nullptr, kStrQxInformation, kWidgetLabel, kInfoColumn, kInfoTitle),
+    ROW(nullptr, kStrQxIdentity, kWidgetLabel, kInfoColumn, kIdentity),
+    ROW(nullptr, kStrQxCpuName, kWidgetLabel, kInfoColumn, kCpuName),
+    ROW(nullptr, kStrQxSpeed, kWidgetLabel, kInfoColumn, kSpeed),
+    ROW(nullptr, kStrQxMemory, kWidgetLabel, kInfoColumn, kMemory),
     ROW(nullptr, 0, kWidgetFlow, kInfoStrip, kTemperatureColumn),
-    ROW(nullptr, kTokenCpuTemperature, kWidgetLabel, kTemperatureColumn, kTemperatureTitle),
+    ROW(nullptr, kStrQxCpuTemperature, kWidgetLabel, kTemperatureColumn, kTemperatureTitle),
     ROW(nullptr, 0, kWidgetTimerImage, kTemperatureColumn, kTemperatureGraph),
-    ROW(nullptr, kTokenCpuTemperatureText, kWidgetLabel, kTemperatureColumn, kTemperatureValue),
+    ROW(nullptr, kStrQxCpuTemperatureText, kWidgetLabel, kTemperatureColumn, kTemperatureValue),
     ROW(nullptr, 0, kWidgetFlow, kInfoStrip, kVoltageColumn),
-    ROW(nullptr, kTokenCoreVoltage, kWidgetLabel, kVoltageColumn, kVoltageTitle),
-    ROW(nullptr, kTokenCoreVoltageText, kWidgetLabel, kVoltageColumn, kVoltageValue),
-    ROW(nullptr, kTokenBoardTemperature, kWidgetLabel, kVoltageColumn, kBoardTitle),
-    ROW(nullptr, kTokenBoardTemperatureText, kWidgetLabel, kVoltageColumn, kBoardValue),
+    ROW(nullptr, kStrQxCoreVoltage, kWidgetLabel, kVoltageColumn, kVoltageTitle),
+    ROW(nullptr, kStrQxCoreVoltageText, kWidgetLabel, kVoltageColumn, kVoltageValue),
+    ROW(nullptr, kStrQxBoardTemperature, kWidgetLabel, kVoltageColumn, kBoardTitle),
+    ROW(nullptr, kStrQxBoardTemperatureText, kWidgetLabel, kVoltageColumn, kBoardValue),
     ROW(nullptr, 0, kWidgetPageContainer, kBody, kMemoryStrip),
     ROW(nullptr, 0, kWidgetFlow, kMemoryStrip, kDramColumn),
-    ROW(nullptr, kTokenDramStatus, kWidgetLabel, kDramColumn, kDramTitle),
-    {nullptr, kTokenFirstDimm, kValueText, kWidgetLabel, kDramColumn, kDimmFirst, kViewDimmLine},
-    {nullptr, kTokenFirstDimm + kTokenStep, kValueText, kWidgetLabel, kDramColumn, kDimmFirst + 1,
+    ROW(nullptr, kStrQxDramStatus, kWidgetLabel, kDramColumn, kDramTitle),
+    {nullptr, kStrQxDimmA1, kValueText, kWidgetLabel, kDramColumn, kDimmFirst, kViewDimmLine},
+    {nullptr, kStrQxDimmA1 + kTokenStep, kValueText, kWidgetLabel, kDramColumn, kDimmFirst + 1,
      kViewDimmLine},
     ROW(nullptr, 0, kWidgetFlow, kMemoryStrip, kSataColumn),
-    ROW(nullptr, kTokenSataInformation, kWidgetLabel, kSataColumn, kSataTitle),
+    ROW(nullptr, kStrQxSataInformation, kWidgetLabel, kSataColumn, kSataTitle),
     ROW(nullptr, 0, kWidgetVerticalList, kSataColumn, kPortList),
-    {nullptr, kTokenFirstPort, kValueText, kWidgetLabel, kPortList, kPortFirst, kViewPortLine},
-    {nullptr, kTokenFirstPort + kTokenStep, kValueText, kWidgetLabel, kPortList, kPortFirst + 1,
+    {nullptr, kStrQxPort1, kValueText, kWidgetLabel, kPortList, kPortFirst, kViewPortLine},
+    {nullptr, kStrQxPort1 + kTokenStep, kValueText, kWidgetLabel, kPortList, kPortFirst + 1,
      kViewPortLine},
-    {nullptr, kTokenFirstPort + 2 * kTokenStep, kValueText, kWidgetLabel, kPortList, kPortFirst + 2,
+    {nullptr, kStrQxPort1 + 2 * kTokenStep, kValueText, kWidgetLabel, kPortList, kPortFirst + 2,
      kViewPortLine},
-    {nullptr, kTokenFirstPort + 3 * kTokenStep, kValueText, kWidgetLabel, kPortList, kPortFirst + 3,
+    {nullptr, kStrQxPort1 + 3 * kTokenStep, kValueText, kWidgetLabel, kPortList, kPortFirst + 3,
      kViewPortLine},
-    {nullptr, kTokenFirstPort + 4 * kTokenStep, kValueText, kWidgetLabel, kPortList, kPortFirst + 4,
+    {nullptr, kStrQxPort1 + 4 * kTokenStep, kValueText, kWidgetLabel, kPortList, kPortFirst + 4,
      kViewPortLine},
     ROW(nullptr, 0, kWidgetFlow, kMemoryStrip, kMprfRow),
-    ROW(nullptr, kTokenMprf, kWidgetLabel, kMprfRow, kMprfLabel),
+    ROW(nullptr, kStrQxMprf, kWidgetLabel, kMprfRow, kMprfLabel),
     // Its handler, ToggleMprf, is in the selector's record.
     {nullptr, 0, kValueOption, kWidgetOptionSelector, kMprfRow, kMprfSelector, View(kMprfSelector)},
-    ROW(nullptr, kTokenMprfProfile, kWidgetLabel, kMprfRow, kMprfText),
+    ROW(nullptr, kStrQxMprfProfile, kWidgetLabel, kMprfRow, kMprfText),
     ROW(nullptr, 0, kWidgetPageContainer, kBody, kFanPanel),
-    ROW(nullptr, kTokenFanProfile, kWidgetLabel, kFanPanel, kFanTitle),
+    ROW(nullptr, kStrQxFanProfile, kWidgetLabel, kFanPanel, kFanTitle),
     ROW(nullptr, 0, kWidgetPageContainer, kFanPanel, kFanList),
     ROW(nullptr, 0, kWidgetPageContainer, kFanList, kQxFanRows),
     ROW(nullptr, 0, kWidgetImage, kFanPanel, kChartGround),
     ROW(nullptr, 0, kWidgetTimerImage, kFanPanel, kQxFanChart),
-    ROW(nullptr, kTokenChartTitle, kWidgetLabel, kFanPanel, kChartTitle),
-    ROW(OpenFanWindow, kTokenZFanControl, kWidgetButton, kFanPanel, kZFanButton),
+    ROW(nullptr, kStrQxChartTitle, kWidgetLabel, kFanPanel, kChartTitle),
+    ROW(OpenFanWindow, kStrQxZFanControl, kWidgetButton, kFanPanel, kZFanButton),
     ROW(nullptr, 0, kWidgetPageContainer, kBody, kRightColumn),
     ROW(nullptr, 0, kWidgetPageContainer, kRightColumn, kQxTuningPanel),
-    ROW(nullptr, kTokenTuning, kWidgetLabel, kQxTuningPanel, kTuningTitle),
-    ROW(nullptr, kTokenTuningHint, kWidgetLabel, kQxTuningPanel, kTuningHint),
+    ROW(nullptr, kStrQxTuning, kWidgetLabel, kQxTuningPanel, kTuningTitle),
+    ROW(nullptr, kStrQxTuningHint, kWidgetLabel, kQxTuningPanel, kTuningHint),
     ROW(SelectNextTuningProfile, 0, kWidgetCrossFadeImage, kQxTuningPanel, kSmallProfile),
     ROW(SelectNextTuningProfile, 0, kWidgetCrossFadeImage, kQxTuningPanel, kLargeProfile),
-    ROW(SelectNextTuningProfile, kTokenProfileName, kWidgetButton, kQxTuningPanel, kQxTuningName),
+    ROW(SelectNextTuningProfile, kStrQxProfileName, kWidgetButton, kQxTuningPanel, kQxTuningName),
     ROW(SelectTuningProfile, 0, kWidgetButton, kQxTuningPanel, kLeftArrow),
     ROW(SelectNextTuningProfile, 0, kWidgetButton, kQxTuningPanel, kRightArrow),
     ROW(nullptr, 0, kWidgetPageContainer, kRightColumn, kQxBootPanel),
-    ROW(nullptr, kTokenBootPriority, kWidgetLabel, kQxBootPanel, kBootTitle),
-    ROW(nullptr, kTokenBootPriorityHint, kWidgetLabel, kQxBootPanel, kBootHint),
-    ROW(SwitchAllBootPriority, kTokenSwitchAll, kWidgetButton, kQxBootPanel, kSwitchAll),
+    ROW(nullptr, kStrQxBootPriority, kWidgetLabel, kQxBootPanel, kBootTitle),
+    ROW(nullptr, kStrQxBootPriorityHint, kWidgetLabel, kQxBootPanel, kBootHint),
+    ROW(SwitchAllBootPriority, kStrQxSwitchAll, kWidgetButton, kQxBootPanel, kSwitchAll),
     {OnBootPriorityItem, 0, kValueOrderList, kWidgetDragList, kQxBootPanel, kQxBootList,
      kViewBootList},
     ROW(nullptr, 0, kWidgetPageContainer, kRightColumn, kBootMenuPanel),
-    ROW(OpenBootMenu, kTokenBootMenu, kWidgetButton, kBootMenuPanel, kBootMenuButton),
+    ROW(OpenBootMenu, kStrQxBootMenu, kWidgetButton, kBootMenuPanel, kBootMenuButton),
     {nullptr, 0, 0, kWidgetPageContainer, kBody, kBottomBar, kViewBottomBar},
-    {OnDefaultButton, kTokenDefault, kValueText, kWidgetButton, kBottomBar, kDefaultButton,
+    {OnDefaultButton, kStrQxDefault, kValueText, kWidgetButton, kBottomBar, kDefaultButton,
      kViewDefaultButton},
-    {OnSaveExitButton, kTokenSaveExit, kValueText, kWidgetButton, kBottomBar, kSaveExitButton,
+    {OnSaveExitButton, kStrQxSaveExit, kValueText, kWidgetButton, kBottomBar, kSaveExitButton,
      kViewSaveExitButton},
-    {OnAdvancedModeButton, kTokenAdvancedMode, kValueText, kWidgetButton, kBottomBar,
+    {OnAdvancedModeButton, kStrQxAdvancedMode, kValueText, kWidgetButton, kBottomBar,
      kAdvancedButton, kViewAdvancedButton},
-    {OnQxFaqButton, kTokenSearchFaq, kValueText, kWidgetButton, kBottomBar, kFaqButton,
+    {OnQxFaqButton, kStrSearchFaqButton, kValueText, kWidgetButton, kBottomBar, kFaqButton,
      kViewFaqButton},
 };
 #undef ROW
@@ -595,10 +551,10 @@ struct LIVE_VALUE_ROW {
   uint16_t value_token;
 };
 constexpr LIVE_VALUE_ROW kLiveValues[] = {
-    {kDashboardCpuFan, kTokenCpuFanSpeed},
-    {kDashboardChassisFan, kTokenChassisFanSpeed},
-    {kDashboardCoreVoltage, kTokenCoreVoltageText},
-    {kDashboardBoardTemperature, kTokenBoardTemperatureText},
+    {kDashboardCpuFan, kStrQxCpuFanSpeed},
+    {kDashboardChassisFan, kStrQxChassisFanSpeed},
+    {kDashboardCoreVoltage, kStrQxCoreVoltageText},
+    {kDashboardBoardTemperature, kStrQxBoardTemperatureText},
 };
 constexpr uint32_t kLiveValueRows = sizeof(kLiveValues) / sizeof(kLiveValues[0]);
 // The fan rows read the first live values; the last speed of each is kept for its icon.
@@ -657,7 +613,7 @@ void ShowTuningProfile() {
   if (gTuningShown != gTuningIndex) {
     if (ITEM_NODE* name = FindNodeByOwnId(gQxPageRoot, kQxTuningName)) {
       if (WINDOW_ITEM_DATA* data = WindowItemData(name->record)) {
-        data->token = static_cast<uint16_t>(kTokenFirstProfileName + gTuningIndex);
+        data->token = static_cast<uint16_t>(kStrQxPowerSaving + gTuningIndex);
       }
       RaiseUpdateLevel(name, kUpdateValue);
       ShowProfileColour(name->widget);
@@ -732,11 +688,10 @@ WINDOW_SELECTOR_DATA gStorageSwitch = {};
 
 // The selector's options for what the board offers; "Disabled" is always the last. An
 // availability the switch does not define offers "Disabled" alone.
-constexpr uint16_t kMprfOptionsNone[] = {kTokenMprfDisabled};
-constexpr uint16_t kMprfOptionsProfile1[] = {kTokenMprfProfile1, kTokenMprfDisabled};
-constexpr uint16_t kMprfOptionsProfile2[] = {kTokenMprfProfile2, kTokenMprfDisabled};
-constexpr uint16_t kMprfOptionsBoth[] = {kTokenMprfProfile1, kTokenMprfProfile2,
-                                         kTokenMprfDisabled};
+constexpr uint16_t kMprfOptionsNone[] = {kStrQxMprfDisabled};
+constexpr uint16_t kMprfOptionsProfile1[] = {kStrQxProfile1, kStrQxMprfDisabled};
+constexpr uint16_t kMprfOptionsProfile2[] = {kStrQxProfile2, kStrQxMprfDisabled};
+constexpr uint16_t kMprfOptionsBoth[] = {kStrQxProfile1, kStrQxProfile2, kStrQxMprfDisabled};
 
 std::span<const uint16_t> MprfOptions(uint8_t availability) {
   switch (availability) {
@@ -790,9 +745,9 @@ void SetMprfOptions(std::span<const uint16_t> options, uint16_t index) {
 
 // Shows the options and the chosen one on the selector, and `profile` under it.
 void ShowMprf(std::span<const uint16_t> options, uint16_t index, const std::u16string& profile) {
-  const std::u16string disabled = OwnText(kTokenMprfDisabled);
+  const std::u16string disabled = OwnText(kStrQxMprfDisabled);
   const std::u16string& text = profile.empty() ? disabled : profile;
-  FormatHiiString(gEngineHiiHandle, kTokenMprfProfile, u"%s", text.c_str());
+  FormatHiiString(gEngineHiiHandle, kStrQxMprfProfile, u"%s", text.c_str());
   SetMprfOptions(options, index);
   if (ITEM_NODE* row = FindNodeByOwnId(gQxPageRoot, kMprfRow)) {
     RefreshNodeValues(row);
@@ -875,8 +830,8 @@ void BuildQxFanRows() {
     uint16_t name;
     uint16_t speed;
   };
-  constexpr FAN_ROW kRows[] = {{kTokenCpuFanName, kTokenCpuFanSpeed},
-                               {kTokenChassisFanName, kTokenChassisFanSpeed}};
+  constexpr FAN_ROW kRows[] = {{kStrQxCpuFanName, kStrQxCpuFanSpeed},
+                               {kStrQxChassisFanName, kStrQxChassisFanSpeed}};
   for (UINTN i = 0; i < gBoardInfoProviders.qx_fan_rows && i < 2; ++i) {
     ITEM_NODE* row =
         NewWindowNode(0, static_cast<int32_t>(kViewFanRowFirst + i), kWidgetPageContainer, kFanRow);
@@ -1014,7 +969,7 @@ EFI_STATUS ToggleMprf(ITEM_RECORD* record, const int32_t*) {
 EFI_STATUS ShowQxTooltip(ITEM_RECORD* record, const int32_t* pointer) {
   if (pointer != nullptr) {
     if (*pointer == kPointerEntered) {
-      ShowHoverTextAtPointer(kTokenStorageTechnologyHover, kStorageTechnologyHoverWidth);
+      ShowHoverTextAtPointer(kStrStorageTechnologyHover, kStorageTechnologyHoverWidth);
     } else if (*pointer == kPointerLeft) {
       HideHoverText();
     }
@@ -1034,20 +989,20 @@ EFI_STATUS OnQxFaqButton(ITEM_RECORD* record, INTN call) {
 }
 
 void FillQxPageInfo() {
-  StoreDashboardText(kDashboardIdentity, kTokenIdentity);
-  StoreDashboardText(kDashboardCpuName, kTokenCpuName);
-  StoreDashboardText(kDashboardCpuSpeed, kTokenSpeed, kTokenSpeedLabel);
-  StoreDashboardText(kDashboardMemory, kTokenMemory, kTokenMemoryLabel);
+  StoreDashboardText(kDashboardIdentity, kStrQxIdentity);
+  StoreDashboardText(kDashboardCpuName, kStrQxCpuName);
+  StoreDashboardText(kDashboardCpuSpeed, kStrQxSpeed, kStrQxSpeedLabel);
+  StoreDashboardText(kDashboardMemory, kStrQxMemory, kStrQxMemoryLabel);
   for (UINTN slot = 0; slot < gBoardInfoProviders.memory_slot_count && slot < kDimmLines; ++slot) {
     CHAR16* text = nullptr;
     GetDimmSlotText(slot, &text);
-    StoreText(static_cast<uint16_t>(kTokenFirstDimm + kTokenStep * slot), text);
+    StoreText(static_cast<uint16_t>(kStrQxDimmA1 + kTokenStep * slot), text);
     FreePoolBuffer(text);
   }
   for (UINTN port = 0; port < gBoardInfoProviders.storage_port_count && port < kPortLines; ++port) {
     const CHAR16* text = nullptr;
     GetSataPortText(port, &text);
-    StoreText(static_cast<uint16_t>(kTokenFirstPort + kTokenStep * port), text);
+    StoreText(static_cast<uint16_t>(kStrQxPort1 + kTokenStep * port), text);
   }
   ReadOcmrSettings();
   ReadTuningProfile();
@@ -1129,7 +1084,7 @@ void RefreshQxLiveValues() {
     if (auto* graph = NodeWidget<CLineGraph>(kTemperatureGraph)) {
       graph->AddSample(static_cast<uint16_t>(std::min<uint64_t>(degrees, kTemperatureFullScale)));
     }
-    StoreDashboardText(kDashboardCpuTemperature, kTokenCpuTemperatureText);
+    StoreDashboardText(kDashboardCpuTemperature, kStrQxCpuTemperatureText);
   }
   // Only the parts that show live values: a refresh of the whole page would also lay the boot
   // list out again under a button that the user is dragging.

@@ -10,6 +10,7 @@
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/save_summary.h"
+#include "frontend/string_tokens.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/setup_value_text.h"
 
@@ -51,21 +52,6 @@ enum DateTimeRow : uint32_t {
 constexpr uint32_t kViewOffset = 40987 - kRootId;
 constexpr uint32_t View(uint32_t own) { return own + kViewOffset; }
 
-enum DateTimeToken : uint16_t {
-  kTokenTitle = 500,
-  kTokenHelp = 501,
-  kTokenYear = 502,
-  kTokenMonth = 503,
-  kTokenDay = 504,
-  kTokenHour = 505,
-  kTokenMinute = 506,
-  kTokenSecond = 507,
-  kTokenSlash = 508,
-  kTokenColon = 509,
-  kTokenSave = 510,
-  kTokenCancel = 511,
-};
-
 enum DateTimeCode : uint32_t {
   kCodeYear = kCodeDateYear,
   kCodeMonth,
@@ -84,29 +70,29 @@ constexpr WINDOW_CONTROL_ROW kDateTimeRows[] = {
     ROW(RefreshDateTimeDialog, 0, 0, kWidgetDialogContainer, 0, kRootId),
     ROW(nullptr, 0, 0, kWidgetImage, kRootId, kShadeId),
     ROW(nullptr, 0, 0, kWidgetImage, kRootId, kBandId),
-    ROW(nullptr, kTokenTitle, kValueText, kWidgetLabel, kRootId, kTitleId),
-    ROW(nullptr, kTokenHelp, kValueText, kWidgetLabel, kRootId, kHelpId),
+    ROW(nullptr, kStrDateTimeTitle, kValueText, kWidgetLabel, kRootId, kTitleId),
+    ROW(nullptr, kStrDateTimeHelp, kValueText, kWidgetLabel, kRootId, kHelpId),
     ROW(nullptr, 0, 0, kWidgetPageContainer, kRootId, kDateRowId),
-    ROW(nullptr, kTokenMonth, kValueText, kWidgetLabel, kDateRowId, kMonthLabelId),
-    ROW(nullptr, kTokenDay, kValueText, kWidgetLabel, kDateRowId, kDayLabelId),
-    ROW(nullptr, kTokenYear, kValueText, kWidgetLabel, kDateRowId, kYearLabelId),
+    ROW(nullptr, kStrDateTimeMonth, kValueText, kWidgetLabel, kDateRowId, kMonthLabelId),
+    ROW(nullptr, kStrDateTimeDay, kValueText, kWidgetLabel, kDateRowId, kDayLabelId),
+    ROW(nullptr, kStrDateTimeYear, kValueText, kWidgetLabel, kDateRowId, kYearLabelId),
     ROW(DateTimeFieldCallback, 0, kValueSigned16, kWidgetEditBox, kDateRowId, kMonthId),
-    ROW(nullptr, kTokenSlash, kValueText, kWidgetLabel, kDateRowId, kDateSlashId),
+    ROW(nullptr, kStrDateTimeSlash, kValueText, kWidgetLabel, kDateRowId, kDateSlashId),
     ROW(DateTimeFieldCallback, 0, kValueSigned16, kWidgetEditBox, kDateRowId, kDayId),
-    ROW(nullptr, kTokenSlash, kValueText, kWidgetLabel, kDateRowId, kDaySlashId),
+    ROW(nullptr, kStrDateTimeSlash, kValueText, kWidgetLabel, kDateRowId, kDaySlashId),
     ROW(DateTimeFieldCallback, 0, kValueSigned16, kWidgetEditBox, kDateRowId, kYearId),
     ROW(nullptr, 0, 0, kWidgetPageContainer, kRootId, kTimeRowId),
-    ROW(nullptr, kTokenHour, kValueText, kWidgetLabel, kTimeRowId, kHourLabelId),
-    ROW(nullptr, kTokenMinute, kValueText, kWidgetLabel, kTimeRowId, kMinuteLabelId),
-    ROW(nullptr, kTokenSecond, kValueText, kWidgetLabel, kTimeRowId, kSecondLabelId),
+    ROW(nullptr, kStrDateTimeHour, kValueText, kWidgetLabel, kTimeRowId, kHourLabelId),
+    ROW(nullptr, kStrDateTimeMinute, kValueText, kWidgetLabel, kTimeRowId, kMinuteLabelId),
+    ROW(nullptr, kStrDateTimeSecond, kValueText, kWidgetLabel, kTimeRowId, kSecondLabelId),
     ROW(DateTimeFieldCallback, 0, kValueSigned16, kWidgetEditBox, kTimeRowId, kHourId),
-    ROW(nullptr, kTokenColon, kValueText, kWidgetLabel, kTimeRowId, kHourColonId),
+    ROW(nullptr, kStrDateTimeColon, kValueText, kWidgetLabel, kTimeRowId, kHourColonId),
     ROW(DateTimeFieldCallback, 0, kValueSigned16, kWidgetEditBox, kTimeRowId, kMinuteId),
-    ROW(nullptr, kTokenColon, kValueText, kWidgetLabel, kTimeRowId, kMinuteColonId),
+    ROW(nullptr, kStrDateTimeColon, kValueText, kWidgetLabel, kTimeRowId, kMinuteColonId),
     ROW(DateTimeFieldCallback, 0, kValueSigned16, kWidgetEditBox, kTimeRowId, kSecondId),
     ROW(nullptr, 0, 0, kWidgetPageContainer, kRootId, kButtonRowId),
-    ROW(SaveDateTime, kTokenSave, kValueText, kWidgetButton, kButtonRowId, kSaveId),
-    ROW(ClosePopup, kTokenCancel, kValueText, kWidgetButton, kButtonRowId, kCancelId),
+    ROW(SaveDateTime, kStrDateTimeSave, kValueText, kWidgetButton, kButtonRowId, kSaveId),
+    ROW(ClosePopup, kStrDateTimeCancel, kValueText, kWidgetButton, kButtonRowId, kCancelId),
 };
 #undef ROW
 

@@ -12,6 +12,7 @@
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/qx_page.h"
+#include "frontend/string_tokens.h"
 #include "frontend/tools/board_info.h"
 #include "frontend/tools/fan_graph_scale.h"
 #include "frontend/tools/fan_profile_chart.h"
@@ -427,7 +428,7 @@ void ShowButtonTooltip() {
     view->SetWidth(kTooltipWidth);
     view->SetHeight(kTooltipHeight);
     view->SetVisible(true);
-    const PoolPtr<CHAR16> text(GetHiiString(gEngineHiiHandle, kTokenHoverText, nullptr));
+    const PoolPtr<CHAR16> text(GetHiiString(gEngineHiiHandle, kStrFanButtonHint, nullptr));
     tooltip->SetText(text.get());
   }
   view->BringToFront();

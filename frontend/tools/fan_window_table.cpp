@@ -1,6 +1,7 @@
 #include "frontend/tools/fan_window_table.h"
 
 #include "frontend/dialog_look.h"
+#include "frontend/string_tokens.h"
 #include "frontend/theme.h"
 #include "frontend/tools/fan_tables.h"
 #include "gui/framework/setup_value_text.h"
@@ -29,11 +30,11 @@ const WINDOW_CONTROL_ROW kRows[] = {
     ROW(nullptr, 0, kWidgetImage, kFanWindowRootId, kShadeId, kPanelView),
     ROW(nullptr, 0, kWidgetImage, kFanWindowRootId, kFrameOnId, kFrameOnView),
     ROW(nullptr, 0, kWidgetImage, kFanWindowRootId, kFrameOffId, kFrameOffView),
-    ROW(nullptr, kTokenTitle, kWidgetLabel, kFanWindowRootId, kTitleId, kTitleView),
-    ROW(nullptr, kTokenDescription, kWidgetLabel, kFanWindowRootId, kDescriptionId,
+    ROW(nullptr, kStrFanWindowTitle, kWidgetLabel, kFanWindowRootId, kTitleId, kTitleView),
+    ROW(nullptr, kStrFanWindowHelp, kWidgetLabel, kFanWindowRootId, kDescriptionId,
         kDescriptionView),
     ROW(nullptr, 0, kWidgetPageContainer, kFanWindowRootId, kFanColumnId, kFanColumnView),
-    ROW(OptimizeAllFans, kTokenOptimizeAll, kWidgetButton, kFanColumnId, kFanOptimizeAllId,
+    ROW(OptimizeAllFans, kStrFanOptimizeAll, kWidgetButton, kFanColumnId, kFanOptimizeAllId,
         kOptimizeView),
     ROW(nullptr, 0, kWidgetSeparatorLine, kFanColumnId, kFanRuleId, kFanRuleView),
     ROW(nullptr, 0, kWidgetImage, kFanWindowRootId, kColumnRuleId, kColumnRuleView),
@@ -45,22 +46,22 @@ const WINDOW_CONTROL_ROW kRows[] = {
     ROW(nullptr, 0, kWidgetPageContainer, kFanWindowRootId, kLowerPanelId, kLowerPanelView),
     ROW(nullptr, 0, kWidgetPageContainer, kLowerPanelId, kProfileBarId, kProfileBarView),
     ROW(nullptr, 0, kWidgetImage, kProfileBarId, kSliderId, kSliderView),
-    ROW(SelectFanProfile, kTokenStandard, kWidgetButton, kProfileBarId, kFanProfileStandardId,
+    ROW(SelectFanProfile, kStrFanStandard, kWidgetButton, kProfileBarId, kFanProfileStandardId,
         kProfileFirstView),
-    ROW(SelectFanProfile, kTokenSilent, kWidgetButton, kProfileBarId, kFanProfileStandardId + 1,
+    ROW(SelectFanProfile, kStrFanSilent, kWidgetButton, kProfileBarId, kFanProfileStandardId + 1,
         kProfileFirstView + 1),
-    ROW(SelectFanProfile, kTokenTurbo, kWidgetButton, kProfileBarId, kFanProfileStandardId + 2,
+    ROW(SelectFanProfile, kStrFanTurbo, kWidgetButton, kProfileBarId, kFanProfileStandardId + 2,
         kProfileFirstView + 2),
-    ROW(SelectFanProfile, kTokenFullSpeed, kWidgetButton, kProfileBarId, kFanProfileStandardId + 3,
+    ROW(SelectFanProfile, kStrFanFullSpeed, kWidgetButton, kProfileBarId, kFanProfileStandardId + 3,
         kProfileFirstView + 3),
-    ROW(SelectFanProfile, kTokenManual, kWidgetButton, kProfileBarId, kFanProfileStandardId + 4,
+    ROW(SelectFanProfile, kStrFanManual, kWidgetButton, kProfileBarId, kFanProfileStandardId + 4,
         kProfileFirstView + 4),
     ROW(OnFanOffToggle, 0, kWidgetIconButton, kProfileBarId, kFanOffToggleId, kFanOffView),
-    ROW(nullptr, kTokenFanOff, kWidgetLabel, kProfileBarId, kFanOffLabelId, kFanOffLabelView),
+    ROW(nullptr, kStrFanOff, kWidgetLabel, kProfileBarId, kFanOffLabelId, kFanOffLabelView),
     ROW(nullptr, 0, kWidgetPageContainer, kLowerPanelId, kButtonBarId, kButtonBarView),
-    ROW(UndoFanCurve, kTokenUndo, kWidgetButton, kButtonBarId, kFanUndoId, kUndoView),
-    ROW(ApplyFanSettings, kTokenApply, kWidgetButton, kButtonBarId, kFanApplyId, kApplyView),
-    ROW(OnFanWindowExit, kTokenExit, kWidgetButton, kButtonBarId, kFanExitId, kExitView),
+    ROW(UndoFanCurve, kStrFanUndo, kWidgetButton, kButtonBarId, kFanUndoId, kUndoView),
+    ROW(ApplyFanSettings, kStrFanApply, kWidgetButton, kButtonBarId, kFanApplyId, kApplyView),
+    ROW(OnFanWindowExit, kStrExitEscButton, kWidgetButton, kButtonBarId, kFanExitId, kExitView),
 };
 #undef ROW
 

@@ -8,29 +8,12 @@
 #include <vector>
 
 #include "frontend/item_tree.h"
+#include "frontend/string_tokens.h"
 #include "frontend/tools/fan_window.h"
 #include "gui/framework/attribute_list.h"
 #include "uefi/fan_table.h"
 
 namespace fan_window {
-
-enum FanToken : uint16_t {
-  kTokenExit = 188,
-  kTokenTitle = 227,
-  kTokenDescription = 228,
-  kTokenStandard = 229,
-  kTokenSilent = 230,
-  kTokenTurbo = 231,
-  kTokenFullSpeed = 232,
-  kTokenManual = 233,
-  kTokenUndo = 234,
-  kTokenOptimizeAll = 236,
-  kTokenApply = 237,
-  kTokenFanOff = 238,
-  kTokenCpuFan = 260,
-  kTokenChassisFan = 261,
-  kTokenHoverText = 515,
-};
 
 enum FanOwn : uint32_t {
   kShadeId = 40961,
@@ -106,7 +89,8 @@ struct FAN_ROW {
   uint16_t name_token;
   uint32_t index;
 };
-constexpr FAN_ROW kFans[] = {{kFanIdCpu, kTokenCpuFan, 0}, {kFanIdChassis, kTokenChassisFan, 1}};
+constexpr FAN_ROW kFans[] = {{kFanIdCpu, kStrFanCpuName, 0},
+                             {kFanIdChassis, kStrFanChassisName, 1}};
 constexpr UINTN kFanRows = std::size(kFans);
 
 // What a fan button and a graph carry: the name token and handler, then their fan.

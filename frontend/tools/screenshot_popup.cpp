@@ -6,11 +6,12 @@
 
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
-#include "driver/string_tokens.h"
+#include "browser/string_tokens.h"
 #include "frontend/dialog_look.h"
 #include "frontend/front_end_state.h"
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
+#include "frontend/string_tokens.h"
 #include "frontend/tools/hot_key_tools.h"
 #include "frontend/tools/screenshot_file.h"
 #include "frontend/tools/token_texts.h"

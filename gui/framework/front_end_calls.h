@@ -12,8 +12,6 @@
 
 // Strings of the driver's own package that controls show in message boxes.
 enum FrontEndStringToken : uint16_t {
-  kTokenError = 71,
-  kTokenInvalidInputRange = 74,
   kTokenWarning = 243,
   kTokenLineLimit = 244,
 };

@@ -6,6 +6,7 @@
 #include "browser/engine/browser_action.h"
 #include "browser/lib/secret_buffer.h"
 #include "browser/lib/wide_string.h"
+#include "browser/string_tokens.h"
 #include "gui/framework/front_end_calls.h"
 #include "gui/framework/ref_ptr.h"
 #include "gui/framework/screen_scale.h"
@@ -287,7 +288,7 @@ void CEditBox::EnterInteger() {
     CommitNumber(*value);
     return;
   }
-  gFrontEndCalls->show_message_box(kTokenError, kTokenInvalidInputRange);
+  gFrontEndCalls->show_message_box(kStrErrorTitle, kStrInvalidInputRange);
   gFrontEndCalls->show_current_tree(GetCallbackContext());
   if (edit_ && shown_) RestoreShownText();
 }

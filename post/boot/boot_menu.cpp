@@ -11,11 +11,11 @@
 #include "browser/text/text_page_layout.h"
 #include "browser/text/text_print.h"
 #include "browser/variables/variable_cache.h"
-#include "driver/string_tokens.h"
 #include "post/boot/boot_launch.h"
 #include "post/boot/boot_options.h"
 #include "post/boot/setup_entry_signal.h"
 #include "post/flow/boot_flow.h"
+#include "post/string_tokens.h"
 #include "uefi/global_variable.h"
 #include "uefi/simple_text.h"
 

@@ -10,6 +10,7 @@
 #include "browser/lib/wide_string.h"
 #include "platform/byte_reader.h"
 #include "post/boot/boot_options.h"
+#include "post/string_tokens.h"
 #include "uefi/block_io.h"
 
 namespace {
@@ -40,27 +41,6 @@ enum MESSAGING_SUBTYPE : uint8_t {
   kIscsiNode = 19,
 };
 
-enum DEVICE_STRING : uint16_t {
-  kPrimaryMasterString = 13,
-  kSataPortString = 17,
-  kUsbPortString = 89,
-  kScsiString = 90,
-  kFibreChannelString = 91,
-  k1394String = 92,
-  kI2oString = 93,
-  kInfiniBandString = 94,
-  kVendorString = 95,
-  kMacString = 96,
-  kIpv4String = 97,
-  kIpv6String = 98,
-  kUartString = 99,
-  kUsbClassString = 100,
-  kUsbPhysicalString = 101,
-  kUsbMassStorageString = 102,
-  kLogicalUnitString = 103,
-  kUsbSataString = 104,
-  kIscsiString = 105,
-};
 constexpr uint8_t kUsbPhysicalClass = 5;
 constexpr uint8_t kUsbMassStorageClass = 8;
 constexpr size_t kSataCapabilitiesWord = 76;
@@ -104,9 +84,9 @@ void DescribeAtapi(ByteReader& node, uint16_t bbs_index, const BBS_INFO& bbs, CH
   uint16_t capabilities = kWordNotReported;
   if (identify != nullptr) std::memcpy(&capabilities, identify + 2 * kSataCapabilitiesWord, 2);
   if (capabilities != kWordNotReported && (capabilities & kSataGenerationBits) != 0) {
-    FormatDeviceString(text, kSataPortString, port);
+    FormatDeviceString(text, kStrSataPort, port);
   } else {
-    FormatDeviceString(text, static_cast<uint16_t>(kPrimaryMasterString + (port & 3)));
+    FormatDeviceString(text, static_cast<uint16_t>(kStrPrimaryMaster + (port & 3)));
   }
 }
 
@@ -119,7 +99,7 @@ void DescribeMac(ByteReader& node, CHAR16* text) {
   for (UINTN i = 0; i < shown; ++i) {
     SPrintWide(digits + 2 * i, 3, u"%02x", address[i]);
   }
-  FormatDeviceString(text, kMacString, digits);
+  FormatDeviceString(text, kStrMacDevice, digits);
 }
 
 // Replaces `text` when the node is of a kind that names a device.
@@ -134,64 +114,64 @@ void DescribeNode(uint8_t subtype, ByteSpan node_bytes, uint16_t bbs_index, cons
       break;
     case kScsiNode: {
       const uint16_t pun = node.Le16();
-      FormatDeviceString(described, kScsiString, pun, node.Le16());
+      FormatDeviceString(described, kStrScsiDevice, pun, node.Le16());
       break;
     }
     case kFibreChannelNode: {
       node.Skip(4);
       const uint64_t wwn = node.Le64();
-      FormatDeviceString(described, kFibreChannelString, wwn, node.Le64());
+      FormatDeviceString(described, kStrFibreChannelDevice, wwn, node.Le64());
       break;
     }
     case k1394Node:
-      FormatDeviceString(described, k1394String);
+      FormatDeviceString(described, kStrDevice1394);
       break;
     case kUsbNode:
-      FormatDeviceString(described, kUsbPortString, node.Le8());
+      FormatDeviceString(described, kStrUsbPort, node.Le8());
       break;
     case kI2oNode:
-      FormatDeviceString(described, kI2oString, node.Le32());
+      FormatDeviceString(described, kStrI2oDevice, node.Le32());
       break;
     case kInfiniBandNode:
       node.Skip(36);
-      FormatDeviceString(described, kInfiniBandString, node.Le64());
+      FormatDeviceString(described, kStrInfiniBandDevice, node.Le64());
       break;
     case kVendorNode:
-      FormatDeviceString(described, kVendorString);
+      FormatDeviceString(described, kStrVendorDevice);
       break;
     case kMacNode:
       DescribeMac(node, described);
       break;
     case kIpv4Node:
       node.Skip(8);
-      FormatDeviceString(described, kIpv4String, node.Le16());
+      FormatDeviceString(described, kStrIpv4Device, node.Le16());
       break;
     case kIpv6Node:
       node.Skip(32);
-      FormatDeviceString(described, kIpv6String, node.Le16());
+      FormatDeviceString(described, kStrIpv6Device, node.Le16());
       break;
     case kUartNode:
       node.Skip(4);
-      FormatDeviceString(described, kUartString, node.Le64());
+      FormatDeviceString(described, kStrUartDevice, node.Le64());
       break;
     case kUsbClassNode: {
       node.Skip(4);
       const uint8_t device_class = node.Le8();
-      const uint16_t token = device_class == kUsbPhysicalClass      ? kUsbPhysicalString
-                             : device_class == kUsbMassStorageClass ? kUsbMassStorageString
-                                                                    : kUsbClassString;
+      const uint16_t token = device_class == kUsbPhysicalClass      ? kStrUsbPhysicalDevice
+                             : device_class == kUsbMassStorageClass ? kStrUsbMassStorage
+                                                                    : kStrUsbClassDevice;
       FormatDeviceString(described, token, device_class);
       break;
     }
     case kLogicalUnitNode:
-      FormatDeviceString(described, kLogicalUnitString, node.Le8());
+      FormatDeviceString(described, kStrUsbLogicalDevice, node.Le8());
       break;
     case kSataNode:
-      FormatDeviceString(described, kUsbSataString, node.Le16());
+      FormatDeviceString(described, kStrUsbSataDevice, node.Le16());
       break;
     case kIscsiNode:
       node.Skip(4);
-      FormatDeviceString(described, kIscsiString, node.Le64());
+      FormatDeviceString(described, kStrUsbIscsiDevice, node.Le64());
       break;
     default:
       return;

@@ -7,6 +7,7 @@
 #include "browser/lib/pool.h"
 #include "browser/lib/wide_string.h"
 #include "post/health/driver_health.h"
+#include "post/string_tokens.h"
 
 EFI_HANDLE gHealthDriverHandle = nullptr;
 EFI_DRIVER_HEALTH_PROTOCOL* gHealthDriver = nullptr;
@@ -17,9 +18,6 @@ constexpr CHAR16 kDriverHealthCountName[] = u"DrvHealthCtrlCnt";
 constexpr UINTN kMaxShownMessages = 15;
 constexpr UINTN kMessageTextCharacters = 1024;
 constexpr EFI_STRING_ID kNoMessageString = 0xFFFF;
-constexpr uint16_t kDriverHealthTitleToken = 123;
-constexpr uint16_t kReconnectQuestionToken = 124;
-constexpr uint16_t kRebootQuestionToken = 125;
 constexpr uint8_t kBoxOk = 1;
 constexpr uint8_t kBoxOkCancel = 2;
 constexpr uint8_t kFirstButton = 0;
@@ -53,7 +51,7 @@ EFI_DRIVER_HEALTH_STATUS QueryAndShowMessages(const DRIVER_HEALTH_NODE& node) {
 
 // Asks the health question of `token`; true on Ok.
 bool Confirm(uint16_t token) {
-  const PoolPtr<CHAR16> title(GetHiiString(gEngineHiiHandle, kDriverHealthTitleToken, nullptr));
+  const PoolPtr<CHAR16> title(GetHiiString(gEngineHiiHandle, kStrDriverHealth, nullptr));
   const PoolPtr<CHAR16> text(GetHiiString(gEngineHiiHandle, token, nullptr));
   uint8_t chosen = kFirstButton + 1;
   const EFI_STATUS status = gPostManagerInterface.show_post_message_box(
@@ -108,13 +106,13 @@ void Configure(const CONTROL_RECORD* control, const DRIVER_HEALTH_NODE& node) {
 }
 
 void Reconnect(const DRIVER_HEALTH_NODE& node) {
-  if (!Confirm(kReconnectQuestionToken)) return;
+  if (!Confirm(kStrReconnectController)) return;
   gBootServices->disconnect_controller(node.controller, nullptr, nullptr);
   gBootServices->connect_controller(node.controller, nullptr, nullptr, true);
 }
 
 void RepairAllAndReboot() {
-  if (!Confirm(kRebootQuestionToken)) return;
+  if (!Confirm(kStrRebootSystem)) return;
   for (DRIVER_HEALTH_NODE* node = gHealthNodes; node != nullptr; node = node->next) {
     if (node->state == EfiDriverHealthStatusRepairRequired) {
       gHealthDriver->repair(gHealthDriver, node->controller, node->child, nullptr);
@@ -160,7 +158,7 @@ void ShowDriverHealthMessages(const EFI_DRIVER_HEALTH_HII_MESSAGE* messages) {
     AppendString(text.get(), kMessageTextCharacters, u"\n");
   }
   if (text.get()[0] == u'\0') return;
-  const PoolPtr<CHAR16> title(GetHiiString(gEngineHiiHandle, kDriverHealthTitleToken, nullptr));
+  const PoolPtr<CHAR16> title(GetHiiString(gEngineHiiHandle, kStrDriverHealth, nullptr));
   uint8_t chosen = 0;
   gPostManagerInterface.show_post_message_box(title != nullptr ? title.get() : u"", text.get(),
                                               kBoxOk, &chosen);

@@ -11,20 +11,18 @@
 #include "browser/lib/pool.h"
 #include "browser/lib/secret_buffer.h"
 #include "browser/lib/status_code_report.h"
+#include "browser/string_tokens.h"
 #include "browser/text/screen_buffer.h"
 #include "post/flow/post_hot_keys.h"
 #include "post/flow/post_screen.h"
 #include "post/security/hdd_security.h"
 #include "post/security/password_prompt.h"
+#include "post/string_tokens.h"
 #include "uefi/simple_text.h"
 #include "uefi/status_code.h"
 
 namespace {
 
-constexpr uint16_t kLockedToken = 157;      // "Invalid Password. HDD is Locked"
-constexpr uint16_t kEnterUserToken = 159;   // "Enter User password:"
-constexpr uint16_t kPowerCycleToken = 161;  // "Power-off the system and then power it on..."
-constexpr uint16_t kMasterHintToken = 162;  // sizes the box
 constexpr UINTN kMinimumPromptCells = 32;
 constexpr UINTN kMessageCells = 32;
 constexpr UINTN kPromptTries = 3;
@@ -44,9 +42,9 @@ bool TriesExpired(HDD_SECURITY_DEVICE* device) {
 
 // Three tries; true once the drive took a password. *expired when its counter had run out.
 bool AskForPassword(uint16_t title_token, HDD_SECURITY_DEVICE* device, bool* expired) {
-  const UINTN prompt_cells = std::max(CellsOf(kEnterUserToken), kMinimumPromptCells);
-  const UINTN expired_cells = CellsOf(kPowerCycleToken);
-  const UINTN box_cells = CellsOf(kMasterHintToken);
+  const UINTN prompt_cells = std::max(CellsOf(kStrHddEnterUserPassword), kMinimumPromptCells);
+  const UINTN expired_cells = CellsOf(kStrHddPowerCycle);
+  const UINTN box_cells = CellsOf(kStrHddMasterPasswordHint);
   UINTN column = 0, row = 0;
   DrawPasswordBox(title_token, box_cells, &column, &row);
   // The buffer wipes itself on every way out.
@@ -55,18 +53,18 @@ bool AskForPassword(uint16_t title_token, HDD_SECURITY_DEVICE* device, bool* exp
   for (UINTN attempt = 0; attempt < kPromptTries; ++attempt) {
     if (TriesExpired(device)) {
       DrawPasswordBox(title_token, expired_cells, &column, &row);
-      ShowPasswordError(expired_cells, kPowerCycleToken, column, row, true);
+      ShowPasswordError(expired_cells, kStrHddPowerCycle, column, row, true);
       *expired = true;
       return false;
     }
-    ShowPasswordError(prompt_cells, kEnterUserToken, column, row - 1, false);
+    ShowPasswordError(prompt_cells, kStrHddEnterUserPassword, column, row - 1, false);
     WipeMemory(typed.Data(), kHddPasswordBytes * sizeof(CHAR16));
     if (ReadPasswordInput(typed.Text(), kHddPasswordCharacters, column, row) != EFI_SUCCESS) {
       return false;
     }
     if (!EFI_ERROR(UnlockHddWithPassword(typed.Text(), device, true))) return true;
     if (attempt + 1 < kPromptTries) {
-      ShowPasswordError(kMessageCells, kInvalidPasswordToken, column, row, true);
+      ShowPasswordError(kMessageCells, kStrInvalidPassword, column, row, true);
     }
   }
   return false;
@@ -82,8 +80,8 @@ void PromptHddPasswordAtPost(uint16_t title_token, HDD_SECURITY_DEVICE* device) 
   const bool unlocked = AskForPassword(title_token, device, &expired);
   if (!unlocked && !expired) {
     UINTN column = 0, row = 0;
-    DrawPasswordBox(title_token, CellsOf(kMasterHintToken), &column, &row);
-    ShowPasswordError(kMessageCells, kLockedToken, column, row, true);
+    DrawPasswordBox(title_token, CellsOf(kStrHddMasterPasswordHint), &column, &row);
+    ShowPasswordError(kMessageCells, kStrHddLocked, column, row, true);
     ReportStatusCodeValue(kHddErrorCodeType, kHddLockedErrorCode);
   }
   SignalMarkerProtocol(HDD_PROMPT_END_EVENT);

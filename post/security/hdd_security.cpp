@@ -17,6 +17,7 @@
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
+#include "post/string_tokens.h"
 #include "uefi/device_path.h"
 #include "uefi/disk_info.h"
 #include "uefi/status_code.h"
@@ -33,8 +34,6 @@ constexpr uint16_t kMasterPasswordType = 1;
 // The user password's question stands at this offset of the drive-security variable; any other
 // password question of it is the master password.
 constexpr uint16_t kUserPasswordOffset = 16;
-constexpr uint16_t kNotSupportedToken = 155;  // "Setting password is not supported for this drive"
-constexpr uint16_t kHddToken = 158;           // "HDD"
 constexpr UINTN kDisplayNameChars = 60;
 constexpr uint8_t kOkBox = 0;
 // The model name's characters that are trimmed of trailing blanks.
@@ -144,7 +143,7 @@ bool DescribeNewDrive(EFI_HANDLE handle, UINTN index, HDD_SECURITY_DEVICE* devic
     } else if (gPortKnown) {
       SPrintWide(name, kDisplayNameChars, u"%s%d:%s", u"P", port, model.get());
     } else {
-      const PoolPtr<CHAR16> hdd(GetHiiString(gEngineHiiHandle, kHddToken, nullptr));
+      const PoolPtr<CHAR16> hdd(GetHiiString(gEngineHiiHandle, kStrHddName, nullptr));
       SPrintWide(name, kDisplayNameChars, u"%s%d:%s", hdd != nullptr ? hdd.get() : u"HDD", index,
                  model.get());
     }
@@ -381,7 +380,8 @@ uint8_t SetHddPassword(UINTN index, CHAR16* password, bool user) {
   }
   HDD_SECURITY_DEVICE* device = GetHddSecurityDevice(index);
   if (device == nullptr || device->security == nullptr) {
-    const PoolPtr<CHAR16> text(GetHiiString(gEngineHiiHandle, kNotSupportedToken, nullptr));
+    const PoolPtr<CHAR16> text(
+        GetHiiString(gEngineHiiHandle, kStrHddPasswordNotSupported, nullptr));
     uint8_t choice = 0;
     ShowTextMessage(u"", text != nullptr ? text.get() : u"", kOkBox, &choice);
     return 0;

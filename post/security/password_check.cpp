@@ -12,8 +12,10 @@
 #include "browser/lib/pool.h"
 #include "browser/lib/secret_buffer.h"
 #include "browser/lib/status_code_report.h"
+#include "browser/string_tokens.h"
 #include "browser/text/screen_buffer.h"
 #include "post/security/password_prompt.h"
+#include "post/string_tokens.h"
 #include "uefi/simple_text.h"
 #include "uefi/status_code.h"
 
@@ -93,7 +95,7 @@ uint32_t CountedLevel(uint32_t level, uint32_t installed) {
 }
 
 UINTN PromptWidth() {
-  PoolPtr<CHAR16> failure(GetHiiString(gEngineHiiHandle, kInvalidPasswordToken, nullptr));
+  PoolPtr<CHAR16> failure(GetHiiString(gEngineHiiHandle, kStrInvalidPassword, nullptr));
   const UINTN cells =
       failure != nullptr ? GetStringDisplayWidth(failure.get()) / kUnitsPerNarrowCell : 0;
   return cells > kMinimumBoxWidth ? cells : kMinimumBoxWidth;
@@ -116,7 +118,7 @@ uint32_t PromptSystemPassword(UINTN* tries) {
 
   const UINTN width = PromptWidth();
   UINTN column = 0, row = 0;
-  DrawPasswordBox(kEnterPasswordToken, width, &column, &row);
+  DrawPasswordBox(kStrEnterPassword, width, &column, &row);
   const uint32_t installed = GetPasswordState();
   uint32_t level = kAccessNone;
   {
@@ -130,13 +132,13 @@ uint32_t PromptSystemPassword(UINTN* tries) {
       WipeMemory(typed.Data(), typed.Size());
       if (level != kAccessNone) break;
       --*tries;
-      ShowPasswordError(width, kInvalidPasswordToken, column, row, *tries != 0);
+      ShowPasswordError(width, kStrInvalidPassword, column, row, *tries != 0);
     }
   }
   if (level == kAccessNone) {
     SignalProtocolEvent(PASSWORD_INVALID_EVENT);
     ReportStatusCodeValue(kMajorErrorCode, kPasswordInvalid);
-    ShowPasswordError(width, kInvalidPasswordToken, column, row, false);
+    ShowPasswordError(width, kStrInvalidPassword, column, row, false);
   } else {
     ClearTextScreen();
     FlushScreenBuffer();

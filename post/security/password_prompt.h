@@ -6,8 +6,6 @@
 #include "uefi/base.h"
 #include "uefi/post_ui_override.h"
 
-inline constexpr uint16_t kEnterPasswordToken = 19;    // "Enter Password"
-inline constexpr uint16_t kInvalidPasswordToken = 20;  // "Invalid Password"
 inline constexpr uint16_t kNoTitleToken = 0xFFFF;
 
 // The override's interface, told the POST state first as for every box; null without one.

@@ -12,7 +12,6 @@
 
 #include "browser/engine/hii_string.h"
 #include "browser/lib/firmware_services.h"
-#include "driver/string_tokens.h"
 #include "frontend/confirm_dialog.h"
 #include "frontend/front_end_calls_table.h"
 #include "frontend/front_end_state.h"
@@ -20,6 +19,7 @@
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/progress_window.h"
+#include "frontend/string_tokens.h"
 #include "netupdate/clients/pppoe_client.h"
 #include "netupdate/flash_steps.h"
 #include "netupdate/network_wizard.h"

@@ -11,7 +11,10 @@ UTF-8 lines of the form
 
 The first file given is the master: its lines carry the fixed numeric id of every name. The other
 files repeat names of the master, without ids, with their own texts; a name they leave out is
-simply absent from that language. Adjacent quoted pieces, also on indented lines that follow, are
+simply absent from that language. The master may also group its names under headings of the
+form ``[post]``: the names under a heading belong to that layer of the code, whose own token
+header names them. The other files need no headings, since a name keeps its layer in every
+language. Adjacent quoted pieces, also on indented lines that follow, are
 joined into one text. Inside quotes, ``\\n`` is a line feed, ``\\r`` a carriage return, ``\\"`` a
 quote, ``\\\\`` a backslash, and ``\\x1b[`` stays in the stored text as those five characters: it
 is the textual form of a colour escape that the driver's text printer recognises. Any other
@@ -24,7 +27,9 @@ name unknown to the master, a duplicate name or id, and a line that does not par
 reported as ``file:line: message``.
 
 Outputs: the HII package list (one string package per language, in the order of the files, then
-the end package) and a C++ header with ``enum StringToken : uint16_t`` naming every id.
+the end package) and C++ headers of ``enum ... : uint16_t`` that name the ids: one header of all
+of them (``--header``), or one per layer (``--layer-header post=PATH``), where every name must
+stand under the heading of a layer given and the enumeration of ``post`` is ``PostStringToken``.
 """
 
 import argparse
@@ -57,6 +62,7 @@ MAX_SKIP1 = 0xFF
 
 NAME_PATTERN = re.compile(r"[A-Z][A-Za-z0-9]*\Z")
 LANGUAGE_TAG_PATTERN = re.compile(r"[A-Za-z]{2,8}(-[A-Za-z0-9]{1,8})*\Z")
+LAYER_HEADING_PATTERN = re.compile(r"\[(?P<layer>[a-z][a-z0-9]*)\]\Z")
 ENTRY_PATTERN = re.compile(r"(?P<name>\S+?)\s*=\s*(?:(?P<id>[0-9]+)\s+)?(?P<rest>\".*)\Z")
 
 # The conversions of the firmware's print functions: flags, width or '*', precision, size
@@ -75,13 +81,15 @@ class StringsError(Exception):
 
 
 class Entry:
-    """One string of one language: its name, its id (master only), its text and its line."""
+    """One string of one language: its name, its id and layer (master only), its text and its
+    line."""
 
-    def __init__(self, name, string_id, text, line):
+    def __init__(self, name, string_id, text, line, layer=None):
         self.name = name
         self.string_id = string_id
         self.text = text
         self.line = line
+        self.layer = layer
 
 
 class Language:
@@ -190,9 +198,19 @@ def parse_source(path, is_master):
     entries = {}
     ids = {}
     last = None  # the entry that an indented quoted line continues
+    layer = None  # the layer heading that the entries stand under
     for number, raw in enumerate(lines, start=1):
         stripped = raw.strip()
         if not stripped or stripped.startswith("#"):
+            last = None
+            continue
+        if stripped.startswith("["):
+            heading = LAYER_HEADING_PATTERN.match(stripped)
+            if not heading:
+                raise StringsError(path, number, "a layer heading reads [layer], in lower case")
+            if not is_master:
+                raise StringsError(path, number, "layer headings are given in the master file only")
+            layer = heading.group("layer")
             last = None
             continue
         if stripped.startswith('"'):
@@ -203,6 +221,7 @@ def parse_source(path, is_master):
             last.text += text
         else:
             last, rest = parse_entry(stripped, is_master, entries, ids, path, number)
+            last.layer = layer
             entries[last.name] = last
             if is_master:
                 ids[last.string_id] = last
@@ -306,29 +325,47 @@ DRIVER_NAMING = argparse.Namespace(enum="StringToken", prefix="kStr",
                                    guid=FOYER_STRINGS_PACKAGE_LIST_GUID, owner="the driver's own")
 
 
-def token_header(master, naming=DRIVER_NAMING):
-    entries = sorted(master.entries.values(), key=lambda entry: entry.string_id)
-    width = max(len(entry.name) for entry in entries) + len(naming.prefix)
+def token_header(master, naming=DRIVER_NAMING, layer=None, with_guid=True):
+    """The header of every token, or with `layer` of the tokens under that layer's heading."""
+    entries = sorted((entry for entry in master.entries.values()
+                      if layer is None or entry.layer == layer),
+                     key=lambda entry: entry.string_id)
+    width = max((len(entry.name) for entry in entries), default=0) + len(naming.prefix)
     rows = "\n".join(f"  {naming.prefix + entry.name:<{width}} = {entry.string_id},"
                      for entry in entries)
+    whose = "" if layer is None else f" that {layer}/ owns"
+    enum = naming.enum if layer is None else layer.capitalize() + naming.enum
+    guid = "" if not with_guid else f"""
+// The GUID of the package list that holds these strings in every language.
+inline constexpr EFI_GUID {naming.guid_name} =
+    {guid_initialiser(naming.guid)};
+"""
     return f"""\
-// The string tokens of {naming.owner} HII package: each name stands for one fixed string id.
-// Generated from {os.path.basename(master.path)} by tools/strings/build_strings.py; edit the
-// sources beside it instead.
+// The string tokens of {naming.owner} HII package{whose}.
+// Each name stands for one fixed string id. Generated from {os.path.basename(master.path)} by
+// tools/strings/build_strings.py; edit the sources beside it instead.
 #pragma once
 
 #include <cstdint>
 
 #include "uefi/base.h"
 
-enum {naming.enum} : uint16_t {{
+enum {enum} : uint16_t {{
 {rows}
 }};
+{guid}"""
 
-// The GUID of the package list that holds these strings in every language.
-inline constexpr EFI_GUID {naming.guid_name} =
-    {guid_initialiser(naming.guid)};
-"""
+
+def layer_headers(master, naming, headers):
+    """{path: text} of one header per layer of `headers` ({layer: path}); the package list's GUID
+    goes into the first. Every name must stand under the heading of one of these layers."""
+    for entry in master.entries.values():
+        if entry.layer not in headers:
+            where = "no layer heading" if entry.layer is None else f"layer {entry.layer}"
+            raise StringsError(master.path, entry.line, f"{entry.name} stands under {where}; "
+                               f"the layers are {', '.join(headers)}")
+    return {path: token_header(master, naming, layer, with_guid=index == 0)
+            for index, (layer, path) in enumerate(headers.items())}
 
 
 def write_if_changed(path, data):
@@ -347,7 +384,10 @@ def write_if_changed(path, data):
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--package", required=True, help="HII package list to write")
-    parser.add_argument("--header", required=True, help="C++ header of string tokens to write")
+    headers = parser.add_mutually_exclusive_group(required=True)
+    headers.add_argument("--header", help="C++ header of every string token to write")
+    headers.add_argument("--layer-header", action="append", metavar="LAYER=PATH",
+                         help="C++ header of one layer's string tokens to write")
     parser.add_argument("--guid", type=uuid.UUID, default=FOYER_STRINGS_PACKAGE_LIST_GUID,
                         help="GUID of the package list (default: the driver's own)")
     parser.add_argument("--enum", default=DRIVER_NAMING.enum, help="name of the token enumeration")
@@ -358,15 +398,21 @@ def main(argv=None):
                         help="whose package it is, for the header's first line")
     parser.add_argument("sources", nargs="+", help="language files, the master first")
     args = parser.parse_args(argv)
+    naming = argparse.Namespace(enum=args.enum, prefix=args.prefix, guid_name=args.guid_name,
+                                guid=args.guid, owner=args.owner)
     try:
         languages = parse_all(args.sources)
+        if args.header:
+            headers = {args.header: token_header(languages[0], naming)}
+        else:
+            layers = dict(pair.partition("=")[::2] for pair in args.layer_header)
+            headers = layer_headers(languages[0], naming, layers)
     except StringsError as error:
         print(error, file=sys.stderr)
         return 1
-    naming = argparse.Namespace(enum=args.enum, prefix=args.prefix, guid_name=args.guid_name,
-                                guid=args.guid, owner=args.owner)
     write_if_changed(args.package, package_list(languages, args.guid))
-    write_if_changed(args.header, token_header(languages[0], naming).encode("utf-8"))
+    for path, text in headers.items():
+        write_if_changed(path, text.encode("utf-8"))
     return 0
 
 

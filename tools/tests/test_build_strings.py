@@ -156,6 +156,49 @@ class PackageLayout(SourcesFixture):
         self.assertIn("kFoyerStringsPackageListGuid", text)
         self.assertTrue(os.path.getsize(package) > 0)
 
+    def test_layer_headings_split_the_headers(self):
+        master = self.write("en-US", 'Stray = 9 "x"\n'  # under no heading: an error
+                            '[browser]\nLanguageName = 1 "English"\nOk = 56 "Ok"\n'
+                            '[post]\nBootMenuTitle = 78 "Boot"\n'
+                            '[browser]\nCancel = 57 "Cancel"\n')
+        translation = self.write("de-DE", 'LanguageName = "Deutsch"\nBootMenuTitle = "Start"\n')
+        out = os.path.join(self.folder.name, "out")
+        package = os.path.join(out, "strings.hpk")
+        headers = [f"--layer-header={layer}={os.path.join(out, layer, 'string_tokens.h')}"
+                   for layer in ("browser", "post", "gui")]
+        errors = io.StringIO()
+        with contextlib.redirect_stderr(errors):
+            self.assertEqual(build_strings.main(["--package", package, *headers, master]), 1)
+        self.assertIn("en-US.strings:1: Stray stands under no layer heading",
+                      errors.getvalue())
+
+        with open(master, encoding="utf-8") as source:
+            lines = source.read().splitlines(keepends=True)
+        with open(master, "w", encoding="utf-8") as source:
+            source.writelines(lines[1:])
+        self.assertEqual(build_strings.main(["--package", package, *headers, master,
+                                             translation]), 0)
+        texts = {}
+        for layer in ("browser", "post", "gui"):
+            with open(os.path.join(out, layer, "string_tokens.h"), encoding="utf-8") as header:
+                texts[layer] = header.read()
+        self.assertIn("enum BrowserStringToken : uint16_t {", texts["browser"])
+        for name in ("kStrLanguageName", "kStrOk", "kStrCancel"):
+            self.assertIn(name, texts["browser"])
+        self.assertNotIn("kStrBootMenuTitle", texts["browser"])
+        self.assertIn("kStrBootMenuTitle = 78,", texts["post"])
+        self.assertNotIn("kStrOk", texts["post"])
+        self.assertIn("enum GuiStringToken : uint16_t {\n\n};", texts["gui"])
+        # The package list's GUID is defined once, in the first layer's header.
+        self.assertIn("kFoyerStringsPackageListGuid", texts["browser"])
+        self.assertNotIn("kFoyerStringsPackageListGuid", texts["post"] + texts["gui"])
+        # Headings change no id: the package is that of the same strings without them.
+        with open(package, "rb") as built:
+            _, languages = read_package_list(built.read())
+        self.assertEqual(languages["en-US"][1], {1: "English", 56: "Ok", 57: "Cancel",
+                                                 78: "Boot"})
+        self.assertEqual(languages["de-DE"][1], {1: "Deutsch", 78: "Start"})
+
 
 class SourceFaults(SourcesFixture):
     MASTER = 'LanguageName = 1 "English"\nVersion = 4 "Version %x.%02x, %s"\n'
@@ -192,6 +235,9 @@ class SourceFaults(SourcesFixture):
             ("width changed", self.MASTER,
              'LanguageName = "Deutsch"\nVersion = "Version %x.%2x, %s"\n', "de-DE", 2,
              "format directives"),
+            ("bad layer heading", "[Post]\n" + self.MASTER, None, "en-US", 1, "[layer]"),
+            ("heading in translation", self.MASTER, '[post]\nLanguageName = "Deutsch"\n',
+             "de-DE", 1, "master file only"),
             ("directive added", self.MASTER,
              'LanguageName = "Deutsch"\nVersion = "Version %x.%02x, %s %d"\n', "de-DE", 2,
              "format directives"),

@@ -16,6 +16,7 @@
 #include "browser/engine/registration_state.h"
 #include "browser/engine/setup_data.h"
 #include "browser/engine/value_refresh.h"
+#include "browser/string_tokens.h"
 #include "browser/variables/setup_value.h"
 #include "tests/browser/support/forms_fixture.h"
 #include "uefi/ifr_builder.h"
@@ -90,8 +91,8 @@ TEST_F(ControlModel, OptionsHiddenByASuppressIfAreNotListed) {
   OPTION_LIST checkbox;
   ASSERT_EQ(GetOptionList(Control(3), &checkbox), EFI_SUCCESS);
   ASSERT_EQ(checkbox.count, 2u);
-  EXPECT_EQ(checkbox.tokens.get()[0], kStringDisabled);
-  EXPECT_EQ(checkbox.tokens.get()[1], kStringEnabled);
+  EXPECT_EQ(checkbox.tokens.get()[0], kStrDisabled);
+  EXPECT_EQ(checkbox.tokens.get()[1], kStrEnabled);
   EXPECT_FALSE(checkbox.interactive);
 }
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "browser/lib/firmware_services.h"
-#include "driver/string_tokens.h"
 #include "frontend/confirm_dialog.h"
 #include "frontend/front_end_calls_table.h"
 #include "frontend/front_end_state.h"

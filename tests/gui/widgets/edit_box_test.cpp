@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/string_tokens.h"
 #include "gmock/gmock.h"
 #include "gui/framework/application.h"
 #include "gui/framework/attribute_list.h"
@@ -141,8 +142,8 @@ TEST_F(EditBox, ANumberIsCheckedAgainstRangeStepAndLength) {
   Pass();
   // One digit, while the minimum has two.
   ASSERT_EQ(front_end.boxes.size(), 1u);
-  EXPECT_EQ(front_end.boxes[0].title_token, kTokenError);
-  EXPECT_EQ(front_end.boxes[0].text_token, kTokenInvalidInputRange);
+  EXPECT_EQ(front_end.boxes[0].title_token, kStrErrorTitle);
+  EXPECT_EQ(front_end.boxes[0].text_token, kStrInvalidInputRange);
   EXPECT_EQ(Edit(), u"100");
 
   Erase(3);
@@ -239,7 +240,7 @@ TEST_F(EditBox, ANumberBeyondItsTypeIsRefusedByTheRangeNotNarrowed) {
   Pass();
   EXPECT_TRUE(Commits().empty());
   ASSERT_EQ(front_end.boxes.size(), 1u);
-  EXPECT_EQ(front_end.boxes[0].text_token, kTokenInvalidInputRange);
+  EXPECT_EQ(front_end.boxes[0].text_token, kStrInvalidInputRange);
   EXPECT_EQ(Edit(), u"7");
 }
 
