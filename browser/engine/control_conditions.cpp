@@ -186,7 +186,7 @@ bool CheckNoSubmitConditions() {
     const CONTROL_RECORD* holding =
         FindHoldingCondition(*page, kControlNoSubmitIf, kConditionNoSubmit);
     if (holding == nullptr) continue;
-    ShowRefusal(kSubmitErrorToken, *holding);
+    ShowRefusal(kStrSubmitError, *holding);
     return true;
   }
   return false;

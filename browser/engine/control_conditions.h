@@ -17,9 +17,6 @@ inline bool IsVisible(CONTROL_CONDITION condition) {
   return condition == kConditionShown || condition == kConditionGrayedOut;
 }
 
-// The engine string of the refusal to submit; the package holds no text for it.
-inline constexpr uint16_t kSubmitErrorToken = 77;
-
 CONTROL_CONDITION EvaluateControlConditions(const CONTROL_RECORD* control);
 // The same for the control's handle, page and question with the condition at `condition` and
 // the question opcode `question` (an option's conditions, for one).

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr uint16_t kSecureBootShellToken = 73;
 constexpr UINTN kBootConsoleAttribute = 0x0F;
 constexpr UINTN kFilePathCharacters = kVariableNameCharacters;
 
@@ -50,7 +49,7 @@ void ClearConsoleForBoot() {
 void ShowSecureBootWarning() {
   MESSAGE_RECORD record = {};
   record.title_token = kStrWarningTitle;
-  record.text_token = kSecureBootShellToken;
+  record.text_token = kStrSecureBootShellText;
   record.hii_handle = reinterpret_cast<uint64_t>(gEngineHiiHandle);
   RunMessageBox(&record, kMessageBoxOk);
 }

@@ -10,12 +10,6 @@
 
 #include "uefi/base.h"
 
-// Strings of the driver's own package that controls show in message boxes.
-enum FrontEndStringToken : uint16_t {
-  kTokenWarning = 243,
-  kTokenLineLimit = 244,
-};
-
 // What the confirm dialog's buttons do when it only tells something: return to the window.
 inline constexpr uint32_t kConfirmActionReturn = 20;
 

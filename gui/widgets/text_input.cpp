@@ -6,6 +6,7 @@
 
 #include "browser/engine/browser_action.h"
 #include "browser/lib/wide_string.h"
+#include "browser/string_tokens.h"
 #include "gui/framework/front_end_calls.h"
 #include "gui/framework/ref_ptr.h"
 #include "gui/framework/screen_scale.h"
@@ -266,5 +267,5 @@ void CTextInput::RefuseLastInsertion() {
   --caret_;
   std::memcpy(edit_.get(), undo_.get(), (static_cast<UINTN>(maximum_) + 1) * sizeof(CHAR16));
   ShowEdit();
-  gFrontEndCalls->show_confirm_dialog(kTokenWarning, kTokenLineLimit, kConfirmActionReturn);
+  gFrontEndCalls->show_confirm_dialog(kStrLineLimitTitle, kStrLineLimitText, kConfirmActionReturn);
 }

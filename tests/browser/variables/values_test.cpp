@@ -12,6 +12,7 @@
 #include "browser/engine/language_list.h"
 #include "browser/engine/post_services.h"
 #include "browser/engine/setup_data.h"
+#include "browser/string_tokens.h"
 #include "browser/variables/boot_options.h"
 #include "browser/variables/defaults_caches.h"
 #include "browser/variables/save_changes.h"
@@ -491,7 +492,7 @@ TEST_F(Values, ASaveWhileANoSubmitConditionHoldsShowsItsTextAndWritesNothing) {
   firmware().variables().Put(u"DrvCfg", kDriverStore, kNvAttributes, {0, 0, 0, 0});
   firmware().variables().Put(u"PlatformLang", kGlobalVariableGuid, kNvAttributes,
                              {'e', 'n', '-', 'U', 'S', 0});
-  GivenDriverStrings({{"en-US", {{kSubmitErrorToken, u"Submit error"}}}});
+  GivenDriverStrings({{"en-US", {{kStrSubmitError, u"Submit error"}}}});
   Start();
   AddDriverForms(/*refuse_one=*/true);
   ASSERT_EQ(RegisterFormsPackages(), EFI_SUCCESS);

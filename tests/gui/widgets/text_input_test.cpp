@@ -5,6 +5,7 @@
 #include <string>
 
 #include "browser/engine/browser_action.h"
+#include "browser/string_tokens.h"
 #include "gmock/gmock.h"
 #include "gui/framework/application.h"
 #include "gui/framework/focus_manager.h"
@@ -131,8 +132,8 @@ TEST_F(TextInput, ATenthLineIsRefusedWithOneWarningAndTheTextKept) {
   EXPECT_EQ(Edit(), nine);
   EXPECT_EQ(input->GetCaret(), nine.size());
   ASSERT_EQ(front_end.confirms.size(), 1u);
-  EXPECT_EQ(front_end.confirms[0].title_token, kTokenWarning);
-  EXPECT_EQ(front_end.confirms[0].text_token, kTokenLineLimit);
+  EXPECT_EQ(front_end.confirms[0].title_token, kStrLineLimitTitle);
+  EXPECT_EQ(front_end.confirms[0].text_token, kStrLineLimitText);
   // A caret move is no insertion: nothing is undone.
   Press(SCAN_LEFT);
   Pass();
