@@ -54,9 +54,6 @@ uint8_t gInRefresh = 0;
 
 namespace {
 
-constexpr uint32_t kSlotLanguage = 1;
-constexpr uint32_t kSlotBootDeleteList = 9;
-constexpr uint32_t kSlotDriverDeleteList = 25;
 constexpr uint16_t kScanF12 = 0x16;
 constexpr uint32_t kBackspaceAction = 12;
 constexpr CHAR16 kFirstPrintable = 0x20;
@@ -118,12 +115,12 @@ bool ChooseOption(ITEM_RECORD* record, CONTROL_RECORD* control, const int32_t* d
   bool written = SetSetupValue(control->variable_slot, offset, width, &value) == EFI_SUCCESS;
   written = TellDriver(control, record) && written;
 
-  if (control->variable_slot == kSlotLanguage) {
+  if (control->variable_slot == kLanguageSlot) {
     const uint16_t language = static_cast<uint16_t>(index);
-    SetSetupValueQuiet(kSlotLanguage, 0, sizeof(language), &language);
+    SetSetupValueQuiet(kLanguageSlot, 0, sizeof(language), &language);
     if (VariableCount() > 1) {
       UINTN size = 0;
-      uint8_t* code = GetCachedVariable(kSlotLanguage, &size);
+      uint8_t* code = GetCachedVariable(kLanguageSlot, &size);
       if (code != nullptr) {
         if (size > sizeof(gPlatformLanguage) - 1) size = sizeof(gPlatformLanguage) - 1;
         if (std::memcmp(code, gPlatformLanguage, size) != 0) {
@@ -134,11 +131,11 @@ bool ChooseOption(ITEM_RECORD* record, CONTROL_RECORD* control, const int32_t* d
         FreePoolBuffer(code);
       }
     }
-  } else if ((control->variable_slot == kSlotBootDeleteList ||
-              control->variable_slot == kSlotDriverDeleteList) &&
+  } else if ((control->variable_slot == kBootDeleteListSlot ||
+              control->variable_slot == kDriverDeleteListSlot) &&
              index > 0) {
     const auto number = static_cast<uint16_t>(value);
-    if (control->variable_slot == kSlotBootDeleteList) {
+    if (control->variable_slot == kBootDeleteListSlot) {
       DeleteBootOption(number);
     } else {
       DeleteDriverOption(number);
