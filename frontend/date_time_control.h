@@ -20,11 +20,8 @@ class CButton;
 class CFlowLayout;
 class CTextElement;
 
-inline constexpr int32_t kEventEditorState = 23;
 inline constexpr int32_t kEditorOpened = 3001;
 inline constexpr int32_t kEditorClosed = 3002;
-inline constexpr int32_t kEventValueSet = 9;
-inline constexpr int32_t kEventButtonCancel = 13;
 
 inline constexpr int kDateTimeFields = 3;
 

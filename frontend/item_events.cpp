@@ -549,7 +549,7 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
         CallSecond(record, extra != nullptr ? *extra : 0);
       }
       return;
-    case kEventActivate:
+    case kEventActivated:
       if (none) return;
       if (record->kind == kItemWindow) {
         OnWindowActivate(record, extra);
@@ -557,7 +557,7 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
         OnSetupActivate(record, extra);
       }
       return;
-    case kEventEscape:
+    case kEventCancelled:
       if (!none) OnEscape(record);
       return;
     case kEventTimerTick:
@@ -588,17 +588,17 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
       gReturnFocus = reinterpret_cast<ITEM_RECORD*>(context);
       return;
     }
-    case kEventDateTimeKey:
+    case kEventEditing:
       if (!none && record->code >= kCodeDateYear && record->code <= kCodeDateYear + 5) {
         // The box began an edit: any argument but 0 tells the dialog so.
-        int32_t edit_began = kEventDateTimeKey;
+        int32_t edit_began = kEventEditing;
         CallThird(record, reinterpret_cast<INTN>(extra != nullptr ? extra : &edit_began));
       }
       return;
     case kEventStep:
       if (!none && record->kind == kItemWindow) CallThird(record, extra != nullptr ? *extra : 0);
       return;
-    case kEventNextField: {
+    case kEventLabelClicked: {
       if (none || record->kind != kItemSetup) return;
       ITEM_NODE* node = FindNodeByItem(record, gReturnTree);
       if (node == nullptr || node->parent == nullptr || node->parent->record == kNoRecord ||

@@ -14,8 +14,6 @@ constexpr int32_t kLabelTextSize = 14;
 constexpr uint32_t kLabelColor = 0xFF1CECFE;
 constexpr int32_t kPointerEnteredExtra = 0;
 constexpr int32_t kPointerLeftExtra = 1;
-constexpr int32_t kEventPointerEntered = 28;
-constexpr int32_t kEventPointerLeft = 29;
 
 // The image keys of each role and position.
 struct IMAGE_KEYS {

@@ -145,7 +145,7 @@ void COptionSelector::ClosePopup() {
 
 void COptionSelector::OnArrowEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
   auto* selector = reinterpret_cast<COptionSelector*>(context);
-  if (event->code != kEventButtonActivated || !selector->IsActive()) return;
+  if (event->code != kEventActivated || !selector->IsActive()) return;
   if (selector->popup_open_) {
     selector->ClosePopup();
     return;
@@ -156,16 +156,16 @@ void COptionSelector::OnArrowEvent(uint64_t context, WIDGET_EVENT* event, int32_
 
 void COptionSelector::OnListEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
   auto* selector = reinterpret_cast<COptionSelector*>(context);
-  if (event->code == kEventListCancelled) {
+  if (event->code == kEventCancelled) {
     if (selector->popup_open_) selector->ClosePopup();
     return;
   }
-  if (event->code != kEventListChosen) return;
+  if (event->code != kEventActivated) return;
   // The item's handler may set a new value or rebuild the page; it gets its own copy.
   CRef<COptionSelector> alive(selector);
   if (selector->popup_open_) selector->ClosePopup();
   int32_t chosen = extra != nullptr ? *extra : 0;
-  selector->Report(kEventListChosen, &chosen);
+  selector->Report(kEventActivated, &chosen);
 }
 
 // Keys and pointer.
