@@ -27,11 +27,6 @@ constexpr uint32_t kFocusListQueryFocused = 7;
 enum ButtonGroup : int { kUpGroup = 0, kDownGroup = 1, kSetGroup = 2, kCancelGroup = 3 };
 enum ImageRole : int { kImageNormal = 0, kImageHover = 1, kImageFocused = 2 };
 
-enum DateTimeKey : uint32_t {
-  kAttrFieldWidth = 527,
-  kAttrFieldHeight = 528,
-};
-
 // Image keys: references, file GUIDs and ids by button group and role.
 struct IMAGE_KEY {
   uint32_t key;
@@ -288,7 +283,7 @@ void CDateTimeControl::ApplyAttributes(const ATTRIBUTE_NODE* list) {
       case kAttrAlignment:
         DisplayText()->SetVerticalAlignment(AttributeValue<uint8_t>(*node));
         break;
-      case kAttrDisplayX:
+      case kAttrTextInset:
         display_view_->SetX(AttributeValue<int32_t>(*node));
         break;
       case kAttrRightInset:

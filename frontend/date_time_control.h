@@ -23,6 +23,11 @@ class CTextElement;
 inline constexpr int32_t kEditorOpened = 3001;
 inline constexpr int32_t kEditorClosed = 3002;
 
+enum DateTimeKey : uint32_t {
+  kAttrFieldWidth = 527,
+  kAttrFieldHeight = 528,
+};
+
 inline constexpr int kDateTimeFields = 3;
 
 class CDateTimeControl : public CWidget {

@@ -166,7 +166,7 @@ void CButton::ApplyAttributes(const ATTRIBUTE_NODE* list) {
       case kAttrFitContent:
         text_view->SetFitContent(Flag(*node));
         break;
-      case kAttrDisplayX:
+      case kAttrTextInset:
         text_view->SetX(AttributeValue<int32_t>(*node));
         break;
       case kAttrPaneFitContent:

@@ -24,11 +24,26 @@ struct IMAGE_KEYS {
   uint32_t id;
 };
 constexpr IMAGE_KEYS kImageKeys[] = {
-    {kRoleNormal, 0, 501, 539, 549},       {kRoleNormal, 1, 502, 540, 550},
-    {kRoleFocused, 0, 507, 547, 557},      {kRoleFocused, 1, 508, 548, 558},
-    {kRoleDisabled, 0, 503, 541, 551},     {kRoleDisabled, 1, 504, 542, 552},
-    {kRoleHover, 0, 505, 543, 555},        {kRoleHover, 1, 506, 544, 556},
-    {kRoleHoverFocused, 0, 509, 545, 553}, {kRoleHoverFocused, 1, 510, 546, 554},
+    {kRoleNormal, 0, kAttrSwitchImageFirst + 0, kAttrSwitchImageFileFirst + 0,
+     kAttrSwitchImageIdFirst + 0},
+    {kRoleNormal, 1, kAttrSwitchImageFirst + 1, kAttrSwitchImageFileFirst + 1,
+     kAttrSwitchImageIdFirst + 1},
+    {kRoleFocused, 0, kAttrSwitchImageFirst + 6, kAttrSwitchImageFileFirst + 8,
+     kAttrSwitchImageIdFirst + 8},
+    {kRoleFocused, 1, kAttrSwitchImageFirst + 7, kAttrSwitchImageFileFirst + 9,
+     kAttrSwitchImageIdFirst + 9},
+    {kRoleDisabled, 0, kAttrSwitchImageFirst + 2, kAttrSwitchImageFileFirst + 2,
+     kAttrSwitchImageIdFirst + 2},
+    {kRoleDisabled, 1, kAttrSwitchImageFirst + 3, kAttrSwitchImageFileFirst + 3,
+     kAttrSwitchImageIdFirst + 3},
+    {kRoleHover, 0, kAttrSwitchImageFirst + 4, kAttrSwitchImageFileFirst + 4,
+     kAttrSwitchImageIdFirst + 6},
+    {kRoleHover, 1, kAttrSwitchImageFirst + 5, kAttrSwitchImageFileFirst + 5,
+     kAttrSwitchImageIdFirst + 7},
+    {kRoleHoverFocused, 0, kAttrSwitchImageFirst + 8, kAttrSwitchImageFileFirst + 6,
+     kAttrSwitchImageIdFirst + 4},
+    {kRoleHoverFocused, 1, kAttrSwitchImageFirst + 9, kAttrSwitchImageFileFirst + 7,
+     kAttrSwitchImageIdFirst + 5},
 };
 
 const CHAR16* LabelText(int32_t style, int half, bool upper) {

@@ -18,7 +18,6 @@ uint16_t gStepKeyFlags = 0;
 
 namespace {
 
-constexpr uint32_t kAttrTextInset = 333;
 // Input panel modes.
 constexpr uint32_t kPanelUnchanged = 0;
 constexpr uint32_t kPanelDigits = 1;

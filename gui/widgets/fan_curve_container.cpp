@@ -21,12 +21,6 @@
 
 namespace {
 
-enum FanGraphAttributeKey : uint32_t {
-  kAttrFanTable = 361,
-  kAttrPlotX = 364,
-  kAttrPlotY = 365,
-};
-
 constexpr float kDegreesAcross = 100.0f;
 constexpr float kPercentUp = 100.0f;
 constexpr int32_t kPointGap = 5;  // degrees between neighbouring points
@@ -96,7 +90,7 @@ void CFanCurveContainer::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   for (const ATTRIBUTE_NODE* node = list; node != nullptr && node->key != kAttrEnd;
        node = node->next) {
     switch (node->key) {
-      case kAttrFanTable: {
+      case kAttrCurveTable: {
         // The value is the address of a table the front end keeps.
         const auto address = AttributeValue<uint64_t>(*node);
         if (address != 0) SetTable(*reinterpret_cast<const FAN_TABLE*>(address));

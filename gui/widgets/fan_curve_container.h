@@ -11,6 +11,7 @@
 #include "gui/framework/ref_ptr.h"
 #include "gui/framework/view_ref.h"
 #include "gui/framework/widget.h"
+#include "gui/framework/widget_attribute_keys.h"
 #include "gui/widgets/fan_points_layout.h"
 #include "uefi/fan_table.h"
 

@@ -236,7 +236,7 @@ void COptionSelector::ApplyAttributes(const ATTRIBUTE_NODE* list) {
       case kAttrAlignment:
         text->SetVerticalAlignment(AttributeValue<uint8_t>(*node));
         break;
-      case kAttrArrowImage:
+      case kAttrImageNormal:
         arrow_->SetNormalImage(AttributeValue<EFI_GUID>(*node), 0);
         break;
       case kAttrTextColorDisabled:
@@ -248,13 +248,13 @@ void COptionSelector::ApplyAttributes(const ATTRIBUTE_NODE* list) {
       case kAttrImageHover:
         arrow_->SetHoverImage(AttributeValue<EFI_GUID>(*node), 0);
         break;
-      case kAttrDisplayX:
+      case kAttrTextInset:
         display->SetX(AttributeValue<int32_t>(*node));
         break;
       case kAttrRightInset:
         text->SetRightPadding(AttributeValue<int32_t>(*node));
         break;
-      case kAttrPartsFocusable:
+      case kAttrFocusable:
         if (const uint8_t focusable = AttributeValue<uint8_t>(*node); focusable != 0) {
           arrow->SetFocusable(focusable != 0);
           list_view->SetFocusable(focusable != 0);

@@ -20,11 +20,6 @@ const char16_t CVornSetupPageContainer::kClassInfo[] = u"CVornSetupPageContainer
 
 namespace {
 
-enum PageKey : uint32_t {
-  kAttrNavigationMode = 353,
-  kAttrTimerTicks = 354,
-  kAttrClipChildren = 405,
-};
 constexpr double kOpaque = 255.0;
 
 // What a mode does with one navigation notification.

@@ -13,6 +13,12 @@
 
 inline constexpr uint32_t kSlideDurationMs = 400;
 
+enum PageKey : uint32_t {
+  kAttrNavigationMode = 353,
+  kAttrTimerTicks = 354,
+  kAttrClipChildren = 405,
+};
+
 // Key 353: what a page does with its children's navigation (see OnNotify).
 enum NavigationMode : int32_t {
   kNavigateWrap = 0,

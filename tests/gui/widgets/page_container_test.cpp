@@ -24,8 +24,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr uint32_t kAttrNavigationMode = 353;
-constexpr uint32_t kAttrTimerTicks = 354;
 constexpr int32_t kRowHeight = 40;
 
 class Pages : public WidgetScenario {

@@ -81,7 +81,7 @@ class Selector : public WidgetScenario {
     selector->GetArrowButton()->GetView()->SetWidth(24);
     selector->GetArrowButton()->GetView()->SetHeight(24);
     Bind(selector.get(),
-         {LayoutRow(kViewId, kAttrForegroundColor, kWhite), LayoutRow(kViewId, kAttrDisplayX, 8),
+         {LayoutRow(kViewId, kAttrForegroundColor, kWhite), LayoutRow(kViewId, kAttrTextInset, 8),
           LayoutRow(kViewId, kAttrListColorFirst, kWhite)});
     selector->SetValueType(kValueOption);
     selector->SetControlDataKind(kControlDataOptionList);
