@@ -4,6 +4,7 @@
 
 #include "browser/engine/browser_action.h"
 #include "gui/framework/attribute_list.h"
+#include "gui/framework/palette.h"
 #include "gui/framework/view.h"
 #include "gui/widgets/text_control_keys.h"
 #include "gui/widgets/text_look.h"
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr int32_t kLabelTextSize = 14;
-constexpr uint32_t kLabelColor = 0xFF1CECFE;
 constexpr int32_t kPointerEnteredExtra = 0;
 constexpr int32_t kPointerLeftExtra = 1;
 
@@ -69,7 +69,7 @@ CCheckBox::CCheckBox(CView* parent) : CWidget(parent) {
   for (CViewRef& label_view : label_views_) {
     CRef<CTextElement> label = CRef<CTextElement>::Adopt(new CTextElement(image));
     label->SetTextSize(ScaledTextSize(kLabelTextSize));
-    SetTextColor(label.get(), kLabelColor);
+    SetTextColor(label.get(), gPalette->accent);
     label_view = label->GetView();
     label_view->SetFitContent(true);
     label_view->SetFitHeight(true);

@@ -9,6 +9,7 @@
 #include "gui/framework/attribute_list.h"
 #include "gui/framework/drag_limits.h"
 #include "gui/framework/element.h"
+#include "gui/framework/palette.h"
 #include "gui/framework/redraw_manager.h"
 #include "gui/framework/root_element.h"
 #include "gui/framework/tooltip.h"
@@ -408,7 +409,7 @@ void CFanCurveContainer::Draw(SkCanvas* canvas) {
     constexpr uint32_t kSlotOfMode[kFanModeCount] = {
         kFanSlotStandard, kFanSlotSilent, kFanSlotTurbo, kFanSlotManual, kFanSlotFullSpeed};
     curve_points(table_.curves[kSlotOfMode[mode_]], x, y);
-    DrawPolyline(canvas, x, y, kProfileColour, false);
+    DrawPolyline(canvas, x, y, gPalette->accent, false);
     return;
   }
   curve_points(table_.curves[kFanSlotManual], x, y);

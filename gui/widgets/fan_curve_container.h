@@ -28,7 +28,6 @@ int32_t FanGraphDutyPercent(int32_t y);
 class CFanCurveContainer final : public CWidget {
  public:
   // The colours of the curves.
-  static constexpr uint32_t kProfileColour = 0xFF1CECFE;
   static constexpr uint32_t kAppliedColour = 0xFFCCCCCC;
   static constexpr uint32_t kDraggedColour = 0xFFFF0000;
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "gui/framework/palette.h"
 #include "gui/framework/widget.h"
 #include "gui/framework/widget_attribute_keys.h"
 
@@ -48,7 +49,6 @@ enum LineGraphKey : uint32_t {
 
 inline constexpr uint16_t kLineGraphFillImage = 1838;
 inline constexpr uint32_t kLineGraphLineColour = 0x77FFFFFF;
-inline constexpr uint32_t kLineGraphCurveColour = 0xFF1CECFE;
 
 class CLineGraph final : public CWidget {
  public:
@@ -82,5 +82,5 @@ class CLineGraph final : public CWidget {
   LINE_GRAPH_CURVE_BLOCK curve_ = {};
   int32_t x_offset_ = 0;
   int32_t y_offset_ = 0;
-  uint32_t curve_colour_ = kLineGraphCurveColour;
+  uint32_t curve_colour_ = gPalette->accent;
 };
