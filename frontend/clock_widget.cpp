@@ -198,7 +198,7 @@ void CClockWidget::SetState(uint32_t state) {
 }
 
 void CClockWidget::Activate() {
-  if (HasCallback() && HasContext() && GetView()->IsFocusable()) Report(kClockEventActivate);
+  if (HasCallback() && HasContext() && GetView()->IsFocusable()) Report(kEventActivated);
 }
 
 bool CClockWidget::HandleKey(uint32_t action) {
@@ -229,7 +229,8 @@ void CClockWidget::OnPointerLeave(const POINTER_EVENT& event) {
 
 void CClockWidget::OnButtonEvent(uint64_t context, WIDGET_EVENT* event, int32_t*) {
   // The button's own pointer reports are its look only.
-  if (event != nullptr && (event->code == kEventButtonEntered || event->code == kEventButtonLeft)) {
+  if (event != nullptr &&
+      (event->code == kEventPointerEntered || event->code == kEventPointerLeft)) {
     return;
   }
   reinterpret_cast<CClockWidget*>(context)->Activate();

@@ -14,8 +14,6 @@
 class CButton;
 class CTextElement;
 
-inline constexpr int32_t kClockEventActivate = 9;
-
 class CClockWidget final : public CWidget {
  public:
   explicit CClockWidget(CView* parent);

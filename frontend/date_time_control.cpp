@@ -27,11 +27,6 @@ constexpr uint32_t kFocusListQueryFocused = 7;
 enum ButtonGroup : int { kUpGroup = 0, kDownGroup = 1, kSetGroup = 2, kCancelGroup = 3 };
 enum ImageRole : int { kImageNormal = 0, kImageHover = 1, kImageFocused = 2 };
 
-enum DateTimeKey : uint32_t {
-  kAttrFieldWidth = 527,
-  kAttrFieldHeight = 528,
-};
-
 // Image keys: references, file GUIDs and ids by button group and role.
 struct IMAGE_KEY {
   uint32_t key;
@@ -288,7 +283,7 @@ void CDateTimeControl::ApplyAttributes(const ATTRIBUTE_NODE* list) {
       case kAttrAlignment:
         DisplayText()->SetVerticalAlignment(AttributeValue<uint8_t>(*node));
         break;
-      case kAttrDisplayX:
+      case kAttrTextInset:
         display_view_->SetX(AttributeValue<int32_t>(*node));
         break;
       case kAttrRightInset:
@@ -394,7 +389,7 @@ void CDateTimeControl::OpenEditor() {
   UpdateAppearance();
   editor_open_ = true;
   int32_t opened = kEditorOpened;
-  Report(kEventEditorState, &opened);
+  Report(kEventTimerTick, &opened);
   display_view_->SetVisible(false);
   OnHeightChanged();
   GetView()->SetHeight(editor_view_->GetHeight());
@@ -445,7 +440,7 @@ void CDateTimeControl::CloseSteps() {
 
 void CDateTimeControl::ReportClosed() {
   int32_t closed = kEditorClosed;
-  Report(kEventEditorState, &closed);
+  Report(kEventTimerTick, &closed);
 }
 
 void CDateTimeControl::FinishClosing() {
@@ -460,7 +455,7 @@ void CDateTimeControl::ChooseSet() {
               GetValue().Size() < sizeof(time) ? GetValue().Size() : sizeof(time));
   WriteFields(&time);
   CWidget::SetValue(&time, sizeof(time));
-  Report(kEventValueSet, reinterpret_cast<int32_t*>(&time));
+  Report(kEventActivated, reinterpret_cast<int32_t*>(&time));
   FinishClosing();
 }
 
@@ -472,20 +467,20 @@ void CDateTimeControl::OnButtonEvent(uint64_t context, WIDGET_EVENT* event, int3
 
 void CDateTimeControl::OnButton(int index, int32_t code) {
   if (index < kSetSlot) {
-    if (code != kEventValueSet) return;
+    if (code != kEventActivated) return;
     const bool up = index < kDateTimeFields;
     StepAndShow(up ? index : index - kDateTimeFields, up);
     return;
   }
   if (index == kSetSlot) {
-    if (code == kEventValueSet) ChooseSet();
-    if (code == kEventButtonCancel) FinishClosing();
+    if (code == kEventActivated) ChooseSet();
+    if (code == kEventCancelled) FinishClosing();
     return;
   }
-  if (code == kEventValueSet) {
-    Report(kEventValueSet, nullptr);
+  if (code == kEventActivated) {
+    Report(kEventActivated, nullptr);
     FinishClosing();
-  } else if (code == kEventButtonCancel) {
+  } else if (code == kEventCancelled) {
     FinishClosing();
   }
 }

@@ -20,11 +20,13 @@ class CButton;
 class CFlowLayout;
 class CTextElement;
 
-inline constexpr int32_t kEventEditorState = 23;
 inline constexpr int32_t kEditorOpened = 3001;
 inline constexpr int32_t kEditorClosed = 3002;
-inline constexpr int32_t kEventValueSet = 9;
-inline constexpr int32_t kEventButtonCancel = 13;
+
+enum DateTimeKey : uint32_t {
+  kAttrFieldWidth = 527,
+  kAttrFieldHeight = 528,
+};
 
 inline constexpr int kDateTimeFields = 3;
 

@@ -200,7 +200,7 @@ constexpr std::array<LAYOUT_ROW, 19> BrowserList(uint32_t view, int32_t x, int32
 constexpr std::array<LAYOUT_ROW, 14> Field(uint32_t view, int32_t x, int32_t y, int32_t width,
                                            int32_t height) {
   return {LayoutRow(view, kAttrX, static_cast<uint32_t>(x)),
-          LayoutRow(view, kAttrDisplayX, static_cast<uint32_t>(theme::kRhythm)),
+          LayoutRow(view, kAttrTextInset, static_cast<uint32_t>(theme::kRhythm)),
           LayoutRow(view, kAttrY, static_cast<uint32_t>(y)),
           LayoutRow(view, kAttrWidth, static_cast<uint32_t>(width)),
           LayoutRow(view, kAttrHeight, static_cast<uint32_t>(height)),

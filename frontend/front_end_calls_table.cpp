@@ -5,7 +5,9 @@
 #include "frontend/message_box.h"
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
+#include "frontend/theme.h"
 #include "gui/framework/front_end_calls.h"
+#include "gui/framework/palette.h"
 #include "gui/framework/widget.h"
 
 namespace {
@@ -65,8 +67,16 @@ const FRONT_END_CALLS kFrontEndCalls = {
     RefreshWindowImage,
 };
 
+const GUI_PALETTE kThemePalette = {.accent = theme::kAccent};
+
 }  // namespace
 
-void InstallFrontEndCalls() { gFrontEndCalls = &kFrontEndCalls; }
+void InstallFrontEndCalls() {
+  gFrontEndCalls = &kFrontEndCalls;
+  gPalette = &kThemePalette;
+}
 
-void RemoveFrontEndCalls() { gFrontEndCalls = &kDefaultFrontEndCalls; }
+void RemoveFrontEndCalls() {
+  gFrontEndCalls = &kDefaultFrontEndCalls;
+  gPalette = &kDefaultPalette;
+}

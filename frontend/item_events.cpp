@@ -54,9 +54,6 @@ uint8_t gInRefresh = 0;
 
 namespace {
 
-constexpr uint32_t kSlotLanguage = 1;
-constexpr uint32_t kSlotBootDeleteList = 9;
-constexpr uint32_t kSlotDriverDeleteList = 25;
 constexpr uint16_t kScanF12 = 0x16;
 constexpr uint32_t kBackspaceAction = 12;
 constexpr CHAR16 kFirstPrintable = 0x20;
@@ -118,12 +115,12 @@ bool ChooseOption(ITEM_RECORD* record, CONTROL_RECORD* control, const int32_t* d
   bool written = SetSetupValue(control->variable_slot, offset, width, &value) == EFI_SUCCESS;
   written = TellDriver(control, record) && written;
 
-  if (control->variable_slot == kSlotLanguage) {
+  if (control->variable_slot == kLanguageSlot) {
     const uint16_t language = static_cast<uint16_t>(index);
-    SetSetupValueQuiet(kSlotLanguage, 0, sizeof(language), &language);
+    SetSetupValueQuiet(kLanguageSlot, 0, sizeof(language), &language);
     if (VariableCount() > 1) {
       UINTN size = 0;
-      uint8_t* code = GetCachedVariable(kSlotLanguage, &size);
+      uint8_t* code = GetCachedVariable(kLanguageSlot, &size);
       if (code != nullptr) {
         if (size > sizeof(gPlatformLanguage) - 1) size = sizeof(gPlatformLanguage) - 1;
         if (std::memcmp(code, gPlatformLanguage, size) != 0) {
@@ -134,11 +131,11 @@ bool ChooseOption(ITEM_RECORD* record, CONTROL_RECORD* control, const int32_t* d
         FreePoolBuffer(code);
       }
     }
-  } else if ((control->variable_slot == kSlotBootDeleteList ||
-              control->variable_slot == kSlotDriverDeleteList) &&
+  } else if ((control->variable_slot == kBootDeleteListSlot ||
+              control->variable_slot == kDriverDeleteListSlot) &&
              index > 0) {
     const auto number = static_cast<uint16_t>(value);
-    if (control->variable_slot == kSlotBootDeleteList) {
+    if (control->variable_slot == kBootDeleteListSlot) {
       DeleteBootOption(number);
     } else {
       DeleteDriverOption(number);
@@ -552,7 +549,7 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
         CallSecond(record, extra != nullptr ? *extra : 0);
       }
       return;
-    case kEventActivate:
+    case kEventActivated:
       if (none) return;
       if (record->kind == kItemWindow) {
         OnWindowActivate(record, extra);
@@ -560,7 +557,7 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
         OnSetupActivate(record, extra);
       }
       return;
-    case kEventEscape:
+    case kEventCancelled:
       if (!none) OnEscape(record);
       return;
     case kEventTimerTick:
@@ -591,17 +588,17 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
       gReturnFocus = reinterpret_cast<ITEM_RECORD*>(context);
       return;
     }
-    case kEventDateTimeKey:
+    case kEventEditing:
       if (!none && record->code >= kCodeDateYear && record->code <= kCodeDateYear + 5) {
         // The box began an edit: any argument but 0 tells the dialog so.
-        int32_t edit_began = kEventDateTimeKey;
+        int32_t edit_began = kEventEditing;
         CallThird(record, reinterpret_cast<INTN>(extra != nullptr ? extra : &edit_began));
       }
       return;
     case kEventStep:
       if (!none && record->kind == kItemWindow) CallThird(record, extra != nullptr ? *extra : 0);
       return;
-    case kEventNextField: {
+    case kEventLabelClicked: {
       if (none || record->kind != kItemSetup) return;
       ITEM_NODE* node = FindNodeByItem(record, gReturnTree);
       if (node == nullptr || node->parent == nullptr || node->parent->record == kNoRecord ||

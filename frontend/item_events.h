@@ -28,19 +28,3 @@ extern uint8_t gInRefresh;
 // What a fan button's handler hears when the button is pressed; the focus reports bring 1 when
 // taken and 0 when lost.
 inline constexpr INTN kFanButtonActivated = 2;
-
-// The event codes that HandleItemEvent acts on.
-enum ItemEventCode : int32_t {
-  kEventHelp = 3,
-  kEventActivate = 9,
-  kEventEscape = 13,
-  kEventTimerTick = 23,
-  kEventFocusTaken = 26,
-  kEventFocusLost = 27,
-  kEventPointerEntered = 28,
-  kEventPointerLeft = 29,
-  kEventFocusItem = 30,
-  kEventDateTimeKey = 31,
-  kEventNextField = 32,
-  kEventStep = 33,  // a button's Left (-1) or Right (1) among values of its own
-};

@@ -14,6 +14,7 @@
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "browser/text/text_measure.h"
+#include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
 #include "frontend/date_time_fields.h"
@@ -41,10 +42,6 @@ uint8_t gPathDepth = 0;
 namespace {
 
 // Variable slots with a meaning of their own here.
-constexpr UINTN kBootOrderSlot = 7;
-constexpr UINTN kDriverOrderSlot = 23;
-constexpr UINTN kDeleteBootOptionSlot = 9;
-constexpr UINTN kDeleteDriverOptionSlot = 25;
 
 // View ids shared by all setup-page controls of one kind.
 constexpr int32_t kOneOfValueViewId = 0x1000A;
@@ -181,7 +178,7 @@ void* OneOfValue(CONTROL_RECORD* control, ITEM_RECORD* record, uint32_t* size) {
       }
     }
   }
-  if (slot == kDeleteBootOptionSlot || slot == kDeleteDriverOptionSlot) chosen = 0;
+  if (slot == kBootDeleteListSlot || slot == kDriverDeleteListSlot) chosen = 0;
   return NumberValue(chosen, sizeof(uint64_t), size);
 }
 

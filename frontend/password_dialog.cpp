@@ -153,8 +153,7 @@ int FieldOf(ITEM_NODE* tree, const ITEM_RECORD* record) {
 }
 
 bool IsSetupOrDrivePassword(const CONTROL_RECORD* control) {
-  return control->variable_slot == kPasswordRecordSlot ||
-         control->variable_slot == kDriveSecuritySlot;
+  return control->variable_slot == kPasswordSlot || control->variable_slot == kDriveSecuritySlot;
 }
 
 void UpperCaseAscii(CHAR16* text, UINTN length) {

@@ -2,6 +2,7 @@
 
 #include "browser/engine/ifr_opcode.h"
 #include "browser/engine/setup_data.h"
+#include "browser/variables/setup_slots.h"
 
 namespace {
 
@@ -24,8 +25,6 @@ struct ENCODED_PASSWORD_ROW {
   bool encoded;
 };
 constexpr ENCODED_PASSWORD_ROW kEncodedPasswordRows[] = {{{}, 0, false}};
-constexpr UINTN kPasswordRecordSlot = 5;
-constexpr UINTN kDriveSecuritySlot = 6;
 
 // The GUID of the control's form set, from its page's entry in the form-set list.
 bool FormSetOf(const CONTROL_RECORD* control, EFI_GUID* guid) {
@@ -170,8 +169,7 @@ bool IsEncodedPasswordControl(const CONTROL_RECORD* control) {
       if (row.formset == formset && row.question_id == control->question_id) return row.encoded;
     }
   }
-  return control->variable_slot == kPasswordRecordSlot ||
-         control->variable_slot == kDriveSecuritySlot;
+  return control->variable_slot == kPasswordSlot || control->variable_slot == kDriveSecuritySlot;
 }
 
 uint16_t FindOpcodeInForm(const uint8_t* first, const uint8_t* question) {

@@ -20,15 +20,15 @@ uint8_t* CopyOf(const void* bytes, UINTN size) {
 
 uint8_t* ReadPasswordVariable(UINTN* size) {
   *size = 0;
-  if (VariableCount() <= kPasswordRecordSlot) return nullptr;
-  if (gVariableCache != nullptr && gVariableCacheCount > kPasswordRecordSlot) {
-    const VARIABLE_CACHE_ENTRY& cached = gVariableCache[kPasswordRecordSlot];
+  if (VariableCount() <= kPasswordSlot) return nullptr;
+  if (gVariableCache != nullptr && gVariableCacheCount > kPasswordSlot) {
+    const VARIABLE_CACHE_ENTRY& cached = gVariableCache[kPasswordSlot];
     if (cached.buffer != nullptr && cached.size == sizeof(SETUP_PASSWORD_RECORD)) {
       *size = cached.size;
       return CopyOf(cached.buffer, cached.size);
     }
   }
-  const VARIABLE_RECORD* record = GetVariableRecord(kPasswordRecordSlot);
+  const VARIABLE_RECORD* record = GetVariableRecord(kPasswordSlot);
   return static_cast<uint8_t*>(ReadNvramVariable(record->name, &record->guid, nullptr, size));
 }
 

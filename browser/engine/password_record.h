@@ -4,9 +4,8 @@
 
 #include "browser/engine/password_encoding.h"
 #include "browser/lib/secret_buffer.h"
+#include "browser/variables/setup_slots.h"
 #include "uefi/base.h"
-
-inline constexpr UINTN kPasswordRecordSlot = 5;
 
 // A new pool copy of the record: from the working cache, else (no cached value of 81 bytes) from
 // its store. Null when there is none; *size is the size read.

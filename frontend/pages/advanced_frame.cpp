@@ -21,6 +21,7 @@
 #include "gui/framework/widget.h"
 #include "gui/framework/widget_attribute_keys.h"
 #include "gui/widgets/flow_container.h"
+#include "gui/widgets/horizontal_list_container.h"
 #include "gui/widgets/text_control_keys.h"
 
 namespace {
@@ -132,8 +133,6 @@ constexpr int32_t kPagesY = 81;
 // line up to this width: the longer titles of some languages would wrap at the usual width.
 constexpr int32_t kTabSpacing = 5;
 constexpr int32_t kTabMaximumTextWidth = 20 * kRhythm;
-// The horizontal list's key: moving the focus along it activates the child.
-constexpr uint32_t kAttrStripActivatesOnFocus = 388;
 constexpr int32_t kPagesHeight = 607;
 constexpr int32_t kPanelX = 844;
 constexpr int32_t kPanelY = 80;
@@ -174,7 +173,7 @@ const LAYOUT_ROW kAdvancedFrameLayout[] = {
     BOX(kViewTabStrip, 44, 0, 749, frame::kTabHeight),
     R(kViewTabStrip, kAttrLayoutSpacing, kTabSpacing),
     // Moving along the tabs shows their pages.
-    R(kViewTabStrip, kAttrStripActivatesOnFocus, 1),
+    R(kViewTabStrip, kAttrActivateFocusedChild, 1),
     // The tab of the shown page keeps the accent while the focus is in the page.
     R(kViewTabStrip, kAttrShowMark, 1),
     LayoutViewEnd(kViewTabStrip),

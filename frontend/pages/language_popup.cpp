@@ -8,6 +8,7 @@
 #include "browser/engine/language_list.h"
 #include "browser/engine/setup_data.h"
 #include "browser/lib/pool.h"
+#include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
 #include "frontend/dialog_look.h"
@@ -31,7 +32,6 @@ namespace {
 
 using namespace dialog_look;
 
-constexpr uint32_t kSlotLanguage = 1;
 constexpr uint32_t kPopupRoot = 0;
 constexpr uint32_t kPopupList = 1;
 constexpr uint32_t kPopupRootView = 2;
@@ -89,11 +89,11 @@ void FillRows(ITEM_RECORD* list) {
 
 void ChooseLanguage(UINTN index) {
   const uint16_t language = static_cast<uint16_t>(index);
-  SetSetupValue(kSlotLanguage, 0, sizeof(language), &language);
-  SetSetupValueQuiet(kSlotLanguage, 0, sizeof(language), &language);
+  SetSetupValue(kLanguageSlot, 0, sizeof(language), &language);
+  SetSetupValueQuiet(kLanguageSlot, 0, sizeof(language), &language);
   if (VariableCount() > 1) {
     UINTN size = 0;
-    uint8_t* code = GetCachedVariable(kSlotLanguage, &size);
+    uint8_t* code = GetCachedVariable(kLanguageSlot, &size);
     if (code != nullptr) {
       if (size > sizeof(gPlatformLanguage) - 1) size = sizeof(gPlatformLanguage) - 1;
       if (std::memcmp(code, gPlatformLanguage, size) != 0 || gPlatformLanguage[size] != 0) {
@@ -114,7 +114,7 @@ void PreselectCurrentLanguage() {
   ITEM_NODE* list = FindNodeByOwnId(gLanguagePopupTree, kPopupList);
   if (list == nullptr || list->widget == nullptr || list->type_code != kWidgetListBox) return;
   uint16_t current = 0;
-  if (GetSetupValue(kSlotLanguage, 0, sizeof(current), &current, false) != EFI_SUCCESS ||
+  if (GetSetupValue(kLanguageSlot, 0, sizeof(current), &current, false) != EFI_SUCCESS ||
       current >= gLanguageCount) {
     return;
   }

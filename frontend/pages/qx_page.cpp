@@ -161,7 +161,6 @@ constexpr uint64_t kCornerFrames = 28;
 // The line graph's range record and the key that hands it over.
 constexpr size_t kGraphRecordFields = 8;
 constexpr uint16_t kTemperatureFullScale = 100;
-constexpr uint32_t kAttrGraphRecord = 387;
 constexpr uint16_t kFastFanRpm = 1000;
 constexpr int32_t kStorageTechnologyHoverWidth = 150;
 
@@ -285,7 +284,7 @@ constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
   BOX(view, x, y, w, h), TEXT(view, size, colour), LayoutViewEnd(view)
 // A button of the page: white text in a hairline box that lights in the accent.
 #define QX_BUTTON_LOOK(view)                                                               \
-  TEXT(view, kTextSmall, kValue), R(view, kAttrDisplayX, kButtonTextInset),                \
+  TEXT(view, kTextSmall, kValue), R(view, kAttrTextInset, kButtonTextInset),               \
       R(view, kAttrVerticalAlignment, 1), R(view, kAttrTextColorFocused, kAccent),         \
       R(view, kAttrTextColorHover, kAccent), R(view, kAttrTextColorHoverFocused, kAccent), \
       R(view, uint32_t{kAttrBorderColorFirst} + kRoleNormal, kHairline),                   \
@@ -336,9 +335,6 @@ constexpr int32_t kChartWidth = 270;
 constexpr int32_t kChartHeight = 169;
 constexpr uint32_t kChartPlotX = 17;
 constexpr uint32_t kChartPlotY = 13;
-constexpr uint32_t kAttrChartPlotX = 364;
-constexpr uint32_t kAttrChartPlotY = 365;
-constexpr uint32_t kAttrChartLine = 389;
 constexpr int32_t kBottomY = 712;
 constexpr int32_t kBottomButtonWidth = 168;
 constexpr int32_t kBottomButtonHeight = 28;
@@ -437,9 +433,9 @@ const LAYOUT_ROW kQxLayout[] = {
     LABEL(View(kChartTitle), 371, kRhythm, 270, kTitleLine, kTextBody, kAccent),
     IMAGE(View(kChartGround), 371, kChartY, kChartWidth, kChartHeight, kImageChartGround),
     BOX(View(kQxFanChart), 371, kChartY, kChartWidth, kChartHeight),
-    R(View(kQxFanChart), kAttrChartPlotX, kChartPlotX),
-    R(View(kQxFanChart), kAttrChartPlotY, kChartPlotY),
-    R(View(kQxFanChart), kAttrChartLine, kAccent),
+    R(View(kQxFanChart), kAttrPlotX, kChartPlotX),
+    R(View(kQxFanChart), kAttrPlotY, kChartPlotY),
+    R(View(kQxFanChart), kAttrCurveColour, kAccent),
     LayoutViewEnd(View(kQxFanChart)),
     // The fan window's button also says what the window is for while the pointer is on it.
     BOX(View(kZFanButton), 371, kChartY + kChartHeight + 5, 150, kBottomButtonHeight),
@@ -492,7 +488,7 @@ const LAYOUT_ROW kQxLayout[] = {
 #define BOOT_ITEM(kind, first)                                                 \
   BOX(kQxBootItemViewFirst + (kind), 0, 0, kBootItemWidth, kBootItemHeight),   \
       QX_BUTTON_LOOK(kQxBootItemViewFirst + (kind)),                           \
-      R(kQxBootItemViewFirst + (kind), kAttrDisplayX, kBootItemTextInset),     \
+      R(kQxBootItemViewFirst + (kind), kAttrTextInset, kBootItemTextInset),    \
       R(kQxBootItemViewFirst + (kind), kAttrTextColorFocused, kAccent),        \
       R(kQxBootItemViewFirst + (kind), kAttrImageIdNormal, first),             \
       R(kQxBootItemViewFirst + (kind), kAttrImageIdFocused, (first) + 1),      \

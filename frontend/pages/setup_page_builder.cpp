@@ -23,6 +23,7 @@
 #include "browser/lib/pool.h"
 #include "browser/lib/wide_string.h"
 #include "browser/variables/drive_security.h"
+#include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
 #include "frontend/exit_actions.h"
@@ -49,18 +50,6 @@ uint8_t gPageRebuilt = 0;
 uint8_t gDeleteListPage = 0;
 
 namespace {
-
-// Variable slots with a meaning of their own to the page builder.
-constexpr uint32_t kSlotBootOrder = 7;
-constexpr uint32_t kSlotDriverPageTable = 4;
-constexpr uint32_t kSlotBootDeleteList = 9;
-constexpr uint32_t kSlotBootList = 11;
-constexpr uint32_t kSlotBootList2 = 12;
-constexpr uint32_t kSlotDriverList = 22;
-constexpr uint32_t kSlotDriverOrder = 23;
-constexpr uint32_t kSlotDriverDeleteList = 25;
-constexpr uint32_t kSlotBootDeleteList2 = 10;
-constexpr uint32_t kSlotDriverDeleteList2 = 24;
 
 // Where a question header's variable offset lies in its opcode.
 constexpr size_t kQuestionVarOffsetAt = 2 + offsetof(EFI_IFR_QUESTION_HEADER, var_store_info);
@@ -485,15 +474,16 @@ void SetCloneEntryValue(CONTROL_RECORD* clone, uint16_t value) {
   if (target != nullptr) std::memcpy(target + at, &value, sizeof(value));
 }
 
-bool IsBootListSlot(UINTN slot) { return slot == kSlotBootList || slot == kSlotBootList2; }
+bool IsBootListSlot(UINTN slot) { return slot == kBootManagerSlot || slot == kBootNowCountSlot; }
 bool IsDeleteListSlot(uint32_t slot) {
-  return slot == kSlotBootDeleteList || slot == kSlotBootDeleteList2 ||
-         slot == kSlotDriverDeleteList2 || slot == kSlotDriverDeleteList;
+  return slot == kBootDeleteListSlot || slot == kSecondBootDeleteListSlot ||
+         slot == kSecondDriverDeleteListSlot || slot == kDriverDeleteListSlot;
 }
 
 // Whether boot (driver) option `entry` of a list exists and is hidden.
 bool IsHiddenOption(UINTN list_slot, UINTN entry) {
-  if (list_slot == kSlotDriverList) return false;  // driver options carry no hidden flag here
+  if (list_slot == kDriverOptionCountSlot)
+    return false;  // driver options carry no hidden flag here
   const uint16_t count = CountBootListEntries();
   if (entry >= count) return false;
   return IsBootListEntryDisabled(entry, false) && GetBootListEntryName(entry) == nullptr;
@@ -593,7 +583,7 @@ void BuildControlItem(ITEM_NODE** cursor, CONTROL_RECORD* template_control,
     CallConfigAccessChanged(HandleOf(template_control), kRefreshListQuestion, 0);
   }
   const UINTN slot = ConditionSlot(template_control);
-  if (slot == kSlotDriverPageTable) RefreshCacheEntry(slot);
+  if (slot == kSetupFormListSlot) RefreshCacheEntry(slot);
   const uint16_t count = ListEntryCount(slot, list);
   // A clone is suppressed when its entry equals the list's first value, the count that a driver
   // keeps there; for the lists counted here the cache takes the count, so no clone hides.
@@ -620,7 +610,7 @@ void BuildControlItem(ITEM_NODE** cursor, CONTROL_RECORD* template_control,
     if (mode == kDynamicRebind && *cursor == nullptr) break;
     // Entries that the list leaves out.
     if (IsBootListSlot(slot) && !is_one_of && IsBootListEntryDisabled(i, false)) continue;
-    if ((IsBootListSlot(slot) || slot == kSlotDriverList) && !IsDeleteListSlot(own_slot) &&
+    if ((IsBootListSlot(slot) || slot == kDriverOptionCountSlot) && !IsDeleteListSlot(own_slot) &&
         IsHiddenOption(slot, i)) {
       ++skipped;
       continue;
@@ -628,7 +618,8 @@ void BuildControlItem(ITEM_NODE** cursor, CONTROL_RECORD* template_control,
     CONTROL_RECORD* clone = CloneTemplate(template_control);
     if (clone == nullptr) break;
     // A clone keeps its template's group key: the page finds its run of clones by it.
-    const bool compacted = is_one_of && (slot == kSlotBootList || slot == kSlotDriverList);
+    const bool compacted =
+        is_one_of && (slot == kBootManagerSlot || slot == kDriverOptionCountSlot);
     const uint16_t value = static_cast<uint16_t>(compacted ? i - skipped : i);
     SetCloneEntryValue(clone, value);
     if (is_one_of) {
@@ -636,7 +627,7 @@ void BuildControlItem(ITEM_NODE** cursor, CONTROL_RECORD* template_control,
       SetCloneVariableOffset(clone, value);
       switch (list->code) {
         case kKeyedBootList:
-          if (clone->variable_slot == kSlotBootOrder) BuildBootOrderOptions(clone, value);
+          if (clone->variable_slot == kBootOrderSlot) BuildBootOrderOptions(clone, value);
           break;
         case kKeyedLanguages:
           if (gLanguageCount != 0) BuildLanguageOptions(clone);
@@ -645,7 +636,7 @@ void BuildControlItem(ITEM_NODE** cursor, CONTROL_RECORD* template_control,
           BuildLegacyOrderOptions(clone, value);
           break;
         case kKeyedDriverOrder:
-          if (clone->variable_slot == kSlotDriverOrder) BuildDriverOrderOptions(clone, value);
+          if (clone->variable_slot == kDriverOrderSlot) BuildDriverOrderOptions(clone, value);
           break;
         default:
           break;
@@ -725,7 +716,7 @@ void SetDynamicControlPrompt(ITEM_NODE* node, CONTROL_RECORD* clone, int mode) {
       break;
     case kKeyedDriverCallback: {
       UINTN size = 0;
-      uint8_t* table = GetCachedVariable(kSlotDriverPageTable, &size);
+      uint8_t* table = GetCachedVariable(kSetupFormListSlot, &size);
       if (table == nullptr) return;
       uint16_t count = 0;
       if (size >= sizeof(count)) std::memcpy(&count, table, sizeof(count));

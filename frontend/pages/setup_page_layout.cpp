@@ -64,7 +64,7 @@ constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
 // in the disabled colour, so its value takes a grey that stays readable there.
 #define VALUE_BLOCK(view, disabled_text, ...)                                                      \
   VIEW_BLOCK(view, R(view, kAttrX, kValueX), R(view, kAttrY, kFieldY), R(view, kAttrFocusable, 1), \
-             R(view, kAttrDisplayX, kRhythm), R(view, kAttrWidth, kValueWidth),                    \
+             R(view, kAttrTextInset, kRhythm), R(view, kAttrWidth, kValueWidth),                   \
              R(view, kAttrHeight, kFieldHeight), R(view, kAttrTextSize, kTextBody),                \
              R(view, kAttrForegroundColor, kValue), R(view, kAttrTextColorFocused, kValue),        \
              R(view, kAttrTextColorHover, kValue), R(view, kAttrTextColorHoverFocused, kValue),    \

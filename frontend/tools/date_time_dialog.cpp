@@ -13,6 +13,8 @@
 #include "frontend/string_tokens.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/setup_value_text.h"
+#include "gui/widgets/edit_box.h"
+#include "gui/widgets/page_container.h"
 
 ITEM_NODE* gDateTimeDialogTree = nullptr;
 
@@ -144,10 +146,6 @@ constexpr uint32_t kBoxTextSize = 18;
 constexpr uint32_t kBoxTextInset = 5;
 
 // Keys that only this window's containers and boxes read.
-constexpr uint32_t kAttrNavigationMode = 353;
-constexpr uint32_t kAttrTimerTicks = 354;
-constexpr uint32_t kAttrTextInset = 333;
-constexpr uint32_t kAttrCommitOnLeave = 355;
 
 // With the date row passing Down on, the button row passing Up on and the time row both, the
 // dialog moves the focus between the rows; Left and Right stay inside a row.

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint32_t kAttrChartTable = 361;
-constexpr uint32_t kAttrChartRange = 387;
 constexpr uint32_t kChartWidth = 236;
 constexpr uint32_t kChartHeight = 143;
 constexpr uint16_t kCurveDrawing = 1;
@@ -58,8 +56,8 @@ void ShowChartTable(ITEM_NODE* chart) {
 void DrawFanProfileChart(ITEM_NODE* chart) {
   if (chart == nullptr) return;
   ScaleActiveCpuTable();
-  SetPointerAttribute(chart, kAttrChartRange, &kChartRange);
-  SetPointerAttribute(chart, kAttrChartTable, &gChartTable);
+  SetPointerAttribute(chart, kAttrGraphRecord, &kChartRange);
+  SetPointerAttribute(chart, kAttrCurveTable, &gChartTable);
   ShowChartTable(chart);
 }
 

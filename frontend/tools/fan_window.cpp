@@ -42,7 +42,6 @@ constexpr uint32_t kHoverEntered = 0;
 constexpr uint32_t kHoverLeft = 1;
 constexpr uint32_t kFanSelectFocusLost = 0;
 constexpr uint32_t kFanSelectFocusTaken = 1;
-constexpr uint32_t kAttrFanTable = 361;
 constexpr uint32_t kFullDuty = 255;
 // The button's tooltip stands below the pointer when there is room for it on the screen.
 constexpr int32_t kTooltipRoomX = 115;
@@ -314,7 +313,7 @@ void BuildFanGraph(ITEM_NODE* area, const FAN_ROW& fan) {
   gGraphTables[fan.index] = GraphTableOf(*active);
   const std::vector<LAYOUT_ROW> layout = GraphLayout(active->curves[kFanSlotManual]);
   ApplyLayoutTable(&graph->node, layout.data());
-  SetPointerAttribute(&graph->node, kAttrFanTable, &gGraphTables[fan.index]);
+  SetPointerAttribute(&graph->node, kAttrCurveTable, &gGraphTables[fan.index]);
 }
 
 void BuildFanWindow() {

@@ -7,6 +7,7 @@
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/widget.h"
 #include "gui/framework/widget_attribute_keys.h"
+#include "gui/widgets/check_box.h"
 #include "gui/widgets/fan_curve_container.h"
 #include "gui/widgets/text_control_keys.h"
 
@@ -16,9 +17,6 @@ namespace {
 
 using namespace theme;
 
-constexpr uint32_t kAttrPlotX = 364;
-constexpr uint32_t kAttrPlotY = 365;
-constexpr uint32_t kAttrSwitchImageFirst = 549;  // the switch's ten image ids, role by role
 constexpr int32_t kPlotOffset = 10;
 
 #define ROW(callback, token, type, parent, own, view) \
@@ -172,16 +170,16 @@ const LAYOUT_ROW kLayout[] = {
     CONTAINER(kSwitchFrameView, 331, 192, 496, 37),
     BOX(kSwitchView, 303, 8, 188, 25),
     R(kSwitchView, kAttrLabelStyle, 2),
-    RI(kSwitchView, kAttrSwitchImageFirst + 0, kImageSwitchFirst + 0),
-    RI(kSwitchView, kAttrSwitchImageFirst + 1, kImageSwitchFirst + 1),
-    RI(kSwitchView, kAttrSwitchImageFirst + 2, kImageSwitchFirst + 2),
-    RI(kSwitchView, kAttrSwitchImageFirst + 3, kImageSwitchFirst + 3),
-    RI(kSwitchView, kAttrSwitchImageFirst + 4, kImageSwitchFirst + 4),
-    RI(kSwitchView, kAttrSwitchImageFirst + 5, kImageSwitchFirst + 5),
-    RI(kSwitchView, kAttrSwitchImageFirst + 6, kImageSwitchFirst + 6),
-    RI(kSwitchView, kAttrSwitchImageFirst + 7, kImageSwitchFirst + 7),
-    RI(kSwitchView, kAttrSwitchImageFirst + 8, kImageSwitchFirst + 8),
-    RI(kSwitchView, kAttrSwitchImageFirst + 9, kImageSwitchFirst + 9),
+    RI(kSwitchView, kAttrSwitchImageIdFirst + 0, kImageSwitchFirst + 0),
+    RI(kSwitchView, kAttrSwitchImageIdFirst + 1, kImageSwitchFirst + 1),
+    RI(kSwitchView, kAttrSwitchImageIdFirst + 2, kImageSwitchFirst + 2),
+    RI(kSwitchView, kAttrSwitchImageIdFirst + 3, kImageSwitchFirst + 3),
+    RI(kSwitchView, kAttrSwitchImageIdFirst + 4, kImageSwitchFirst + 4),
+    RI(kSwitchView, kAttrSwitchImageIdFirst + 5, kImageSwitchFirst + 5),
+    RI(kSwitchView, kAttrSwitchImageIdFirst + 6, kImageSwitchFirst + 6),
+    RI(kSwitchView, kAttrSwitchImageIdFirst + 7, kImageSwitchFirst + 7),
+    RI(kSwitchView, kAttrSwitchImageIdFirst + 8, kImageSwitchFirst + 8),
+    RI(kSwitchView, kAttrSwitchImageIdFirst + 9, kImageSwitchFirst + 9),
     LayoutViewEnd(kSwitchView),
     CONTAINER(kGraphAreaView, 320, 244, kGraphWidth, kGraphHeight),
     BOX(kGraphView, 0, 0, kGraphWidth, kGraphHeight),

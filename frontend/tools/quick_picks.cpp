@@ -385,11 +385,7 @@ constexpr int32_t kWideButton = 26 * kRhythm;
 constexpr int32_t kNarrowButton = 20 * kRhythm;
 constexpr int32_t kBottomWidth = kWideButton + 2 * kNarrowButton + 2 * kRhythm;
 constexpr int32_t kBottomX = 1024 - kMargin - kBottomWidth;
-// The tree node's own settings.
-constexpr uint32_t kAttrLabelVerticalAlignment = 328;
-constexpr uint32_t kAttrLabelX = 333;
 constexpr uint32_t kAlignTop = 0;
-constexpr uint32_t kAttrExpandable = 348;
 constexpr int32_t kToggleHeight = 28;
 
 constexpr std::array<LAYOUT_ROW, 10> Panel(uint32_t view, int32_t x, int32_t y, int32_t width,
@@ -444,9 +440,9 @@ constexpr std::array<LAYOUT_ROW, 15> Favourite(uint32_t view) {
           LayoutRow(view, kAttrTextColorHover, kAccent),
           LayoutRow(view, kAttrTextColorHoverFocused, kAccent),
           LayoutRow(view, kAttrTextSize, kTextBody), LayoutRow(view, kAttrFocusable, 1),
-          LayoutRow(view, kAttrLabelX, kRhythm + kRhythm / 2),
+          LayoutRow(view, kAttrTextInset, kRhythm + kRhythm / 2),
           // The label measures itself from its top, a little below the row's.
-          LayoutRow(view, kAttrLabelVerticalAlignment, kAlignTop), LayoutViewEnd(view)};
+          LayoutRow(view, kAttrVerticalAlignment, kAlignTop), LayoutViewEnd(view)};
 }
 
 // A row of the tree: its label a rhythm in, the header the tree's own height, children indented.
@@ -457,7 +453,7 @@ constexpr std::array<LAYOUT_ROW, 9> TreeItem(uint32_t view, bool expandable) {
           LayoutRow(view, kAttrTextSize, kTextBody),
           LayoutRow(view, kAttrFocusable, 1),
           LayoutRow(view, kAttrOrientation, 2 * kRhythm),  // the items' indent
-          LayoutRow(view, kAttrLabelVerticalAlignment, kCentred),
+          LayoutRow(view, kAttrVerticalAlignment, kCentred),
           LayoutRow(view, kAttrExpandable, expandable ? 1 : 0),
           LayoutViewEnd(view)};
 }

@@ -6,6 +6,7 @@
 #include "gui/framework/application.h"
 #include "gui/framework/focus_chain.h"
 #include "gui/framework/notification_code.h"
+#include "gui/framework/palette.h"
 #include "gui/framework/redraw_manager.h"
 #include "gui/framework/view.h"
 #include "gui/framework/widget_attribute_keys.h"
@@ -14,7 +15,7 @@ namespace {
 
 constexpr int32_t kWidgetBoxInset = 3;
 constexpr uint32_t kDefaultTextColor = 0xFF404040;
-constexpr uint32_t kDefaultBorderColors[kWidgetRoles] = {0xFFFFFFFF, 0xFF1CECFE, 0, 0xFF1CECFE, 0};
+constexpr uint32_t kDefaultBorderColor = 0xFFFFFFFF;
 constexpr uint32_t kDefaultFillColors[kWidgetRoles] = {0x33FFFFFF, 0x33FFFFFF, 0x0CFFFFFF,
                                                        0x33FFFFFF, 0};
 // What an image control without a hover image lays over itself under the pointer.
@@ -95,7 +96,10 @@ CWidget::CWidget(CView* parent)
   view->SetAcceptsPointer(true);
   std::fill(std::begin(text_colors_), std::end(text_colors_), 0);
   text_colors_[kRoleNormal] = kDefaultTextColor;
-  std::copy(std::begin(kDefaultBorderColors), std::end(kDefaultBorderColors), border_colors_);
+  std::fill(std::begin(border_colors_), std::end(border_colors_), 0);
+  border_colors_[kRoleNormal] = kDefaultBorderColor;
+  border_colors_[kRoleFocused] = gPalette->accent;
+  border_colors_[kRoleHover] = gPalette->accent;
   std::copy(std::begin(kDefaultFillColors), std::end(kDefaultFillColors), fill_colors_);
   for (int role = 0; role < kWidgetRoles; ++role) {
     images_[role] = {kFrontEndImageSetGuid, 0};

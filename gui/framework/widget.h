@@ -69,6 +69,27 @@ struct IMAGE_NAME {
 struct WIDGET_EVENT {
   int32_t code;
 };
+// The event codes that widgets report, with the extra each carries.
+enum WidgetEventCode : int32_t {
+  // The focus entered a group of controls (no extra) or left it (kFlowFocusLeft): its help follows.
+  kEventHelp = 3,
+  // A control acted: a button pressed, a line chosen (its index), a text committed, a switch
+  // set (the requested state), a value set, an order changed (the new order).
+  kEventActivated = 9,
+  kEventBackspace = 12,  // an edit box's Backspace, with the character
+  kEventCancelled = 13,  // Esc: a list or a dialog was left; no extra
+  // A page's timer; a date and time control reports with it that its editor opened or closed
+  // (kEditorOpened, kEditorClosed).
+  kEventTimerTick = 23,
+  kEventFocusTaken = 26,      // 1
+  kEventFocusLost = 27,       // 0
+  kEventPointerEntered = 28,  // 0
+  kEventPointerLeft = 29,     // 1: the pointer left, the focus went, or an activation follows
+  kEventFocusItem = 30,       // a setup page's focus moved: the focused widget's context
+  kEventEditing = 31,         // an edit box or a date and time field began or went on editing
+  kEventLabelClicked = 32,    // the focus moves on to the control after the label
+  kEventStep = 33,            // -1 for Left, 1 for Right, on a button that steps (key 410)
+};
 using WidgetCallback = void (*)(uint64_t context, WIDGET_EVENT* event, int32_t* extra);
 // Contexts that mean "none".
 inline constexpr uint64_t kNoContext = 0;

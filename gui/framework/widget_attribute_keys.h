@@ -1,5 +1,6 @@
 // The attribute keys that the widget bases read beyond those of the attribute lists' own header:
-// state colours and images by role, fit flags, subclass settings.
+// state colours and images by role, fit flags, subclass settings, and the keys that several
+// widgets read with one meaning.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,11 @@ enum WidgetAttributeKey : uint32_t {
   kAttrImageFocused = 324,
   kAttrImageHover = 326,
   kAttrImageHoverFocused = 327,
+  kAttrVerticalAlignment = 328,  // of the widget's text
   kAttrFitHeight = 330,
   kAttrFitWidth = 331,
   kAttrFitContent = 332,
+  kAttrTextInset = 333,  // the x of the widget's text inside it
   kAttrBackgroundFocused = 336,
   kAttrBackgroundHover = 337,
   kAttrBackgroundHoverFocused = 338,
@@ -31,6 +34,10 @@ enum WidgetAttributeKey : uint32_t {
   kAttrLayoutStart = 346,
   kAttrLayoutSpacing = 347,  // also the margin a list keeps when it scrolls a child into view
   kAttrSettingLast = 347,
+  // A graph's curves: the address of a FAN_TABLE that the front end keeps, and the plot's origin.
+  kAttrCurveTable = 361,
+  kAttrPlotX = 364,
+  kAttrPlotY = 365,
   kAttrShowMark = 366,
   kAttrImageFileNormal = 367,
   kAttrImageFileFocused = 368,

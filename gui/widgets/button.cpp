@@ -51,14 +51,14 @@ CTextElement* CButton::GetTextElement() const { return TextElementOf(text_view_)
 void CButton::ReportEvent(int32_t code, int32_t extra) {
   if (!HasContext()) return;
   const bool focusable = GetView()->IsFocusable();
-  if (!focusable && !(code == kEventButtonActivated && act_when_not_focusable_)) return;
-  Report(code, code == kEventButtonActivated ? nullptr : &extra);
+  if (!focusable && !(code == kEventActivated && act_when_not_focusable_)) return;
+  Report(code, code == kEventActivated ? nullptr : &extra);
 }
 
 void CButton::FireActivate(int32_t unused) {
   CRef<CButton> alive(this);
-  if (report_hover_) ReportEvent(kEventButtonLeft, 1);
-  if (GetView() != nullptr) ReportEvent(kEventButtonActivated, 0);
+  if (report_hover_) ReportEvent(kEventPointerLeft, 1);
+  if (GetView() != nullptr) ReportEvent(kEventActivated, 0);
 }
 
 void CButton::Activate() {
@@ -83,7 +83,7 @@ bool CButton::HandleKey(uint32_t action) {
   if (steps_sideways_ && GetState() == kWidgetNormal &&
       (action == kActionLeft || action == kActionRight)) {
     CRef<CButton> alive(this);
-    ReportEvent(kEventButtonStep, action == kActionLeft ? kStepBack : kStepOn);
+    ReportEvent(kEventStep, action == kActionLeft ? kStepBack : kStepOn);
     return true;
   }
   return CWidget::HandleKey(action);
@@ -96,7 +96,7 @@ void CButton::OnPointerOver(const POINTER_EVENT& event) {
   CWidget::OnPointerOver(event);
   UpdateAppearance();
   if (CView* parent = GetView()->GetParent()) parent->OnPointerOver(event);
-  if (report_hover_) ReportEvent(kEventButtonEntered, 0);
+  if (report_hover_) ReportEvent(kEventPointerEntered, 0);
 }
 
 void CButton::OnPointerLeave(const POINTER_EVENT& event) {
@@ -104,7 +104,7 @@ void CButton::OnPointerLeave(const POINTER_EVENT& event) {
   CWidget::OnPointerLeave(event);
   UpdateAppearance();
   if (CView* parent = GetView()->GetParent()) parent->OnPointerLeave(event);
-  if (report_hover_) ReportEvent(kEventButtonLeft, 1);
+  if (report_hover_) ReportEvent(kEventPointerLeft, 1);
 }
 
 void CButton::OnFocusIn() {
@@ -113,7 +113,7 @@ void CButton::OnFocusIn() {
   if (activate_on_focus_) {
     if (GetState() == kWidgetNormal) Activate();
   } else {
-    ReportEvent(kEventButtonFocused, 1);
+    ReportEvent(kEventFocusTaken, 1);
   }
   if (GetView() != nullptr) UpdateAppearance();
 }
@@ -122,8 +122,8 @@ void CButton::OnFocusOut() {
   CRef<CButton> alive(this);
   CWidget::OnFocusOut();
   SetHoverFlag(false);
-  if (report_hover_) ReportEvent(kEventButtonLeft, 1);
-  if (GetView() != nullptr) ReportEvent(kEventButtonUnfocused, 0);
+  if (report_hover_) ReportEvent(kEventPointerLeft, 1);
+  if (GetView() != nullptr) ReportEvent(kEventFocusLost, 0);
   if (GetView() != nullptr) UpdateAppearance();
 }
 
@@ -166,7 +166,7 @@ void CButton::ApplyAttributes(const ATTRIBUTE_NODE* list) {
       case kAttrFitContent:
         text_view->SetFitContent(Flag(*node));
         break;
-      case kAttrDisplayX:
+      case kAttrTextInset:
         text_view->SetX(AttributeValue<int32_t>(*node));
         break;
       case kAttrPaneFitContent:

@@ -13,16 +13,6 @@
 #include "gui/framework/widget.h"
 #include "gui/widgets/event_listener.h"
 
-// What a button reports, with the extra each carries.
-enum ButtonEvent : int32_t {
-  kEventButtonActivated = 9,   // no extra
-  kEventButtonFocused = 26,    // 1
-  kEventButtonUnfocused = 27,  // 0
-  kEventButtonEntered = 28,    // 0
-  kEventButtonLeft = 29,       // 1: the pointer left, the focus went, or an activation follows
-  kEventButtonStep = 33,       // -1 for Left, 1 for Right, on a button that steps (key 410)
-};
-
 // Where the icon sits (key 352).
 enum ButtonLayout : uint32_t {
   kButtonTextOnly = 0,

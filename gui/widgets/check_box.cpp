@@ -4,6 +4,7 @@
 
 #include "browser/engine/browser_action.h"
 #include "gui/framework/attribute_list.h"
+#include "gui/framework/palette.h"
 #include "gui/framework/view.h"
 #include "gui/widgets/text_control_keys.h"
 #include "gui/widgets/text_look.h"
@@ -11,11 +12,8 @@
 namespace {
 
 constexpr int32_t kLabelTextSize = 14;
-constexpr uint32_t kLabelColor = 0xFF1CECFE;
 constexpr int32_t kPointerEnteredExtra = 0;
 constexpr int32_t kPointerLeftExtra = 1;
-constexpr int32_t kEventPointerEntered = 28;
-constexpr int32_t kEventPointerLeft = 29;
 
 // The image keys of each role and position.
 struct IMAGE_KEYS {
@@ -26,11 +24,26 @@ struct IMAGE_KEYS {
   uint32_t id;
 };
 constexpr IMAGE_KEYS kImageKeys[] = {
-    {kRoleNormal, 0, 501, 539, 549},       {kRoleNormal, 1, 502, 540, 550},
-    {kRoleFocused, 0, 507, 547, 557},      {kRoleFocused, 1, 508, 548, 558},
-    {kRoleDisabled, 0, 503, 541, 551},     {kRoleDisabled, 1, 504, 542, 552},
-    {kRoleHover, 0, 505, 543, 555},        {kRoleHover, 1, 506, 544, 556},
-    {kRoleHoverFocused, 0, 509, 545, 553}, {kRoleHoverFocused, 1, 510, 546, 554},
+    {kRoleNormal, 0, kAttrSwitchImageFirst + 0, kAttrSwitchImageFileFirst + 0,
+     kAttrSwitchImageIdFirst + 0},
+    {kRoleNormal, 1, kAttrSwitchImageFirst + 1, kAttrSwitchImageFileFirst + 1,
+     kAttrSwitchImageIdFirst + 1},
+    {kRoleFocused, 0, kAttrSwitchImageFirst + 6, kAttrSwitchImageFileFirst + 8,
+     kAttrSwitchImageIdFirst + 8},
+    {kRoleFocused, 1, kAttrSwitchImageFirst + 7, kAttrSwitchImageFileFirst + 9,
+     kAttrSwitchImageIdFirst + 9},
+    {kRoleDisabled, 0, kAttrSwitchImageFirst + 2, kAttrSwitchImageFileFirst + 2,
+     kAttrSwitchImageIdFirst + 2},
+    {kRoleDisabled, 1, kAttrSwitchImageFirst + 3, kAttrSwitchImageFileFirst + 3,
+     kAttrSwitchImageIdFirst + 3},
+    {kRoleHover, 0, kAttrSwitchImageFirst + 4, kAttrSwitchImageFileFirst + 4,
+     kAttrSwitchImageIdFirst + 6},
+    {kRoleHover, 1, kAttrSwitchImageFirst + 5, kAttrSwitchImageFileFirst + 5,
+     kAttrSwitchImageIdFirst + 7},
+    {kRoleHoverFocused, 0, kAttrSwitchImageFirst + 8, kAttrSwitchImageFileFirst + 6,
+     kAttrSwitchImageIdFirst + 4},
+    {kRoleHoverFocused, 1, kAttrSwitchImageFirst + 9, kAttrSwitchImageFileFirst + 7,
+     kAttrSwitchImageIdFirst + 5},
 };
 
 const CHAR16* LabelText(int32_t style, int half, bool upper) {
@@ -56,7 +69,7 @@ CCheckBox::CCheckBox(CView* parent) : CWidget(parent) {
   for (CViewRef& label_view : label_views_) {
     CRef<CTextElement> label = CRef<CTextElement>::Adopt(new CTextElement(image));
     label->SetTextSize(ScaledTextSize(kLabelTextSize));
-    SetTextColor(label.get(), kLabelColor);
+    SetTextColor(label.get(), gPalette->accent);
     label_view = label->GetView();
     label_view->SetFitContent(true);
     label_view->SetFitHeight(true);

@@ -13,6 +13,14 @@
 #include "gui/framework/widget.h"
 #include "gui/widgets/event_listener.h"
 
+// The switch's pictures: for each role, the on and the off picture's image reference, image file
+// and image id, ten keys each.
+enum CheckBoxKey : uint32_t {
+  kAttrSwitchImageFirst = 501,
+  kAttrSwitchImageFileFirst = 539,
+  kAttrSwitchImageIdFirst = 549,
+};
+
 // Key 398: which labels the halves carry.
 enum CheckBoxLabels : int32_t {
   kCheckBoxNoLabels = 0,

@@ -151,7 +151,7 @@ void CDragListContainer::Drop() {
   // The callback reads as many 16-bit indexes as the value named, whatever is present.
   std::vector<uint16_t> reported = tags_;
   if (reported.size() < value_count_) reported.resize(value_count_, 0);
-  Report(kDragListEventOrder, reinterpret_cast<int32_t*>(reported.data()));
+  Report(kEventActivated, reinterpret_cast<int32_t*>(reported.data()));
 }
 
 // Keys.

@@ -23,7 +23,6 @@ struct ITEM_ORDER_RECORD {
   const uint16_t* indexes;
 };
 inline constexpr uint32_t kItemOrderKind = 202;
-inline constexpr int32_t kDragListEventOrder = 9;
 
 // Setting 340: which way the list runs.
 enum DragListOrientation : int32_t {

@@ -19,7 +19,6 @@ uint16_t gStepKeyFlags = 0;
 
 namespace {
 
-constexpr uint32_t kAttrTextInset = 333;
 // Input panel modes.
 constexpr uint32_t kPanelUnchanged = 0;
 constexpr uint32_t kPanelDigits = 1;
@@ -295,7 +294,7 @@ void CEditBox::EnterInteger() {
 
 void CEditBox::EnterString() {
   if (length_ >= minimum_ && length_ <= maximum_) {
-    ReportText(kEditEventCommitted);
+    ReportText(kEventActivated);
   } else if (shown_) {
     RestoreShownText();
   }
@@ -307,14 +306,14 @@ bool CEditBox::EnterPassword() {
     taken = view->HandleKey(kActionDown);
   }
   if (gFrontEndCalls->context_item_code(GetCallbackContext()) == kWizardPasswordItemCode) {
-    ReportText(kEditEventCommitted);
+    ReportText(kEventActivated);
   }
   return taken;
 }
 
 void CEditBox::Step(uint32_t action) {
   if (IsInteger() && shown_) {
-    Report(kEditEventEditing);
+    Report(kEventEditing);
     CValueBuffer parsed;
     if (!TextToSetupValue(shown_.get(), GetValueType(), IntegerMode(), &parsed)) return;
     const std::optional<int64_t> value =
@@ -336,12 +335,12 @@ void CEditBox::Step(uint32_t action) {
 
 bool CEditBox::Backspace() {
   if (length_ == 0 || !edit_) return false;
-  if (!edited_) Report(kEditEventEditing);
+  if (!edited_) Report(kEventEditing);
   --length_;
   edited_ = true;
   if (IsPassword()) {
     int32_t character = GetLastKeyChar();
-    Report(kEditEventBackspace, &character);
+    Report(kEventBackspace, &character);
   }
   return true;
 }
@@ -350,7 +349,7 @@ bool CEditBox::TypedCharacter(uint32_t action, CHAR16 character) {
   if (!edit_) return false;
   if ((edited_ || !commit_on_leave_) && length_ >= maximum_) return CWidget::HandleKey(action);
   if (character == 0) return false;
-  Report(kEditEventEditing);
+  Report(kEventEditing);
   // In commit-on-leave mode the first character of an edit replaces the text.
   if (commit_on_leave_ && !edited_) length_ = 0;
   edited_ = true;
@@ -389,7 +388,7 @@ void CEditBox::CommitNumber(int64_t value) {
     // The callback gets a copy of its own: it may set a new value, which replaces our buffers.
     CValueBuffer copy;
     if (copy.Assign(&value, sizeof(value))) {
-      Report(kEditEventCommitted, reinterpret_cast<int32_t*>(const_cast<uint8_t*>(copy.Data())));
+      Report(kEventActivated, reinterpret_cast<int32_t*>(const_cast<uint8_t*>(copy.Data())));
     }
   }
   if (!edit_) return;

@@ -18,12 +18,6 @@ inline constexpr uint16_t kStepKeyPlus = 1;
 inline constexpr uint16_t kStepKeyMinus = 2;
 extern uint16_t gStepKeyFlags;
 
-// Events of the edit box beyond the committed value (9).
-enum EditBoxEvent : int32_t {
-  kEditEventCommitted = 9,
-  kEditEventBackspace = 12,
-  kEditEventEditing = 31,
-};
 // The attribute that turns commit-on-leave on (whatever its value).
 inline constexpr uint32_t kAttrCommitOnLeave = 355;
 // A password callback answers with one of these to refuse a character.

@@ -10,9 +10,6 @@
 #include "gui/framework/view.h"
 #include "gui/framework/view_ref.h"
 
-// The event every activatable control reports to its item when it acts.
-inline constexpr int32_t kEventActivated = 9;
-
 class CEventListener {
  public:
   CEventListener(const CEventListener&) = delete;

@@ -9,6 +9,7 @@
 #include "gui/framework/attribute_list.h"
 #include "gui/framework/drag_limits.h"
 #include "gui/framework/element.h"
+#include "gui/framework/palette.h"
 #include "gui/framework/redraw_manager.h"
 #include "gui/framework/root_element.h"
 #include "gui/framework/tooltip.h"
@@ -20,12 +21,6 @@
 #include "include/core/SkPaint.h"
 
 namespace {
-
-enum FanGraphAttributeKey : uint32_t {
-  kAttrFanTable = 361,
-  kAttrPlotX = 364,
-  kAttrPlotY = 365,
-};
 
 constexpr float kDegreesAcross = 100.0f;
 constexpr float kPercentUp = 100.0f;
@@ -96,7 +91,7 @@ void CFanCurveContainer::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   for (const ATTRIBUTE_NODE* node = list; node != nullptr && node->key != kAttrEnd;
        node = node->next) {
     switch (node->key) {
-      case kAttrFanTable: {
+      case kAttrCurveTable: {
         // The value is the address of a table the front end keeps.
         const auto address = AttributeValue<uint64_t>(*node);
         if (address != 0) SetTable(*reinterpret_cast<const FAN_TABLE*>(address));
@@ -414,7 +409,7 @@ void CFanCurveContainer::Draw(SkCanvas* canvas) {
     constexpr uint32_t kSlotOfMode[kFanModeCount] = {
         kFanSlotStandard, kFanSlotSilent, kFanSlotTurbo, kFanSlotManual, kFanSlotFullSpeed};
     curve_points(table_.curves[kSlotOfMode[mode_]], x, y);
-    DrawPolyline(canvas, x, y, kProfileColour, false);
+    DrawPolyline(canvas, x, y, gPalette->accent, false);
     return;
   }
   curve_points(table_.curves[kFanSlotManual], x, y);

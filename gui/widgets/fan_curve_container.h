@@ -11,6 +11,7 @@
 #include "gui/framework/ref_ptr.h"
 #include "gui/framework/view_ref.h"
 #include "gui/framework/widget.h"
+#include "gui/framework/widget_attribute_keys.h"
 #include "gui/widgets/fan_points_layout.h"
 #include "uefi/fan_table.h"
 
@@ -27,7 +28,6 @@ int32_t FanGraphDutyPercent(int32_t y);
 class CFanCurveContainer final : public CWidget {
  public:
   // The colours of the curves.
-  static constexpr uint32_t kProfileColour = 0xFF1CECFE;
   static constexpr uint32_t kAppliedColour = 0xFFCCCCCC;
   static constexpr uint32_t kDraggedColour = 0xFFFF0000;
 

@@ -176,7 +176,7 @@ void CFlowContainer::OnNotify(uint32_t code) {
       view->SetCurrentChild(gFocusChainView);
       gFocusChainView = view;
       view->PostNotify(code);
-      Report(kFlowEventFocus);
+      Report(kEventHelp);
       focus_within_ = true;
       ShowHighlight(false);
       return;
@@ -184,7 +184,7 @@ void CFlowContainer::OnNotify(uint32_t code) {
     case kNotifyFocusOut: {
       view->PostNotify(code);
       int32_t left = kFlowFocusLeft;
-      Report(kFlowEventFocus, &left);
+      Report(kEventHelp, &left);
       focus_within_ = false;
       if (HasFocusedImage()) view->SetDrawImage(false);
       if (CView* highlight = highlight_view_) highlight->SetBackgroundColor(0);

@@ -15,7 +15,6 @@
 // Key 407: the flow mode.
 inline constexpr uint32_t kAttrFlowMode = 407;
 // What the container reports when the focus enters or leaves its children.
-inline constexpr int32_t kFlowEventFocus = 3;
 inline constexpr int32_t kFlowFocusLeft = 3;
 
 class CFlowContainer final : public CWidget {

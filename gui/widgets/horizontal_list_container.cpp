@@ -14,11 +14,6 @@ const char16_t CHorizontalListContainer::kClassInfo[] = u"CHorizontalListContain
 
 namespace {
 
-enum RowAttributeKey : uint32_t {
-  kAttrActivateOnFocus = 388,
-  kAttrStopAtEnds = 400,
-};
-
 // The focus-list queries for the first and the last enabled focusable view.
 constexpr uint32_t kQueryLastEnabled = 5;
 constexpr uint32_t kQueryFirstEnabled = 6;
@@ -45,7 +40,7 @@ CHorizontalListContainer::CHorizontalListContainer(CView* parent) : CWidget(pare
 
 void CHorizontalListContainer::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   CWidget::ApplyAttributes(list);
-  if (const ATTRIBUTE_NODE* node = FindAttribute(list, kAttrActivateOnFocus)) {
+  if (const ATTRIBUTE_NODE* node = FindAttribute(list, kAttrActivateFocusedChild)) {
     activate_on_focus_ = AttributeValue<uint8_t>(*node) != 0;
   }
   if (const ATTRIBUTE_NODE* node = FindAttribute(list, kAttrStopAtEnds)) {

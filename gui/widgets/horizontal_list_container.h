@@ -11,6 +11,11 @@
 #include "gui/widgets/box_layout.h"
 #include "gui/widgets/list_scroll_view.h"
 
+enum HorizontalListKey : uint32_t {
+  kAttrActivateFocusedChild = 388,  // moving the focus along the list activates the child
+  kAttrStopAtEnds = 400,            // Left and Right stop at the ends instead of going round
+};
+
 class CHorizontalListContainer final : public CWidget {
  public:
   static const char16_t kClassInfo[];

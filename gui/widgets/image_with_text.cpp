@@ -10,11 +10,6 @@
 
 namespace {
 
-enum ImageTextAttributeKey : uint32_t {
-  kAttrTextX = 403,
-  kAttrTextY = 404,
-};
-
 constexpr int32_t kDefaultTextSize = 9;
 constexpr int32_t kTextWidth = 50;
 constexpr uint32_t kTextColour = 0xFFFFFFFF;

@@ -11,6 +11,12 @@
 #include "gui/widgets/image_control.h"
 
 // A text position of -1 centres the text on that axis.
+// Where the text stands on the image.
+enum ImageWithTextKey : uint32_t {
+  kAttrTextX = 403,
+  kAttrTextY = 404,
+};
+
 inline constexpr int32_t kImageTextCentred = -1;
 
 class CImageWithText final : public CImageControl {

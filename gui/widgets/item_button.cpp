@@ -10,18 +10,7 @@
 
 namespace {
 
-enum ItemButtonAttributeKey : uint32_t {
-  kAttrLabelVerticalAlignment = 328,
-  kAttrLabelX = 333,
-  kAttrPictureFitContent = 349,
-  kAttrIconSize = 350,
-  kAttrLabelWidth = 351,
-  kAttrLayoutMode = 352,
-  kAttrOptionByte = 392,
-  kAttrFocusedLabelBackground = 397,
-  kAttrActionIcon = 604,
-  kAttrActionIconPointed = 605,
-};
+enum ItemButtonAttributeKey : uint32_t {};
 
 constexpr int32_t kLabelTextSize = 20;
 constexpr uint32_t kLabelColour = 0xFF404040;
@@ -89,7 +78,7 @@ void CItemButton::ApplyAttributes(const ATTRIBUTE_NODE* list) {
       case kAttrAlignment:
         label_view->SetHorizontalAlignment(AttributeValue<uint8_t>(*node));
         break;
-      case kAttrLabelVerticalAlignment:
+      case kAttrVerticalAlignment:
         label_view->SetVerticalAlignment(AttributeValue<uint8_t>(*node));
         break;
       case kAttrFitHeight:
@@ -98,27 +87,27 @@ void CItemButton::ApplyAttributes(const ATTRIBUTE_NODE* list) {
       case kAttrFitContent:
         label_view->SetFitContent(Flag(*node));
         break;
-      case kAttrLabelX:
+      case kAttrTextInset:
         label_view->SetX(AttributeValue<int32_t>(*node));
         break;
-      case kAttrPictureFitContent:
+      case kAttrPaneFitContent:
         picture->SetFitContent(Flag(*node));
         break;
       case kAttrIconSize:
         icon->SetWidth(AttributeValue<int32_t>(*node));
         icon->SetHeight(AttributeValue<int32_t>(*node));
         break;
-      case kAttrLabelWidth:
+      case kAttrMaximumTextWidth:
         label_width_ = AttributeValue<int32_t>(*node);
         own->SetWidth(label_width_);
         break;
-      case kAttrLayoutMode:
+      case kAttrIconLayout:
         layout_mode_ = AttributeValue<uint8_t>(*node);
         break;
       case kAttrOptionByte:
         option_byte_ = AttributeValue<uint8_t>(*node);
         break;
-      case kAttrFocusedLabelBackground:
+      case kAttrFocusedTextBackground:
         focused_label_background_ = AttributeValue<uint32_t>(*node);
         break;
       case kAttrActionIcon:

@@ -12,6 +12,14 @@
 #include "gui/framework/view_ref.h"
 #include "gui/framework/widget.h"
 #include "gui/widgets/event_listener.h"
+#include "gui/widgets/text_control_keys.h"
+
+// The item button's keys beyond those of the text controls.
+enum ItemButtonKey : uint32_t {
+  kAttrOptionByte = 392,
+  kAttrActionIcon = 604,
+  kAttrActionIconPointed = 605,
+};
 
 // The values the button reports with event 9.
 inline constexpr int32_t kItemButtonRemove = 0;

@@ -12,7 +12,6 @@
 #include "gui/widgets/text_look.h"
 
 // What a label reports when it is clicked.
-inline constexpr int32_t kEventLabelClicked = 32;
 // The text a label starts with: 20 pixels at 1024 x 768, dark grey, in a 300-pixel text view.
 inline constexpr int32_t kLabelTextSize = 20;
 inline constexpr int32_t kLabelTextWidth = 300;

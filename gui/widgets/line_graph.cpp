@@ -14,14 +14,6 @@
 
 namespace {
 
-enum LineGraphAttributeKey : uint32_t {
-  kAttrCurveBlock = 361,
-  kAttrXOffset = 364,
-  kAttrYOffset = 365,
-  kAttrRecord = 387,
-  kAttrCurveColour = 389,
-};
-
 // Selector 0 to 4 shows point set 0, 2, 1, 4, 3.
 constexpr int kPointSetBySelector[kCurvePointSets] = {0, 2, 1, 4, 3};
 // The curve's polygon: two points down the left edge, the five points, one at the right edge.
@@ -54,19 +46,19 @@ void CLineGraph::ApplyAttributes(const ATTRIBUTE_NODE* list) {
         if (samples_ != nullptr) sample_count_ = static_cast<size_t>(width);
         break;
       }
-      case kAttrCurveBlock:
+      case kAttrCurveTable:
         if (!CopyPointedRecord(*node, &curve_)) curve_ = {};
         break;
-      case kAttrXOffset:
+      case kAttrPlotX:
         x_offset_ = AttributeValue<int32_t>(*node);
         break;
-      case kAttrYOffset:
+      case kAttrPlotY:
         y_offset_ = AttributeValue<int32_t>(*node);
         break;
       case kAttrCurveColour:
         curve_colour_ = AttributeValue<uint32_t>(*node);
         break;
-      case kAttrRecord:
+      case kAttrGraphRecord:
         has_record_ = CopyPointedRecord(*node, &record_);
         break;
       default:

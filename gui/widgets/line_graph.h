@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "gui/framework/palette.h"
 #include "gui/framework/widget.h"
+#include "gui/framework/widget_attribute_keys.h"
 
 // What attribute 387 points to: eight 16-bit fields, of which the first says whether the graph
 // draws the curve and the fourth is the samples' full scale.
@@ -38,9 +40,15 @@ static_assert(sizeof(LINE_GRAPH_CURVE_BLOCK) == 224);
 static_assert(offsetof(LINE_GRAPH_CURVE_BLOCK, sets) == 16);
 
 // The picture under the history line, in the widget's first image file.
+// The graph's keys beyond the curve table and the plot's origin: the address of its
+// LINE_GRAPH_RECORD, and the colour of its curve.
+enum LineGraphKey : uint32_t {
+  kAttrGraphRecord = 387,
+  kAttrCurveColour = 389,
+};
+
 inline constexpr uint16_t kLineGraphFillImage = 1838;
 inline constexpr uint32_t kLineGraphLineColour = 0x77FFFFFF;
-inline constexpr uint32_t kLineGraphCurveColour = 0xFF1CECFE;
 
 class CLineGraph final : public CWidget {
  public:
@@ -74,5 +82,5 @@ class CLineGraph final : public CWidget {
   LINE_GRAPH_CURVE_BLOCK curve_ = {};
   int32_t x_offset_ = 0;
   int32_t y_offset_ = 0;
-  uint32_t curve_colour_ = kLineGraphCurveColour;
+  uint32_t curve_colour_ = gPalette->accent;
 };

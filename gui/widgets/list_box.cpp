@@ -345,7 +345,7 @@ bool CListBox::HandleKey(uint32_t action) {
     case kActionEscape: {
       // The selected line shows the highlight again before the owner hears of the cancel.
       if (has_lines) MoveHighlight(selected_, kScrollToStart);
-      if (HasCallback() && GetView()->IsFocusable()) Report(kEventListCancelled);
+      if (HasCallback() && GetView()->IsFocusable()) Report(kEventCancelled);
       return true;
     }
     default:
@@ -359,14 +359,14 @@ void CListBox::ActivateItem(int32_t index) {
   gFrontEndCalls->choose_list_index(index, modal);
   if (modal) return;
   int32_t chosen = index;
-  Report(kEventListChosen, &chosen);
+  Report(kEventActivated, &chosen);
 }
 
 // Pointer and focus.
 
 void CListBox::OnClickElsewhere(const POINTER_EVENT& event) {
   if (close_on_release_elsewhere_ && HasCallback() && GetView()->IsFocusable()) {
-    Report(kEventListCancelled);
+    Report(kEventCancelled);
   }
 }
 

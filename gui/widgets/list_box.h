@@ -19,9 +19,6 @@
 class CListItemLabel;
 class COptionList;
 
-// What a list reports: a line was chosen (extra: its index), or the list was left (no extra).
-inline constexpr int32_t kEventListChosen = 9;
-inline constexpr int32_t kEventListCancelled = 13;
 // At most this many lines size the list; more scroll.
 inline constexpr int32_t kListVisibleRows = 10;
 

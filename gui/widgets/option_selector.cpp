@@ -145,7 +145,7 @@ void COptionSelector::ClosePopup() {
 
 void COptionSelector::OnArrowEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
   auto* selector = reinterpret_cast<COptionSelector*>(context);
-  if (event->code != kEventButtonActivated || !selector->IsActive()) return;
+  if (event->code != kEventActivated || !selector->IsActive()) return;
   if (selector->popup_open_) {
     selector->ClosePopup();
     return;
@@ -156,16 +156,16 @@ void COptionSelector::OnArrowEvent(uint64_t context, WIDGET_EVENT* event, int32_
 
 void COptionSelector::OnListEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
   auto* selector = reinterpret_cast<COptionSelector*>(context);
-  if (event->code == kEventListCancelled) {
+  if (event->code == kEventCancelled) {
     if (selector->popup_open_) selector->ClosePopup();
     return;
   }
-  if (event->code != kEventListChosen) return;
+  if (event->code != kEventActivated) return;
   // The item's handler may set a new value or rebuild the page; it gets its own copy.
   CRef<COptionSelector> alive(selector);
   if (selector->popup_open_) selector->ClosePopup();
   int32_t chosen = extra != nullptr ? *extra : 0;
-  selector->Report(kEventListChosen, &chosen);
+  selector->Report(kEventActivated, &chosen);
 }
 
 // Keys and pointer.
@@ -236,7 +236,7 @@ void COptionSelector::ApplyAttributes(const ATTRIBUTE_NODE* list) {
       case kAttrAlignment:
         text->SetVerticalAlignment(AttributeValue<uint8_t>(*node));
         break;
-      case kAttrArrowImage:
+      case kAttrImageNormal:
         arrow_->SetNormalImage(AttributeValue<EFI_GUID>(*node), 0);
         break;
       case kAttrTextColorDisabled:
@@ -248,13 +248,13 @@ void COptionSelector::ApplyAttributes(const ATTRIBUTE_NODE* list) {
       case kAttrImageHover:
         arrow_->SetHoverImage(AttributeValue<EFI_GUID>(*node), 0);
         break;
-      case kAttrDisplayX:
+      case kAttrTextInset:
         display->SetX(AttributeValue<int32_t>(*node));
         break;
       case kAttrRightInset:
         text->SetRightPadding(AttributeValue<int32_t>(*node));
         break;
-      case kAttrPartsFocusable:
+      case kAttrFocusable:
         if (const uint8_t focusable = AttributeValue<uint8_t>(*node); focusable != 0) {
           arrow->SetFocusable(focusable != 0);
           list_view->SetFocusable(focusable != 0);

@@ -19,7 +19,6 @@ class CListBox;
 class CTextElement;
 
 enum OptionSelectorKey : uint32_t {
-  kAttrPartsFocusable = 335,
   kAttrArrowHeight = 512,
   kAttrArrowWidth = 513,
 };

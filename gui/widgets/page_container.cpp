@@ -20,11 +20,6 @@ const char16_t CVornSetupPageContainer::kClassInfo[] = u"CVornSetupPageContainer
 
 namespace {
 
-enum PageKey : uint32_t {
-  kAttrNavigationMode = 353,
-  kAttrTimerTicks = 354,
-  kAttrClipChildren = 405,
-};
 constexpr double kOpaque = 255.0;
 
 // What a mode does with one navigation notification.
@@ -125,7 +120,7 @@ void CPageContainer::ApplyAttributes(const ATTRIBUTE_NODE* list) {
 
 void CPageContainer::ReportTimer(uint32_t id) {
   auto argument = static_cast<int32_t>(id);
-  Report(kEventPageTimer, &argument);
+  Report(kEventTimerTick, &argument);
 }
 
 void CPageContainer::OnTimer(uint32_t id) { ReportTimer(id); }
@@ -369,7 +364,7 @@ void CVornSetupPageContainer::OnNotify(uint32_t code) {
       if (leaf->GetDelegate() == nullptr) break;
       // The leaf is a widget: every focusable view with a delegate under a page is one.
       uint64_t context = static_cast<CWidget*>(leaf->GetDelegate())->GetCallbackContext();
-      Report(kEventSetupFocusMoved, reinterpret_cast<int32_t*>(&context));
+      Report(kEventFocusItem, reinterpret_cast<int32_t*>(&context));
       break;
     }
     default:

@@ -11,10 +11,13 @@
 #include "gui/framework/timer_callback.h"
 #include "gui/framework/widget.h"
 
-// What a page reports: its timer, and (setup pages) the item that took the focus.
-inline constexpr int32_t kEventPageTimer = 23;
-inline constexpr int32_t kEventSetupFocusMoved = 30;
 inline constexpr uint32_t kSlideDurationMs = 400;
+
+enum PageKey : uint32_t {
+  kAttrNavigationMode = 353,
+  kAttrTimerTicks = 354,
+  kAttrClipChildren = 405,
+};
 
 // Key 353: what a page does with its children's navigation (see OnNotify).
 enum NavigationMode : int32_t {

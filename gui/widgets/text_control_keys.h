@@ -1,13 +1,12 @@
-// The attribute keys that the text controls (label, button, option selector, check box) read
-// beyond those of the widget base.
+// The attribute keys that the text controls (label, button, option selector, check box, item
+// button) read beyond those of the widget base.
 #pragma once
 
 #include <cstdint>
 
+#include "gui/framework/widget_attribute_keys.h"
+
 enum TextControlKey : uint32_t {
-  kAttrVerticalAlignment = 328,
-  kAttrArrowImage = 313,
-  kAttrDisplayX = 333,
   kAttrRightInset = 334,
   kAttrPaneFitContent = 349,
   kAttrIconSize = 350,

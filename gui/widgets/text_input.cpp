@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kAttrTextInset = 333;
 constexpr uint32_t kPanelFull = 3;
 constexpr CHAR16 kCarriageReturn = 13;
 constexpr CHAR16 kLineFeed = 10;

@@ -25,16 +25,7 @@ const char16_t CTreeNodeContainer::kClassInfo[] = u"CTreeNodeContainer";
 
 namespace {
 
-enum TreeAttributeKey : uint32_t {
-  kAttrLabelVerticalAlignment = 328,
-  kAttrLabelX = 333,
-  kAttrExpandable = 348,
-  kAttrExpandedArrow = 599,
-  kAttrCollapsedArrow = 600,
-  kAttrReservedImage = 601,
-  kAttrHoverIcon = 602,
-  kAttrHoverIconPointed = 603,
-};
+enum TreeAttributeKey : uint32_t {};
 
 constexpr int32_t kLabelTextSize = 20;
 constexpr uint32_t kLabelColour = 0xFFFFFFFF;
@@ -212,13 +203,13 @@ void CTreeNodeContainer::ApplyAttributes(const ATTRIBUTE_NODE* list) {
       case kAttrAlignment:
         label_view->SetHorizontalAlignment(AttributeValue<uint8_t>(*node));
         break;
-      case kAttrLabelVerticalAlignment:
+      case kAttrVerticalAlignment:
         label_view->SetVerticalAlignment(AttributeValue<uint8_t>(*node));
         break;
       case kAttrFitContent:
         label_view->SetFitContent(AttributeValue<uint8_t>(*node) != 0);
         break;
-      case kAttrLabelX:
+      case kAttrTextInset:
         label_view->SetX(AttributeValue<int32_t>(*node));
         break;
       case kAttrExpandable:

@@ -13,7 +13,17 @@
 #include "gui/framework/text_element.h"
 #include "gui/framework/view_ref.h"
 #include "gui/framework/widget.h"
+#include "gui/framework/widget_attribute_keys.h"
 #include "gui/widgets/tree_layout.h"
+
+enum TreeNodeKey : uint32_t {
+  kAttrExpandable = 348,
+  kAttrExpandedArrow = 599,
+  kAttrCollapsedArrow = 600,
+  kAttrReservedImage = 601,
+  kAttrHoverIcon = 602,
+  kAttrHoverIconPointed = 603,
+};
 
 inline constexpr int32_t kTreeNodeSelected = 3;
 

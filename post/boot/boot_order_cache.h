@@ -11,7 +11,6 @@
 
 inline constexpr UINTN kBootOptionCountSlot = kBootManagerSlot;
 inline constexpr UINTN kBootListCountSlot = kBootNowCountSlot;
-inline constexpr UINTN kDriverOptionCountSlot = 22;
 
 // A copy of the slot's cached value, or null when the slot has none.
 PoolPtr<uint8_t> CopyCachedSlot(UINTN slot, UINTN* size);

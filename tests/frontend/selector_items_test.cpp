@@ -117,7 +117,7 @@ TEST_F(SelectorItems, EachShowsItsRecordAndStoresTheChoiceBeforeItsHandlerHearsO
     Report(kEventPointerEntered, &over);
     Report(kEventPointerLeft, &away);
     int32_t choice = c.choice;
-    Report(kEventActivate, &choice);
+    Report(kEventActivated, &choice);
 
     const uint64_t now = c.code == kCodeQxSelector ? data.current : data.state;
     EXPECT_EQ(now, c.stored);

@@ -85,7 +85,7 @@ TEST_F(PasswordResidue, ASetupPasswordTypedTwiceIsInNoPoolBlockStringOrTrace) {
       item.kind = kItemSetup;
       item.code = kCodeControlValue;
       item.data = control;
-      WIDGET_EVENT activate = {kEventActivate};
+      WIDGET_EVENT activate = {kEventActivated};
       HandleItemEvent(reinterpret_cast<uint64_t>(&item), &activate, nullptr);
     } else if (pass == 3) {
       ASSERT_NE(gPasswordDialogTree, nullptr);

@@ -51,7 +51,7 @@ TEST_F(PasswordRecordTest, APasswordControlIsSetWhenItsFieldHoldsText) {
   const auto control_over = [](TEXT_STRING_OPCODE* question, uint16_t offset) {
     question->varstore_offset = offset;
     CONTROL_BASE control = {};
-    control.record.variable_slot = kPasswordRecordSlot;
+    control.record.variable_slot = kPasswordSlot;
     control.record.control_type = kControlPassword;
     control.record.question_opcode = reinterpret_cast<uint64_t>(question);
     return control;

@@ -31,8 +31,8 @@ std::vector<REPORT> gReports;
 
 void Record(uint64_t, WIDGET_EVENT* event, int32_t* extra) {
   REPORT report = {event->code, -1, {}, false};
-  if (event->code == kEventEditorState && extra != nullptr) report.extra = *extra;
-  if (event->code == kEventValueSet && extra != nullptr) {
+  if (event->code == kEventTimerTick && extra != nullptr) report.extra = *extra;
+  if (event->code == kEventActivated && extra != nullptr) {
     std::memcpy(&report.value, extra, sizeof(report.value));
     report.has_value = true;
   }
@@ -42,7 +42,7 @@ void Record(uint64_t, WIDGET_EVENT* event, int32_t* extra) {
 std::vector<int32_t> EditorStates() {
   std::vector<int32_t> states;
   for (const REPORT& report : gReports) {
-    if (report.code == kEventEditorState) states.push_back(report.extra);
+    if (report.code == kEventTimerTick) states.push_back(report.extra);
   }
   return states;
 }
@@ -97,7 +97,7 @@ TEST_F(DateTimeControls, TheEditorStepsTheMonthAndLeavesTheDayForSet) {
   EXPECT_FALSE(date->IsEditorOpen());
   const REPORT* set = nullptr;
   for (const REPORT& report : gReports) {
-    if (report.code == kEventValueSet) set = &report;
+    if (report.code == kEventActivated) set = &report;
   }
   ASSERT_NE(set, nullptr);
   ASSERT_TRUE(set->has_value);
@@ -136,7 +136,7 @@ TEST_F(DateTimeControls, EscapeAndAClickElsewhereCloseWithoutAValue) {
   CView* elsewhere = new CView(stage_.ContentRoot());
   time->OnClickElsewhere(POINTER_EVENT{0, 0, 1, elsewhere});
   EXPECT_FALSE(time->IsEditorOpen());
-  for (const REPORT& report : gReports) EXPECT_NE(report.code, kEventValueSet);
+  for (const REPORT& report : gReports) EXPECT_NE(report.code, kEventActivated);
   EXPECT_THAT(EditorStates(),
               ElementsAre(kEditorOpened, kEditorClosed, kEditorOpened, kEditorClosed));
 }

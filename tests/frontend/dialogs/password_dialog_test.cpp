@@ -362,7 +362,7 @@ class DrivePasswordDialog : public FormsFixture {
   // What the page does when the user activates the password row.
   void Activate() {
     WIDGET_EVENT event = {};
-    event.code = kEventActivate;
+    event.code = kEventActivated;
     HandleItemEvent(reinterpret_cast<uint64_t>(&item_), &event, nullptr);
     stage_.Pass();
   }

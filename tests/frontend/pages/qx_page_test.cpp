@@ -180,7 +180,7 @@ class QxPage : public EngineTest {
   void Click(int32_t own_id) {
     ITEM_NODE* node = FindNodeByOwnId(gQxPageRoot, own_id);
     ASSERT_NE(node, nullptr);
-    WIDGET_EVENT event = {kEventActivate};
+    WIDGET_EVENT event = {kEventActivated};
     HandleItemEvent(reinterpret_cast<uint64_t>(node->record), &event, nullptr);
   }
 
@@ -649,7 +649,7 @@ TEST_F(QxPage, TheMemoryProfileSwitchShowsDisabledForWhatItDoesNotOffer) {
     ITEM_NODE* selector = FindNodeByOwnId(gQxPageRoot, kQxMprfSelector);
     ASSERT_NE(selector, nullptr);
     auto choose = [&](int32_t option) {
-      WIDGET_EVENT event = {kEventActivate};
+      WIDGET_EVENT event = {kEventActivated};
       HandleItemEvent(reinterpret_cast<uint64_t>(selector->record), &event, &option);
     };
     choose(2);
@@ -715,9 +715,9 @@ TEST_F(QxPage, TheStorageSwitchExplainsItselfUnderThePointerAndRunsTheBoardsActi
                    report(kEventPointerLeft, &left);
                    in_front_after = tooltip_in_front();
                    int32_t on = 1;
-                   report(kEventActivate, &on);
+                   report(kEventActivated, &on);
                    int32_t off = 0;
-                   report(kEventActivate, &off);
+                   report(kEventActivated, &off);
                  }});
   gBoardInfoProviders = saved;
   EXPECT_EQ(text, u"Storage on or off");
@@ -760,7 +760,7 @@ class QxBootPriority : public QxPage {
   void DropInOrder(std::vector<uint16_t> order) {
     ITEM_NODE* list = FindNodeByOwnId(gQxPageRoot, kQxBootList);
     ASSERT_NE(list, nullptr);
-    WIDGET_EVENT event = {kEventActivate};
+    WIDGET_EVENT event = {kEventActivated};
     HandleItemEvent(reinterpret_cast<uint64_t>(list->record), &event,
                     reinterpret_cast<int32_t*>(order.data()));
   }
@@ -979,7 +979,7 @@ class QxBootMenu : public QxPage {
     return list != nullptr ? list->record : nullptr;
   }
   void ChooseRow(int32_t row) {
-    WIDGET_EVENT event = {kEventActivate};
+    WIDGET_EVENT event = {kEventActivated};
     HandleItemEvent(reinterpret_cast<uint64_t>(MenuList()), &event, &row);
   }
 
@@ -1080,10 +1080,10 @@ class QxClock : public QxPage {
   void Tick() { Report(0, kEventTimerTick); }
   // Typing into a box: the first character starts the edit, Enter commits the number.
   void Type(int32_t own_id, int32_t value) {
-    Report(own_id, kEventDateTimeKey);
-    Report(own_id, kEventActivate, &value);
+    Report(own_id, kEventEditing);
+    Report(own_id, kEventActivated, &value);
   }
-  void Press(int32_t own_id) { Report(own_id, kEventActivate); }
+  void Press(int32_t own_id) { Report(own_id, kEventActivated); }
   std::u16string BoxText(int32_t own_id) {
     ITEM_NODE* node = FindNodeByOwnId(gDateTimeDialogTree, own_id);
     if (node == nullptr || node->widget == nullptr) return u"(none)";

@@ -258,7 +258,7 @@ class SetupPages : public FormsFixture {
   void Choose(EFI_STRING_ID prompt, int32_t option) {
     ITEM_NODE* value = ValueOf(RowOf(prompt));
     ASSERT_NE(value, nullptr);
-    WIDGET_EVENT event = {kEventActivate};
+    WIDGET_EVENT event = {kEventActivated};
     HandleItemEvent(reinterpret_cast<uint64_t>(value->record), &event, &option);
     stage_.Pass();
   }
@@ -563,7 +563,7 @@ TEST_F(SetupPages, EscapeWalksUpFromASubPageAndAsksAtTheTop) {
   stage_.Pass();
   EXPECT_EQ(gCurrentPageNode, FindPageNode(sub_page_->page_id));
   ITEM_RECORD* frame = gMainPagesRoot->record;  // the Advanced mode's root takes ESC
-  WIDGET_EVENT escape = {kEventEscape};
+  WIDGET_EVENT escape = {kEventCancelled};
 
   HandleItemEvent(reinterpret_cast<uint64_t>(frame), &escape, nullptr);
   stage_.Pass();
@@ -831,7 +831,7 @@ TEST_F(SetupPages, AnotherLanguageIsWrittenAtOnceAndThePagesFollowIt) {
               testing::IsSupersetOf({std::u16string(u"English"), std::u16string(u"Français")}));
   ITEM_NODE* list = gLanguagePopupTree->first_child;
   ASSERT_NE(list, nullptr);
-  WIDGET_EVENT choose = {kEventActivate};
+  WIDGET_EVENT choose = {kEventActivated};
   int32_t second = 1;
   HandleItemEvent(reinterpret_cast<uint64_t>(list->record), &choose, &second);
   stage_.Pass();

@@ -118,7 +118,7 @@ void BoardScenario::Press(uint16_t scan_code, CHAR16 character) {
 
 void BoardScenario::Activate(const ITEM_RECORD* record, int32_t* extra) {
   ASSERT_NE(record, nullptr);
-  WIDGET_EVENT event = {kEventActivate};
+  WIDGET_EVENT event = {kEventActivated};
   HandleItemEvent(reinterpret_cast<uint64_t>(record), &event, extra);
 }
 

@@ -188,7 +188,7 @@ class FanWindow : public EngineTest {
   // A click on a node of the window reaches it as its widget reports it.
   void Click(ITEM_NODE* node, int32_t* extra = nullptr) {
     ASSERT_NE(node, nullptr);
-    WIDGET_EVENT event = {kEventActivate};
+    WIDGET_EVENT event = {kEventActivated};
     HandleItemEvent(reinterpret_cast<uint64_t>(node->record), &event, extra);
   }
   void Click(uint32_t own_id) { Click(FindNodeByOwnId(gFanWindowRoot, own_id)); }
@@ -275,7 +275,7 @@ TEST_F(FanWindow, F6OpensTheWindowWithBothFansAndOnlyTheChassisFanHasATypeSwitch
         // The frame's "ZFan Control" button opens it as well.
         ITEM_NODE* frame_button = FindNodeByOwnId(gMainPagesRoot, kFrameFanButton);
         ASSERT_NE(frame_button, nullptr);
-        WIDGET_EVENT event = {kEventActivate};
+        WIDGET_EVENT event = {kEventActivated};
         HandleItemEvent(reinterpret_cast<uint64_t>(frame_button->record), &event, nullptr);
         EXPECT_EQ(gCurrentTree, gFanWindowRoot);
         // Opened twice, the fan tables are still published once.
@@ -412,7 +412,7 @@ TEST_F(FanWindow, LeavingTheFanListEnablesUndoAndApply) {
       [&] {
         ITEM_NODE* cpu = FanButton(u"CPU FAN");
         ASSERT_NE(cpu, nullptr);
-        WIDGET_EVENT event = {kEventActivate};
+        WIDGET_EVENT event = {kEventActivated};
         for (const int32_t extra : {1, 0}) {
           HandleItemEvent(reinterpret_cast<uint64_t>(cpu->record), &event,
                           const_cast<int32_t*>(&extra));

@@ -137,7 +137,7 @@ std::vector<std::vector<uint16_t>>* gOrders = nullptr;
 size_t gItemCount = 0;
 
 void RecordOrder(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
-  if (event->code != kDragListEventOrder) return;
+  if (event->code != kEventActivated) return;
   const auto* indexes = reinterpret_cast<const uint16_t*>(extra);
   gOrders->emplace_back(indexes, indexes + gItemCount);
 }

@@ -173,13 +173,13 @@ TEST_F(Buttons, EnterAndAClickReportOnceAndSpaceNothing) {
   Focus(button.get());
   Reported().clear();
   PressEnter();
-  EXPECT_THAT(ReportedCodes(), ElementsAre(kEventButtonActivated));
+  EXPECT_THAT(ReportedCodes(), ElementsAre(kEventActivated));
   Press(kScanNull, kSpace);
   Pass();
   EXPECT_EQ(Reported().size(), 1u);
   Reported().clear();
   Click(150, 120);
-  EXPECT_THAT(ReportedCodes(), ElementsAre(kEventButtonActivated));
+  EXPECT_THAT(ReportedCodes(), ElementsAre(kEventActivated));
   EXPECT_FALSE(Reported()[0].has_extra);
 }
 
@@ -204,10 +204,10 @@ TEST_F(Buttons, WithHoverReportsALeaveBeforeTheActivation) {
   button->SetState(kWidgetNormal);
   MovePointer(150, 120);
   Pass();
-  EXPECT_THAT(ReportedCodes(), ElementsAre(kEventButtonEntered));
+  EXPECT_THAT(ReportedCodes(), ElementsAre(kEventPointerEntered));
   Reported().clear();
   Click(150, 120);
-  ASSERT_THAT(ReportedCodes(), ElementsAre(kEventButtonLeft, kEventButtonActivated));
+  ASSERT_THAT(ReportedCodes(), ElementsAre(kEventPointerLeft, kEventActivated));
   EXPECT_EQ(Reported()[0].extra, 1);
 }
 

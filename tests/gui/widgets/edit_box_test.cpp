@@ -44,7 +44,7 @@ uint32_t gReportedType = 0;
 
 void Record(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
   REPORT report = {event->code, 0, {}};
-  if (event->code == kEditEventCommitted && extra != nullptr) {
+  if (event->code == kEventActivated && extra != nullptr) {
     if (IsIntegerValueType(gReportedType)) {
       std::memcpy(&report.number, extra, sizeof(report.number));
     } else {
@@ -118,7 +118,7 @@ class EditBox : public GuiScenario {
   std::vector<int64_t> Commits() const {
     std::vector<int64_t> numbers;
     for (const REPORT& report : reports) {
-      if (report.code == kEditEventCommitted) numbers.push_back(report.number);
+      if (report.code == kEventActivated) numbers.push_back(report.number);
     }
     return numbers;
   }
@@ -171,7 +171,7 @@ TEST_F(EditBox, ANumberIsCheckedAgainstRangeStepAndLength) {
 CEditBox* gAnsweringBox = nullptr;
 std::u16string gHandedText;
 void AnswerWithNewValue(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
-  if (event->code != kEditEventCommitted || gAnsweringBox == nullptr) return;
+  if (event->code != kEventActivated || gAnsweringBox == nullptr) return;
   const char16_t replacement[] = u"zzzzzzzz";
   gAnsweringBox->SetValue(replacement, sizeof(replacement));
   gHandedText = reinterpret_cast<const char16_t*>(extra);

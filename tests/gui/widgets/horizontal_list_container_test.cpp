@@ -97,7 +97,7 @@ TEST_F(TabRow, RightOnTheLastTabWrapsToTheFirstAndScrollsBack) {
     PressAndSettle(kScanRight);
     EXPECT_EQ(Focused(), tabs[0]->GetView());
     EXPECT_EQ(RowX(), 0);
-    const std::vector<REPORTED_EVENT> opened = ReportedOf(kEventButtonActivated);
+    const std::vector<REPORTED_EVENT> opened = ReportedOf(kEventActivated);
     if (activate) {
       ASSERT_EQ(opened.size(), 1u);
       EXPECT_EQ(opened[0].context, kFirstTab);

@@ -219,8 +219,8 @@ TEST_F(Images, APictureWithTextCentresWhiteTextAtItsOwnSize) {
 
 TEST_F(Images, ASwitchShowsThePictureOfEachNewValueWithOrWithoutLabels) {
   // The switch's picture ids of the normal look, on and off.
-  constexpr uint32_t kAttrOnImageId = 549;
-  constexpr uint32_t kAttrOffImageId = 550;
+  constexpr uint32_t kAttrOnImageId = kAttrSwitchImageIdFirst;
+  constexpr uint32_t kAttrOffImageId = kAttrSwitchImageIdFirst + 1;
   constexpr uint16_t kOnPicture = 2020;
   constexpr uint16_t kOffPicture = 2021;
   for (const int32_t style : {kCheckBoxNoLabels, kCheckBoxOnOff}) {

@@ -24,8 +24,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr uint32_t kAttrNavigationMode = 353;
-constexpr uint32_t kAttrTimerTicks = 354;
 constexpr int32_t kRowHeight = 40;
 
 class Pages : public WidgetScenario {
@@ -168,13 +166,13 @@ TEST_F(Pages, APageWithATimerReportsEachSecond) {
   CRef<CPageContainer> page = MakeContainer<CPageContainer>(ContentRoot(), 0, 0, 1024, 768);
   Bind(page.get(), {LayoutRow(kViewId, kAttrTimerTicks, 10)});
   Wait(1050);
-  EXPECT_THAT(ReportedCodes(), ElementsAre(kEventPageTimer));
+  EXPECT_THAT(ReportedCodes(), ElementsAre(kEventTimerTick));
   Wait(1000);
-  EXPECT_EQ(ReportedOf(kEventPageTimer).size(), 2u);
+  EXPECT_EQ(ReportedOf(kEventTimerTick).size(), 2u);
   // Given again, the timer is replaced, not doubled.
   Bind(page.get(), {LayoutRow(kViewId, kAttrTimerTicks, 10)});
   Wait(1000);
-  EXPECT_EQ(ReportedOf(kEventPageTimer).size(), 3u);
+  EXPECT_EQ(ReportedOf(kEventTimerTick).size(), 3u);
 }
 
 }  // namespace

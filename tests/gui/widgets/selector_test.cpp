@@ -81,7 +81,7 @@ class Selector : public WidgetScenario {
     selector->GetArrowButton()->GetView()->SetWidth(24);
     selector->GetArrowButton()->GetView()->SetHeight(24);
     Bind(selector.get(),
-         {LayoutRow(kViewId, kAttrForegroundColor, kWhite), LayoutRow(kViewId, kAttrDisplayX, 8),
+         {LayoutRow(kViewId, kAttrForegroundColor, kWhite), LayoutRow(kViewId, kAttrTextInset, 8),
           LayoutRow(kViewId, kAttrListColorFirst, kWhite)});
     selector->SetValueType(kValueOption);
     selector->SetControlDataKind(kControlDataOptionList);
@@ -127,7 +127,7 @@ class Selector : public WidgetScenario {
 
   std::vector<int32_t> ChosenIndexes() const {
     std::vector<int32_t> indexes;
-    for (const REPORTED_EVENT& event : ReportedOf(kEventListChosen)) {
+    for (const REPORTED_EVENT& event : ReportedOf(kEventActivated)) {
       EXPECT_TRUE(event.has_extra);
       indexes.push_back(event.extra);
     }
@@ -267,7 +267,8 @@ TEST_F(Selector, AStandAloneListStaysActiveAfterPlusAndMinus) {
   Key(kScanDown);
   Key(kScanDown);
   Key(kScanEscape);
-  EXPECT_THAT(ReportedCodes(), ElementsAre(9, 9, 9, kEventListCancelled));
+  EXPECT_THAT(ReportedCodes(),
+              ElementsAre(kEventActivated, kEventActivated, kEventActivated, kEventCancelled));
   EXPECT_EQ(list->GetHighlightedIndex(), 1);
   EXPECT_TRUE(list->GetLine(1)->IsFocused());
   EXPECT_FALSE(list->GetLine(3)->IsFocused());
