@@ -30,6 +30,7 @@ enum FanToken : uint16_t {
   kTokenCpuFan = 260,
   kTokenChassisFan = 261,
   kTokenHoverText = 515,
+  kTokenFansTuned = 2080,
 };
 
 enum FanOwn : uint32_t {
@@ -76,6 +77,7 @@ enum FanView : uint32_t {
   kExitView = 43082,
   kTitleView = 43083,
   kDescriptionView = 43084,
+  kTunedView = 43085,
   kGraphView = 0xE000,
   kPointFirstView = 0xE001,  // to 0xE005
 };
