@@ -188,7 +188,7 @@ void GetControlWidgetType(ITEM_NODE* node, const CONTROL_RECORD* control) {
       break;
     // An ordered list shows its entries in their order; choosing one puts it first.
     case kControlOrderedList:
-      m = {kValueText, 201, kWidgetButton, kStyleOneOfValue, true};
+      m = {kValueText, 201, kWidgetButton, kStyleOrderValue, true};
       break;
     default:
       return;
