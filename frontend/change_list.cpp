@@ -22,6 +22,7 @@
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
+#include "frontend/ordered_list_value.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "platform/byte_reader.h"
 #include "uefi/board_contract.h"
@@ -94,6 +95,7 @@ bool IsListedControl(const CONTROL_RECORD& control) {
     case kControlCheckbox:
     case kControlNumeric:
     case kControlString:
+    case kControlOrderedList:
       break;
     default:
       return false;
@@ -159,6 +161,16 @@ bool NumericTexts(const CONTROL_RECORD& control, std::u16string* before, std::u1
   return true;
 }
 
+bool OrderTexts(const CONTROL_RECORD& control, std::u16string* before, std::u16string* after) {
+  const UINTN width = OrderedListBytes(&control);
+  if (width == 0 || width > kValueBytes) return false;
+  VALUE_PAIR values = {};
+  ReadValuePair(control, width, values.now, values.at_entry);
+  *after = OrderedListText(&control, values.now);
+  *before = OrderedListText(&control, values.at_entry);
+  return true;
+}
+
 bool StringTexts(const CONTROL_RECORD& control, std::u16string* before, std::u16string* after) {
   const UINTN width = GetStorageWidth(QuestionOpcode(&control)) & ~UINTN{1};
   if (width == 0) return false;
@@ -180,6 +192,8 @@ bool ValueTexts(const CONTROL_RECORD& control, std::u16string* before, std::u16s
       return OptionTexts(control, before, after);
     case kControlNumeric:
       return NumericTexts(control, before, after);
+    case kControlOrderedList:
+      return OrderTexts(control, before, after);
     default:
       return StringTexts(control, before, after);
   }

@@ -33,9 +33,12 @@ void CFrontEndPassWork::ApplyEngineQueue() {
   if (!PackageNotificationsPending() || gCurrentTree != gMainPagesRoot) return;
   ProcessPackageNotifications();
   // A form set parsed again moves controls to new tables; the page nodes and the favourites'
-  // tree map, which pointed at the old ones, are built again. Between passes no widget of
-  // theirs is running.
-  if (gQuickPicksRoot != nullptr) BuildSetupTreeMap();
+  // tree map with its list, which pointed at the old ones, are built again. Between passes no
+  // widget of theirs is running.
+  if (gQuickPicksRoot != nullptr) {
+    BuildSetupTreeMap();
+    BuildQuickPicksList();
+  }
   RebuildAllPageNodes();
   ForgetPasswordControl();
 }

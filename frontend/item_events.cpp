@@ -39,6 +39,7 @@
 #include "frontend/network_wizard_fields.h"
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
+#include "frontend/ordered_list_value.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/hardware_monitor_panel.h"
 #include "frontend/pages/setup_page_builder.h"
@@ -261,6 +262,14 @@ void OnSetupActivate(ITEM_RECORD* record, int32_t* data) {
     case kControlResetButton:
       PressResetButton(control);
       return;
+    case kControlOrderedList:
+      written = ChooseFirstOfOrder(control);
+      if (!written) return;
+      if (IsInteractive(control)) written = TellDriver(control, record);
+      gInRefresh = 1;
+      RefreshCurrentPage();
+      gInRefresh = 0;
+      break;
     case kControlAction:
       RouteActionConfig(control);
       if (IsInteractive(control)) {

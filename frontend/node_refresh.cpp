@@ -23,6 +23,7 @@
 #include "frontend/list_popup.h"
 #include "frontend/network_wizard_fields.h"
 #include "frontend/node_widgets.h"
+#include "frontend/ordered_list_value.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/front_page.h"
 #include "frontend/pages/setup_page_builder.h"
@@ -222,6 +223,8 @@ void* SetupControlValue(CONTROL_RECORD* control, ITEM_RECORD* record, uint32_t* 
     }
     case kControlOneOf:
       return OneOfValue(control, record, size);
+    case kControlOrderedList:
+      return CopyText(OrderedListText(control).c_str(), size);
     default:
       return nullptr;
   }

@@ -175,6 +175,10 @@ void GetControlWidgetType(ITEM_NODE* node, const CONTROL_RECORD* control) {
     case kControlString:
       m = {kValueText, 201, kWidgetEditBox, kStyleEditValue, true};
       break;
+    // An ordered list shows its entries in their order; choosing one puts it first.
+    case kControlOrderedList:
+      m = {kValueText, 201, kWidgetButton, kStyleOrderValue, true};
+      break;
     default:
       return;
   }

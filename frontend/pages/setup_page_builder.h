@@ -38,6 +38,7 @@ enum SetupStyleId : int32_t {
   kStyleHeadingRow = 0x10020,  // subtitle and text rows
   kStyleDateTimeRow = 0x10021,
   kStyleSubmenuRow = 0x10022,
+  kStyleOrderValue = 0x10023,  // an ordered list's entries, in their order
 };
 
 // A dynamic-list template compares its list variable with this value.

@@ -172,6 +172,10 @@ const LAYOUT_ROW kSetupPageLayout[] = {
                 R(kStyleOneOfValue, kAttrListColorFirst + 4, kValue),
                 R(kStyleOneOfValue, kAttrListColorFirst + 5, kHoverRow)),
     VALUE_BLOCK(kStyleCheckBoxValue, kDisabledText),
+    // A button in the box of the other values; its text stands where theirs does.
+    VALUE_BLOCK(kStyleOrderValue, kDisabledText, R(kStyleOrderValue, kAttrDrawFrame, 1),
+                R(kStyleOrderValue, kAttrDrawFill, 1),
+                R(kStyleOrderValue, kAttrVerticalAlignment, 1)),
     VALUE_BLOCK(kStylePasswordValue, kDisabledText),
     VALUE_BLOCK(kStyleDateValue, kDisabledText),
     VALUE_BLOCK(kStyleTimeValue, kDisabledText),

@@ -144,6 +144,24 @@ void HideFanGraphs() {
   }
 }
 
+ITEM_NODE* FirstFanButton() {
+  ITEM_NODE* list = Node(kFanListId);
+  return list != nullptr ? list->first_child : nullptr;
+}
+
+// The button of the fan whose graph is shown stays marked while the focus is elsewhere.
+void MarkFanButtons() {
+  const FAN_ITEM_DATA* shown = FanData(gCurrentGraph);
+  for (ITEM_NODE* button = FirstFanButton(); button != nullptr; button = button->next) {
+    CView* view = NodeView(button);
+    if (view == nullptr || view->GetDelegate() == nullptr) continue;
+    const bool marked = shown != nullptr && FanData(button)->item.token == shown->item.token;
+    if (view->IsMarked() == marked) continue;
+    view->SetMarked(marked);
+    view->GetDelegate()->OnMarkChanged();
+  }
+}
+
 void ShowFanGraph(ITEM_NODE* node) {
   HideFanGraphs();
   gCurrentGraph = node;
@@ -151,6 +169,7 @@ void ShowFanGraph(ITEM_NODE* node) {
     SetShown(graph, true);
     graph->GetView()->BringToFront();
   }
+  MarkFanButtons();
 }
 
 void EnableUndoApply(bool disable) {
@@ -347,11 +366,6 @@ void DiscardFanWindow() {
   FreeRunTimeNodes();
 }
 
-ITEM_NODE* FirstFanButton() {
-  ITEM_NODE* list = Node(kFanListId);
-  return list != nullptr ? list->first_child : nullptr;
-}
-
 // Each graph takes the mode, fan-off state and type of its fan's active table.
 void TakeActiveTables(bool reload) {
   for (const FAN_ROW& fan : kFans) {
@@ -389,6 +403,7 @@ void FitButtonTexts(ITEM_NODE* root) {
 void ShowFanWindow() {
   ShowNodeTree(gFanWindowRoot, nullptr);
   FitButtonTexts(gFanWindowRoot);
+  SetShown(WidgetOf(kFanTunedNoteId), false);
   ITEM_NODE* first = FirstFanButton();
   HideFanGraphs();
   ShowFanGraph(first != nullptr ? FindFanGraph(FanData(first)->item.token) : nullptr);
@@ -507,7 +522,28 @@ EFI_STATUS OnFanSelect(ITEM_RECORD* item, INTN extra) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS SelectFanProfile(ITEM_RECORD* item, INTN) {
+EFI_STATUS SelectFanProfile(ITEM_RECORD* item, INTN step) {
+  // Left and Right move along the profiles as along a slider: the neighbour is chosen at once.
+  if (step != 0) {
+    ITEM_NODE* node = FindNodeByItem(item, gFanWindowRoot);
+    if (node == nullptr) return EFI_SUCCESS;
+    const int32_t index = node->own_id - static_cast<int32_t>(kFanProfileStandardId);
+    const int32_t next = index + (step < 0 ? -1 : 1);
+    if (next < 0) return EFI_SUCCESS;
+    if (next >= static_cast<int32_t>(kProfileCount)) {
+      // Past Manual stands its fan-off toggle, where the toggle can be used.
+      CWidget* toggle = WidgetOf(kFanOffToggleId);
+      if (toggle != nullptr && toggle->GetView()->IsVisible() &&
+          toggle->GetState() == kWidgetNormal) {
+        CApplication::GetInstance()->SetFocusView(toggle->GetView());
+      }
+      return EFI_SUCCESS;
+    }
+    ITEM_NODE* neighbour = Node(kFanProfileStandardId + static_cast<uint32_t>(next));
+    if (neighbour == nullptr || neighbour->widget == nullptr) return EFI_SUCCESS;
+    CApplication::GetInstance()->SetFocusView(neighbour->widget->GetView());
+    item = neighbour->record;
+  }
   CFanCurveContainer* graph = CurrentGraph();
   const uint32_t mode = ProfileModeOf(item);
   if (graph == nullptr || mode >= kFanModeCount) return EFI_SUCCESS;
@@ -609,6 +645,8 @@ EFI_STATUS OptimizeAllFans(ITEM_RECORD*, INTN) {
     UpdateFanOffToggle(graph->GetTable().fan_off_supported != 0, graph->GetMode());
     FocusProfileButton(graph->GetMode());
   }
+  // The curves may look as before: the note tells that the fans were measured.
+  SetShown(WidgetOf(kFanTunedNoteId), true);
   return EFI_SUCCESS;
 }
 

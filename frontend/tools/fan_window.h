@@ -25,9 +25,10 @@ enum FanWindowRow : uint32_t {
   kFanUndoId = 40985,
   kFanApplyId = 40986,
   kFanExitId = 40988,
-  kFanButtonId = 40991,  // the fan buttons made at run time
-  kFanGraphId = 40992,   // the graphs made at run time
-  kFanPointId = 40993,   // their points
+  kFanButtonId = 40991,     // the fan buttons made at run time
+  kFanGraphId = 40992,      // the graphs made at run time
+  kFanPointId = 40993,      // their points
+  kFanTunedNoteId = 40994,  // what "Optimize All" did, shown once it ran
 };
 
 // The button of a "ZFan Control" button row, and F6: with `event` 0 or 1 the pointer entered or
@@ -38,7 +39,8 @@ void OnFanKey();
 
 // The window's handlers.
 EFI_STATUS OnFanSelect(ITEM_RECORD* item, INTN extra);
-EFI_STATUS SelectFanProfile(ITEM_RECORD* item, INTN unused);
+// With `step` 0 the button's own profile; -1 or 1 (its Left and Right keys) the neighbour's.
+EFI_STATUS SelectFanProfile(ITEM_RECORD* item, INTN step);
 // The type switch: the position it took is in its record (on for table A).
 EFI_STATUS OnFanTypeSwitch(ITEM_RECORD* item, const int32_t* pointer);
 EFI_STATUS OnFanOffToggle(ITEM_RECORD* item, INTN unused);

@@ -35,6 +35,7 @@ const WINDOW_CONTROL_ROW kRows[] = {
     ROW(OptimizeAllFans, kStrFanOptimizeAll, kWidgetButton, kFanColumnId, kFanOptimizeAllId,
         kOptimizeView),
     ROW(nullptr, 0, kWidgetSeparatorLine, kFanColumnId, kFanRuleId, kFanRuleView),
+    ROW(nullptr, kStrFansTuned, kWidgetLabel, kFanColumnId, kFanTunedNoteId, kTunedView),
     ROW(nullptr, 0, kWidgetImage, kFanWindowRootId, kColumnRuleId, kColumnRuleView),
     ROW(nullptr, 0, kWidgetVerticalList, kFanColumnId, kFanListId, kFanListView),
     ROW(nullptr, 0, kWidgetPageContainer, kFanWindowRootId, kSwitchFrameId, kSwitchFrameView),
@@ -114,7 +115,7 @@ constexpr LAYOUT_ROW RI(uint32_t view, uint32_t key, int32_t value) {
       R(kProfileFirstView + (i), kAttrDrawFrame, 0),                                   \
       R(kProfileFirstView + (i), kAttrAlignment, 1),                                   \
       R(kProfileFirstView + (i), kAttrVerticalAlignment, 1),                           \
-      LayoutViewEnd(kProfileFirstView + (i))
+      R(kProfileFirstView + (i), kAttrStepsSideways, 1), LayoutViewEnd(kProfileFirstView + (i))
 
 // Geometry on the 1024 x 768 layout.
 constexpr int32_t kPanelY = 94;
@@ -126,6 +127,7 @@ constexpr int32_t kColumnY = 239;
 constexpr int32_t kColumnWidth = 128;
 constexpr int32_t kColumnHeight = 332;
 constexpr int32_t kFanButtonHeight = 29;
+constexpr int32_t kTunedY = 45 + static_cast<int32_t>(kFanRows) * kFanButtonHeight + 2 * kRhythm;
 constexpr int32_t kGraphWidth = 515;
 constexpr int32_t kGraphHeight = 266;
 constexpr int32_t kPointSize = 21;
@@ -164,7 +166,18 @@ const LAYOUT_ROW kLayout[] = {
     R(kFanRuleView, kAttrForegroundColor, kHairline),
     LayoutViewEnd(kFanRuleView),
     CONTAINER(kFanListView, 0, 45, kColumnWidth, kColumnHeight - 45),
-    BUTTON(kFanButtonView, 0, 0, kColumnWidth, kFanButtonHeight, kTextBody),
+    // The fan whose curve is shown keeps its name in the accent.
+    BOX(kFanButtonView, 0, 0, kColumnWidth, kFanButtonHeight),
+    BUTTON_LOOK(kFanButtonView),
+    R(kFanButtonView, kAttrTextSize, kTextBody),
+    R(kFanButtonView, kAttrFocusPathTextColor, kAccent),
+    LayoutViewEnd(kFanButtonView),
+    // Below the fans, once "Optimize All" has run.
+    BOX(kTunedView, 0, kTunedY, kColumnWidth, kColumnHeight - kTunedY),
+    TEXT(kTunedView, kTextSmall, kAccent),
+    R(kTunedView, kAttrFitContent, 1),
+    R(kTunedView, kAttrVerticalAlignment, 0),
+    LayoutViewEnd(kTunedView),
     IMAGE(kColumnRuleView, 277, 230, 4, 390, kImageRule),
     // The curve table of the fan (the chassis fan's header can be driven two ways).
     CONTAINER(kSwitchFrameView, 331, 192, 496, 37),
@@ -191,8 +204,9 @@ const LAYOUT_ROW kLayout[] = {
     // The profiles and the fan-off toggle, then Undo, Apply and Exit.
     CONTAINER(kLowerPanelView, 285, 540, 739, 160),
     CONTAINER(kProfileBarView, 4, 4, 700, 85),
-    // The track runs from the first profile's middle to the last one's.
-    IMAGE(kSliderView, kProfileWidth / 2, 27, 4 * kProfileStep, 15, kImageSlider),
+    // The track runs under the profiles, from the first one's middle to the last one's.
+    IMAGE(kSliderView, kProfileWidth / 2, kProfileY + kProfileHeight + 2, 4 * kProfileStep, 15,
+          kImageSlider),
     PROFILE(0),
     PROFILE(1),
     PROFILE(2),

@@ -59,6 +59,7 @@ enum FanView : uint32_t {
   kExitView = 43082,
   kTitleView = 43083,
   kDescriptionView = 43084,
+  kTunedView = 43085,
   kGraphView = 0xE000,
   kPointFirstView = 0xE001,  // to 0xE005
 };

@@ -661,6 +661,31 @@ void RedrawFavourites() {
   if (CView* view = NodeView(RowNode(kRowFavouritesArea))) view->Invalidate();
 }
 
+// Ticks the tree's rows whose controls are favourites, so that the user sees what adding would
+// not change.
+void MarkFavourites(ITEM_NODE* node) {
+  for (ITEM_NODE* child = node != nullptr ? node->first_child : nullptr; child != nullptr;
+       child = child->next) {
+    QPICK_ENTRY entry;
+    if (child->type_code == kWidgetTreeNode && child->widget != nullptr &&
+        EntryOf(child->record, &entry)) {
+      static_cast<CTreeNodeContainer*>(child->widget)->SetMarked(Contains(entry));
+    }
+    MarkFavourites(child);
+  }
+}
+void MarkFavourites() { MarkFavourites(RowNode(kQuickPicksPageTrees)); }
+
+// Whether the pointer stands over the favourites' panel.
+bool PointerOverFavourites() {
+  const CView* area = NodeView(RowNode(kRowFavouritesArea));
+  if (area == nullptr || !area->IsVisible()) return false;
+  const CApplication* application = CApplication::GetInstance();
+  const int32_t x = application->GetPointerX() - area->GetScreenX();
+  const int32_t y = application->GetPointerY() - area->GetScreenY();
+  return x >= 0 && y >= 0 && x < area->GetWidth() && y < area->GetHeight();
+}
+
 // Goes to the page of a favourite's control, with the focus on its value.
 void GoToSetting(const ITEM_RECORD* item) {
   const auto* data = static_cast<const QUICK_PICK_ITEM*>(item->data);
@@ -832,6 +857,7 @@ void ShowSetupTreePage(uint16_t form_id) {
     RefreshNodeValues(tree);
   }
   ApplyNodeUpdates(gQuickPicksRoot);
+  MarkFavourites(tree);
   CView* view = NodeView(tree);
   if (view == nullptr) return;
   view->SetVisible(true);
@@ -889,7 +915,12 @@ EFI_STATUS OnQuickPicksPageButton(ITEM_RECORD* record, INTN) {
 }
 
 EFI_STATUS OnSetupTreeItem(ITEM_RECORD* record, INTN argument) {
-  if (argument != kItemButtonOpen) {
+  // A row dragged out of the tree is added where it is let go over the favourites.
+  if (argument == kTreeNodeDropped) {
+    if (PointerOverFavourites()) AddQuickPick(record);
+    return EFI_SUCCESS;
+  }
+  if (argument != kTreeNodeSelected) {
     AddQuickPick(record);
     return EFI_SUCCESS;
   }
@@ -936,6 +967,7 @@ void AddQuickPick(ITEM_RECORD* item) {
       RedrawFavourites();
     }
   }
+  MarkFavourites();
 }
 
 bool RemoveQuickPick(ITEM_RECORD* item) {
@@ -959,6 +991,7 @@ void RemoveSelectedQuickPick() {
   if (CView* view = NodeView(next)) CApplication::GetInstance()->SetFocusView(view);
   list_view->RunLayout();
   RedrawFavourites();
+  MarkFavourites();
 }
 
 EFI_STATUS DeleteAllQuickPicks(ITEM_RECORD*, INTN) {
@@ -974,6 +1007,7 @@ EFI_STATUS DeleteAllQuickPicks(ITEM_RECORD*, INTN) {
     FreeChildren(list);
   }
   RedrawFavourites();
+  MarkFavourites();
   return EFI_SUCCESS;
 }
 
@@ -983,6 +1017,7 @@ EFI_STATUS RecoverDefaultQuickPicks(ITEM_RECORD* record, INTN argument) {
   AddDefaultQuickPicks();
   gRestoringDefaults = false;
   RebuildQuickPicksList();
+  MarkFavourites();
   gQuickPicksChanged = true;
   WriteCleared(0);
   return EFI_SUCCESS;

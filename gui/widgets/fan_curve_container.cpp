@@ -9,6 +9,7 @@
 #include "gui/framework/attribute_list.h"
 #include "gui/framework/drag_limits.h"
 #include "gui/framework/element.h"
+#include "gui/framework/font_table.h"
 #include "gui/framework/palette.h"
 #include "gui/framework/redraw_manager.h"
 #include "gui/framework/root_element.h"
@@ -18,6 +19,7 @@
 #include "gui/framework/widget_core.h"
 #include "gui/widgets/event_listener.h"
 #include "include/core/SkCanvas.h"
+#include "include/core/SkFont.h"
 #include "include/core/SkPaint.h"
 
 namespace {
@@ -36,6 +38,43 @@ constexpr int32_t kTooltipDrop = 32;
 constexpr int32_t kTooltipWidth = 140;
 constexpr int32_t kTooltipHeight = 25;
 constexpr int32_t kTooltipTwoLines = 40;
+
+// The grid behind the curve: a line every ten degrees and every ten percent, the axes brighter,
+// and every twentieth labelled with its unit.
+constexpr int32_t kGridStep = 10;
+constexpr int32_t kLabelStep = 20;
+constexpr uint32_t kGridColour = 0x1AFFFFFF;
+constexpr uint32_t kAxisColour = 0x66FFFFFF;
+constexpr uint32_t kLabelColour = 0xFF9FA0A0;
+constexpr uint32_t kReadoutColour = 0xFFFFFFFF;
+constexpr float kLabelSize = 12.0f;
+constexpr float kReadoutSize = 14.0f;
+constexpr float kLabelGap = 3.0f;
+constexpr float kReadoutTop = 18.0f;
+constexpr float kReadoutLeft = 8.0f;
+constexpr const char* kDegrees =
+    "\xC2\xB0"
+    "C";
+
+// "<value><unit>" in UTF-8.
+std::string Labelled(int32_t value, const char* unit) {
+  std::string digits;
+  uint32_t rest = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + rest % 10));
+    rest /= 10;
+  } while (rest != 0);
+  if (value < 0) digits.insert(digits.begin(), '-');
+  return digits + unit;
+}
+
+void DrawText(SkCanvas* canvas, const std::string& text, float x, float y, const SkFont& font,
+              uint32_t colour) {
+  SkPaint paint;
+  paint.setAntiAlias(true);
+  paint.setColor(colour);
+  canvas->drawSimpleText(text.data(), text.size(), SkTextEncoding::kUTF8, x, y, font, paint);
+}
 
 CWidgetCore* WidgetOf(const CView* view) {
   CElement* element = view != nullptr ? view->GetDelegate() : nullptr;
@@ -392,9 +431,45 @@ void CFanCurveContainer::DrawPolyline(SkCanvas* canvas, const int32_t (&x)[kFanG
   canvas->drawPoints(SkCanvas::kPolygon_PointMode, kPolylinePoints, line, paint);
 }
 
+void CFanCurveContainer::DrawGrid(SkCanvas* canvas) const {
+  const auto ox = static_cast<float>(x_offset_);
+  const auto oy = static_cast<float>(y_offset_);
+  const float bottom = oy + static_cast<float>(kFanGraphHeight);
+  const float right = ox + static_cast<float>(kFanGraphWidth);
+  const SkFont font(GetBuiltInTypeface(), kLabelSize);
+  SkPaint line;
+  line.setStrokeWidth(1.0f);
+  for (int32_t step = 0; step <= 100; step += kGridStep) {
+    const float x = ox + static_cast<float>(step * kFanGraphWidth) / 100.0f;
+    const float y = bottom - static_cast<float>(step * kFanGraphHeight) / 100.0f;
+    line.setColor(step == 0 ? kAxisColour : kGridColour);
+    canvas->drawLine(x, oy, x, bottom, line);
+    canvas->drawLine(ox, y, right, y, line);
+    if (step == 0 || step == 100 || step % kLabelStep != 0) continue;
+    DrawText(canvas, Labelled(step, kDegrees), x + kLabelGap, bottom - kLabelGap, font,
+             kLabelColour);
+    DrawText(canvas, Labelled(step, "%"), ox + kLabelGap, y - kLabelGap, font, kLabelColour);
+  }
+}
+
+void CFanCurveContainer::DrawReadout(SkCanvas* canvas, const int32_t (&x)[kFanGraphPointCount],
+                                     const int32_t (&y)[kFanGraphPointCount]) const {
+  // The three points between the fan's floor and full speed, as the curve passes them.
+  std::string text;
+  for (int i = 1; i + 1 < kFanGraphPointCount; ++i) {
+    if (!text.empty()) text += "   ";
+    text += Labelled(FanGraphTemperature(x[i]), kDegrees) + " " +
+            Labelled(FanGraphDutyPercent(y[i]), "%");
+  }
+  const SkFont font(GetBuiltInTypeface(), kReadoutSize);
+  DrawText(canvas, text, static_cast<float>(x_offset_) + kReadoutLeft,
+           static_cast<float>(y_offset_) + kReadoutTop, font, kReadoutColour);
+}
+
 void CFanCurveContainer::Draw(SkCanvas* canvas) {
   CWidgetCore::Draw(canvas);
   if (GetView() == nullptr) return;
+  DrawGrid(canvas);
   auto curve_points = [](const FAN_CURVE& curve, int32_t(&x)[kFanGraphPointCount],
                          int32_t(&y)[kFanGraphPointCount]) {
     for (int i = 0; i < kFanGraphPointCount; ++i) {
@@ -410,6 +485,7 @@ void CFanCurveContainer::Draw(SkCanvas* canvas) {
         kFanSlotStandard, kFanSlotSilent, kFanSlotTurbo, kFanSlotManual, kFanSlotFullSpeed};
     curve_points(table_.curves[kSlotOfMode[mode_]], x, y);
     DrawPolyline(canvas, x, y, gPalette->accent, false);
+    DrawReadout(canvas, x, y);
     return;
   }
   curve_points(table_.curves[kFanSlotManual], x, y);
@@ -419,4 +495,5 @@ void CFanCurveContainer::Draw(SkCanvas* canvas) {
   std::memcpy(x, points, sizeof(x));
   std::memcpy(y, points + kFanGraphPointCount, sizeof(y));
   DrawPolyline(canvas, x, y, kDraggedColour, true);
+  DrawReadout(canvas, x, y);
 }

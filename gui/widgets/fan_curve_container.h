@@ -1,7 +1,9 @@
 // The graph of one fan's curve in the fan window: the curve of the fan's profile and, in Manual,
 // three points that the user drags. The graph keeps the curve's temperatures five degrees apart
 // and its duties rising with temperature: a dragged point pushes its neighbours along. It works
-// in pixels of its plotting area, 495 for 100 degrees across and 246 for 100 % duty upwards.
+// in pixels of its plotting area, 495 for 100 degrees across and 246 for 100 % duty upwards,
+// drawn over a grid labelled in degrees and percent, with the inner points' values in a line at
+// its top.
 #pragma once
 
 #include <cstdint>
@@ -99,6 +101,10 @@ class CFanCurveContainer final : public CWidget {
   static void PreparePoint(CView* point);
   void MoveToTemperature(CView* point, int32_t degrees);
   void RequestLayout();
+  // The degrees and percent lines under the curve, and the values of the curve's inner points.
+  void DrawGrid(SkCanvas* canvas) const;
+  void DrawReadout(SkCanvas* canvas, const int32_t (&x)[kFanGraphPointCount],
+                   const int32_t (&y)[kFanGraphPointCount]) const;
   void DrawPolyline(SkCanvas* canvas, const int32_t (&x)[kFanGraphPointCount],
                     const int32_t (&y)[kFanGraphPointCount], uint32_t colour, bool manual) const;
 

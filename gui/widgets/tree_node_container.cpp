@@ -1,13 +1,16 @@
 #include "gui/widgets/tree_node_container.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "browser/engine/browser_action.h"
 #include "gui/framework/application.h"
 #include "gui/framework/attribute_list.h"
 #include "gui/framework/deferred_update_list.h"
 #include "gui/framework/focus_chain.h"
+#include "gui/framework/millisecond_clock.h"
 #include "gui/framework/notification_code.h"
+#include "gui/framework/pointer_dispatcher.h"
 #include "gui/framework/screen_scale.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
@@ -20,6 +23,7 @@
 #include "include/core/SkCanvas.h"
 #include "include/core/SkImage.h"
 #include "include/core/SkPaint.h"
+#include "include/core/SkPath.h"
 
 const char16_t CTreeNodeContainer::kClassInfo[] = u"CTreeNodeContainer";
 
@@ -37,6 +41,14 @@ constexpr int32_t kIconGap = 5;
 constexpr int32_t kIconZoneTop = 7;
 constexpr int32_t kIconZoneBottom = 21;
 constexpr int32_t kHeaderMiddle = 11;
+// The mark at the right end: a tick for a marked node, a plus for one a click there activates.
+constexpr uint32_t kTickColour = 0xFF1CECFE;
+constexpr uint32_t kPlusColour = 0xFF9FA0A0;
+constexpr uint32_t kPlusPointedColour = 0xFFFFFFFF;
+constexpr float kMarkHalf = 5.0f;
+constexpr float kMarkStroke = 2.0f;
+// Two clicks on one row within this time are a double click.
+constexpr uint64_t kDoubleClickMs = 500;
 
 CTreeNodeContainer* NodeOf(const CView* view) {
   if (view == nullptr || view->GetDelegate() == nullptr) return nullptr;
@@ -338,6 +350,8 @@ void CTreeNodeContainer::Draw(SkCanvas* canvas) {
   if (IsHovered() && hover_icon_ != 0 && hover_icon_pointed_ != 0) {
     DrawImage(canvas, pointer_over_icon_ ? hover_icon_pointed_ : hover_icon_, width - kIconGap,
               true);
+  } else {
+    DrawMark(canvas, width);
   }
   if (expandable_) {
     const uint16_t arrow = expanded_ ? expanded_arrow_ : collapsed_arrow_;
@@ -345,7 +359,64 @@ void CTreeNodeContainer::Draw(SkCanvas* canvas) {
   }
 }
 
+void CTreeNodeContainer::SetMarked(bool marked) {
+  if (marked_ == marked) return;
+  marked_ = marked;
+  if (CView* own = GetView()) own->Invalidate();
+}
+
+void CTreeNodeContainer::DrawMark(SkCanvas* canvas, float right) const {
+  const float cx = right - static_cast<float>(kActivateZone) / 2;
+  const auto cy = static_cast<float>(kHeaderMiddle);
+  SkPaint paint;
+  paint.setAntiAlias(true);
+  paint.setStyle(SkPaint::kStroke_Style);
+  paint.setStrokeWidth(kMarkStroke);
+  paint.setStrokeCap(SkPaint::kRound_Cap);
+  if (marked_) {
+    paint.setColor(kTickColour);
+    SkPath tick;
+    tick.moveTo(cx - kMarkHalf, cy);
+    tick.lineTo(cx - kMarkHalf / 3, cy + kMarkHalf * 2 / 3);
+    tick.lineTo(cx + kMarkHalf, cy - kMarkHalf * 2 / 3);
+    canvas->drawPath(tick, paint);
+    return;
+  }
+  if (!HasCallback() || (!IsHovered() && !IsFocused())) return;
+  paint.setColor(pointer_over_icon_ ? kPlusPointedColour : kPlusColour);
+  canvas->drawLine(cx - kMarkHalf, cy, cx + kMarkHalf, cy, paint);
+  canvas->drawLine(cx, cy - kMarkHalf, cx, cy + kMarkHalf, paint);
+}
+
 // Pointer.
+
+void CTreeNodeContainer::OnPointerDown(const POINTER_EVENT& event) {
+  press_ = event;
+  dragging_ = false;
+  CWidget::OnPointerDown(event);
+}
+
+void CTreeNodeContainer::OnPointerDrag(const POINTER_EVENT& event) {
+  if (std::abs(event.x - press_.x) > kClickTolerance ||
+      std::abs(event.y - press_.y) > kClickTolerance) {
+    dragging_ = true;
+  }
+}
+
+void CTreeNodeContainer::OnPointerUp(const POINTER_EVENT& event) {
+  CRef<CTreeNodeContainer> alive(this);
+  const bool dropped = dragging_;
+  dragging_ = false;
+  CWidget::OnPointerUp(event);
+  const CView* own = GetView();
+  if (!dropped || own == nullptr || !HasCallback()) return;
+  // A row let go over itself was not taken anywhere.
+  const bool inside =
+      event.x >= 0 && event.y >= 0 && event.x < own->GetWidth() && event.y < kTreeHeaderHeight;
+  if (inside) return;
+  int32_t value = kTreeNodeDropped;
+  ReportIfActive(kEventActivated, &value);
+}
 
 void CTreeNodeContainer::OnClick(const POINTER_EVENT& event) {
   const int32_t width = GetContentView()->GetWidth();
@@ -358,10 +429,13 @@ void CTreeNodeContainer::OnClick(const POINTER_EVENT& event) {
     }
     return;
   }
-  if (event.x > width - kActivateZone && event.x <= width && event.y >= 1 &&
-      event.y <= kTreeHeaderHeight && HasCallback()) {
-    Activate();
-  }
+  if (event.y < 1 || event.y > kTreeHeaderHeight || !HasCallback()) return;
+  const uint64_t now = NowMilliseconds();
+  const bool on_mark = event.x > width - kActivateZone && event.x <= width;
+  const bool second = last_click_ms_ != 0 && now - last_click_ms_ <= kDoubleClickMs;
+  // A click that activated starts no double click.
+  last_click_ms_ = on_mark || second ? 0 : now;
+  if (on_mark || second) Activate();
 }
 
 void CTreeNodeContainer::OnPointerOver(const POINTER_EVENT& event) {

@@ -1,8 +1,11 @@
 // One node of an expandable tree shown in a vertical list (the setup tree map): a header row with
 // an expand arrow, a label, a highlight while hovered or focused and an icon at its right end
 // while hovered, and below it the node's items, further nodes, indented. A tree is all nodes;
-// a leaf is a node that is not expandable. A node reports activation as event 9 without a value,
-// and its selection (it took the focus) as event 9 with the value kTreeNodeSelected.
+// a leaf is a node that is not expandable. A node reports activation (Enter, a double click, or a
+// click on the mark at its right end) as event 9 without a value, its selection (it took the
+// focus) as event 9 with the value kTreeNodeSelected, and a drag of its row let go outside it as
+// event 9 with the value kTreeNodeDropped. A marked node shows a tick at its right end; an
+// unmarked one that can be activated shows a plus there while it is pointed at or focused.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +29,7 @@ enum TreeNodeKey : uint32_t {
 };
 
 inline constexpr int32_t kTreeNodeSelected = 3;
+inline constexpr int32_t kTreeNodeDropped = 4;
 
 // The header row of every node.
 inline constexpr int32_t kTreeHeaderHeight = 23;
@@ -47,6 +51,8 @@ class CTreeNodeContainer final : public CWidget {
   bool IsExpandable() const { return expandable_; }
   bool IsExpanded() const { return expanded_; }
   bool IsHiddenByState() const { return hidden_by_state_; }
+  bool IsMarked() const { return marked_; }
+  void SetMarked(bool marked);
 
   // Shows the items that their own state does not hide; each keeps its own expansion.
   void Expand();
@@ -70,6 +76,9 @@ class CTreeNodeContainer final : public CWidget {
   void Draw(SkCanvas* canvas) override;
   bool MayDraw() const override { return true; }
   void OnClick(const POINTER_EVENT& event) override;
+  void OnPointerDown(const POINTER_EVENT& event) override;
+  void OnPointerDrag(const POINTER_EVENT& event) override;
+  void OnPointerUp(const POINTER_EVENT& event) override;
   void OnPointerOver(const POINTER_EVENT& event) override;
   void OnPointerLeave(const POINTER_EVENT& event) override;
   void OnFocusIn() override;
@@ -91,6 +100,8 @@ class CTreeNodeContainer final : public CWidget {
   // Focuses one item after another until the list's content has moved by `distance`.
   void PageBy(bool up);
   void DrawImage(SkCanvas* canvas, uint16_t id, float x, bool centred_right) const;
+  // The tick of a marked node, or the plus of one that a click there activates.
+  void DrawMark(SkCanvas* canvas, float right) const;
 
   CViewRef item_view_;
   CViewRef label_view_;
@@ -108,6 +119,11 @@ class CTreeNodeContainer final : public CWidget {
   uint16_t hover_icon_pointed_ = 0;
   bool hidden_by_state_ = false;
   bool pointer_over_icon_ = false;
+  bool marked_ = false;
+  // A press on the row, to tell a double click and a drag from a single click.
+  POINTER_EVENT press_ = {};
+  bool dragging_ = false;
+  uint64_t last_click_ms_ = 0;
 };
 
 // Whether `view` is a node a person can move the focus to: shown, high and not hidden by state.

@@ -13,14 +13,18 @@
 #include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
 #include "frontend/item_events.h"
+#include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
+#include "frontend/ordered_list_value.h"
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/save_summary.h"
 #include "gui/framework/application.h"
 #include "gui/framework/focus_manager.h"
 #include "gui/framework/pointer_dispatcher.h"
+#include "gui/widgets/button.h"
 #include "gui/widgets/edit_box.h"
+#include "reference-board/forms/board_choices.h"
 #include "reference-board/forms/board_form_ids.h"
 #include "reference-board/forms/board_variables.h"
 #include "tests/frontend/support/board_scenario.h"
@@ -220,6 +224,52 @@ TEST_F(TypedValues, TheHelpNamesEveryHotKey) {
        {u"F1:", u"F2:", u"F3:", u"F5:", u"F6:", u"F7:", u"F8:", u"F10:", u"F12:", u"ESC:"}) {
     EXPECT_NE(legend.find(key), std::u16string::npos) << std::string(key, key + 3);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The row of the boot device classes shows their order; the class chosen from its list comes
+// first, the others keep their order, the row and the change list show the new order and the
+// save stores it.
+TEST_F(TypedValues, TheDeviceClassChosenFromTheOrderComesFirstAndIsStored) {
+  auto shown_order = [] {
+    ITEM_NODE* node = ValueNode(gCurrentPageNode, kDeviceClassOrderQuestion);
+    if (node == nullptr || node->widget == nullptr) return std::u16string();
+    return std::u16string(static_cast<CButton*>(node->widget)->GetTextElement()->GetShownText());
+  };
+  std::u16string before;
+  std::u16string after;
+  std::vector<std::u16string> listed;
+  RunSetup({[&] {
+              PAGE_RECORD* page = FindPageRecord(kBootForm);
+              ASSERT_NE(page, nullptr);
+              GoToPage(page->page_id);
+            },
+            [&] {
+              before = shown_order();
+              ITEM_NODE* node = ValueNode(gCurrentPageNode, kDeviceClassOrderQuestion);
+              ASSERT_NE(node, nullptr);
+              // What choosing the third line of the row's list does.
+              ASSERT_TRUE(PutFirstOfOrder(static_cast<CONTROL_RECORD*>(node->record->data), 2));
+              RefreshCurrentPage();
+            },
+            [&] {
+              after = shown_order();
+              listed = BuildChangeList();
+              SaveWithF10();
+            }});
+  EXPECT_EQ(before, u"Hard Drive, CD/DVD, USB Device, Network");
+  EXPECT_EQ(after, u"USB Device, Hard Drive, CD/DVD, Network");
+  // (A long line is cut at the list's width.)
+  EXPECT_THAT(listed, Contains(u"Boot Device Class Order [Hard Drive, CD/DVD, USB Device, "
+                               u"Network]->[USB Device, Hard Drive, CD/DVD,"));
+  const std::vector<uint8_t> setup = StoredSetup();
+  const size_t offset = offsetof(BOARD_SETUP, device_class_order);
+  ASSERT_GE(setup.size(), offset + kDeviceClasses);
+  EXPECT_EQ(std::vector<uint8_t>(setup.begin() + offset, setup.begin() + offset + kDeviceClasses),
+            (std::vector<uint8_t>{kClassUsb, kClassHardDrive, kClassOptical, kClassNetwork}));
 }
 
 }  // namespace

@@ -475,19 +475,75 @@ TEST_F(FanWindow, OptimizeAllAsksTheBoardToTuneAndTheCurvesStartFromTheNewFloor)
             EFI_SUCCESS);
   int32_t floor_before = 0;
   int32_t floor_after = 0;
+  bool note_before = true;
+  bool note_after = false;
   RunSetup({
       [&] { PressF6(); },
       [&] {
         Click(kFanProfileStandardId + 4);
         floor_before = FanGraphDutyPercent(Point(0)->GetY());
+        note_before = IsShownRow(kFanTunedNoteId);
         Click(kFanOptimizeAllId);
         floor_after = FanGraphDutyPercent(Point(0)->GetY());
+        note_after = IsShownRow(kFanTunedNoteId);
       },
   });
   BootServices()->close_event(event);
   EXPECT_EQ(floor_before, 20);
   EXPECT_EQ(floor_after, 40);
+  // The curve may move little or not at all: the note tells that the fans were measured.
+  EXPECT_FALSE(note_before);
+  EXPECT_TRUE(note_after);
   EXPECT_NE(firmware().variables().Find(kFanCalibrateDataName, kFanCalibrateDataGuid), nullptr);
+}
+
+// Left and Right along the profiles choose the neighbour at once, as a slider would, and stop
+// at the ends; the fan whose curve is shown keeps its button marked while the focus is elsewhere.
+TEST_F(FanWindow, ArrowsAlongTheProfilesChooseAtOnceAndTheShownFanStaysMarked) {
+  std::vector<uint32_t> modes;
+  bool silent_focused = false;
+  bool cpu_marked = false;
+  bool chassis_marked_before = true;
+  bool chassis_marked = false;
+  bool cpu_marked_after = true;
+  auto focus = [&](uint32_t own_id) {
+    CApplication::GetInstance()->SetFocusView(NodeView(FindNodeByOwnId(gFanWindowRoot, own_id)));
+  };
+  auto press = [&](uint16_t scan) { return [&, scan] { key_code_.Press({.scan_code = scan}); }; };
+  auto mode = [&] { return [&] { modes.push_back(Graph()->GetMode()); }; };
+  auto marked = [&](const char16_t* name) {
+    return FanButton(name)->widget->IsMarkedOnFocusPath();
+  };
+  RunSetup({
+      [&] { PressF6(); },
+      [&] {
+        Click(kFanProfileStandardId);
+        focus(kFanProfileStandardId);
+        cpu_marked = marked(u"CPU FAN");
+        chassis_marked_before = marked(u"CHA1 FAN");
+      },
+      press(SCAN_RIGHT),
+      mode(),
+      [&] {
+        silent_focused =
+            FindNodeByOwnId(gFanWindowRoot, kFanProfileStandardId + 1)->widget->IsFocused();
+        key_code_.Press({.scan_code = SCAN_LEFT});
+      },
+      mode(),
+      press(SCAN_LEFT),
+      mode(),
+      [&] {
+        Click(FanButton(u"CHA1 FAN"));
+        chassis_marked = marked(u"CHA1 FAN");
+        cpu_marked_after = marked(u"CPU FAN");
+      },
+  });
+  EXPECT_EQ(modes, (std::vector<uint32_t>{kFanModeSilent, kFanModeStandard, kFanModeStandard}));
+  EXPECT_TRUE(silent_focused);
+  EXPECT_TRUE(cpu_marked);
+  EXPECT_FALSE(chassis_marked_before);
+  EXPECT_TRUE(chassis_marked);
+  EXPECT_FALSE(cpu_marked_after);
 }
 
 // The graph's pixels and the curve's units: a point at (247, 123) is 50 degrees and 50 %.

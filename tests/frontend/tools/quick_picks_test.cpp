@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
+#include "browser/engine/hii_protocols.h"
 #include "browser/engine/hii_string.h"
 #include "browser/engine/ifr_accessors.h"
 #include "browser/engine/option_list.h"
@@ -24,7 +26,11 @@
 #include "gui/framework/view.h"
 #include "gui/framework/widget.h"
 #include "gui/widgets/item_button.h"
+#include "gui/widgets/tree_node_container.h"
+#include "reference-board/forms/board_form_ids.h"
+#include "tests/fake/hii_package_builder.h"
 #include "tests/frontend/support/board_scenario.h"
+#include "uefi/ifr_builder.h"
 #include "uefi/key_code.h"
 #include "uefi/pointer_device.h"
 
@@ -288,31 +294,80 @@ TEST_F(Favourites, TheListGrowsPastAHundredAdditionsAndIsStoredWhole) {
 
 namespace {
 
-TEST_F(Favourites, AClickAtATreeLinesRightEndAddsItsControl) {
+// What the pointer does on a tree line that is not a favourite: a click at its right end (on
+// its plus), a double click anywhere on it and a drag let go over the favourites add its
+// control; a single click on its name and a drag let go over the tree only select it.
+enum PointerPlace { kLineEnd, kLineMiddle, kFavouritesPanel, kTreeBelow };
+struct TREE_GESTURE {
+  const char* name;
+  std::vector<std::pair<PointerPlace, uint32_t>> steps;  // where the pointer is, its buttons
+  bool adds;
+};
+constexpr uint32_t kDown = kPointerEventLeftButton;
+const TREE_GESTURE kTreeGestures[] = {
+    {"ClickAtTheEnd", {{kLineEnd, 0}, {kLineEnd, kDown}, {kLineEnd, 0}}, true},
+    {"ClickOnTheName", {{kLineMiddle, 0}, {kLineMiddle, kDown}, {kLineMiddle, 0}}, false},
+    {"DoubleClick",
+     {{kLineMiddle, 0},
+      {kLineMiddle, kDown},
+      {kLineMiddle, 0},
+      {kLineMiddle, kDown},
+      {kLineMiddle, 0}},
+     true},
+    {"DragToTheFavourites",
+     {{kLineMiddle, 0}, {kLineMiddle, kDown}, {kFavouritesPanel, kDown}, {kFavouritesPanel, 0}},
+     true},
+    {"DragWithinTheTree",
+     {{kLineMiddle, 0}, {kLineMiddle, kDown}, {kTreeBelow, kDown}, {kTreeBelow, 0}},
+     false},
+};
+
+void PrintTo(const TREE_GESTURE& gesture, std::ostream* out) { *out << gesture.name; }
+
+class TreeGestures : public Favourites, public testing::WithParamInterface<TREE_GESTURE> {};
+
+TEST_P(TreeGestures, AddTheLinesControlWhereTheyShould) {
   size_t before = 0;
   size_t after = 0;
-  int32_t x = 0;
-  int32_t y = 0;
-  RunSetup({[&] { Press(SCAN_F3); },
-            [&] {
-              before = gQuickPickCount;
-              ITEM_NODE* item = NewOneOfItem();
-              for (ITEM_NODE* button :
-                   Children(FindNodeByOwnId(gQuickPicksRoot, kQuickPicksPageButtons))) {
-                if (item != nullptr) break;
-                Activate(button->record);
-                item = NewOneOfItem();
-              }
-              ASSERT_NE(item, nullptr);
-              CView* view = NodeView(item);
-              x = view->GetScreenX() + view->GetWidth() - 8;
-              y = view->GetScreenY() + 10;
-              pointer_.Set(x, y, 0);
-            },
-            [&] { pointer_.Set(x, y, kPointerEventLeftButton); }, [&] { pointer_.Set(x, y, 0); },
-            [&] { after = gQuickPickCount; }});
-  EXPECT_EQ(after, before + 1) << "clicked at " << x << "," << y;
+  ITEM_NODE* item = nullptr;
+  std::vector<std::function<void()>> steps = {
+      [&] { Press(SCAN_F3); },
+      [&] {
+        before = gQuickPickCount;
+        item = NewOneOfItem();
+        for (ITEM_NODE* button :
+             Children(FindNodeByOwnId(gQuickPicksRoot, kQuickPicksPageButtons))) {
+          if (item != nullptr) break;
+          Activate(button->record);
+          item = NewOneOfItem();
+        }
+        ASSERT_NE(item, nullptr);
+      }};
+  for (const auto& [place, buttons] : GetParam().steps) {
+    steps.push_back([&, place = place, buttons = buttons] {
+      if (item == nullptr) return;
+      const CView* line = NodeView(item);
+      const CView* panel = NodeView(FindNodeByOwnId(gQuickPicksRoot, kQuickPicksFavourites));
+      int32_t x = line->GetScreenX() + line->GetWidth() / 2;
+      int32_t y = line->GetScreenY() + 10;
+      if (place == kLineEnd) x = line->GetScreenX() + line->GetWidth() - 8;
+      if (place == kFavouritesPanel) {
+        x = panel->GetScreenX() + panel->GetWidth() / 2;
+        y = panel->GetScreenY() + panel->GetHeight() - 20;
+      }
+      if (place == kTreeBelow) y += 120;
+      pointer_.Set(x, y, buttons);
+    });
+  }
+  steps.push_back([&] { after = gQuickPickCount; });
+  RunSetup(steps);
+  EXPECT_EQ(after, GetParam().adds ? before + 1 : before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Favourites, TreeGestures, testing::ValuesIn(kTreeGestures),
+                         [](const testing::TestParamInfo<TREE_GESTURE>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 
@@ -348,6 +403,76 @@ TEST_F(Favourites, DeleteRemovesTheFocusedFavouriteAndF4GoesToItsSetting) {
   EXPECT_EQ(shown_after, before.size() - 1);
   EXPECT_TRUE(next_focused);
   EXPECT_TRUE(went);
+}
+
+}  // namespace
+
+namespace {
+
+// A driver's form set that comes during setup has the pages and the tree map built again from
+// the engine's new tables: the favourites are listed beside the tree as before, and each row of
+// a control among them is ticked.
+TEST_F(Favourites, AFormSetParsedDuringSetupKeepsTheFavouritesShownAndTicked) {
+  constexpr EFI_GUID kLateFormSet = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
+  constexpr EFI_GUID kLateList = {0x55555555, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
+  constexpr EFI_STRING_ID kLateTitle = 2;
+  size_t listed = 0;
+  size_t shown = 0;
+  std::vector<bool> ticked;
+  std::vector<bool> expected;
+  RunSetup({[&] {
+              IfrPackageBuilder b;
+              b.FormSet(kLateFormSet, kLateTitle, kLateTitle);
+              b.Form(1, kLateTitle).Subtitle(kLateTitle).End();
+              b.End();
+              STRING_PACKAGE strings;
+              strings.language = "en-US";
+              strings.strings = {{kLateTitle, u"Late driver"}};
+              const std::vector<uint8_t> list =
+                  BuildPackageList(kLateList, {BuildStringPackage(strings), b.Build()});
+              EFI_HII_HANDLE handle = nullptr;
+              ASSERT_EQ(gHiiDatabase->new_package_list(
+                            gHiiDatabase,
+                            reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list.data()),
+                            nullptr, &handle),
+                        EFI_SUCCESS);
+            },
+            [] {}, [&] { Press(SCAN_F3); },
+            [&] {
+              listed = gQuickPickCount;
+              shown = ShownFavourites().size();
+              for (ITEM_NODE* button :
+                   Children(FindNodeByOwnId(gQuickPicksRoot, kQuickPicksPageButtons))) {
+                if (static_cast<TAB_DATA*>(button->record->data)->form_id == kTuningForm) {
+                  Activate(button->record);
+                }
+              }
+              ITEM_NODE* tree = FindVisibleSetupTreePage();
+              ASSERT_NE(tree, nullptr);
+              ASSERT_EQ(tree->record->form_id, kTuningForm);
+              for (ITEM_NODE* item : Children(tree)) {
+                PAGE_RECORD* page = nullptr;
+                ASSERT_EQ(GetPageRecord(ControlOf(item)->page_index, &page), EFI_SUCCESS);
+                const QPICK_ENTRY entry = QuickPickOf(*page, *ControlOf(item));
+                expected.push_back(std::any_of(
+                    gQuickPicks, gQuickPicks + gQuickPickCount, [&](const QPICK_ENTRY& other) {
+                      return std::memcmp(&other, &entry, sizeof(entry)) == 0;
+                    }));
+                ticked.push_back(static_cast<CTreeNodeContainer*>(item->widget)->IsMarked());
+              }
+              // Adding an unticked row ticks it.
+              const auto first_new = std::find(expected.begin(), expected.end(), false);
+              ASSERT_NE(first_new, expected.end());
+              ITEM_NODE* item = Children(tree)[first_new - expected.begin()];
+              Activate(item->record);
+              *first_new = true;
+              ticked[first_new - expected.begin()] =
+                  static_cast<CTreeNodeContainer*>(item->widget)->IsMarked();
+            }});
+  EXPECT_GT(listed, 0u);
+  EXPECT_EQ(shown, listed);
+  EXPECT_EQ(ticked, expected);
+  EXPECT_THAT(expected, Contains(true));
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 than Enter, then saved with F10 and Ok: after the reset the board's "Setup" variable in the
 machine's NVRAM holds what was typed. The base clock's box shows 100 when it is typed into, so the
 typed digits must replace it; the first voltage's box is empty; the serial port's address is
-typed in the hexadecimal its box shows.
+typed in the hexadecimal its box shows. The Boot page's device class order is chosen the same way:
+the class picked from its list by Enter comes first.
 
 FOYER_VM_STATE keeps the machine's folder, and with it every screenshot, for a look."""
 
@@ -29,6 +30,11 @@ FIRST_RAIL_OFFSET = 26
 RAIL_BYTES = 16
 # The serial port's I/O address (16 bits), which its box shows and takes in hexadecimal.
 SERIAL_ADDRESS_OFFSET = 5
+# The order of the boot device classes, one byte a class: hard drive 1, CD/DVD 2, USB 3, network 4.
+CLASS_ORDER_OFFSET = 13
+CLASSES = 4
+# The Boot page's rows above the class order that the focus stops on.
+ROWS_ABOVE_CLASS_ORDER = 9
 
 # The firmware's variable store: after the volume header, records of a 60-byte header (start
 # mark, state, attributes, ..., name size at 36, data size at 40, GUID at 44), the UTF-16 name
@@ -96,6 +102,18 @@ class TypedValues(unittest.TestCase):
             self.assertEqual(struct.unpack_from("<H", setup, BCLK_OFFSET)[0], 105)
             rail = setup[FIRST_RAIL_OFFSET:FIRST_RAIL_OFFSET + RAIL_BYTES]
             self.assertEqual(rail.decode("utf-16-le").rstrip("\0"), "1.25")
+
+    def test_the_device_class_chosen_from_the_order_comes_first_and_is_stored(self):
+        with ui.started_machine(FIRMWARE_DIR, self._testMethodName) as (screen, vm):
+            screen.enter_setup()
+            screen.press("right", "right", "right", "right")
+            screen.press(*["down"] * ROWS_ABOVE_CLASS_ORDER)
+            # Enter opens the classes in their order; the third, USB, is chosen.
+            screen.press("ret")
+            screen.press("down", "down", "ret")
+            setup = self.save_and_read_setup(screen, vm)
+            self.assertEqual(list(setup[CLASS_ORDER_OFFSET:CLASS_ORDER_OFFSET + CLASSES]),
+                             [3, 1, 2, 4])
 
 
 if __name__ == "__main__":
