@@ -796,6 +796,8 @@ void RefreshSharedWindows() {
     if (tree != nullptr && tree->widget != nullptr) RefreshNodeValues(tree);
   }
   RefreshSetupTrees();
+  // The focused row's help stays where it is, so it is read again in the language now in use.
+  RefreshControlHelp();
 }
 
 void RefreshCurrentPage() {

@@ -21,6 +21,8 @@ inline constexpr uint32_t kLabel = 0xFFD5DCE6;  // prompts: a shade below the va
 inline constexpr uint32_t kDisabledText = 0xFF6E7683;
 inline constexpr uint32_t kFocusRow = 0xFF1B3350;
 inline constexpr uint32_t kHoverRow = 0xFF152840;
+// A setup row under the pointer: a shade above the panel, well short of the focused row's fill.
+inline constexpr uint32_t kRowHover = 0xFF162239;
 inline constexpr uint32_t kWarning = 0xFFFFB347;
 inline constexpr uint32_t kDimmer = 0xC0000000;  // behind a modal dialog
 inline constexpr uint32_t kTransparent = 0x00000000;

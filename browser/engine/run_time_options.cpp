@@ -248,7 +248,8 @@ struct OWN_COPY {
 };
 std::vector<OWN_COPY> gOwnCopies;
 
-// The engine's own copy of a string of the control's package; 0 when it has none.
+// The engine's own copy of a string of the control's package, in each language of the list;
+// 0 when it has none.
 EFI_STRING_ID CopyToOwnPackage(EFI_HII_HANDLE handle, EFI_STRING_ID token) {
   const PoolPtr<CHAR16> text(GetHiiString(handle, token, nullptr));
   if (text == nullptr) return 0;
@@ -266,6 +267,13 @@ EFI_STRING_ID CopyToOwnPackage(EFI_HII_HANDLE handle, EFI_STRING_ID token) {
   }
   const EFI_STRING_ID copied = AddOrUpdateString(kEngineOwnPackage, text.get());
   if (copied == kStringWriteFailed) return 0;
+  // Each language takes the package's own words, so that the copy follows a change of language.
+  for (UINTN i = 0; i < gLanguageCount; ++i) {
+    const PoolPtr<CHAR16> translated(GetHiiString(handle, token, gLanguageList[i].code));
+    if (translated != nullptr) {
+      HiiSetStringForLanguage(kEngineOwnPackage, copied, gLanguageList[i].code, translated.get());
+    }
+  }
   if (earlier != nullptr) {
     earlier->copied = copied;
   } else {

@@ -35,6 +35,13 @@ constexpr uint32_t View(uint32_t own) { return 4096 + own - kFrameRoot; }
 constexpr uint32_t kClockBox = 28680;
 constexpr uint32_t kClock = 28681;
 constexpr uint16_t kImageClockButton = 781;
+// The clock's box reaches below the top bar, its weekday last: the rule runs under the clock,
+// above the tabs, so that it crosses no text.
+constexpr int32_t kClockX = 18;
+constexpr int32_t kClockY = 43;
+constexpr int32_t kClockWidth = 170;
+constexpr int32_t kClockHeight = 36;
+constexpr int32_t kTopRuleY = kClockY + kClockHeight;
 constexpr uint32_t kTopRule = 28682;
 constexpr uint32_t kTopDivider = 28683;
 constexpr uint32_t kButtonRow = 28684;
@@ -203,16 +210,16 @@ const LAYOUT_ROW kAdvancedFrameLayout[] = {
     BOX(View(kFrameTopBar), 0, 0, 1024, frame::kTopBarHeight),
     R(View(kFrameTopBar), kAttrBackgroundColor, kPanel),
     LayoutViewEnd(View(kFrameTopBar)),
-    BOX(View(kClockBox), 18, 43, 170, 36),
+    BOX(View(kClockBox), kClockX, kClockY, kClockWidth, kClockHeight),
     LayoutViewEnd(View(kClockBox)),
-    BOX(View(kClock), 0, 0, 170, 36),
+    BOX(View(kClock), 0, 0, kClockWidth, kClockHeight),
     TEXT(View(kClock), kTextBody, kValue),
     R(View(kClock), kAttrTextColorFocused, kAccent),
     R(View(kClock), kAttrTextColorHover, kAccent),
     R(View(kClock), uint32_t{kAttrIconIdFirst} + kIconNormal, kImageClockButton),
     R(View(kClock), uint32_t{kAttrIconIdFirst} + kIconFocused, kImageClockButton),
     LayoutViewEnd(View(kClock)),
-    BOX(View(kTopRule), 0, frame::kTopBarHeight - 1, 1024, 1),
+    BOX(View(kTopRule), 0, kTopRuleY, 1024, 1),
     R(View(kTopRule), kAttrBackgroundColor, kHairline),
     LayoutViewEnd(View(kTopRule)),
     BOX(View(kTopDivider), 198, 46, 1, 20),

@@ -170,6 +170,8 @@ void AddSetupControlRow(ITEM_NODE* body, const PAGE_RECORD* page, CONTROL_RECORD
 EFI_STATUS OnPageBackButton(ITEM_RECORD* record, INTN argument);
 // With flag 0 shows the control's help in the help line and remembers its keys in the page.
 void ShowControlHelp(ITEM_RECORD* row, UINTN flag);
+// Shows the help line's text again, in the language now in use.
+void RefreshControlHelp();
 // The widget of the page's remembered control, or null.
 class CWidget;
 CWidget* FindFocusItemWidget(ITEM_NODE* page_node);

@@ -520,21 +520,24 @@ const CONTROL_RECORD* RowControl(const ITEM_NODE* row) {
 }
 }  // namespace
 
-void ShowControlHelp(ITEM_RECORD* row, UINTN flag) {
+namespace {
+// The help that the help line shows, kept by its string so that another language can show it
+// again; a handle that is not live is no help.
+struct SHOWN_HELP {
+  uint64_t hii_handle;
+  EFI_STRING_ID token;
+};
+SHOWN_HELP gShownHelp = {};
+
+void ShowHelpLine(const SHOWN_HELP& shown_help) {
   ITEM_NODE* help = FindNodeByOwnId(gMainPagesRoot, kFrameHelpLine);
   if (help == nullptr || help->widget == nullptr) return;
-  CHAR16* text = nullptr;
-  if (flag == 0 && row != nullptr && row != kNoRecord && row->data != nullptr) {
-    const auto* control = static_cast<const CONTROL_RECORD*>(row->data);
-    if (control->help_token != 0 && control->help_token != 0xFFFF) {
-      text = GetHiiString(reinterpret_cast<EFI_HII_HANDLE>(control->hii_handle),
-                          control->help_token, nullptr);
-    }
-    if (gCurrentPageNode != nullptr) {
-      const uint16_t page = gCurrentPageNode->record->page_number;
-      if (page < kRememberedPages) gRememberedFocus[page] = ControlFocusKeys(control);
-    }
-  }
+  gShownHelp = shown_help;
+  const bool live =
+      shown_help.hii_handle != kFormSetAbsent && shown_help.hii_handle != kFormSetWithdrawn;
+  CHAR16* text = live ? GetHiiString(reinterpret_cast<EFI_HII_HANDLE>(shown_help.hii_handle),
+                                     shown_help.token, nullptr)
+                      : nullptr;
   static constexpr CHAR16 kEmpty[] = u"";
   const CHAR16* shown = text != nullptr ? text : kEmpty;
   UINTN size = 0;
@@ -543,6 +546,24 @@ void ShowControlHelp(ITEM_RECORD* row, UINTN flag) {
   help->widget->SetValue(shown, (size + 1) * sizeof(CHAR16));
   FreePoolBuffer(text);
 }
+}  // namespace
+
+void ShowControlHelp(ITEM_RECORD* row, UINTN flag) {
+  SHOWN_HELP help = {};
+  if (flag == 0 && row != nullptr && row != kNoRecord && row->data != nullptr) {
+    const auto* control = static_cast<const CONTROL_RECORD*>(row->data);
+    if (control->help_token != 0 && control->help_token != 0xFFFF) {
+      help = {control->hii_handle, control->help_token};
+    }
+    if (gCurrentPageNode != nullptr) {
+      const uint16_t page = gCurrentPageNode->record->page_number;
+      if (page < kRememberedPages) gRememberedFocus[page] = ControlFocusKeys(control);
+    }
+  }
+  ShowHelpLine(help);
+}
+
+void RefreshControlHelp() { ShowHelpLine(gShownHelp); }
 
 CWidget* FindFocusItemWidget(ITEM_NODE* page_node) {
   if (page_node == nullptr) return nullptr;

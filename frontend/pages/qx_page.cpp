@@ -466,7 +466,8 @@ const LAYOUT_ROW kQxLayout[] = {
           kQxBootCollapsed.boot_height),
     LABEL(View(kBootTitle), kPadding, kRhythm, 150, kTitleLine, kTextTitle, kAccent),
     LABEL(View(kBootHint), kPadding, 5 * kRhythm, 250, kLine, kTextSmall, kHint),
-    QX_BUTTON(View(kSwitchAll), 168, kRhythm + 4, 96, 24),
+    // Wide enough for its longest translation, and still clear of the panel's right edge.
+    QX_BUTTON(View(kSwitchAll), 168, kRhythm + 4, 120, 24),
     BOX(kViewBootList, 4, 66, kBootItemWidth, kQxBootCollapsed.list_height),
     R(kViewBootList, kAttrOrientation, kDragListOrientationVertical),
     R(kViewBootList, kAttrLayoutStart, 0),

@@ -503,8 +503,29 @@ struct NUMBERED_PROMPT {
 };
 std::vector<NUMBERED_PROMPT> gNumberedPrompts;
 
-EFI_STRING_ID NumberedPrompt(EFI_HII_HANDLE handle, EFI_STRING_ID template_token, UINTN number,
-                             const CHAR16* text) {
+constexpr UINTN kNumberedPromptCharacters = 128;
+
+// The template's prompt in `language` (null: the one in use) with the number put in.
+void FormatNumberedPrompt(EFI_HII_HANDLE handle, EFI_STRING_ID template_token, UINTN number,
+                          const CHAR16* language, CHAR16* text) {
+  CHAR16* prompt = template_token != 0 ? GetHiiString(handle, template_token, language) : nullptr;
+  FormatNumberIntoPrompt(prompt != nullptr ? prompt : u"", number, text, kNumberedPromptCharacters);
+  if (prompt != nullptr) FreePoolBuffer(prompt);
+}
+
+// Whether the template's prompt holds the number directive; without it every entry reads alike.
+bool PromptTakesNumber(EFI_HII_HANDLE handle, EFI_STRING_ID template_token) {
+  CHAR16* prompt = template_token != 0 ? GetHiiString(handle, template_token, nullptr) : nullptr;
+  if (prompt == nullptr) return true;
+  bool number = false;
+  for (const CHAR16* c = prompt; *c != 0 && !number; ++c) number = c[0] == u'%' && c[1] == u'd';
+  FreePoolBuffer(prompt);
+  return number;
+}
+
+EFI_STRING_ID NumberedPrompt(EFI_HII_HANDLE handle, EFI_STRING_ID template_token, UINTN number) {
+  CHAR16 text[kNumberedPromptCharacters];
+  FormatNumberedPrompt(handle, template_token, number, nullptr, text);
   NUMBERED_PROMPT* earlier = nullptr;
   for (NUMBERED_PROMPT& prompt : gNumberedPrompts) {
     if (prompt.handle == handle && prompt.template_token == template_token &&
@@ -521,6 +542,12 @@ EFI_STRING_ID NumberedPrompt(EFI_HII_HANDLE handle, EFI_STRING_ID template_token
   }
   const EFI_STRING_ID made = AddOrUpdateString(handle, text);
   if (made == kStringWriteFailed) return made;
+  // Each language holds its own words under the one token, so that the prompt follows a change
+  // of the language.
+  for (UINTN i = 0; i < gLanguageCount; ++i) {
+    FormatNumberedPrompt(handle, template_token, number, gLanguageList[i].code, text);
+    HiiSetStringForLanguage(handle, made, gLanguageList[i].code, text);
+  }
   if (earlier != nullptr) {
     earlier->token = made;
   } else {
@@ -530,14 +557,11 @@ EFI_STRING_ID NumberedPrompt(EFI_HII_HANDLE handle, EFI_STRING_ID template_token
 }
 
 // The one-of clone's prompt: the template's prompt with its one number, entered as a new string.
+// A prompt without a number stays the template's own string.
 void NumberClonePrompt(CONTROL_RECORD* clone, UINTN number) {
   const EFI_STRING_ID token = GetPromptToken(QuestionOp(clone));
-  CHAR16* prompt = token != 0 ? GetHiiString(HandleOf(clone), token, nullptr) : nullptr;
-  CHAR16 text[128];
-  FormatNumberIntoPrompt(prompt != nullptr ? prompt : u"", number, text,
-                         sizeof(text) / sizeof(text[0]));
-  if (prompt != nullptr) FreePoolBuffer(prompt);
-  const EFI_STRING_ID made = NumberedPrompt(HandleOf(clone), token, number, text);
+  if (!PromptTakesNumber(HandleOf(clone), token)) return;
+  const EFI_STRING_ID made = NumberedPrompt(HandleOf(clone), token, number);
   if (made == kStringWriteFailed) return;
   uint8_t* op = reinterpret_cast<uint8_t*>(clone->question_opcode);
   std::memcpy(op + 2 + offsetof(EFI_IFR_STATEMENT_HEADER, prompt), &made, sizeof(made));

@@ -29,7 +29,7 @@ constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
              R(view, kAttrLeftMargin, kTitleX), R(view, kAttrTopMargin, kFieldY),                  \
              R(view, kAttrHorizontalSpacing, kValueX - kTitleX - kTitleWidth),                     \
              R(view, kAttrBackgroundColor, kTransparent),                                          \
-             R(view, kAttrBackgroundFocused, kFocusRow), R(view, kAttrBackgroundHover, kHoverRow), \
+             R(view, kAttrBackgroundFocused, kFocusRow), R(view, kAttrBackgroundHover, kRowHover), \
              R(view, kAttrBackgroundHoverFocused, kFocusRow))
 
 // A title on the left of its row.
@@ -81,12 +81,13 @@ constexpr LAYOUT_ROW R(uint32_t view, uint32_t key, uint32_t value) {
              R(view, uint32_t{kAttrFillColorFirst} + kRoleDisabled, kPanel) __VA_OPT__(, )         \
                  __VA_ARGS__)
 
-// A value that is only read: plain text where the boxed values stand.
-#define READ_ONLY_VALUE_BLOCK(view)                                                          \
-  VIEW_BLOCK(view, R(view, kAttrX, kValueX + kRhythm), R(view, kAttrY, kFieldY),             \
-             R(view, kAttrWidth, kValueWidth - kRhythm), R(view, kAttrHeight, kFieldHeight), \
-             R(view, kAttrTextSize, kTextBody), R(view, kAttrForegroundColor, kHint),        \
-             R(view, kAttrTextColorDisabled, kDisabledText))
+// A value that is only read: plain text where the boxed values stand, centred on the row's
+// line as the titles are.
+#define READ_ONLY_VALUE_BLOCK(view)                                                   \
+  VIEW_BLOCK(view, R(view, kAttrX, kValueX), R(view, kAttrY, kFieldY),                \
+             R(view, kAttrWidth, kValueWidth), R(view, kAttrHeight, kFieldHeight),    \
+             R(view, kAttrTextSize, kTextBody), R(view, kAttrForegroundColor, kHint), \
+             R(view, kAttrTextColorDisabled, kDisabledText), R(view, kAttrVerticalAlignment, 1))
 
 // A heading across the row.
 #define HEADING_BLOCK(view, colour, size)                                                      \
@@ -177,8 +178,9 @@ const LAYOUT_ROW kSetupPageLayout[] = {
                 R(kStyleOrderValue, kAttrDrawFill, 1),
                 R(kStyleOrderValue, kAttrVerticalAlignment, 1)),
     VALUE_BLOCK(kStylePasswordValue, kDisabledText),
-    VALUE_BLOCK(kStyleDateValue, kDisabledText),
-    VALUE_BLOCK(kStyleTimeValue, kDisabledText),
+    // Dates and times draw no box: their fields start where the read-only values do.
+    VALUE_BLOCK(kStyleDateValue, kDisabledText, R(kStyleDateValue, kAttrDisplayX, 0)),
+    VALUE_BLOCK(kStyleTimeValue, kDisabledText, R(kStyleTimeValue, kAttrDisplayX, 0)),
     // A typed number or text is kept as soon as the focus leaves its box, and the first key of
     // an edit replaces the old value: what the box shows is what is stored.
     VALUE_BLOCK(kStyleEditValue, kDisabledText, R(kStyleEditValue, kAttrCommitOnLeave, 1)),

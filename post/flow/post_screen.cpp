@@ -164,6 +164,16 @@ void ShowQuietBootLogo() {
   if (gPostProgressBar->enabled != 0) gPostManagerInterface.step_post_progress_bar();
 }
 
+// The first lines of the text POST screen: the sign-on line and the keys that POST takes. They go
+// into the message window before it is placed, so they show below the POST image at once, or
+// when Tab leaves the logo.
+void ShowStartUpMessages() {
+  const PoolPtr<CHAR16> sign_on(BuildSignOnText());
+  if (sign_on != nullptr) gPostManagerInterface.print_post_message(sign_on.get());
+  const PoolPtr<CHAR16> keys(GetHiiString(gEngineHiiHandle, kStrPostKeys, nullptr));
+  if (keys != nullptr) gPostManagerInterface.print_post_message(keys.get());
+}
+
 void ClearConsole() {
   EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* out = ConsoleOut();
   out->enable_cursor(out, false);
@@ -232,8 +242,7 @@ void SetUpPostScreen() {
   LoadPlatformLanguages();
   ReadQuietBoot();
   FitTextGeometryToConsole();
-  // The sign-on line is built as the board's section asks, but this screen has no place for it.
-  FreePoolBuffer(BuildSignOnText());
+  ShowStartUpMessages();
   const bool logo = HasGraphicsScreen() && gQuietBoot != 0;
   if (logo) ShowQuietBootLogo();
   if (ConsoleOut() == nullptr) return;

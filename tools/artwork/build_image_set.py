@@ -221,10 +221,13 @@ def build(table_path, svg_dir, image_set, output, rsvg, png_dir):
 
 LOGO_TEMPLATE = "logo"
 LOGO_SIZE = (640, 240)
+# The text POST screen's image: the logo small, above the messages, five text rows high.
+POST_IMAGE_SIZE = (256, 96)
 
 
-def build_logo(table_path, svg_dir, output, rsvg):
-    """The POST logo: the logo template as a 24-bit BMP, the format POST decodes."""
+def build_logo(table_path, svg_dir, output, rsvg, size=LOGO_SIZE):
+    """The POST logo: the logo template as a 24-bit BMP, the format POST decodes, drawn at its
+    own size and then scaled to `size`."""
     from PIL import Image  # only the logo needs it
 
     theme, templates, _ = read_table(table_path)
@@ -239,7 +242,10 @@ def build_logo(table_path, svg_dir, output, rsvg):
         png_path = os.path.join(work, "logo.png")
         with open(png_path, "wb") as out:
             out.write(png)
-        Image.open(png_path).convert("RGB").save(output, format="BMP")
+        image = Image.open(png_path).convert("RGB")
+        if size != LOGO_SIZE:
+            image = image.resize(size, Image.LANCZOS)
+        image.save(output, format="BMP")
 
 
 def main():
@@ -249,6 +255,8 @@ def main():
     parser.add_argument("--image-set", help="the image set's GUID")
     parser.add_argument("--output", help="the archive to write")
     parser.add_argument("--logo", help="write the POST logo as a BMP here instead")
+    parser.add_argument("--post-image", action="store_true",
+                        help="with --logo: the text POST screen's small image instead")
     parser.add_argument("--rsvg", default="rsvg-convert")
     parser.add_argument("--png-dir", help="also write each image as <id>.png here")
     arguments = parser.parse_args()
@@ -256,7 +264,8 @@ def main():
         os.makedirs(arguments.png_dir, exist_ok=True)
     try:
         if arguments.logo:
-            build_logo(arguments.table, arguments.svg_dir, arguments.logo, arguments.rsvg)
+            build_logo(arguments.table, arguments.svg_dir, arguments.logo, arguments.rsvg,
+                       POST_IMAGE_SIZE if arguments.post_image else LOGO_SIZE)
             return
         if not arguments.image_set or not arguments.output:
             parser.error("--image-set and --output are needed for the image set")

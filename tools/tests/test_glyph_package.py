@@ -1,5 +1,5 @@
-"""The wide-glyph package builder: the double-width characters of the texts, each once, as wide
-glyphs of a simple-font package that the HII database can read."""
+"""The glyph package builder: the double-width characters of the texts, each once, as wide glyphs
+of a simple-font package that the HII database can read, and the Cyrillic letters as narrow ones."""
 
 import os
 import struct
@@ -12,6 +12,7 @@ TOOLS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILDER = os.path.join(TOOLS, "image", "make_glyph_package.py")
 FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 WIDE_GLYPH_BYTES = 44
+NARROW_GLYPH_BYTES = 22
 GLYPH_ROWS = 19
 
 
@@ -29,37 +30,48 @@ def build(*texts):
             return file.read()
 
 
-def wide_glyphs(package_list):
-    """{character: (left columns, right columns)}, checking every length on the way."""
+def glyphs(package_list):
+    """({character: columns} of the narrow glyphs, {character: (left columns, right columns)} of
+    the wide ones), checking every length on the way."""
     (list_length,) = struct.unpack_from("<I", package_list, 16)
     assert list_length == len(package_list)
     (header,) = struct.unpack_from("<I", package_list, 20)
     length, package_type = header & 0xFFFFFF, header >> 24
     assert package_type == 0x07
     narrow, wide = struct.unpack_from("<HH", package_list, 24)
-    assert narrow == 0 and length == 8 + wide * WIDE_GLYPH_BYTES
+    assert length == 8 + narrow * NARROW_GLYPH_BYTES + wide * WIDE_GLYPH_BYTES
     assert package_list[20 + length:] == struct.pack("<I", 4 | (0xDF << 24))
-    glyphs = {}
+    narrow_glyphs = {}
+    for index in range(narrow):
+        at = 28 + index * NARROW_GLYPH_BYTES
+        weight, attributes = struct.unpack_from("<HB", package_list, at)
+        assert attributes == 0
+        narrow_glyphs[chr(weight)] = package_list[at + 3:at + 3 + GLYPH_ROWS]
+    wide_glyphs = {}
     for index in range(wide):
-        at = 28 + index * WIDE_GLYPH_BYTES
+        at = 28 + narrow * NARROW_GLYPH_BYTES + index * WIDE_GLYPH_BYTES
         weight, attributes = struct.unpack_from("<HB", package_list, at)
         assert attributes == 0x02
         left = package_list[at + 3:at + 3 + GLYPH_ROWS]
         right = package_list[at + 3 + GLYPH_ROWS:at + 3 + 2 * GLYPH_ROWS]
-        glyphs[chr(weight)] = (left, right)
-    return glyphs
+        wide_glyphs[chr(weight)] = (left, right)
+    return narrow_glyphs, wide_glyphs
 
 
 @unittest.skipUnless(os.path.exists(FONT), "the TrueType face is not installed")
 class GlyphPackage(unittest.TestCase):
     def test_each_double_width_character_gets_one_inked_glyph(self):
-        glyphs = wide_glyphs(build('Title = "启动菜单：Boot"\n', 'Title = "起動 부팅 启动"\n'))
-        self.assertEqual(sorted(glyphs), sorted("启动菜单：起動부팅"))
-        for left, right in glyphs.values():
+        _, wide = glyphs(build('Title = "启动菜单：Boot"\n', 'Title = "起動 부팅 启动"\n'))
+        self.assertEqual(sorted(wide), sorted("启动菜单：起動부팅"))
+        for left, right in wide.values():
             self.assertTrue(any(left) or any(right))
 
-    def test_narrow_texts_give_an_empty_package(self):
-        self.assertEqual(wide_glyphs(build('Name = "Démarrage ↑↓ Загрузка"\n')), {})
+    def test_cyrillic_letters_get_narrow_glyphs_and_latin_ones_none(self):
+        narrow, wide = glyphs(build('Name = "Démarrage ↑↓ Загрузка — меню"\n'))
+        self.assertEqual(wide, {})
+        self.assertEqual(sorted(narrow), sorted(set("Загрузкаменю—")))
+        for columns in narrow.values():
+            self.assertTrue(any(columns))
 
 
 if __name__ == "__main__":

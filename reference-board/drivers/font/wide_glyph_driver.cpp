@@ -1,6 +1,8 @@
 // The board's wide-glyph driver: adds to the firmware's font a 16 x 19 glyph for each Chinese,
-// Japanese and Korean character that the product's text screens show. The firmware's own font has
-// narrow glyphs only, so without these such a character would be drawn as a blank cell.
+// Japanese and Korean character that the product's text screens show, and an 8 x 19 one for each
+// of their Cyrillic and Greek letters, dashes and quotation marks. The firmware's own font has
+// narrow glyphs for Latin text only, so without these such a character would be drawn as a blank
+// cell.
 #include <cstddef>
 #include <cstdint>
 
@@ -11,30 +13,36 @@
 #include "uefi/hii_package.h"
 #include "uefi/system_table.h"
 
-// The package list that the build rendered: one simple-font package of wide glyphs.
+// The package list that the build rendered: one simple-font package, narrow glyphs first.
 extern const uint8_t gWideGlyphPackageList[];
 extern const size_t gWideGlyphPackageListSize;
 
 namespace {
 
 // The simple-font package's header: the package header, then the two glyph counts.
-constexpr size_t kWideGlyphCountOffset =
-    sizeof(EFI_HII_PACKAGE_LIST_HEADER) + sizeof(EFI_HII_PACKAGE_HEADER) + sizeof(uint16_t);
-
+constexpr size_t kNarrowGlyphCountOffset =
+    sizeof(EFI_HII_PACKAGE_LIST_HEADER) + sizeof(EFI_HII_PACKAGE_HEADER);
+constexpr size_t kWideGlyphCountOffset = kNarrowGlyphCountOffset + sizeof(uint16_t);
 constexpr size_t kFirstGlyphOffset = kWideGlyphCountOffset + sizeof(uint16_t);
+constexpr size_t kNarrowGlyphSize = 22;  // character, attributes, 19 rows of 8 pixels
 
 uint16_t ReadLe16(size_t offset) {
   return static_cast<uint16_t>(gWideGlyphPackageList[offset] |
                                (gWideGlyphPackageList[offset + 1] << 8));
 }
 
+uint16_t NarrowGlyphCount() {
+  if (gWideGlyphPackageListSize < kFirstGlyphOffset) return 0;
+  return ReadLe16(kNarrowGlyphCountOffset);
+}
+
 uint16_t WideGlyphCount() {
-  if (gWideGlyphPackageListSize < kWideGlyphCountOffset + sizeof(uint16_t)) return 0;
+  if (gWideGlyphPackageListSize < kFirstGlyphOffset) return 0;
   return ReadLe16(kWideGlyphCountOffset);
 }
 
-// The width in pixels that the firmware's font now gives the first of the added characters, so
-// that the log shows whether the font took them as wide.
+// The width in pixels that the firmware's font now gives the first of the added wide characters,
+// so that the log shows whether the font took them as wide.
 void LogFirstGlyphWidth(EFI_BOOT_SERVICES* boot_services) {
   EFI_HII_FONT_PROTOCOL* font = nullptr;
   if (WideGlyphCount() == 0 ||
@@ -42,7 +50,9 @@ void LogFirstGlyphWidth(EFI_BOOT_SERVICES* boot_services) {
                                                reinterpret_cast<void**>(&font)))) {
     return;
   }
-  const CHAR16 character = ReadLe16(kFirstGlyphOffset);
+  const size_t first_wide = kFirstGlyphOffset + size_t{NarrowGlyphCount()} * kNarrowGlyphSize;
+  if (gWideGlyphPackageListSize < first_wide + sizeof(uint16_t)) return;
+  const CHAR16 character = ReadLe16(first_wide);
   EFI_IMAGE_OUTPUT* image = nullptr;
   const EFI_STATUS status = font->get_glyph(font, character, nullptr, &image, nullptr);
   if (EFI_ERROR(status) || image == nullptr) {
@@ -82,5 +92,6 @@ extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system
   }
   BoardLog("font: %u wide glyphs added", static_cast<unsigned>(WideGlyphCount()));
   LogFirstGlyphWidth(boot_services);
+  BoardLog("font: %u narrow glyphs added", static_cast<unsigned>(NarrowGlyphCount()));
   return EFI_SUCCESS;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -13,9 +14,12 @@
 #include "browser/engine/boot_option_tables.h"
 #include "browser/engine/condition_lookup.h"
 #include "browser/engine/front_end_services.h"
+#include "browser/engine/hii_protocols.h"
 #include "browser/engine/hii_string.h"
+#include "browser/engine/ifr_accessors.h"
 #include "browser/engine/language_list.h"
 #include "browser/engine/registration_state.h"
+#include "browser/engine/run_time_options.h"
 #include "browser/engine/setup_data.h"
 #include "browser/lib/pool.h"
 #include "browser/variables/defaults_caches.h"
@@ -118,6 +122,7 @@ class SetupPages : public FormsFixture {
     french.language = "fr-FR";
     french.strings = {{kFormSetTitle, u"Matériel"},
                       {kModePrompt, u"Mode de régulation"},
+                      {kModeHelp, u"Comment les ventilateurs suivent la température."},
                       {kOff, u"Arrêt"},
                       {kOn, u"Marche"}};
     return {french};
@@ -853,6 +858,85 @@ TEST_F(SetupPages, AnotherLanguageIsWrittenAtOnceAndThePagesFollowIt) {
   EXPECT_STREQ(gPlatformLanguage, "fr-FR");
   gLanguageList = nullptr;
   gLanguageCount = 0;
+}
+
+// The language row: its texts are copied into the engine's own package, and the help line stays
+// on the focused row while the language changes under it.
+class LanguageRow : public SetupPages {
+ protected:
+  void SetUp() override {
+    SetupPages::SetUp();
+    // The row as the language list has it: 16-bit options on its own page.
+    IfrPackageBuilder b;
+    b.FormSet(kFormSetGuid, 10, 11).VarStore(kStoreGuid, kStore, 16, "Cfg");
+    b.Form(kRootForm, kTitle);
+    b.End();
+    b.Form(kMainForm, kTitle);
+    b.OneOf({.prompt = kModePrompt, .help = kModeHelp, .id = kMode, .var_store_id = kStore},
+            EFI_IFR_NUMERIC_SIZE_2)
+        .Option(kOff, 0, EFI_IFR_TYPE_NUM_SIZE_16, 0)
+        .End();
+    b.End();
+    b.End();
+    Parse(b.Build());
+    gLanguageList = languages_;
+    gLanguageCount = 2;
+  }
+  void TearDown() override {
+    gLanguageList = nullptr;
+    gLanguageCount = 0;
+    SetupPages::TearDown();
+  }
+  std::u16string Text(EFI_STRING_ID token, const CHAR16* language) {
+    CHAR16* text = GetHiiString(gEngineHiiHandle, token, language);
+    const std::u16string copy = text != nullptr ? std::u16string(text) : u"(none)";
+    FreePoolBuffer(text);
+    return copy;
+  }
+
+ private:
+  inline static char english_ascii_[] = "en-US";
+  inline static CHAR16 english_[] = u"en-US";
+  inline static char french_ascii_[] = "fr-FR";
+  inline static CHAR16 french_[] = u"fr-FR";
+  inline static LANGUAGE_ENTRY languages_[] = {{english_ascii_, english_, nullptr, 0},
+                                               {french_ascii_, french_, nullptr, 0}};
+};
+
+TEST_F(LanguageRow, TheEnginesCopiesOfItsPromptAndHelpKeepEveryLanguage) {
+  ShowMainPage();
+  // The engine's own package: a string a language, in a package list of its own.
+  STRING_PACKAGE english{"en-US", 0, {{1, u"English"}}};
+  STRING_PACKAGE french{"fr-FR", 0, {{1, u"Français"}}};
+  const std::vector<uint8_t> own =
+      BuildPackageList({0x5A1E0E02, 0x1111, 0x4222, {1, 2, 3, 4, 5, 6, 7, 8}},
+                       {BuildStringPackage(english), BuildStringPackage(french)});
+  EFI_HII_HANDLE own_handle = nullptr;
+  ASSERT_EQ(gHiiDatabase->new_package_list(
+                gHiiDatabase, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(own.data()),
+                nullptr, &own_handle),
+            EFI_SUCCESS);
+  gEngineHiiHandle = own_handle;
+  auto* control = static_cast<CONTROL_RECORD*>(RowOf(kModePrompt)->record->data);
+  ASSERT_EQ(BuildLanguageOptions(control), EFI_SUCCESS);
+  const EFI_STRING_ID prompt =
+      GetPromptToken(reinterpret_cast<const uint8_t*>(control->question_opcode));
+  EXPECT_NE(prompt, kModePrompt);
+  EXPECT_EQ(Text(prompt, u"en-US"), u"Mode");
+  EXPECT_EQ(Text(prompt, u"fr-FR"), u"Mode de régulation");
+  EXPECT_EQ(Text(control->help_token, u"fr-FR"),
+            u"Comment les ventilateurs suivent la température.");
+}
+
+TEST_F(LanguageRow, TheHelpLineOfTheFocusedRowFollowsTheLanguage) {
+  ShowMainPage();
+  EXPECT_THAT(stage_.ShownTexts(), testing::Contains(u"How the fans follow the temperature."));
+  std::strcpy(gPlatformLanguage, "fr-FR");
+  RefreshSharedWindows();
+  stage_.Pass();
+  EXPECT_THAT(stage_.ShownTexts(),
+              testing::Contains(u"Comment les ventilateurs suivent la température."));
+  std::strcpy(gPlatformLanguage, "en-US");
 }
 
 // The board's live readings of the tuning controls, as the tests' board gives them: Mode has a

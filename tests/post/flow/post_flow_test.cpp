@@ -96,6 +96,7 @@ void PostFlowTest::SetUp() {
                         {19, u"Enter Password"},
                         {20, u"Invalid Password"},
                         {23, u"Entering Boot Menu..."},
+                        {24, u"Press DEL or F2 to enter setup, F8 for the boot menu."},
                         {56, u"Ok"}}}});
   ASSERT_EQ(StartEngine(), EFI_SUCCESS);
 }

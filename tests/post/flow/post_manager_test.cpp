@@ -18,6 +18,8 @@ constexpr UINTN kConsoleMode100x31 = 2;
 constexpr EFI_GUID kPasswordGuid = {
     0xC811FA38, 0x42C8, 0x4579, {0xA9, 0xBB, 0x60, 0xE9, 0x4E, 0xDD, 0xFB, 0x34}};
 constexpr size_t kQuietBootByte = 80;
+// The text POST screen opens with the sign-on line and the keys of POST.
+constexpr UINTN kFirstFreeRow = 2;
 
 POST_MANAGER_PROTOCOL& Post() { return gPostManagerInterface; }
 
@@ -42,29 +44,29 @@ TEST_F(PostScreen, ANewLineMessageWrapsAtEightyColumnsAndTextInPlaceAtTheScreens
   EXPECT_EQ(gPostState, kPostTextScreen);
   const std::u16string long_a(90, u'a');
   ASSERT_EQ(Post().print_post_message(long_a.c_str()), EFI_SUCCESS);
-  EXPECT_EQ(Row(0), std::u16string(80, u'a'));
-  EXPECT_EQ(Row(1), std::u16string(10, u'a'));
+  EXPECT_EQ(Row(kFirstFreeRow), std::u16string(80, u'a'));
+  EXPECT_EQ(Row(kFirstFreeRow + 1), std::u16string(10, u'a'));
 
   const std::u16string long_b(110, u'b');
   ASSERT_EQ(Post().print_post_message_in_place(long_b.c_str(), 1), EFI_SUCCESS);
-  EXPECT_EQ(Row(2), std::u16string(100, u'b'));
-  EXPECT_EQ(Row(3), std::u16string(10, u'b'));
+  EXPECT_EQ(Row(kFirstFreeRow + 2), std::u16string(100, u'b'));
+  EXPECT_EQ(Row(kFirstFreeRow + 3), std::u16string(10, u'b'));
   EXPECT_EQ(Post().print_post_message_in_place(u"x", 2), EFI_UNSUPPORTED);
 }
 
 TEST_F(PostScreen, InPlaceTextContinuesTheLineAndAReturnAloneWritesOverIt) {
   ShowTextPostScreen(kConsoleMode80x25);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(Post().print_post_message_in_place(u"abc", 1), EFI_SUCCESS);
-  EXPECT_EQ(Row(0), u"abcabcabc");
-  EXPECT_EQ(Cursor(), std::make_pair(UINTN{9}, UINTN{0}));
+  EXPECT_EQ(Row(kFirstFreeRow), u"abcabcabc");
+  EXPECT_EQ(Cursor(), std::make_pair(UINTN{9}, kFirstFreeRow));
 
-  ASSERT_EQ(Post().set_post_cursor(0, 2), EFI_SUCCESS);
+  ASSERT_EQ(Post().set_post_cursor(0, kFirstFreeRow + 2), EFI_SUCCESS);
   ASSERT_EQ(Post().print_post_message(u"one\r\ntwo"), EFI_SUCCESS);
   ASSERT_EQ(Post().print_post_message(u"one\rtwo"), EFI_SUCCESS);
-  EXPECT_EQ(Row(2), u"one");
-  EXPECT_EQ(Row(3), u"two");
-  EXPECT_EQ(Row(4), u"two");
-  EXPECT_EQ(Cursor(), std::make_pair(UINTN{0}, UINTN{5}));
+  EXPECT_EQ(Row(kFirstFreeRow + 2), u"one");
+  EXPECT_EQ(Row(kFirstFreeRow + 3), u"two");
+  EXPECT_EQ(Row(kFirstFreeRow + 4), u"two");
+  EXPECT_EQ(Cursor(), std::make_pair(UINTN{0}, kFirstFreeRow + 5));
 }
 
 TEST_F(PostScreen, MessagesPastTheBottomScrollTheWindowUp) {
@@ -256,8 +258,16 @@ TEST_F(PostScreen, MessagesStartBelowThePostImageAndEarlierOnesMoveThere) {
   ShowTextPostScreen(kConsoleMode80x25);
   EXPECT_EQ(gPostState, kPostTextScreen);
   EXPECT_EQ(Row(5), u"early");
+  EXPECT_EQ(Row(6).rfind(u"Version ", 0), 0U);
   ASSERT_EQ(Post().print_post_message(u"later"), EFI_SUCCESS);
-  EXPECT_EQ(Row(6), u"later");
+  EXPECT_EQ(Row(5 + kFirstFreeRow + 1), u"later");
+}
+
+TEST_F(PostScreen, TheTextPostScreenOpensWithTheSignOnLineAndThePostKeys) {
+  ShowTextPostScreen(kConsoleMode80x25);
+  EXPECT_EQ(Row(0), u"Version 2.17.1246. Copyright (C) 2018 Foyer");
+  EXPECT_EQ(Row(1), u"Press DEL or F2 to enter setup, F8 for the boot menu.");
+  EXPECT_EQ(Cursor(), std::make_pair(UINTN{0}, kFirstFreeRow));
 }
 
 }  // namespace
