@@ -179,8 +179,8 @@ const LAYOUT_ROW kSetupPageLayout[] = {
                 R(kStyleOrderValue, kAttrVerticalAlignment, 1)),
     VALUE_BLOCK(kStylePasswordValue, kDisabledText),
     // Dates and times draw no box: their fields start where the read-only values do.
-    VALUE_BLOCK(kStyleDateValue, kDisabledText, R(kStyleDateValue, kAttrDisplayX, 0)),
-    VALUE_BLOCK(kStyleTimeValue, kDisabledText, R(kStyleTimeValue, kAttrDisplayX, 0)),
+    VALUE_BLOCK(kStyleDateValue, kDisabledText, R(kStyleDateValue, kAttrTextInset, 0)),
+    VALUE_BLOCK(kStyleTimeValue, kDisabledText, R(kStyleTimeValue, kAttrTextInset, 0)),
     // A typed number or text is kept as soon as the focus leaves its box, and the first key of
     // an edit replaces the old value: what the box shows is what is stored.
     VALUE_BLOCK(kStyleEditValue, kDisabledText, R(kStyleEditValue, kAttrCommitOnLeave, 1)),

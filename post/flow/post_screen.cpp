@@ -23,6 +23,7 @@
 #include "post/flow/post_hot_keys.h"
 #include "post/flow/post_message_window.h"
 #include "post/security/password_check.h"
+#include "post/string_tokens.h"
 #include "uefi/firmware_volume.h"
 #include "uefi/simple_text.h"
 
