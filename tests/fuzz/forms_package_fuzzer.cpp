@@ -1,21 +1,25 @@
-// Feeds arbitrary bytes as the forms package of a driver's package list, the way the setup takes
-// it in: the registration's export and package checks, the parse into pages and the merge, then
-// the conditions of every control (with its store expressions) and its options, as page building
-// asks for them. A package, with the registration and one pass over its controls, takes less than
-// a step's time limit.
+// Feeds arbitrary bytes as the forms package of a driver's package list, the way setup entry takes
+// it in: the board's built setup data is loaded, the registration checks and copies the package,
+// parses it into pages (or binds it to the setup data's pages when its form set is one of them),
+// merges the tables and resolves the references between forms; then the defaults and working
+// caches are built, which evaluates every default, and the conditions of every control (with its
+// store expressions) and its options are evaluated as page building asks for them. A package, with
+// the registration and one pass over its controls, takes less than a step's time limit.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "browser/engine/control_conditions.h"
 #include "browser/engine/expression_evaluator.h"
-#include "browser/engine/form_table_builders.h"
 #include "browser/engine/form_tables.h"
 #include "browser/engine/ifr_opcode.h"
-#include "browser/engine/ifr_parse.h"
 #include "browser/engine/option_list.h"
-#include "browser/engine/refresh_events.h"
 #include "browser/engine/setup_data.h"
+#include "browser/engine/setup_data_validation.h"
+#include "browser/variables/defaults_caches.h"
 #include "browser/variables/variable_cache.h"
 #include "tests/fuzz/fuzz_firmware.h"
 
@@ -26,6 +30,9 @@ constexpr size_t kPackageHeaderSize = sizeof(EFI_HII_PACKAGE_HEADER);
 constexpr size_t kPackageTypeOffset = 3;
 // A package's length is 24 bits wide.
 constexpr size_t kMaxPackage = 0xFFFFFF;
+
+// The setup data the build made for the board, as the driver's file carries it.
+std::vector<uint8_t> gBuiltSetupData;
 
 void PutLe24(uint8_t* at, size_t value) {
   at[0] = static_cast<uint8_t>(value);
@@ -61,9 +68,6 @@ void EvaluateFormMapExpressions(const CONTROL_RECORD* control) {
 }
 
 void BuildPages() {
-  std::vector<VARIABLE_CACHE_ENTRY> cache(VariableCount());
-  gVariableCache = cache.data();
-  gVariableCacheCount = cache.size();
   PAGE_RECORD* page = nullptr;
   for (UINTN index = 0; !EFI_ERROR(GetPageRecord(index, &page)); ++index) {
     for (UINTN i = 0; i < page->control_count; ++i) {
@@ -75,35 +79,37 @@ void BuildPages() {
       EvaluateFormMapExpressions(control);
     }
   }
-  for (VARIABLE_CACHE_ENTRY& value : cache) std::free(value.buffer);
-  gVariableCache = nullptr;
-  gVariableCacheCount = 0;
 }
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::ifstream file(FOYER_SETUP_DATA, std::ios::binary);
+  gBuiltSetupData.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (ValidateSetupData(ByteSpan(gBuiltSetupData)) != EFI_SUCCESS) {
+    std::fprintf(stderr, "the built setup data (%s) is missing or not sound\n", FOYER_SETUP_DATA);
+    std::abort();
+  }
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kPackageHeaderSize || size > kMaxPackage) return 0;
   const CStepTimeLimit limit;
   UseFuzzFirmware();
   const std::vector<uint8_t> list = PackageListOf(data, size);
-  FORMSET_ENTRY entry = {};
-  entry.handle = UseFuzzPackageList(ByteSpan(list));
-  if (!EFI_ERROR(ResetFormTableBuilders())) {
-    UINTN list_size = 0;
-    entry.package = FindFormSetInPackageList(entry.handle, &list_size);
-    entry.size = list_size;
-    if (entry.package != nullptr) {
-      GetFormSetClass(&entry);
-      if (ParseFormSet(&entry) == EFI_SUCCESS && !EFI_ERROR(MergeFormTableBuilders())) {
-        BuildPages();
-      }
-    }
+  UseFuzzPackageList(ByteSpan(list));
+  // A fresh copy each time: nothing an input did to the tables reaches the next one.
+  std::vector<uint8_t> setup_data = gBuiltSetupData;
+  gSetupTables.base = setup_data.data();
+  gSetupTables.size = setup_data.size();
+  if (!EFI_ERROR(SetSetupDataPointers()) && RegisterFormsPackages() == EFI_SUCCESS &&
+      BuildDefaultsCaches() == EFI_SUCCESS &&
+      BuildVariableCache(gStandardDefaultsCache) == EFI_SUCCESS) {
+    BuildPages();
   }
-  CloseRefreshEvents();
-  if (entry.package != nullptr) FreeFormsPackageCopy(&entry.package);
-  FreeFormTableBuilders();
-  FreeMergedFormTables();
-  gSetupTables = {};
+  ReleaseFormTables();
+  FreeVariableCache();
+  UnloadSetupData();
   ForgetFuzzPackageList();
   return 0;
 }

@@ -1,6 +1,7 @@
 // The little firmware a fuzz target or a benchmark runs on: pool memory from the C library, events
 // that are only tokens, an HII database that holds one package list, one variable value, and no
-// other protocols (so strings of a package are never found). Also the time limit of one step of a
+// other protocols (so strings of a package are never found); variable writes and package
+// notifications are taken and dropped. Also the time limit of one step of a
 // target.
 #pragma once
 
