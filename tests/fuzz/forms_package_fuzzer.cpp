@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "browser/engine/control_conditions.h"
@@ -18,7 +16,6 @@
 #include "browser/engine/ifr_opcode.h"
 #include "browser/engine/option_list.h"
 #include "browser/engine/setup_data.h"
-#include "browser/engine/setup_data_validation.h"
 #include "browser/variables/defaults_caches.h"
 #include "browser/variables/variable_cache.h"
 #include "tests/fuzz/fuzz_firmware.h"
@@ -30,9 +27,6 @@ constexpr size_t kPackageHeaderSize = sizeof(EFI_HII_PACKAGE_HEADER);
 constexpr size_t kPackageTypeOffset = 3;
 // A package's length is 24 bits wide.
 constexpr size_t kMaxPackage = 0xFFFFFF;
-
-// The setup data the build made for the board, as the driver's file carries it.
-std::vector<uint8_t> gBuiltSetupData;
 
 void PutLe24(uint8_t* at, size_t value) {
   at[0] = static_cast<uint8_t>(value);
@@ -82,28 +76,18 @@ void BuildPages() {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::ifstream file(FOYER_SETUP_DATA, std::ios::binary);
-  gBuiltSetupData.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (ValidateSetupData(ByteSpan(gBuiltSetupData)) != EFI_SUCCESS) {
-    std::fprintf(stderr, "the built setup data (%s) is missing or not sound\n", FOYER_SETUP_DATA);
-    std::abort();
-  }
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kPackageHeaderSize || size > kMaxPackage) return 0;
   const CStepTimeLimit limit;
   UseFuzzFirmware();
   const std::vector<uint8_t> list = PackageListOf(data, size);
   UseFuzzPackageList(ByteSpan(list));
-  // A fresh copy each time: nothing an input did to the tables reaches the next one.
-  std::vector<uint8_t> setup_data = gBuiltSetupData;
-  gSetupTables.base = setup_data.data();
-  gSetupTables.size = setup_data.size();
-  if (!EFI_ERROR(SetSetupDataPointers()) && RegisterFormsPackages() == EFI_SUCCESS &&
-      BuildDefaultsCaches() == EFI_SUCCESS &&
+  std::vector<uint8_t> setup_data;
+  if (!UseBuiltSetupData(&setup_data)) {
+    std::fprintf(stderr, "the built setup data (%s) is missing or not sound\n", FOYER_SETUP_DATA);
+    std::abort();
+  }
+  if (RegisterFormsPackages() == EFI_SUCCESS && BuildDefaultsCaches() == EFI_SUCCESS &&
       BuildVariableCache(gStandardDefaultsCache) == EFI_SUCCESS) {
     BuildPages();
   }

@@ -2,8 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "browser/engine/hii_protocols.h"
+#include "browser/engine/setup_data.h"
+#include "browser/engine/setup_data_validation.h"
 #include "browser/lib/firmware_services.h"
 
 namespace {
@@ -151,4 +155,20 @@ void UseFuzzFirmware() {
   runtime_services.get_variable = GetVariable;
   runtime_services.set_variable = SetVariable;
   gRuntimeServices = &runtime_services;
+}
+
+bool UseBuiltSetupData(std::vector<uint8_t>* image) {
+  static const std::vector<uint8_t> built = [] {
+    std::ifstream file(FOYER_SETUP_DATA, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
+    if (ValidateSetupData(ByteSpan(bytes)) != EFI_SUCCESS) bytes.clear();
+    return bytes;
+  }();
+  // A copy each time: nothing one input did to the tables reaches the next one.
+  *image = built;
+  if (image->empty()) return false;
+  gSetupTables.base = image->data();
+  gSetupTables.size = image->size();
+  return !EFI_ERROR(SetSetupDataPointers());
 }
