@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes as the forms package of a driver's package list, the way setup entry takes
 // it in: the board's built setup data is loaded, the registration checks and copies the package,
-// parses it into pages (or binds it to the setup data's pages when its form set is one of them),
-// merges the tables and resolves the references between forms; then the defaults and working
-// caches are built, which evaluates every default, and the conditions of every control (with its
-// store expressions) and its options are evaluated as page building asks for them. A package, with
-// the registration and one pass over its controls, takes less than a step's time limit.
+// parses it into pages (or binds the setup data's pages to it when its form set is one of them and
+// has the length the build recorded), merges the tables and resolves the references between forms;
+// then the defaults and working caches are built, which evaluates every default, and the conditions
+// of every control (with its store expressions) and its options are evaluated as page building asks
+// for them. A package, with the registration and one pass over its controls, takes less than a
+// step's time limit.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!UseBuiltSetupData(&setup_data)) {
     std::fprintf(stderr, "the built setup data (%s) is missing or not sound\n", FOYER_SETUP_DATA);
     std::abort();
+  }
+  // The board's setup data records no package length, so a package of the platform's form set is
+  // always parsed afresh. A board whose build records it binds the pre-built pages to the live
+  // package instead, with the build's offsets into it. The package's length field is the target's
+  // to write, so its lowest bit is free: set, the input meets such a board.
+  if ((data[0] & 1) != 0 && gSetupTables.package_lengths != gSetupTables.package_lengths_end) {
+    gSetupTables.package_lengths[0].package_length = static_cast<uint32_t>(size);
   }
   if (RegisterFormsPackages() == EFI_SUCCESS && BuildDefaultsCaches() == EFI_SUCCESS &&
       BuildVariableCache(gStandardDefaultsCache) == EFI_SUCCESS) {
