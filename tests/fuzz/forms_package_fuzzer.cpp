@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> list = PackageListOf(data, size);
   UseFuzzPackageList(ByteSpan(list));
   std::vector<uint8_t> setup_data;
-  if (!UseBuiltSetupData(&setup_data)) {
+  if (!UseBuiltSetupData(FOYER_SETUP_DATA, &setup_data)) {
     std::fprintf(stderr, "the built setup data (%s) is missing or not sound\n", FOYER_SETUP_DATA);
     std::abort();
   }

@@ -157,9 +157,9 @@ void UseFuzzFirmware() {
   gRuntimeServices = &runtime_services;
 }
 
-bool UseBuiltSetupData(std::vector<uint8_t>* image) {
-  static const std::vector<uint8_t> built = [] {
-    std::ifstream file(FOYER_SETUP_DATA, std::ios::binary);
+bool UseBuiltSetupData(const char* path, std::vector<uint8_t>* image) {
+  static const std::vector<uint8_t> built = [path] {
+    std::ifstream file(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
                                std::istreambuf_iterator<char>());
     if (ValidateSetupData(ByteSpan(bytes)) != EFI_SUCCESS) bytes.clear();

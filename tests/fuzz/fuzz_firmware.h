@@ -25,10 +25,11 @@ void ForgetFuzzPackageList();
 void UseFuzzVariable(ByteSpan value);
 void ForgetFuzzVariable();
 
-// Loads a fresh copy of the setup data the build made for the board, as the driver's file carries
-// it, into `image` and points the engine's tables at it; false (and an empty image) when it is
-// missing or not sound. Free it with UnloadSetupData before `image` goes.
-bool UseBuiltSetupData(std::vector<uint8_t>* image);
+// Loads a fresh copy of the setup data the build made for the board (the file at `path`, read
+// once), as the driver's file carries it, into `image` and points the engine's tables at it; false
+// (and an empty image) when it is missing or not sound. Free it with UnloadSetupData before
+// `image` goes.
+bool UseBuiltSetupData(const char* path, std::vector<uint8_t>* image);
 
 // One step of a target that takes longer than this on the host is a fault: a form, a variable or a
 // packet that costs so much would freeze the setup or the boot. Declare one at the top of the
