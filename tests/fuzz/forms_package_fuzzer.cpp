@@ -1,21 +1,23 @@
-// Feeds arbitrary bytes as the forms package of a driver's package list, the way the setup takes
-// it in: the registration's export and package checks, the parse into pages and the merge, then
-// the conditions of every control (with its store expressions) and its options, as page building
-// asks for them. A package, with the registration and one pass over its controls, takes less than
-// a step's time limit.
+// Feeds arbitrary bytes as the forms package of a driver's package list, the way setup entry takes
+// it in: the board's built setup data is loaded, the registration checks and copies the package,
+// parses it into pages (or binds the setup data's pages to it when its form set is one of them and
+// has the length the build recorded), merges the tables and resolves the references between forms;
+// then the defaults and working caches are built, which evaluates every default, and the conditions
+// of every control (with its store expressions) and its options are evaluated as page building asks
+// for them. A package, with the registration and one pass over its controls, takes less than a
+// step's time limit.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "browser/engine/control_conditions.h"
 #include "browser/engine/expression_evaluator.h"
-#include "browser/engine/form_table_builders.h"
 #include "browser/engine/form_tables.h"
 #include "browser/engine/ifr_opcode.h"
-#include "browser/engine/ifr_parse.h"
 #include "browser/engine/option_list.h"
-#include "browser/engine/refresh_events.h"
 #include "browser/engine/setup_data.h"
+#include "browser/variables/defaults_caches.h"
 #include "browser/variables/variable_cache.h"
 #include "tests/fuzz/fuzz_firmware.h"
 
@@ -61,9 +63,6 @@ void EvaluateFormMapExpressions(const CONTROL_RECORD* control) {
 }
 
 void BuildPages() {
-  std::vector<VARIABLE_CACHE_ENTRY> cache(VariableCount());
-  gVariableCache = cache.data();
-  gVariableCacheCount = cache.size();
   PAGE_RECORD* page = nullptr;
   for (UINTN index = 0; !EFI_ERROR(GetPageRecord(index, &page)); ++index) {
     for (UINTN i = 0; i < page->control_count; ++i) {
@@ -75,9 +74,6 @@ void BuildPages() {
       EvaluateFormMapExpressions(control);
     }
   }
-  for (VARIABLE_CACHE_ENTRY& value : cache) std::free(value.buffer);
-  gVariableCache = nullptr;
-  gVariableCacheCount = 0;
 }
 }  // namespace
 
@@ -86,24 +82,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const CStepTimeLimit limit;
   UseFuzzFirmware();
   const std::vector<uint8_t> list = PackageListOf(data, size);
-  FORMSET_ENTRY entry = {};
-  entry.handle = UseFuzzPackageList(ByteSpan(list));
-  if (!EFI_ERROR(ResetFormTableBuilders())) {
-    UINTN list_size = 0;
-    entry.package = FindFormSetInPackageList(entry.handle, &list_size);
-    entry.size = list_size;
-    if (entry.package != nullptr) {
-      GetFormSetClass(&entry);
-      if (ParseFormSet(&entry) == EFI_SUCCESS && !EFI_ERROR(MergeFormTableBuilders())) {
-        BuildPages();
-      }
-    }
+  UseFuzzPackageList(ByteSpan(list));
+  std::vector<uint8_t> setup_data;
+  if (!UseBuiltSetupData(FOYER_SETUP_DATA, &setup_data)) {
+    std::fprintf(stderr, "the built setup data (%s) is missing or not sound\n", FOYER_SETUP_DATA);
+    std::abort();
   }
-  CloseRefreshEvents();
-  if (entry.package != nullptr) FreeFormsPackageCopy(&entry.package);
-  FreeFormTableBuilders();
-  FreeMergedFormTables();
-  gSetupTables = {};
+  // The board's setup data records no package length, so a package of the platform's form set is
+  // always parsed afresh. A board whose build records it binds the pre-built pages to the live
+  // package instead, with the build's offsets into it. The package's length field is the target's
+  // to write, so its lowest bit is free: set, the input meets such a board.
+  if ((data[0] & 1) != 0 && gSetupTables.package_lengths != gSetupTables.package_lengths_end) {
+    gSetupTables.package_lengths[0].package_length = static_cast<uint32_t>(size);
+  }
+  if (RegisterFormsPackages() == EFI_SUCCESS && BuildDefaultsCaches() == EFI_SUCCESS &&
+      BuildVariableCache(gStandardDefaultsCache) == EFI_SUCCESS) {
+    BuildPages();
+  }
+  ReleaseFormTables();
+  FreeVariableCache();
+  UnloadSetupData();
   ForgetFuzzPackageList();
   return 0;
 }

@@ -2,8 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "browser/engine/hii_protocols.h"
+#include "browser/engine/setup_data.h"
+#include "browser/engine/setup_data_validation.h"
 #include "browser/lib/firmware_services.h"
 
 namespace {
@@ -21,6 +25,11 @@ EFI_STATUS EFIAPI Free(void* buffer) {
 EFI_STATUS EFIAPI LocateProtocol(const EFI_GUID*, void*, void** interface) {
   *interface = nullptr;
   return EFI_NOT_FOUND;
+}
+
+EFI_STATUS EFIAPI HandleProtocol(EFI_HANDLE, const EFI_GUID*, void** interface) {
+  *interface = nullptr;
+  return EFI_UNSUPPORTED;
 }
 
 // An event is a heap token, so that one never closed shows as a leak.
@@ -50,6 +59,11 @@ EFI_STATUS EFIAPI GetVariable(const CHAR16*, const EFI_GUID*, uint32_t* attribut
   if (!gVariableValue.empty()) std::memcpy(data, gVariableValue.data(), gVariableValue.size());
   return EFI_SUCCESS;
 }
+// Variables written by the code under test are dropped: the next read answers as before.
+EFI_STATUS EFIAPI SetVariable(const CHAR16*, const EFI_GUID*, uint32_t, UINTN, const void*) {
+  return EFI_SUCCESS;
+}
+
 constexpr uintptr_t kPackageListHandle = 0x1000;
 ByteSpan gPackageList;
 
@@ -75,12 +89,39 @@ EFI_STATUS EFIAPI ExportPackageLists(const EFI_HII_DATABASE_PROTOCOL*, EFI_HII_H
   std::memcpy(buffer, gPackageList.data(), gPackageList.size());
   return EFI_SUCCESS;
 }
+// The package list belongs to a driver that installed no protocols.
+constexpr uintptr_t kDriverHandle = 0x2000;
+
+EFI_STATUS EFIAPI GetPackageListHandle(const EFI_HII_DATABASE_PROTOCOL*, EFI_HII_HANDLE handle,
+                                       EFI_HANDLE* driver) {
+  if (gPackageList.empty() || handle != reinterpret_cast<EFI_HII_HANDLE>(kPackageListHandle)) {
+    return EFI_INVALID_PARAMETER;
+  }
+  *driver = reinterpret_cast<EFI_HANDLE>(kDriverHandle);
+  return EFI_SUCCESS;
+}
+
+// A notification is a heap token, like an event; the database never calls it.
+EFI_STATUS EFIAPI RegisterPackageNotify(const EFI_HII_DATABASE_PROTOCOL*, uint8_t, const EFI_GUID*,
+                                        EFI_HII_DATABASE_NOTIFY, EFI_HII_DATABASE_NOTIFY_TYPE,
+                                        EFI_HANDLE* handle) {
+  *handle = std::malloc(1);
+  return *handle == nullptr ? EFI_OUT_OF_RESOURCES : EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI UnregisterPackageNotify(const EFI_HII_DATABASE_PROTOCOL*, EFI_HANDLE handle) {
+  std::free(handle);
+  return EFI_SUCCESS;
+}
 }  // namespace
 
 EFI_HII_HANDLE UseFuzzPackageList(ByteSpan package_list) {
   static EFI_HII_DATABASE_PROTOCOL database = {};
   database.list_package_lists = ListPackageLists;
   database.export_package_lists = ExportPackageLists;
+  database.register_package_notify = RegisterPackageNotify;
+  database.unregister_package_notify = UnregisterPackageNotify;
+  database.get_package_list_handle = GetPackageListHandle;
   gHiiDatabase = &database;
   gPackageList = package_list;
   return reinterpret_cast<EFI_HII_HANDLE>(kPackageListHandle);
@@ -106,10 +147,28 @@ void UseFuzzFirmware() {
   boot_services.allocate_pool = Allocate;
   boot_services.free_pool = Free;
   boot_services.locate_protocol = LocateProtocol;
+  boot_services.handle_protocol = HandleProtocol;
   boot_services.create_event_ex = CreateEventEx;
   boot_services.close_event = CloseEvent;
   gBootServices = &boot_services;
   static EFI_RUNTIME_SERVICES runtime_services = {};
   runtime_services.get_variable = GetVariable;
+  runtime_services.set_variable = SetVariable;
   gRuntimeServices = &runtime_services;
+}
+
+bool UseBuiltSetupData(const char* path, std::vector<uint8_t>* image) {
+  static const std::vector<uint8_t> built = [path] {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
+    if (ValidateSetupData(ByteSpan(bytes)) != EFI_SUCCESS) bytes.clear();
+    return bytes;
+  }();
+  // A copy each time: nothing one input did to the tables reaches the next one.
+  *image = built;
+  if (image->empty()) return false;
+  gSetupTables.base = image->data();
+  gSetupTables.size = image->size();
+  return !EFI_ERROR(SetSetupDataPointers());
 }

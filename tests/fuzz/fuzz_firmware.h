@@ -1,6 +1,7 @@
 // The little firmware a fuzz target or a benchmark runs on: pool memory from the C library, events
 // that are only tokens, an HII database that holds one package list, one variable value, and no
-// other protocols (so strings of a package are never found). Also the time limit of one step of a
+// other protocols (so strings of a package are never found); variable writes and package
+// notifications are taken and dropped. Also the time limit of one step of a
 // target.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "platform/byte_reader.h"
 #include "uefi/hii_package.h"
@@ -22,6 +24,12 @@ void ForgetFuzzPackageList();
 // Makes `value` the value of every variable that is read; the bytes must outlive its use.
 void UseFuzzVariable(ByteSpan value);
 void ForgetFuzzVariable();
+
+// Loads a fresh copy of the setup data the build made for the board (the file at `path`, read
+// once), as the driver's file carries it, into `image` and points the engine's tables at it; false
+// (and an empty image) when it is missing or not sound. Free it with UnloadSetupData before
+// `image` goes.
+bool UseBuiltSetupData(const char* path, std::vector<uint8_t>* image);
 
 // One step of a target that takes longer than this on the host is a fault: a form, a variable or a
 // packet that costs so much would freeze the setup or the boot. Declare one at the top of the

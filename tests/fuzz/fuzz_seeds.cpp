@@ -2,6 +2,7 @@
 // fuzzer starts past the whole-package check), configuration answers, and capsules whose flash
 // driver sits in nested volumes and behind both kinds of compression.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@ namespace {
 
 constexpr EFI_GUID kFormSet = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
 constexpr EFI_GUID kStore = {0x44444444, 0x5555, 0x6666, {8, 7, 6, 5, 4, 3, 2, 1}};
+// The update capsule's header: its GUID, its own size, flags, and the size of the whole capsule.
+constexpr uint32_t kUpdateHeaderSize = 28;
+constexpr size_t kUpdateHeaderSizeOffset = 16;
+constexpr size_t kUpdateImageSizeOffset = 24;
 constexpr EFI_GUID kRefreshGroup = {0x77777777, 0x8888, 0x9999, {1, 1, 2, 2, 3, 3, 4, 4}};
 
 bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -108,7 +113,15 @@ bool WriteCapsules(const std::string& folder) {
   const Bytes compressed = DriverVolume({CompressionSection(2, 20, lzma)});
   const Bytes standard = DriverVolume(
       {CompressionSection(1, 28, Concat({{28, 0, 0, 0, 16, 0, 0, 0}, DriverSection()}))});
-  return Write(folder + "/nested", FirmwareCapsule(nested, 4096)) &&
+  // A capsule as the platform hands it over: behind the update capsule's own header.
+  const Bytes capsule = FirmwareCapsule(nested, 4096);
+  const auto handed_over_size = static_cast<uint32_t>(kUpdateHeaderSize + capsule.size());
+  Bytes handed_over(kUpdateHeaderSize);
+  std::memcpy(handed_over.data(), &kDefaultUpdateCapsuleGuid, sizeof(EFI_GUID));
+  std::memcpy(handed_over.data() + kUpdateHeaderSizeOffset, &kUpdateHeaderSize, sizeof(uint32_t));
+  std::memcpy(handed_over.data() + kUpdateImageSizeOffset, &handed_over_size, sizeof(uint32_t));
+  return Write(folder + "/nested", capsule) &&
+         Write(folder + "/handed_over", Concat({handed_over, capsule})) &&
          Write(folder + "/lzma", compressed) && Write(folder + "/standard", standard);
 }
 
