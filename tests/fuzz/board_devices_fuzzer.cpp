@@ -12,7 +12,7 @@
 namespace {
 
 // The session that the setup utility's client publishes while its link is up.
-constexpr PPPOE_SESSION_RECORD kSession = {
+constexpr VornPppoeData kSession = {
     .valid = 1,
     .client_address = {0x52, 0x54, 0x00, 0x12, 0x34, 0x56},
     .server_address = {0x52, 0x54, 0x00, 0xAB, 0xCD, 0xEF},
