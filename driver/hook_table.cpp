@@ -4,7 +4,6 @@
 #include "browser/hooks/hook_table.h"
 #include "browser/engine/key_action_map.h"
 #include "browser/engine/password_encoding.h"
-#include "browser/engine/post_services.h"
 #include "browser/text/text_control_overrides.h"
 #include "browser/variables/save_changes.h"
 #include "frontend/service/setup_service.h"
@@ -19,6 +18,7 @@
 #include "post/flow/post_flow.h"
 #include "post/flow/post_hot_keys.h"
 #include "post/flow/post_manager.h"
+#include "post/flow/post_services_table.h"
 #include "post/security/hdd_security.h"
 #include "post/security/password_check.h"
 

@@ -2,6 +2,7 @@
 
 #include "browser/engine/condition_lookup.h"
 #include "browser/engine/config_actions.h"
+#include "browser/engine/front_end_services.h"
 #include "browser/engine/hii_string.h"
 #include "browser/engine/setup_data.h"
 #include "browser/engine/submenu_action_services.h"
@@ -57,10 +58,11 @@ void ShowSecureBootWarning() {
 
 void RunExitAction(uint16_t id) {
   for (UINTN row = 0; row < kMaxExitActionRows; ++row) {
-    const uint8_t code = static_cast<uint8_t>(gExitActionTable[row].code);
+    const EXIT_ACTION_ROW* table = gFrontEndServices->exit_actions;
+    const uint8_t code = static_cast<uint8_t>(table[row].code);
     if (code == kExitActionTableEnd) return;
     if (code == static_cast<uint8_t>(id)) {
-      gExitActionTable[row].handler(gExitActionTable);
+      table[row].handler(table);
       return;
     }
   }

@@ -1,6 +1,6 @@
 // What the special submenu actions need of the layers above the engine: the boot launch, the
-// legacy groups, the drives' security state and driver health live in POST, the exit actions in
-// the front end. Each is defined where its feature lives.
+// legacy groups, the drives' security state and driver health live in POST (the exit actions
+// are the front end's, in front_end_services.h). Each is defined where its feature lives.
 #pragma once
 
 #include "browser/engine/setup_data_records.h"
@@ -25,15 +25,3 @@ void ReadHddSecurityStatus(uint8_t* record, UINTN size, UINTN index);
 EFI_STATUS CountDriverHealthControllers(UINTN index);
 // Acts on controller `index` of that list by its health state.
 void HandleDriverHealthEntry(const CONTROL_RECORD* control, UINTN index);
-
-// A row of the front end's exit actions: the low byte of `code` is compared; a row whose low
-// byte is kExitActionTableEnd ends the table.
-struct EXIT_ACTION_ROW {
-  uint64_t code;
-  void (*handler)(const EXIT_ACTION_ROW* table);
-};
-static_assert(sizeof(EXIT_ACTION_ROW) == 16);
-inline constexpr uint8_t kExitActionTableEnd = 0xFF;
-inline constexpr UINTN kMaxExitActionRows = 255;
-using EXIT_ACTION_TABLE = EXIT_ACTION_ROW[];
-extern const EXIT_ACTION_TABLE gExitActionTable;

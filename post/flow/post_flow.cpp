@@ -200,7 +200,7 @@ EFI_STATUS RunSetupIfRequested(EFI_STATUS status) {
       gInSetup = 1;
       if (gPostState != kPostBootMenuRequested) gPostState = kPostSetupRunning;
       if (gSystemTable->con_in != nullptr) gSystemTable->con_in->reset(gSystemTable->con_in, false);
-      status = RunGraphicalSetup();
+      status = gFrontEndServices->run_graphical_setup();
       SignalProtocolEvent(SETUP_RETURNED_EVENT);
       gInSetup = 0;
       gPostPrintEnabled = 1;

@@ -1,0 +1,5 @@
+// The tables through which the engine and POST call the layers above them. The image entry
+// installs them before the engine starts, so every call upward reaches the layer that serves it.
+#pragma once
+
+void InstallLayerServices();

@@ -1,0 +1,22 @@
+// POST's answers to what the engine's entry asks of it (browser/engine/post_services.h): the text
+// colours and geometry, the console notifications, SendForm's preparation, and the interfaces the
+// entry installs. The driver installs the table at entry; its hook table names some of the same
+// functions.
+#pragma once
+
+#include "browser/engine/post_services.h"
+
+void InstallPostServices();
+
+// The built-in colour set of the text-mode screens. Fills each requested byte.
+EFI_STATUS GetPostColours(POST_COLOUR_REQUEST* request);
+// The POST message window's geometry.
+void InitPostTextGeometry();
+// Arms the protocol-arrival notifications of the consoles. On failure nothing stays armed.
+EFI_STATUS RegisterConsoleNotifications();
+// Undoes what POST set up at driver entry. Safe to call at any time.
+void ReleasePostServices();
+// Sets up the POST screen and its input for SendForm; nothing when the screen is up already.
+void PreparePostForSendForm();
+// Stops and closes the POST hot-key poll.
+void ClosePostKeyTimer();
