@@ -4,7 +4,6 @@
 #include <cstring>
 #include <optional>
 
-#include "browser/engine/submenu_action_services.h"
 #include "browser/lib/device_path.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"

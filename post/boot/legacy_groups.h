@@ -6,6 +6,9 @@
 #include "browser/engine/boot_option_tables.h"
 #include "uefi/legacy_bios.h"
 
+// Makes the n-th visible legacy group the group that the legacy-priority page edits; false (and
+// no change) when there is none. *device_count: that group's device count.
+bool SelectLegacyDeviceByIndex(UINTN index, uint16_t* device_count);
 // Ties the legacy options of "BootOrder" to their groups and rewrites "LegacyDevOrder".
 EFI_STATUS BuildLegacyGroups();
 // Before an option is booted by its number: priorities from the rest of the boot order.

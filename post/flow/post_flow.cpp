@@ -8,7 +8,6 @@
 #include "browser/engine/protocol_event.h"
 #include "browser/engine/setup_browser_entry.h"
 #include "browser/engine/setup_data.h"
-#include "browser/engine/submenu_action_services.h"
 #include "browser/hooks/hook_runner.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/owned_event.h"

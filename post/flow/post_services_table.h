@@ -1,7 +1,8 @@
-// POST's answers to what the engine's entry asks of it (browser/engine/post_services.h): the text
-// colours and geometry, the console notifications, SendForm's preparation, and the interfaces the
-// entry installs. The driver installs the table at entry; its hook table names some of the same
-// functions.
+// POST's answers to what the engine asks of it: the text colours and geometry, the console
+// notifications, SendForm's preparation and the interfaces the entry installs
+// (browser/engine/post_services.h), and the boots, legacy groups, drives and health drivers of
+// the special submenus (browser/engine/submenu_action_services.h). The driver installs the tables
+// at entry; its hook table names some of the same functions.
 #pragma once
 
 #include "browser/engine/post_services.h"

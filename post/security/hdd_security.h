@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "browser/engine/submenu_action_services.h"
+#include "browser/engine/setup_data_records.h"
 #include "uefi/board_contract.h"
 #include "uefi/hdd_security.h"
 #include "uefi/hii_package.h"
@@ -82,6 +82,9 @@ extern UINTN gHddSecurityIndex;
 uint8_t WatchHddSecurity();
 void EFIAPI OnHddSecurityArrived(EFI_EVENT event, void* context);
 
+// Fills the security status record (the value of the drive-security slot, `size` bytes) with the
+// state of drive `index`.
+void ReadHddSecurityStatus(uint8_t* record, UINTN size, UINTN index);
 // Lists the drives again when their handles changed; the number of drives.
 UINTN EnumerateHddSecurityDevices();
 // The record of drive `index`, or null.
