@@ -7,7 +7,6 @@
 #include "browser/engine/password_record.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/secret_buffer.h"
-#include "browser/variables/drive_security.h"
 #include "browser/variables/page_controls.h"
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
@@ -19,6 +18,7 @@
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/widget.h"
+#include "post/security/hdd_security.h"
 
 namespace {
 

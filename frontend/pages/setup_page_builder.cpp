@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "browser/engine/boot_option_tables.h"
 #include "browser/engine/condition_lookup.h"
 #include "browser/engine/config_actions.h"
 #include "browser/engine/control_callbacks.h"
@@ -22,7 +21,6 @@
 #include "browser/engine/value_refresh.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/wide_string.h"
-#include "browser/variables/drive_security.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
 #include "driver/string_tokens.h"
@@ -40,7 +38,9 @@
 #include "gui/framework/view.h"
 #include "gui/widgets/cursor_window.h"
 #include "gui/widgets/timed_refresh.h"
+#include "post/boot/boot_options.h"
 #include "post/health/driver_health.h"
+#include "post/security/hdd_security.h"
 #include "uefi/device_path.h"
 #include "uefi/global_variable.h"
 #include "uefi/ifr.h"

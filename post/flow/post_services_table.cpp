@@ -1,7 +1,11 @@
 #include "post/flow/post_services_table.h"
 
+#include "browser/engine/boot_option_tables.h"
 #include "browser/engine/submenu_action_services.h"
+#include "browser/variables/boot_options.h"
+#include "browser/variables/drive_security.h"
 #include "post/boot/boot_launch.h"
+#include "post/boot/boot_options.h"
 #include "post/boot/legacy_groups.h"
 #include "post/flow/post_flow.h"
 #include "post/health/driver_health.h"
@@ -31,9 +35,31 @@ const SUBMENU_ACTION_SERVICES kSubmenuActionServices = {
     .handle_driver_health_entry = HandleDriverHealthEntry,
 };
 
+const BOOT_OPTION_SERVICES kBootOptionServices = {
+    .find_boot_option = FindBootOption,
+    .is_legacy_boot_option = IsLegacyBootOption,
+    .boot_option_name = GetBootOptionName,
+};
+
+const LEGACY_ORDER_SERVICES kLegacyOrderServices = {
+    .build_value = BuildLegacyDevOrderValue,
+    .adjacent_device = GetAdjacentLegacyDevice,
+    .reorder = ReorderLegacyDevOrder,
+    .bbs_entry_device_path = GetBbsEntryDevicePath,
+    .is_bbs_entry_on_usb = IsBbsEntryOnUsb,
+};
+
+const DRIVE_SECURITY_SERVICES kDriveSecurityServices = {
+    .submit_password_control = SubmitHddPasswordControl,
+    .refresh_status = RefreshHddSecurityStatus,
+};
+
 }  // namespace
 
 void InstallPostServices() {
   gPostServices = &kPostServices;
   gSubmenuActionServices = &kSubmenuActionServices;
+  gBootOptionServices = &kBootOptionServices;
+  gLegacyOrderServices = &kLegacyOrderServices;
+  gDriveSecurityServices = &kDriveSecurityServices;
 }

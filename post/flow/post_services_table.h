@@ -1,8 +1,9 @@
 // POST's answers to what the engine asks of it: the text colours and geometry, the console
 // notifications, SendForm's preparation and the interfaces the entry installs
 // (browser/engine/post_services.h), and the boots, legacy groups, drives and health drivers of
-// the special submenus (browser/engine/submenu_action_services.h). The driver installs the tables
-// at entry; its hook table names some of the same functions.
+// the special submenus (browser/engine/submenu_action_services.h), the boot-option model's look-ups
+// and legacy orders, and the drives' password questions. The driver installs the tables at entry;
+// its hook table names some of the same functions.
 #pragma once
 
 #include "browser/engine/post_services.h"
