@@ -1,7 +1,8 @@
 // The hook table of this firmware: for each hook point, the functions that run there, in order.
 // EmptyHook keeps a place that a board may fill; a row without entries runs nothing. Handlers of
 // modules that are not part of the driver yet join their rows with those modules.
-#include "browser/hooks/hook_table.h"
+#include "driver/hook_table.h"
+
 #include "browser/engine/key_action_map.h"
 #include "browser/engine/password_encoding.h"
 #include "browser/text/text_control_overrides.h"
