@@ -57,8 +57,8 @@ void ShowSecureBootWarning() {
 }
 
 void RunExitAction(uint16_t id) {
+  const EXIT_ACTION_ROW* table = gFrontEndServices->exit_actions;
   for (UINTN row = 0; row < kMaxExitActionRows; ++row) {
-    const EXIT_ACTION_ROW* table = gFrontEndServices->exit_actions;
     const uint8_t code = static_cast<uint8_t>(table[row].code);
     if (code == kExitActionTableEnd) return;
     if (code == static_cast<uint8_t>(id)) {

@@ -98,8 +98,7 @@ EFI_STATUS RunPasswordEntry(OBJECT_BASE* object) {
   bool skip_current = false;
   if (slot == kDriveSecuritySlot) {
     // A drive password is checked by the drive-security page, not against the store.
-    skip_current =
-        !EFI_ERROR(gDriveSecurityServices->submit_password_control(&control.record, nullptr, 0));
+    skip_current = !EFI_ERROR(gDriveSecurityServices->submit_password(&control.record, nullptr, 0));
   }
   if (!skip_current && IsPasswordStored(&control)) {
     if (!Ask(&control, kEnterCurrentToken, &texts.current)) {

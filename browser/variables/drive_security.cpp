@@ -10,7 +10,7 @@ void NoDriveState() {}
 }  // namespace
 
 const DRIVE_SECURITY_SERVICES kDefaultDriveSecurityServices = {
-    .submit_password_control = NoDriveQuestion,
+    .submit_password = NoDriveQuestion,
     .refresh_status = NoDriveState,
 };
 

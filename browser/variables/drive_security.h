@@ -8,11 +8,10 @@
 #include "uefi/base.h"
 
 struct DRIVE_SECURITY_SERVICES {
-  // EFI_SUCCESS for a question of the drive shown on the drive-security page that may take a
-  // password now; with `mode` 1 the password is also tried on the drive. EFI_UNSUPPORTED
+  // EFI_SUCCESS for a question (the control) of the drive shown on the drive-security page that may
+  // take a password now; with `mode` 1 the password is also tried on the drive. EFI_UNSUPPORTED
   // otherwise, EFI_NOT_FOUND without the drive-security variable.
-  EFI_STATUS (*submit_password_control)
-  (const CONTROL_RECORD* control, const CHAR16* password, uint8_t mode);
+  EFI_STATUS (*submit_password)(const CONTROL_RECORD*, const CHAR16* password, uint8_t mode);
   // Reads the security state of the drive shown again into the drive-security variable.
   void (*refresh_status)();
 };

@@ -50,7 +50,7 @@ const LEGACY_ORDER_SERVICES kLegacyOrderServices = {
 };
 
 const DRIVE_SECURITY_SERVICES kDriveSecurityServices = {
-    .submit_password_control = SubmitHddPasswordControl,
+    .submit_password = SubmitHddPasswordControl,
     .refresh_status = RefreshHddSecurityStatus,
 };
 
