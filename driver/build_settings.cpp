@@ -1,10 +1,11 @@
 // The board maker's build settings of this firmware.
-#include "browser/engine/build_settings.h"
+#include "driver/build_settings.h"
+
 #include "frontend/tools/flash_settings.h"
 #include "netupdate/update_settings.h"
 #include "post/board/secure_boot_state.h"
 
-const BUILD_SETTINGS gBuildSettings = {
+const BUILD_SETTINGS kBuildSettings = {
     .password_multiplier = 0x5A3D,
     .version_major = 2,
     .version_minor = 0x17,

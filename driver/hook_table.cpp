@@ -1,10 +1,10 @@
 // The hook table of this firmware: for each hook point, the functions that run there, in order.
 // EmptyHook keeps a place that a board may fill; a row without entries runs nothing. Handlers of
 // modules that are not part of the driver yet join their rows with those modules.
-#include "browser/hooks/hook_table.h"
+#include "driver/hook_table.h"
+
 #include "browser/engine/key_action_map.h"
 #include "browser/engine/password_encoding.h"
-#include "browser/engine/post_services.h"
 #include "browser/text/text_control_overrides.h"
 #include "browser/variables/save_changes.h"
 #include "frontend/service/setup_service.h"
@@ -19,6 +19,7 @@
 #include "post/flow/post_flow.h"
 #include "post/flow/post_hot_keys.h"
 #include "post/flow/post_manager.h"
+#include "post/flow/post_services_table.h"
 #include "post/security/hdd_security.h"
 #include "post/security/password_check.h"
 

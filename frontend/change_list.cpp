@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "browser/engine/boot_option_tables.h"
 #include "browser/engine/condition_lookup.h"
 #include "browser/engine/control_conditions.h"
 #include "browser/engine/hii_string.h"
@@ -25,6 +24,7 @@
 #include "frontend/ordered_list_value.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "platform/byte_reader.h"
+#include "post/boot/boot_options.h"
 #include "uefi/board_contract.h"
 #include "uefi/global_variable.h"
 #include "uefi/ifr.h"

@@ -5,14 +5,15 @@
 
 #include <cstdint>
 
-#include "browser/engine/submenu_action_services.h"
+#include "browser/engine/front_end_services.h"
 #include "browser/string_tokens.h"
 #include "frontend/item_tree.h"
 #include "frontend/message_box.h"
 #include "frontend/string_tokens.h"
 
-// gExitActionTable, the engine's table of the Exit actions, is defined here; it ends with a row
-// whose code's low byte is kExitActionTableEnd.
+// The Exit actions that the engine's exit-action submenu runs; the last row's code has the low
+// byte kExitActionTableEnd.
+extern const EXIT_ACTION_TABLE gExitActionTable;
 // The first row whose code's low byte matches, or null.
 const EXIT_ACTION_ROW* FindExitAction(uint64_t code);
 

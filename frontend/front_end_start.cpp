@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "browser/engine/boot_option_tables.h"
 #include "browser/engine/control_callbacks.h"
 #include "browser/engine/form_tables.h"
 #include "browser/engine/front_end_services.h"
@@ -58,6 +57,7 @@
 #include "platform/byte_reader.h"
 #include "platform/hardware.h"
 #include "post/boot/boot_menu.h"
+#include "post/boot/boot_options.h"
 #include "post/boot/setup_entry_signal.h"
 #include "post/flow/logo_drawing.h"
 #include "post/flow/post_flow.h"

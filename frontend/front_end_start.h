@@ -8,6 +8,9 @@
 #include "uefi/graphics_output.h"
 #include "uefi/system_table.h"
 
+// Runs setup (or the boot menu, or the flash utility) and returns when it ends. EFI_NOT_FOUND,
+// with nothing shown, without graphics output or a pointer device.
+EFI_STATUS RunGraphicalSetup();
 // The first run that enters the pages builds the engine's tables; the boot popups enter setup
 // from the front page through it too.
 void EnterSetupPages();

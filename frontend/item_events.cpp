@@ -20,7 +20,6 @@
 #include "browser/engine/registration_state.h"
 #include "browser/engine/setup_data.h"
 #include "browser/engine/special_submenu_actions.h"
-#include "browser/engine/submenu_action_services.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/wide_string.h"
@@ -47,8 +46,12 @@
 #include "frontend/tools/date_time_dialog.h"
 #include "gui/framework/application.h"
 #include "gui/framework/view.h"
+#include "post/boot/boot_launch.h"
+#include "post/boot/legacy_groups.h"
 #include "post/boot/option_changes.h"
 #include "post/flow/post_flow.h"
+#include "post/health/driver_health.h"
+#include "post/security/hdd_security.h"
 
 uint8_t gRefreshTimedControls = 1;
 uint8_t gInRefresh = 0;

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "browser/engine/boot_option_tables.h"
 #include "browser/engine/control_conditions.h"
 #include "browser/engine/hii_string.h"
 #include "browser/engine/ifr_accessors.h"
@@ -35,6 +34,7 @@
 #include "gui/framework/widget.h"
 #include "gui/widgets/edit_range.h"
 #include "gui/widgets/option_list.h"
+#include "post/boot/boot_options.h"
 #include "uefi/ifr.h"
 
 uint8_t gLanguageChanged = 0;

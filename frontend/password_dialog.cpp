@@ -21,6 +21,7 @@
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/widget.h"
+#include "post/security/hdd_security.h"
 #include "post/string_tokens.h"
 
 namespace {

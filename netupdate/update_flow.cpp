@@ -635,7 +635,7 @@ void CheckLatestBiosVersion() {
   const char* parts[] = {
       gNetUpdateSettings.index_root,
       primary ? gNetUpdateSettings.primary_index_folder : gNetUpdateSettings.secondary_index_folder,
-      gBuildSettings.board_model, gNetUpdateSettings.index_extension};
+      gBuildSettings->board_model, gNetUpdateSettings.index_extension};
   UINTN at = 0;
   for (const char* part : parts) {
     for (; part != nullptr && *part != 0 && at + 1 < sizeof(path); ++part) path[at++] = *part;

@@ -10,6 +10,7 @@
 #include "browser/engine/front_end_services.h"
 #include "browser/engine/hii_protocols.h"
 #include "browser/engine/post_services.h"
+#include "frontend/front_end_start.h"
 #include "frontend/front_end_state.h"
 #include "gui/framework/application.h"
 #include "tests/browser/support/engine_test.h"

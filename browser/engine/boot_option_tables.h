@@ -1,7 +1,8 @@
 // The boot-option model as the engine's boot-order controls and the front end see it: the
 // Boot#### and Driver#### tables, the placeholders that stand for disabled options in the cached
-// orders, and the flattened boot list that numbers every boot menu's rows. The POST and boot
-// manager builds and defines all of it; the engine only reads it.
+// orders, and the operations on them that the engine asks of the POST and boot manager. The boot
+// manager builds the tables at POST and is their only writer; the engine reads them, and calls the
+// boot manager through BOOT_OPTION_SERVICES, which the driver installs at entry.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,8 @@
 #include "uefi/device_path.h"
 
 inline constexpr size_t kLegacyDeviceNameChars = 51;  // 50 characters and the terminator
+// The number no option has: the placeholders' value while the tables are empty.
+inline constexpr uint16_t kHighestOptionNumber = 0xFFFF;
 
 // One device of a legacy (BBS) group.
 struct LEGACY_DEVICE {
@@ -42,19 +45,17 @@ extern UINTN gDriverOptionCount;
 extern uint16_t gBootOrderPlaceholder;
 extern uint16_t gDriverOrderPlaceholder;
 
-// The first option with that number, or null.
-BOOT_OPTION* FindBootOption(uint16_t number);
-BOOT_OPTION* FindDriverOption(uint16_t number);
+struct BOOT_OPTION_SERVICES {
+  // The first boot option with that number, or null.
+  BOOT_OPTION* (*find_boot_option)(uint16_t number);
+  // True when the option's path begins with a BBS node.
+  bool (*is_legacy_boot_option)(const BOOT_OPTION& option);
+  // The group's name for a legacy option, else the description.
+  const CHAR16* (*boot_option_name)(const BOOT_OPTION& option);
+};
 
-// True when the option's path begins with a BBS node.
-bool IsLegacyBootOption(const BOOT_OPTION& option);
-
-// The group's name for a legacy option, else the description.
-const CHAR16* GetBootOptionName(const BOOT_OPTION& option);
-
-// The flattened boot list: every boot option once, a legacy option expanded into its devices.
-uint16_t CountBootListEntries();
-// Null for a hidden option's entries and past the end.
-const CHAR16* GetBootListEntryName(UINTN entry);
-// With `check_cached_order`, by the cached orders the pages edit; else by the options' active bits.
-bool IsBootListEntryDisabled(UINTN entry, bool check_cached_order);
+// The boot manager's table. It is never null.
+extern const BOOT_OPTION_SERVICES* gBootOptionServices;
+// The table in place before the boot manager's is installed: it finds no option, sees none as
+// legacy, and names each by its description.
+extern const BOOT_OPTION_SERVICES kDefaultBootOptionServices;

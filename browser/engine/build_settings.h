@@ -1,5 +1,6 @@
 // What the engine needs of the board maker's build settings. The values live in one file under
-// driver/, so that a board maker changes them in one place.
+// driver/, so that a board maker changes them in one place, and the driver installs them at
+// entry.
 #pragma once
 
 #include <cstdint>
@@ -20,4 +21,6 @@ struct BUILD_SETTINGS {
   const char* board_model;
 };
 
-extern const BUILD_SETTINGS gBuildSettings;
+// The driver's settings; written only by the driver's entry, and never null. Until then every
+// number is 0 and every text empty.
+extern const BUILD_SETTINGS* gBuildSettings;

@@ -334,22 +334,22 @@ EFI_STATUS CallControlCallback(const CONTROL_RECORD* control, EFI_QUESTION_ID qu
 EFI_STATUS DispatchActionRequest(EFI_BROWSER_ACTION_REQUEST request) {
   switch (request) {
     case EFI_BROWSER_ACTION_REQUEST_RESET:
-      ConfirmResetWithoutSaving();
+      gFrontEndServices->confirm_reset_without_saving();
       break;
     case EFI_BROWSER_ACTION_REQUEST_SUBMIT:
-      ConfirmSaveAndExit();
+      gFrontEndServices->confirm_save_and_exit();
       break;
     case EFI_BROWSER_ACTION_REQUEST_EXIT:
-      ConfirmExitWithoutSaving();
+      gFrontEndServices->confirm_exit_without_saving();
       break;
     case EFI_BROWSER_ACTION_REQUEST_FORM_SUBMIT_EXIT:
       SavePage(gCurrentPageIndex);
-      ExitCurrentForm(0);
+      gFrontEndServices->exit_current_form(0);
       break;
     case EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD_EXIT:
       gFormDiscardRequested = true;
       DiscardPage(gCurrentPageIndex);
-      ExitCurrentForm(0);
+      gFrontEndServices->exit_current_form(0);
       break;
     case EFI_BROWSER_ACTION_REQUEST_FORM_APPLY:
       SavePage(gCurrentPageIndex);

@@ -93,10 +93,10 @@ void RetirePages(EFI_HII_HANDLE handle, bool withdraw) {
       RetireControl(ControlOf(*page, i), page->ControlOffsets()[i], withdraw);
     }
     if (!withdraw) continue;
-    ITEM_NODE* node = FindPageNode(index);
+    ITEM_NODE* node = gFrontEndServices->find_page_node(index);
     uint64_t node_handle = 0;
     uint16_t node_form = 0;
-    if (node != nullptr && GetPageNodeForm(node, &node_handle, &node_form) &&
+    if (node != nullptr && gFrontEndServices->get_page_node_form(node, &node_handle, &node_form) &&
         node_handle == owner && node_form == page->form_id) {
       ListNodeToDrop(node);
     }
@@ -126,7 +126,7 @@ EFI_STATUS ReparseDynamicPages(FORMSET_ENTRY* entry) {
   ReopenTableBuilders();
   const EFI_STATUS parsed = ParseFormSet(entry);
   const EFI_STATUS merged = MergeFormTableBuilders();
-  if (!EFI_ERROR(merged)) RebindPageNodes(gSetupTables.page_list);
+  if (!EFI_ERROR(merged)) gFrontEndServices->rebind_page_nodes(gSetupTables.page_list);
   return EFI_ERROR(merged) ? merged : parsed;
 }
 

@@ -11,9 +11,9 @@ constexpr CHAR16 kLineEnd[] = u"\r\n";
 
 void ShowEngineError(const CHAR16* message) {
   void* box = nullptr;
-  if (gPostManagerInterface.show_post_info_box != nullptr &&
-      !EFI_ERROR(gPostManagerInterface.show_post_info_box(kEngineErrorTitle, message,
-                                                          kEngineErrorSeconds, &box))) {
+  const POST_MANAGER_PROTOCOL* post = gPostServices->post_manager;
+  if (post != nullptr && post->show_post_info_box != nullptr &&
+      !EFI_ERROR(post->show_post_info_box(kEngineErrorTitle, message, kEngineErrorSeconds, &box))) {
     return;
   }
   if (gSystemTable == nullptr || gSystemTable->con_out == nullptr) return;

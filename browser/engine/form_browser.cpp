@@ -69,8 +69,8 @@ EFI_STATUS RunForms(EFI_HII_HANDLE* handles, UINTN count, const EFI_GUID* formse
   gSendFormHandleCount = kept_count;
   gSendFormRequest = {true, formset != nullptr, formset != nullptr ? *formset : EFI_GUID{}};
   const bool enter_setup = gEnterSetup;
-  ClosePostKeyTimer();
-  const EFI_STATUS status = RunGraphicalSetup();
+  gPostServices->close_key_timer();
+  const EFI_STATUS status = gFrontEndServices->run_graphical_setup();
   gEnterSetup = enter_setup;
   gSendFormRequest = {};
   gSendFormHandles = nullptr;
@@ -115,7 +115,7 @@ EFI_STATUS EFIAPI SendForm(const EFI_FORM_BROWSER2_PROTOCOL*, EFI_HII_HANDLE* ha
   }
   EFI_STATUS status = EFI_INVALID_PARAMETER;
   if (handles != nullptr && handle_count != 0) {
-    PreparePostForSendForm();
+    gPostServices->prepare_for_send_form();
     status = RunForms(handles, handle_count, form_set_guid);
   }
   if (gResetNeeded) {

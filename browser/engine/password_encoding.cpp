@@ -6,7 +6,7 @@
 
 void EncodePassword(CHAR16* text, UINTN size) {
   if (text == nullptr) return;
-  const uint16_t multiplier = gBuildSettings.password_multiplier;
+  const uint16_t multiplier = gBuildSettings->password_multiplier;
   for (UINTN i = 0; i < size / sizeof(CHAR16); ++i) {
     CHAR16 c = text[i];
     if (c >= u'a' && c <= u'z') c = static_cast<CHAR16>(c - u'a' + u'A');

@@ -1,6 +1,8 @@
 // What the engine's entry needs of the POST and boot manager, which lives in a layer above it:
 // the POST state, the POST-manager and logo-status interfaces that the entry installs, the text
-// geometry set at driver entry, and the console notifications that the entry arms.
+// geometry set at driver entry, and the console notifications that the entry arms. The engine
+// calls POST through POST_SERVICES, which POST fills and the driver installs at entry; the state
+// that both read is kept here.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +24,12 @@ enum POST_STATE : uint32_t {
   kPostBootMenuRequested = 6,
   kPostBooting = 7,
 };
+// Written by POST's flow and boot launch, by the engine's entry (driver loaded) and by the front
+// end as it starts and ends.
 extern POST_STATE gPostState;
 
-// The interfaces that the entry installs; they live as long as the driver.
+// The interfaces that the entry installs; POST defines them and they live as long as the driver.
+// The engine reaches them through POST_SERVICES.
 extern POST_MANAGER_PROTOCOL gPostManagerInterface;
 extern BOOT_LOGO_STATUS_PROTOCOL gBootLogoStatusInterface;
 
@@ -44,31 +49,41 @@ struct POST_PROGRESS_BAR {
 };
 extern POST_PROGRESS_BAR* gPostProgressBar;
 
-// The built-in colour set of the text-mode screens: the default and first handler of
-// HOOK_GET_COLORS. Fills each requested byte.
-EFI_STATUS GetPostColours(POST_COLOUR_REQUEST* request);
-
-// The first handler of HOOK_DRIVER_ENTRY and its default: the POST message window's geometry.
-void InitPostTextGeometry();
-
-// Arms the protocol-arrival notifications of the consoles. On failure nothing stays armed.
-EFI_STATUS RegisterConsoleNotifications();
-
-// Undoes what POST set up at driver entry (its notifications, the protocols its driver-entry
-// handlers installed), so that a failed load leaves nothing behind. Safe to call at any time.
-void ReleasePostServices();
-
-// The access level that the password check gave: 1 user, 2 administrator, 0 none asked.
+// The access level that the password check gave: 1 user, 2 administrator, 0 none asked. POST's
+// password check writes it.
 inline constexpr uint32_t kAccessLevelUser = 1;
 extern uint32_t gSystemAccessLevel;
-// Set while the front end runs setup; SendForm refuses while it is set.
+// Set while the front end runs setup; SendForm refuses while it is set. POST's flow and the front
+// end write it.
 extern bool gInSetup;
-// Set when POST was asked to enter setup.
+// Set when POST was asked to enter setup. POST writes it; the front end clears it as it starts,
+// and SendForm keeps it across a run of another driver's forms.
 extern bool gEnterSetup;
 
-// SendForm before POST set up its screen: sets up the POST screen and its input (the boot
-// password check runs there). Nothing when the screen is up already.
-void PreparePostForSendForm();
-// Stops and closes the POST hot-key poll, so that it does not read keys under another driver's
-// forms.
-void ClosePostKeyTimer();
+struct POST_SERVICES {
+  // The built-in colour set of the text-mode screens: the default and first handler of
+  // HOOK_GET_COLORS. Fills each requested byte.
+  EFI_STATUS (*get_colours)(POST_COLOUR_REQUEST* request);
+  // The first handler of HOOK_DRIVER_ENTRY and its default: the POST message window's geometry.
+  void (*init_text_geometry)();
+  // Arms the protocol-arrival notifications of the consoles. On failure nothing stays armed.
+  EFI_STATUS (*register_console_notifications)();
+  // Undoes what POST set up at driver entry (its notifications, the protocols its driver-entry
+  // handlers installed), so that a failed load leaves nothing behind. Safe to call at any time.
+  void (*release)();
+  // SendForm before POST set up its screen: sets up the POST screen and its input (the boot
+  // password check runs there). Nothing when the screen is up already.
+  void (*prepare_for_send_form)();
+  // Stops and closes the POST hot-key poll, so that it does not read keys under another driver's
+  // forms.
+  void (*close_key_timer)();
+  // The interfaces that the entry installs; null installs none.
+  POST_MANAGER_PROTOCOL* post_manager;
+  BOOT_LOGO_STATUS_PROTOCOL* boot_logo_status;
+};
+
+// POST's table. It is never null.
+extern const POST_SERVICES* gPostServices;
+// The table in place before POST's is installed: no colours (each requested byte stays as it
+// is), no geometry, no notifications, nothing to prepare or release, and no interfaces.
+extern const POST_SERVICES kDefaultPostServices;

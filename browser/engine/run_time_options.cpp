@@ -302,8 +302,9 @@ bool HasPromptField(uint8_t op_code) {
 }  // namespace
 
 EFI_STRING_ID GetBootOptionToken(EFI_HII_HANDLE handle, UINTN option_index) {
-  const CHAR16* name =
-      option_index < gBootOptionCount ? GetBootOptionName(gBootOptions[option_index]) : nullptr;
+  const CHAR16* name = option_index < gBootOptionCount
+                           ? gBootOptionServices->boot_option_name(gBootOptions[option_index])
+                           : nullptr;
   return CachedToken(&gBootTokens, gBootOptionCount, handle, option_index, name);
 }
 

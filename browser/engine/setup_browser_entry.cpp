@@ -73,18 +73,23 @@ void ForceScreenStringTokens() {
   SetToken(strings->third_line_token, kStrScreenSubtitle);
 }
 
+// The default of HOOK_DRIVER_ENTRY: POST's text geometry.
+void PostTextGeometry() { gPostServices->init_text_geometry(); }
+
 struct INSTALLED_PROTOCOL {
   const EFI_GUID* guid;
   const void* interface;
   bool installed;
 };
 
+// POST's two interfaces are taken from its table as the entry installs them.
 INSTALLED_PROTOCOL gInstalledProtocols[] = {
-    {&kPostManagerProtocolGuid, &gPostManagerInterface, false},
+    {&kPostManagerProtocolGuid, nullptr, false},
     {&kFormBrowser2ProtocolGuid, &gFormBrowser2Interface, false},
-    {&kBootLogoStatusProtocolGuid, &gBootLogoStatusInterface, false},
+    {&kBootLogoStatusProtocolGuid, nullptr, false},
 };
 constexpr size_t kPostManagerProtocol = 0;
+constexpr size_t kBootLogoStatusProtocol = 2;
 
 void UninstallProtocols() {
   for (INSTALLED_PROTOCOL& protocol : gInstalledProtocols) {
@@ -105,6 +110,7 @@ void UninstallProtocols() {
 }
 
 bool Install(INSTALLED_PROTOCOL& protocol) {
+  if (protocol.interface == nullptr) return false;
   protocol.installed = !EFI_ERROR(gBootServices->install_protocol_interface(
       &gEngineProtocolHandle, protocol.guid, EFI_NATIVE_INTERFACE,
       const_cast<void*>(protocol.interface)));
@@ -115,6 +121,8 @@ bool Install(INSTALLED_PROTOCOL& protocol) {
 // Without the POST-manager protocol nothing else is installed, and the driver still goes on to
 // watch the consoles; the other two are best effort.
 void InstallProtocols() {
+  gInstalledProtocols[kPostManagerProtocol].interface = gPostServices->post_manager;
+  gInstalledProtocols[kBootLogoStatusProtocol].interface = gPostServices->boot_logo_status;
   if (!Install(gInstalledProtocols[kPostManagerProtocol])) return;
   RemoveFormBrowserProtocol(nullptr);
   for (size_t i = kPostManagerProtocol + 1; i < std::size(gInstalledProtocols); ++i) {
@@ -128,7 +136,7 @@ class EntryRollback {
   ~EntryRollback() {
     if (done_) return;
     UninstallProtocols();
-    if (post_entered_) ReleasePostServices();
+    if (post_entered_) gPostServices->release();
     if (setup_data_loaded_) {
       SetupBrowserCleanup(EFI_SUCCESS);
       UnloadSetupData();
@@ -172,11 +180,11 @@ EFI_STATUS SetupBrowserEntry(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE* system_t
   if (EFI_ERROR(status)) return status;
 
   rollback.PostEntered();
-  CallHook(HOOK_DRIVER_ENTRY, HookEntry<InitPostTextGeometry>);
+  CallHook(HOOK_DRIVER_ENTRY, HookEntry<PostTextGeometry>);
   gPostState = kPostDriverLoaded;
 
   InstallProtocols();
-  status = RegisterConsoleNotifications();
+  status = gPostServices->register_console_notifications();
   if (EFI_ERROR(status)) return status;
   return rollback.Succeed();
 }

@@ -2,6 +2,7 @@
 
 #include "browser/engine/condition_lookup.h"
 #include "browser/engine/config_actions.h"
+#include "browser/engine/front_end_services.h"
 #include "browser/engine/hii_string.h"
 #include "browser/engine/setup_data.h"
 #include "browser/engine/submenu_action_services.h"
@@ -55,11 +56,12 @@ void ShowSecureBootWarning() {
 }
 
 void RunExitAction(uint16_t id) {
+  const EXIT_ACTION_ROW* table = gFrontEndServices->exit_actions;
   for (UINTN row = 0; row < kMaxExitActionRows; ++row) {
-    const uint8_t code = static_cast<uint8_t>(gExitActionTable[row].code);
+    const uint8_t code = static_cast<uint8_t>(table[row].code);
     if (code == kExitActionTableEnd) return;
     if (code == static_cast<uint8_t>(id)) {
-      gExitActionTable[row].handler(gExitActionTable);
+      table[row].handler(table);
       return;
     }
   }
@@ -70,13 +72,13 @@ void ShowDriveSecurity(uint16_t drive) {
   UINTN size = 0;
   const PoolPtr<uint8_t> record(GetCachedVariable(kDriveSecuritySlot, &size));
   if (record.get() == nullptr || size == 0) return;
-  ReadHddSecurityStatus(record.get(), size, drive);
+  gSubmenuActionServices->read_hdd_security_status(record.get(), size, drive);
   SetSetupValue(kDriveSecuritySlot, 0, size, record.get());
 }
 
 void SelectBbsGroup(uint16_t index) {
   uint16_t device_count = 0;
-  if (SelectLegacyDeviceByIndex(index, &device_count)) {
+  if (gSubmenuActionServices->select_legacy_device_by_index(index, &device_count)) {
     SetSetupValue(kBbsDeviceCountSlot, 0, sizeof(device_count), &device_count);
   }
 }
@@ -87,9 +89,9 @@ bool RunListAction(const CONTROL_RECORD* control, const VARIABLE_KEYED_RECORD& e
     case kKeyedBootList:
       if (gResetRequired) {
         SaveChangesWithPrompt();
-      } else if (!SetupIsEnteredAgain()) {
+      } else if (!gSubmenuActionServices->setup_is_entered_again()) {
         ClearConsoleForBoot();
-        BootBootListEntry(id);
+        gSubmenuActionServices->boot_boot_list_entry(id);
         // The boot came back, perhaps in another console mode: lay the text pages out again.
         SetupScreenGeometry();
       }
@@ -107,10 +109,10 @@ bool RunListAction(const CONTROL_RECORD* control, const VARIABLE_KEYED_RECORD& e
       ShowDriveSecurity(id);
       return false;
     case kKeyedDriverHealth:
-      CountDriverHealthControllers(id);
+      gSubmenuActionServices->count_driver_health_controllers(id);
       return false;
     case kKeyedDriverHealthEntry:
-      HandleDriverHealthEntry(control, id);
+      gSubmenuActionServices->handle_driver_health_entry(control, id);
       return false;
     default:
       return false;
@@ -121,10 +123,11 @@ bool RunListAction(const CONTROL_RECORD* control, const VARIABLE_KEYED_RECORD& e
 // reset made it a save instead.
 bool BootFile(const VARIABLE_KEYED_RECORD& entry, bool by_path, SavedTextScreen& screen) {
   if (gResetRequired) return SaveChangesWithPrompt();
-  if (SetupIsEnteredAgain()) return false;
+  if (gSubmenuActionServices->setup_is_entered_again()) return false;
   ClearConsoleForBoot();
   const bool started =
-      by_path ? BootKeyedFilePaths(entry) : !EFI_ERROR(BootFirmwareVolumeFile(entry.guid));
+      by_path ? BootKeyedFilePaths(entry)
+              : !EFI_ERROR(gSubmenuActionServices->boot_firmware_volume_file(entry.guid));
   // The file may have left the console in another mode: lay the text pages out again.
   SetupScreenGeometry();
   if (!started) {
@@ -147,7 +150,8 @@ bool BootKeyedFilePaths(const VARIABLE_KEYED_RECORD& entry) {
       continue;
     }
     path[length] = u'\0';
-    if (length != 0 && !EFI_ERROR(BootFilePathOnAllVolumes(path))) return true;
+    if (length != 0 && !EFI_ERROR(gSubmenuActionServices->boot_file_path_on_all_volumes(path)))
+      return true;
     length = 0;
     if (c == u'\0') break;
   }

@@ -2,6 +2,8 @@
 
 #include "browser/engine/key_action_map.h"
 
+std::span<const HOOK_ROW> gHookTable;
+
 namespace {
 
 constexpr UINTN kLowByte = 0xFF;
@@ -66,30 +68,30 @@ BROWSER_ACTION HookRunner::MapMouseToAction(HOOK_HANDLER fallback, const void* r
       CallWithArgument(HOOK_MAP_MOUSE_TO_ACTION, fallback, Word(record)));
 }
 
-void CallHook(HOOK_ID id, HOOK_HANDLER fallback) { HookRunner(HookTable).Call(id, fallback); }
+void CallHook(HOOK_ID id, HOOK_HANDLER fallback) { HookRunner(gHookTable).Call(id, fallback); }
 
 UINTN CallHookWithArgument(HOOK_ID id, HOOK_HANDLER fallback, UINTN argument) {
-  return HookRunner(HookTable).CallWithArgument(id, fallback, argument);
+  return HookRunner(gHookTable).CallWithArgument(id, fallback, argument);
 }
 
 void CallHookWithTwoArguments(HOOK_ID id, HOOK_HANDLER fallback, UINTN first, UINTN second) {
-  HookRunner(HookTable).CallWithTwoArguments(id, fallback, first, second);
+  HookRunner(gHookTable).CallWithTwoArguments(id, fallback, first, second);
 }
 
 UINTN CheckBootPasswordHook(HOOK_HANDLER fallback) {
-  return HookRunner(HookTable).CheckBootPassword(fallback);
+  return HookRunner(gHookTable).CheckBootPassword(fallback);
 }
 
 BROWSER_ACTION MapKeyToAction(const KEY_CODE_DATA& key) {
-  return HookRunner(HookTable).MapKeyToAction(key);
+  return HookRunner(gHookTable).MapKeyToAction(key);
 }
 
 EFI_STATUS GetColorsHook(HOOK_HANDLER fallback, POST_COLOUR_REQUEST* request) {
-  return HookRunner(HookTable).GetColors(fallback, request);
+  return HookRunner(gHookTable).GetColors(fallback, request);
 }
 
 BROWSER_ACTION MapMouseToAction(HOOK_HANDLER fallback, const void* record) {
-  return HookRunner(HookTable).MapMouseToAction(fallback, record);
+  return HookRunner(gHookTable).MapMouseToAction(fallback, record);
 }
 
 void CheckPostKeyHook(HOOK_HANDLER fallback, UINTN first, UINTN second) {

@@ -1,6 +1,6 @@
 // The hook table: for each hook point, the handlers that run there, in order. The table is fixed
 // when the driver is built; the driver defines it (its rows name functions of every layer) and
-// the runners in hook_runners.h walk it.
+// installs it at entry, and the runners in hook_runners.h walk it.
 #pragma once
 
 #include <cstddef>
@@ -36,8 +36,9 @@ struct HOOK_ROW {
 // keeps the default from running.
 UINTN EmptyHook(UINTN first, UINTN second);
 
-// The driver's table: one row per hook id, in id order.
-extern const std::span<const HOOK_ROW> HookTable;
+// The driver's table, one row per hook id in id order; written only by the driver's entry. Until
+// then it is empty, and every hook point runs its caller's default.
+extern std::span<const HOOK_ROW> gHookTable;
 
 // The row of `id`, or null when the table has none (then the caller's default runs).
 const HOOK_ROW* FindHookHandlers(std::span<const HOOK_ROW> table, HOOK_ID id);

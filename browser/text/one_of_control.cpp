@@ -89,7 +89,7 @@ bool OrderNeighbour(ONE_OF_CONTROL* one_of, bool plus, uint16_t* entry) {
   const CONTROL_BASE& control = one_of->control;
   const UINTN slot = control.record.variable_slot;
   if (slot == kLegacyDevOrderSlot) {
-    return !EFI_ERROR(GetAdjacentLegacyDevice(&control.record, plus, entry));
+    return !EFI_ERROR(gLegacyOrderServices->adjacent_device(&control.record, plus, entry));
   }
   const UINTN position = GetVariableOffset(&control.record) / sizeof(uint16_t);
   UINTN size = 0;

@@ -88,7 +88,7 @@ EFI_STATUS RunPasswordEntry(OBJECT_BASE* object) {
   bool skip_current = false;
   if (slot == kDriveSecuritySlot) {
     // A drive password is checked by the drive-security page, not against the store.
-    skip_current = !EFI_ERROR(SubmitHddPasswordControl(&control.record, nullptr, 0));
+    skip_current = !EFI_ERROR(gDriveSecurityServices->submit_password(&control.record, nullptr, 0));
   }
   if (!skip_current && IsPasswordStored(&control)) {
     if (!Ask(&control, kStrEnterCurrentPassword, &texts.current)) {
@@ -160,7 +160,7 @@ EFI_STATUS RunPasswordEntry(OBJECT_BASE* object) {
     ReportControlChange(&control, kCallbackPassword, static_cast<uint32_t>(slot),
                         GetVariableOffset(&record), static_cast<uint32_t>(2 * maximum),
                         field.Data());
-    RefreshHddSecurityStatus();
+    gDriveSecurityServices->refresh_status();
   }
   if ((record.flags & kControlInteractive) != 0) {
     ProcessControlCallback(&record, record.question_id, 0, kCallbackChanging);

@@ -32,7 +32,7 @@ bool FormatStringInPlace(EFI_STRING_ID token, const CHAR16* language,
 
 uint64_t BuildYearAsHex() {
   uint64_t year = 0;
-  for (const char* digit = gBuildSettings.build_year; digit != nullptr && *digit != 0; ++digit) {
+  for (const char* digit = gBuildSettings->build_year; digit != nullptr && *digit != 0; ++digit) {
     if (*digit < '0' || *digit > '9') break;
     year = (year << 4) | static_cast<uint64_t>(*digit - '0');
   }
@@ -45,8 +45,8 @@ void FixVersionStrings() {
   const uint64_t year = BuildYearAsHex();
   for (UINTN i = 0; i < gLanguageCount; ++i) {
     const CHAR16* language = gLanguageList[i].code;
-    if (!FormatStringInPlace(kStrVersionLine, language, gBuildSettings.version_major,
-                             gBuildSettings.version_minor, gBuildSettings.version_build, year)) {
+    if (!FormatStringInPlace(kStrVersionLine, language, gBuildSettings->version_major,
+                             gBuildSettings->version_minor, gBuildSettings->version_build, year)) {
       return;
     }
     FormatStringInPlace(kStrScreenTitle, language, year);

@@ -12,12 +12,13 @@ constexpr uint8_t kFirstButton = 0;
 bool Confirm(const CONFIRMATION& question) {
   const PoolPtr<CHAR16> title(GetHiiString(gEngineHiiHandle, question.title_token, nullptr));
   const PoolPtr<CHAR16> text(GetHiiString(gEngineHiiHandle, question.text_token, nullptr));
-  if (title == nullptr || text == nullptr ||
-      gPostManagerInterface.show_post_message_box == nullptr) {
+  const POST_MANAGER_PROTOCOL* post = gPostServices->post_manager;
+  if (title == nullptr || text == nullptr || post == nullptr ||
+      post->show_post_message_box == nullptr) {
     return false;
   }
   uint8_t chosen = 0xFF;
   const EFI_STATUS status =
-      gPostManagerInterface.show_post_message_box(title.get(), text.get(), kYesNoBox, &chosen);
+      post->show_post_message_box(title.get(), text.get(), kYesNoBox, &chosen);
   return !EFI_ERROR(status) && chosen == kFirstButton;
 }

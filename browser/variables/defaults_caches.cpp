@@ -87,8 +87,8 @@ bool SameUsbSide(const LEGACY_GROUP& current, ByteSpan current_bytes, const LEGA
   const auto first_of = [](ByteSpan bytes, const LEGACY_GROUP& group) {
     return static_cast<uint16_t>(LegacyEntry(bytes, group, 0) & ~kLegacyEntryDisabledMask);
   };
-  return IsBbsEntryOnUsb(first_of(current_bytes, current)) ==
-         IsBbsEntryOnUsb(first_of(candidate_bytes, candidate));
+  return gLegacyOrderServices->is_bbs_entry_on_usb(first_of(current_bytes, current)) ==
+         gLegacyOrderServices->is_bbs_entry_on_usb(first_of(candidate_bytes, candidate));
 }
 
 }  // namespace

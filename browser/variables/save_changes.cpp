@@ -143,7 +143,7 @@ uint16_t RememberedBbsGroup() {
 }
 
 void RestoreBbsGroup(uint16_t number) {
-  gCurrentBbsGroup = number == 0 ? nullptr : FindBootOption(number);
+  gCurrentBbsGroup = number == 0 ? nullptr : gBootOptionServices->find_boot_option(number);
   if (gCurrentBbsGroup != nullptr && gVariableCacheCount > kBbsDeviceCountSlot) {
     SetSetupValueQuiet(kBbsDeviceCountSlot, 0, sizeof(uint16_t), &gCurrentBbsGroup->device_count);
   }
@@ -182,7 +182,7 @@ void LoadControlDefault(CONTROL_RECORD* control, const VARIABLE_CACHE_ENTRY* def
   if (slot == kBootOrderSlot || slot == kDriverOrderSlot) {
     SetCacheEntry(&gVariableCache[slot], value.buffer, value.size);
   } else if (slot == kLegacyDevOrderSlot) {
-    ReorderLegacyDevOrder(&gVariableCache[slot], &value);
+    gLegacyOrderServices->reorder(&gVariableCache[slot], &value);
   } else if (slot == kPasswordSlot) {
     if (offset + width <= kPasswordFieldsBytes) return;
     const UINTN from = offset < kPasswordFieldsBytes ? kPasswordFieldsBytes : offset;
@@ -198,7 +198,7 @@ void LoadControlDefault(CONTROL_RECORD* control, const VARIABLE_CACHE_ENTRY* def
 
 BOOT_OPTION* RefindCurrentBbsGroup() {
   const uint16_t number = RememberedBbsGroup();
-  gCurrentBbsGroup = number == 0 ? nullptr : FindBootOption(number);
+  gCurrentBbsGroup = number == 0 ? nullptr : gBootOptionServices->find_boot_option(number);
   return gCurrentBbsGroup;
 }
 
@@ -216,9 +216,9 @@ EFI_STATUS SaveLegacyDevOrder(VARIABLE_CACHE_ENTRY* entry) {
   if (stored_form == nullptr || cache_form == nullptr) return EFI_OUT_OF_RESOURCES;
   size_t filled = 0;
   for (UINTN i = 0; i < order_size / sizeof(uint16_t); ++i) {
-    BOOT_OPTION* option = FindBootOption(boot_order.get()[i]);
+    BOOT_OPTION* option = gBootOptionServices->find_boot_option(boot_order.get()[i]);
     if (option == nullptr) break;
-    if (!IsLegacyBootOption(*option)) continue;
+    if (!gBootOptionServices->is_legacy_boot_option(*option)) continue;
     const std::optional<LEGACY_GROUP> group = ReadLegacyGroup(cached, option->group_offset);
     if (!group) break;
     const size_t length = group->next - group->offset;
@@ -244,7 +244,7 @@ EFI_STATUS SaveLegacyDevOrder(VARIABLE_CACHE_ENTRY* entry) {
         break;
       }
       UINTN path_size = 0;
-      const PoolPtr<uint8_t> path(GetBbsEntryDevicePath(index, &path_size));
+      const PoolPtr<uint8_t> path(gLegacyOrderServices->bbs_entry_device_path(index, &path_size));
       if (path != nullptr && !AppendBytes(&disabled, &disabled_size, path.get(), path_size)) {
         return EFI_OUT_OF_RESOURCES;
       }

@@ -64,7 +64,8 @@ EFI_STATUS ConvertLegacyOrder(CACHE_WRITE* write) {
   std::memcpy(&value, write->data, write->width < sizeof(value) ? write->width : sizeof(value));
   uint8_t* buffer = nullptr;
   UINTN size = 0;
-  const EFI_STATUS status = BuildLegacyDevOrderValue(value, &write->offset, &size, &buffer);
+  const EFI_STATUS status =
+      gLegacyOrderServices->build_value(value, &write->offset, &size, &buffer);
   write->converted.reset(buffer);
   if (EFI_ERROR(status)) return status;
   if (buffer == nullptr || size == 0) return EFI_INVALID_PARAMETER;

@@ -93,14 +93,16 @@ void ShowRequestedPage(EFI_HII_HANDLE handle) {
   UINTN index = 0;
   if (gGoToNewFormSetRequest.active) {
     const auto wanted = reinterpret_cast<uint64_t>(gGoToNewFormSetRequest.handle);
-    GoToPage(FindFormPage(wanted, gGoToNewFormSetRequest.form_id, &index) ? index
-                                                                          : gDriverFormsPageIndex);
+    gFrontEndServices->go_to_page(FindFormPage(wanted, gGoToNewFormSetRequest.form_id, &index)
+                                      ? index
+                                      : gDriverFormsPageIndex);
     gGoToNewFormSetRequest = {};
     return;
   }
   const auto owner = reinterpret_cast<uint64_t>(handle);
   if (gReAddState.shown_page_withdrawn && gReAddState.shown_handle == owner) {
-    if (FindFormPage(owner, gReAddState.shown_form_id, &index)) GoToPage(index);
+    if (FindFormPage(owner, gReAddState.shown_form_id, &index))
+      gFrontEndServices->go_to_page(index);
     gReAddState.shown_page_withdrawn = false;
   }
 }
@@ -145,7 +147,7 @@ void GrowVariableCache(EFI_HII_HANDLE handle, UINTN previous_count) {
     if ((page->flags & kPageDynamic) != 0 && page->parent_page == 0) {
       page->parent_page = gDriverFormsPageIndex;
     }
-    BuildSetupPages(index, index + 1);
+    gFrontEndServices->build_setup_pages(index, index + 1);
     ApplyPageControlDefaults(page, previous_count);
   }
   gNewSlots = {};

@@ -165,6 +165,14 @@ void FocusTab(uint16_t form_id);
 void ShowFirstPage();
 // Shows the page of that index, building it when it is not built yet.
 void GoToPage(UINTN page_index);
+// Builds the page nodes of the pages first to end - 1 of the engine's page list.
+void BuildSetupPages(UINTN first_page, UINTN end_page);
+// The node that shows the page, skipping nodes already listed to drop; null when none.
+ITEM_NODE* FindPageNode(UINTN page_index);
+// The handle and form id of the page that a node shows; false for a node without a page.
+bool GetPageNodeForm(const ITEM_NODE* node, uint64_t* hii_handle, uint16_t* form_id);
+// Leaves the page shown now: one level up, or at the top asks whether to exit without saving.
+void ExitCurrentForm(UINTN unused);
 // The row that the page builder gives the control on its own page, appended to `body`.
 void AddSetupControlRow(ITEM_NODE* body, const PAGE_RECORD* page, CONTROL_RECORD* control);
 EFI_STATUS OnPageBackButton(ITEM_RECORD* record, INTN argument);

@@ -3,7 +3,6 @@
 #include <iterator>
 #include <string>
 
-#include "browser/engine/boot_option_tables.h"
 #include "browser/engine/hii_string.h"
 #include "browser/lib/pool.h"
 #include "browser/string_tokens.h"
@@ -22,6 +21,7 @@
 #include "gui/render/screen_surface.h"
 #include "gui/widgets/option_list.h"
 #include "post/boot/boot_launch.h"
+#include "post/boot/boot_options.h"
 #include "post/flow/logo_drawing.h"
 #include "uefi/pointer_device.h"
 

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "browser/engine/boot_option_tables.h"
 #include "browser/engine/setup_data.h"
 #include "browser/lib/pool.h"
 #include "browser/variables/setup_slots.h"
@@ -16,6 +15,7 @@
 #include "gui/framework/view.h"
 #include "gui/framework/widget.h"
 #include "gui/widgets/drag_list_container.h"
+#include "post/boot/boot_options.h"
 #include "uefi/device_path.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include <iterator>
 #include <vector>
 
-#include "browser/engine/boot_option_tables.h"
 #include "browser/engine/hii_string.h"
 #include "browser/engine/string_cells.h"
 #include "browser/lib/firmware_services.h"
@@ -26,6 +25,7 @@
 #include "gui/widgets/drag_list_container.h"
 #include "post/boot/boot_launch.h"
 #include "post/boot/boot_menu.h"
+#include "post/boot/boot_options.h"
 #include "post/flow/logo_drawing.h"
 #include "uefi/board_contract.h"
 #include "uefi/global_variable.h"

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "browser/engine/boot_option_tables.h"
 #include "browser/engine/condition_lookup.h"
 #include "browser/engine/config_actions.h"
 #include "browser/engine/control_callbacks.h"
@@ -41,7 +40,9 @@
 #include "gui/framework/view.h"
 #include "gui/widgets/cursor_window.h"
 #include "gui/widgets/timed_refresh.h"
+#include "post/boot/boot_options.h"
 #include "post/health/driver_health.h"
+#include "post/security/hdd_security.h"
 #include "uefi/device_path.h"
 #include "uefi/global_variable.h"
 #include "uefi/ifr.h"

@@ -57,6 +57,9 @@ void GetControlWidgetType(ITEM_NODE* node, const CONTROL_RECORD* control);
 EFI_STATUS BuildOptionList(ITEM_RECORD* record);
 // Frees an item record made by the page builder, with its option list and text.
 void FreeSetupItemRecord(ITEM_RECORD* record);
+// Points the page nodes and their control nodes at the rebuilt page list (matched by page id and
+// form id) and builds nodes for new controls.
+void RebindPageNodes(const OFFSET_LIST* page_list);
 
 // A new node with a new kind-4096 record of `code` whose data is `data`; null when out of
 // memory. Freed by FreePageNodeTree.

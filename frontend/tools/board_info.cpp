@@ -264,7 +264,7 @@ EFI_STATUS GetDashboardText(uint32_t index, CHAR16** text, uint64_t* raw) {
   switch (index) {
     case kDashboardIdentity:
       // The firmware's version as the flash utility shows it: its two parts joined.
-      line = Ascii(gBuildSettings.board_model, kBoardTextCharacters) + u"    BIOS Ver. " +
+      line = Ascii(gBuildSettings->board_model, kBoardTextCharacters) + u"    BIOS Ver. " +
              Ascii(gFlashSettings.version_major, kBoardTextCharacters) +
              Ascii(gFlashSettings.version_minor, kBoardTextCharacters);
       break;

@@ -303,7 +303,7 @@ void OpenOcProfile() {
   BuildOcProfileWindow();
   if (gOcProfileRoot == nullptr) return;
   SetOwnText(kStrProfileModelLine,
-             OwnText(kStrProfileModelPrefix) + u" " + AsciiText(gBuildSettings.board_model));
+             OwnText(kStrProfileModelPrefix) + u" " + AsciiText(gBuildSettings->board_model));
   SetOwnText(kStrProfileVersionLine, OwnText(kStrProfileVersionPrefix) + u" " +
                                          AsciiText(gFlashSettings.version_major) +
                                          AsciiText(gFlashSettings.version_minor));

@@ -1,7 +1,6 @@
 // The board's small hook functions around POST and the boot: the conditional boot password, the
 // boot-menu marker, the platform's notifications, the legacy clean-up and retry, the save
 // counter and the CMOS flag.
-#include "browser/engine/boot_option_tables.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/variables.h"
@@ -9,6 +8,7 @@
 #include "post/board/board_hooks.h"
 #include "post/board/password_policy.h"
 #include "post/boot/boot_menu.h"
+#include "post/boot/boot_options.h"
 #include "post/boot/legacy_bios.h"
 #include "post/security/password_check.h"
 #include "uefi/board_protocols.h"

@@ -1,6 +1,5 @@
 #include "post/boot/boot_launch.h"
 
-#include "browser/engine/boot_option_tables.h"
 #include "browser/engine/hii_string.h"
 #include "browser/engine/post_services.h"
 #include "browser/engine/protocol_event.h"
@@ -10,6 +9,7 @@
 #include "browser/lib/pool.h"
 #include "browser/lib/status_code_report.h"
 #include "browser/string_tokens.h"
+#include "post/boot/boot_options.h"
 #include "post/boot/legacy_groups.h"
 #include "post/boot/removable_media.h"
 #include "post/flow/boot_flow.h"

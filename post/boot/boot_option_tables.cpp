@@ -4,9 +4,9 @@
 #include "browser/lib/device_path.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
-#include "browser/variables/boot_options.h"
 #include "post/boot/legacy_bios.h"
 #include "post/boot/legacy_device_names.h"
+#include "post/boot/legacy_groups.h"
 #include "uefi/device_path.h"
 
 namespace {

@@ -18,12 +18,6 @@
 #include "uefi/block_io.h"
 #include "uefi/global_variable.h"
 
-BOOT_OPTION* gBootOptions = nullptr;
-UINTN gBootOptionCount = 0;
-BOOT_OPTION* gDriverOptions = nullptr;
-UINTN gDriverOptionCount = 0;
-uint16_t gBootOrderPlaceholder = kHighestOptionNumber;
-uint16_t gDriverOrderPlaceholder = kHighestOptionNumber;
 uint16_t* gDeletedBootOptions = nullptr;
 UINTN gDeletedBootOptionCount = 0;
 uint16_t* gDeletedDriverOptions = nullptr;

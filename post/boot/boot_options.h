@@ -7,8 +7,6 @@
 #include "browser/lib/pool.h"
 #include "uefi/board_contract.h"
 
-inline constexpr uint16_t kHighestOptionNumber = 0xFFFF;
-
 inline constexpr const CHAR16* kBootManagerVariable = u"BootManager";
 inline constexpr const CHAR16* kDriverManagerVariable = u"DriverManager";
 inline constexpr const CHAR16* kBootNowCountVariable = u"BootNowCount";
@@ -24,6 +22,21 @@ void FreeBootOptions();
 
 void InitBootManagerOrder();
 void InitDriverManagerOrder();
+
+// The first option with that number, or null.
+BOOT_OPTION* FindBootOption(uint16_t number);
+BOOT_OPTION* FindDriverOption(uint16_t number);
+// True when the option's path begins with a BBS node.
+bool IsLegacyBootOption(const BOOT_OPTION& option);
+// The group's name for a legacy option, else the description.
+const CHAR16* GetBootOptionName(const BOOT_OPTION& option);
+
+// The flattened boot list: every boot option once, a legacy option expanded into its devices.
+uint16_t CountBootListEntries();
+// Null for a hidden option's entries and past the end.
+const CHAR16* GetBootListEntryName(UINTN entry);
+// With `check_cached_order`, by the cached orders the pages edit; else by the options' active bits.
+bool IsBootListEntryDisabled(UINTN entry, bool check_cached_order);
 
 // Moves hidden options behind the visible ones, which keep their order.
 void MoveHiddenOptionsBack(uint16_t* list, UINTN count, bool driver_options);

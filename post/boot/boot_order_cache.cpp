@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "browser/engine/boot_option_tables.h"
 #include "browser/engine/setup_data.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/variables.h"
 #include "browser/variables/variable_cache.h"
 #include "browser/variables/variable_store.h"
+#include "post/boot/boot_options.h"
 #include "uefi/global_variable.h"
 
 namespace {

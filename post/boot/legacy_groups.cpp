@@ -4,7 +4,6 @@
 #include <cstring>
 #include <optional>
 
-#include "browser/engine/submenu_action_services.h"
 #include "browser/lib/device_path.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
@@ -13,6 +12,7 @@
 #include "browser/variables/save_changes.h"
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/variable_cache.h"
+#include "post/boot/boot_options.h"
 #include "post/boot/legacy_bios.h"
 #include "post/boot/legacy_device_names.h"
 #include "uefi/global_variable.h"

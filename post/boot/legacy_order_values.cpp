@@ -9,10 +9,11 @@
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/variables.h"
-#include "browser/variables/boot_options.h"
 #include "browser/variables/legacy_dev_order.h"
 #include "browser/variables/save_changes.h"
 #include "browser/variables/setup_slots.h"
+#include "post/boot/boot_options.h"
+#include "post/boot/legacy_groups.h"
 #include "uefi/global_variable.h"
 
 namespace {

@@ -3,11 +3,11 @@
 // graphics output, console control and text output are there, and POST input once text input is
 // there too.
 #include "browser/engine/password_record.h"
-#include "browser/engine/post_services.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "post/board/board_hooks.h"
 #include "post/flow/post_screen.h"
+#include "post/flow/post_services_table.h"
 #include "uefi/device_path.h"
 #include "uefi/pointer_device.h"
 #include "uefi/simple_text.h"

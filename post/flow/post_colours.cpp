@@ -1,6 +1,6 @@
+#include "post/flow/post_services_table.h"
 // The built-in colour set of the text-mode screens, which HOOK_GET_COLORS hands out unless a
 // board replaces it.
-#include "browser/engine/post_services.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "browser/engine/protocol_event.h"
 #include "browser/engine/setup_browser_entry.h"
 #include "browser/engine/setup_data.h"
-#include "browser/engine/submenu_action_services.h"
 #include "browser/hooks/hook_runner.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/owned_event.h"
@@ -200,7 +199,7 @@ EFI_STATUS RunSetupIfRequested(EFI_STATUS status) {
       gInSetup = 1;
       if (gPostState != kPostBootMenuRequested) gPostState = kPostSetupRunning;
       if (gSystemTable->con_in != nullptr) gSystemTable->con_in->reset(gSystemTable->con_in, false);
-      status = RunGraphicalSetup();
+      status = gFrontEndServices->run_graphical_setup();
       SignalProtocolEvent(SETUP_RETURNED_EVENT);
       gInSetup = 0;
       gPostPrintEnabled = 1;

@@ -41,6 +41,8 @@ EFI_STATUS EFIAPI RunPostBootFlow();
 void EFIAPI OnPostTimeout(EFI_EVENT event, void* context);
 // Clears the boot flow in memory and in "BootFlow", and ends this call of the flow.
 void ResetBootFlow();
+// True when POST enters setup again each time it returns, so nothing may be booted from it.
+bool SetupIsEnteredAgain();
 
 struct VARIABLE_CACHE_ENTRY;
 struct CONFIRMATION;

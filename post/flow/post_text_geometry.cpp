@@ -1,9 +1,7 @@
-// The POST state and the POST text geometry set at driver entry.
-#include "browser/engine/post_services.h"
+// The POST text geometry set at driver entry.
 #include "post/flow/boot_flow_table.h"
 #include "post/flow/post_message_window.h"
-
-POST_STATE gPostState = kPostDriverLoaded;
+#include "post/flow/post_services_table.h"
 
 void InitPostTextGeometry() {
   gPostMessageWindow.bottom_row = kPostMessageRows;

@@ -3,7 +3,7 @@
 // the controllers on a path, tried by the boot launch before it loads a failed image again.
 #pragma once
 
-#include "browser/engine/submenu_action_services.h"
+#include "browser/engine/setup_data_records.h"
 #include "uefi/device_path.h"
 #include "uefi/driver_health.h"
 
@@ -36,6 +36,10 @@ UINTN CountDriverHealthNodes();
 // state cannot be read.
 CHAR16* FormatControllerHealthLines(DRIVER_HEALTH_NODE* node);
 
+// Lists the controllers of driver-health driver `index` and writes their count.
+EFI_STATUS CountDriverHealthControllers(UINTN index);
+// Acts on controller `index` of that list by its health state.
+void HandleDriverHealthEntry(const CONTROL_RECORD* control, UINTN index);
 // Shows the messages of a health report (at most the first 15) in one box.
 void ShowDriverHealthMessages(const EFI_DRIVER_HEALTH_HII_MESSAGE* messages);
 // Frees the node list of the chosen driver.

@@ -13,7 +13,6 @@
 #include "browser/lib/wide_print.h"
 #include "browser/lib/wide_string.h"
 #include "browser/text/text_boxes.h"
-#include "browser/variables/drive_security.h"
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"

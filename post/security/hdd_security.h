@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "browser/engine/submenu_action_services.h"
+#include "browser/engine/setup_data_records.h"
 #include "uefi/board_contract.h"
 #include "uefi/hdd_security.h"
 #include "uefi/hii_package.h"
@@ -82,6 +82,23 @@ extern UINTN gHddSecurityIndex;
 uint8_t WatchHddSecurity();
 void EFIAPI OnHddSecurityArrived(EFI_EVENT event, void* context);
 
+// EFI_SUCCESS for a question of the drive shown on the drive-security page that may take a
+// password now; with `mode` 1 the password is also tried on the drive. EFI_UNSUPPORTED
+// otherwise, EFI_NOT_FOUND without the drive-security variable.
+EFI_STATUS SubmitHddPasswordControl(const CONTROL_RECORD* control, const CHAR16* password,
+                                    uint8_t mode);
+// The new-password step of a drive password question: EFI_UNSUPPORTED for a question outside the
+// drive-security variable (the caller then stores the text itself); for a drive question
+// EFI_SUCCESS when the drive took the password, EFI_DEVICE_ERROR (reported) when it did not.
+EFI_STATUS ChangeHddPasswordControl(const CONTROL_RECORD* control, CHAR16* password);
+// Reads the security state of the drive shown again into the drive-security variable.
+void RefreshHddSecurityStatus();
+// Fills "IDESecDev" with the state of drive `index`; the drive's display-name token, 0 without
+// such a drive.
+uint16_t LoadHddSecuritySetupState(UINTN index);
+// Fills the security status record (the value of the drive-security slot, `size` bytes) with the
+// state of drive `index`.
+void ReadHddSecurityStatus(uint8_t* record, UINTN size, UINTN index);
 // Lists the drives again when their handles changed; the number of drives.
 UINTN EnumerateHddSecurityDevices();
 // The record of drive `index`, or null.

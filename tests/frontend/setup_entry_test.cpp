@@ -11,6 +11,7 @@
 
 #include "browser/engine/front_end_services.h"
 #include "browser/engine/post_services.h"
+#include "frontend/front_end_start.h"
 #include "frontend/front_end_state.h"
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"

@@ -9,7 +9,7 @@
 namespace {
 
 TEST(PasswordEncoding, UpperCasesThenXorsEachPositionWithTheMultiple) {
-  const uint16_t m = gBuildSettings.password_multiplier;
+  const uint16_t m = gBuildSettings->password_multiplier;
   ASSERT_NE(m >> 8, 0) << "the multiplier's high byte must not be 0";
   CHAR16 text[] = u"ab";
   EncodePassword(text, 4);

@@ -7,6 +7,7 @@
 
 #include "browser/engine/key_action_map.h"
 #include "browser/engine/password_encoding.h"
+#include "driver/hook_table.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "browser/engine/hii_string.h"
 #include "browser/engine/setup_data.h"
 #include "browser/engine/shift_state.h"
-#include "browser/variables/drive_security.h"
 #include "browser/variables/page_controls.h"
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"

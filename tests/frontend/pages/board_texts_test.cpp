@@ -29,7 +29,7 @@ class BoardIdentity : public BoardScenario {
 TEST_F(BoardIdentity, TheMainPageShowsTheModelVersionAndDateOfTheBuildSettings) {
   std::vector<std::u16string> texts;
   RunSetup({[&] { texts = ShownTexts(); }});
-  EXPECT_THAT(texts, Contains(Wide(gBuildSettings.board_model)));
+  EXPECT_THAT(texts, Contains(Wide(gBuildSettings->board_model)));
   EXPECT_THAT(texts,
               Contains(Wide(gFlashSettings.version_major) + Wide(gFlashSettings.version_minor)));
   EXPECT_THAT(texts, Contains(Wide(gFlashSettings.date)));

@@ -22,6 +22,7 @@
 #include "browser/variables/variable_cache.h"
 #include "frontend/confirm_dialog.h"
 #include "frontend/exit_actions.h"
+#include "frontend/front_end_start.h"
 #include "frontend/front_end_state.h"
 #include "frontend/hii_format.h"
 #include "frontend/item_events.h"

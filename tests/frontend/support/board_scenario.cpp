@@ -5,6 +5,7 @@
 #include "browser/engine/front_end_services.h"
 #include "browser/engine/hii_protocols.h"
 #include "browser/engine/post_services.h"
+#include "frontend/front_end_start.h"
 #include "frontend/item_events.h"
 #include "gui/framework/application.h"
 #include "gui/framework/root_element.h"

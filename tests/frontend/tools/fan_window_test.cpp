@@ -13,6 +13,7 @@
 #include "browser/engine/hii_protocols.h"
 #include "browser/engine/post_services.h"
 #include "frontend/exit_actions.h"
+#include "frontend/front_end_start.h"
 #include "frontend/front_end_state.h"
 #include "frontend/item_events.h"
 #include "frontend/node_widgets.h"

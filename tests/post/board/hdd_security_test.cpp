@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "browser/hooks/hook_runner.h"
-#include "browser/variables/drive_security.h"
 #include "browser/variables/setup_slots.h"
 #include "post/flow/post_screen.h"
 #include "post/security/hdd_security.h"

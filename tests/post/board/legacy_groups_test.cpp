@@ -4,7 +4,6 @@
 #include <cstring>
 #include <list>
 
-#include "browser/variables/boot_options.h"
 #include "browser/variables/legacy_dev_order.h"
 #include "browser/variables/save_changes.h"
 #include "browser/variables/setup_slots.h"

@@ -29,17 +29,17 @@ std::u16string OptionName(uint16_t number) {
   return std::u16string(name, name + 8);
 }
 
-}  // namespace
-
 // The front end as POST sees it: it records the entry, and either cannot start or keeps the
 // machine.
-EFI_STATUS RunGraphicalSetup() {
+EFI_STATUS RecordSetupEntry() {
   SetupEntries().push_back({gPostState, VirtualMilliseconds()});
   Transcript() += "setup\n";
   if (SetupObserver()) SetupObserver()();
   if (FrontEndKeepsMachine()) EndWithTranscript();
   return EFI_NOT_FOUND;
 }
+
+}  // namespace
 
 std::string& Transcript() {
   static std::string transcript;
@@ -80,6 +80,10 @@ void PostFlowTest::SetUp() {
   SetupEntries().clear();
   FrontEndKeepsMachine() = false;
   SetupObserver() = nullptr;
+  recording_front_end_ = *gFrontEndServices;
+  recording_front_end_.run_graphical_setup = RecordSetupEntry;
+  installed_front_end_ = gFrontEndServices;
+  gFrontEndServices = &recording_front_end_;
   collation_.metai_match = FakeMetaiMatch;
   firmware().protocols().InstallPlatformProtocol(nullptr, kUnicodeCollation2ProtocolGuid,
                                                  &collation_);
@@ -104,6 +108,7 @@ void PostFlowTest::SetUp() {
 void PostFlowTest::TearDown() {
   FreeBootOptions();
   EngineTest::TearDown();
+  gFrontEndServices = installed_front_end_;
 }
 
 std::vector<uint8_t> PostFlowTest::FilePathFor(const std::u16string& file) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/engine/front_end_services.h"
 #include "tests/browser/support/engine_test.h"
 #include "uefi/unicode_collation.h"
 
@@ -64,4 +65,7 @@ class PostFlowTest : public EngineTest {
  private:
   EFI_UNICODE_COLLATION_PROTOCOL collation_{};
   std::unique_ptr<KeyCodeOverConsole> key_code_;
+  // The driver's front end with its setup run replaced by the recording one.
+  FRONT_END_SERVICES recording_front_end_{};
+  const FRONT_END_SERVICES* installed_front_end_ = nullptr;
 };
