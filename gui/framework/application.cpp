@@ -12,6 +12,7 @@
 #include "gui/framework/pointer_dispatcher.h"
 #include "gui/framework/pointer_listener.h"
 #include "gui/framework/redraw_manager.h"
+#include "gui/framework/stage_marks.h"
 #include "gui/framework/timer_callback.h"
 #include "gui/framework/view.h"
 
@@ -290,6 +291,7 @@ void CApplication::DispatchKeyAction() {
   for (int slot = 0; slot < kListenerSlots; ++slot) {
     if (CKeyListener* listener = key_listeners_[slot]) listener->HandleKeyAction(action);
   }
+  MarkStage(kStageKeyDispatched);
 }
 
 // The pointer.
