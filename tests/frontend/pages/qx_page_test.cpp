@@ -1103,6 +1103,39 @@ TEST_F(QxClock, TheHeaderShowsTheClocksDateTimeAndWeekday) {
   EXPECT_THAT(shown, Contains(u"Monday"));
 }
 
+// The clock ticks ten times a second but shows minutes: a tick that changes no text blits
+// nothing over the clock, and the next minute is shown.
+TEST_F(QxClock, TicksWithinAMinuteBlitNothingOverTheClockAndTheNextMinuteShows) {
+  SetClock(2017, 3, 6, 14, 5, 9);
+  SkRect clock = SkRect::MakeEmpty();
+  std::vector<FakeGraphicsOutput::BLIT> ticked;
+  std::vector<std::u16string> shown;
+  RunSetupSteps({
+      [&] {
+        ITEM_NODE* node = FindNodeByOwnId(gQxPageRoot, kQxClock);
+        ASSERT_TRUE(node != nullptr && node->widget != nullptr);
+        clock = node->widget->GetView()->GetBounds();
+        screen_.ClearBlits();
+        AdvanceTime(300);
+      },
+      [&] { AdvanceTime(300); },
+      [&] {
+        ticked = screen_.Blits();
+        SetClock(2017, 3, 6, 14, 6, 0);
+        AdvanceTime(300);
+      },
+      [&] {},
+      [&] { shown = ShownTexts(); },
+  });
+  ASSERT_FALSE(clock.isEmpty());
+  for (const FakeGraphicsOutput::BLIT& blit : ticked) {
+    EXPECT_FALSE(
+        SkRect::Intersects(clock, SkRect::MakeXYWH(blit.x, blit.y, blit.width, blit.height)))
+        << "a blit at " << blit.x << "," << blit.y;
+  }
+  EXPECT_THAT(shown, Contains(u"14:06"));
+}
+
 TEST_F(QxClock, TheDialogFollowsTheClockUntilTypingAndSaveSetsTheTypedDate) {
   SetClock(2000, 2, 29, 10, 0, 0);
   std::vector<std::u16string> dialog_texts, opened, followed, typed, after_typing;
