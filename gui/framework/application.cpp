@@ -75,6 +75,9 @@ void CApplication::RunPhasesAndInput() {
 
 void CApplication::Run() {
   quit_ = false;
+  // What was built before the loop may have left views' observers to run; they move and size
+  // views, so they run before the first frame, which then shows the page once, as it stays.
+  CDeferredUpdateList::GetInstance()->Flush();
   do {
     RunPhasesAndInput();
     if (main_pass_work_ != nullptr) {

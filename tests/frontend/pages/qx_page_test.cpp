@@ -247,6 +247,19 @@ TEST_F(QxPage, ShowsTheBoardsSpeedMemoryAndEmptySlot) {
   EXPECT_THAT(shown, Contains(u"DIMM_B1: N/A"));
 }
 
+// The views' observers left by building the page run before the first frame, so the page is
+// painted once, not once as built and again as laid out.
+TEST_F(QxPage, TheFirstFramesPaintTheScreenOnce) {
+  std::vector<FakeGraphicsOutput::BLIT> blits;
+  RunSetup([&] { blits = screen_.Blits(); });
+  const uint64_t half_screen = uint64_t{screen_.Width()} * screen_.Height() / 2;
+  const auto large = std::count_if(blits.begin(), blits.end(), [&](const auto& blit) {
+    return blit.operation == EfiBltBufferToVideo &&
+           uint64_t{blit.width} * blit.height >= half_screen;
+  });
+  EXPECT_EQ(large, 1);
+}
+
 // A 40-character brand string whose last space within its first 38 characters is its last one.
 char gBrand[] = "Vorn Kestrel 8-Core Processor 3.6GHz XYZ";
 CPU_NAME_RECORD gBrandRecord = {0x00800F11, 0, gBrand};
