@@ -4,6 +4,7 @@
 
 #include "browser/engine/browser_action.h"
 #include "browser/lib/firmware_services.h"
+#include "browser/lib/wide_string.h"
 #include "browser/text/day_of_week.h"
 #include "gui/framework/ref_ptr.h"
 #include "gui/framework/screen_scale.h"
@@ -60,6 +61,14 @@ PoolPtr<CHAR16> CopyText(const char16_t* text) {
   PoolPtr<CHAR16> copy = AllocatePool<CHAR16>(size);
   if (copy != nullptr) std::memcpy(copy.get(), text, size);
   return copy;
+}
+
+// Whether `text` is there and reads otherwise than `shown`.
+bool Differs(const PoolPtr<CHAR16>& shown, const PoolPtr<CHAR16>& text) {
+  if (text == nullptr) return false;
+  if (shown == nullptr) return true;
+  const UINTN length = WideLength(text.get());
+  return WideLength(shown.get()) != length || CompareStringN(shown.get(), text.get(), length) != 0;
 }
 
 // The icon keys by which the button shows a role's pair: normal, focused, and the last key of
@@ -162,16 +171,17 @@ void CClockWidget::ShowTime(const EFI_TIME& now) {
   PoolPtr<CHAR16> date = SetupValueToText(&now, sizeof(now), kValueDate, 0);
   PoolPtr<CHAR16> time = FormatTimeValue(&now, sizeof(now), kValueShortTime);
   PoolPtr<CHAR16> weekday = CopyText(kWeekdayNames[weekday_]);
-  // Each text takes its new string before the old one goes.
-  if (date != nullptr) {
+  // Each text takes its new string before the old one goes. The clock ticks ten times a second
+  // and shows minutes, so most ticks change no text and draw nothing.
+  if (Differs(date_string_, date)) {
     date_text_->SetText(date.get());
     date_string_ = std::move(date);
   }
-  if (time != nullptr) {
+  if (Differs(time_string_, time)) {
     time_text_->SetText(time.get());
     time_string_ = std::move(time);
   }
-  if (weekday != nullptr) {
+  if (Differs(weekday_string_, weekday)) {
     weekday_text_->SetText(weekday.get());
     weekday_string_ = std::move(weekday);
   }

@@ -12,6 +12,7 @@
 #include "gui/framework/pointer_dispatcher.h"
 #include "gui/framework/pointer_listener.h"
 #include "gui/framework/redraw_manager.h"
+#include "gui/framework/stage_marks.h"
 #include "gui/framework/timer_callback.h"
 #include "gui/framework/view.h"
 
@@ -74,6 +75,9 @@ void CApplication::RunPhasesAndInput() {
 
 void CApplication::Run() {
   quit_ = false;
+  // What was built before the loop may have left views' observers to run; they move and size
+  // views, so they run before the first frame, which then shows the page once, as it stays.
+  CDeferredUpdateList::GetInstance()->Flush();
   do {
     RunPhasesAndInput();
     if (main_pass_work_ != nullptr) {
@@ -290,6 +294,7 @@ void CApplication::DispatchKeyAction() {
   for (int slot = 0; slot < kListenerSlots; ++slot) {
     if (CKeyListener* listener = key_listeners_[slot]) listener->HandleKeyAction(action);
   }
+  MarkStage(kStageKeyDispatched);
 }
 
 // The pointer.

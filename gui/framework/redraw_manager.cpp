@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gui/framework/application.h"
+#include "gui/framework/stage_marks.h"
 #include "gui/framework/view.h"
 #include "gui/render/screen_surface.h"
 #include "include/core/SkCanvas.h"
@@ -30,6 +31,14 @@ bool HasVisibleBlurBehind(const CView* view) {
     if (HasVisibleBlurBehind(child)) return true;
   }
   return false;
+}
+
+uint32_t RegionPixels(const SkRegion& region) {
+  uint32_t pixels = 0;
+  for (SkRegion::Iterator rects(region); !rects.done(); rects.next()) {
+    pixels += static_cast<uint32_t>(rects.rect().width() * rects.rect().height());
+  }
+  return pixels;
 }
 
 SkRect RotatedAbout(const SkRect& rect, const CView* view) {
@@ -195,6 +204,7 @@ void CRedrawManager::OnLoopPhase(uint32_t phase, uint32_t parameter) {
 void CRedrawManager::Render() {
   if (CView* screen = screen_view_) screen->Render();
   layout_pending_ = false;
+  MarkStage(kStageRendered);
 }
 
 void CRedrawManager::Paint() {
@@ -219,8 +229,11 @@ void CRedrawManager::Paint() {
     canvas.clipRegion(dirty);
     // What lies under the tree is the same in every pass, so a partial repaint equals a full one.
     canvas.drawColor(kScreenBaseColor, SkBlendMode::kSrc);
-    screen->Compose(&canvas, SkRect::Make(dirty.getBounds()), 0, 0);
+    const SkIRect bounds = dirty.getBounds();
+    screen->Compose(&canvas, SkRect::Make(bounds), 0, 0);
+    MarkStage(kStageComposed, RegionPixels(dirty));
     CScreenSurface::GetInstance()->FlushRects(dirty_count_, dirty_rects_, back_buffer_);
+    MarkStage(kStagePainted, dirty.isRect() && bounds.contains(screen_rect_.round()) ? 1 : 0);
   }
   dirty_count_ = 0;
   paint_pending_ = false;

@@ -13,6 +13,7 @@
 #include "reference-board/loader/device_boot_options.h"
 #include "reference-board/loader/input_probe.h"
 #include "reference-board/loader/product_report.h"
+#include "reference-board/loader/stage_timing.h"
 #include "reference-board/loader/stock_menu.h"
 #include "reference-board/loader/variable_shadow.h"
 
@@ -31,6 +32,7 @@ extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system
   EFI_STATUS status = DispatchBoardVolume(system_table);
   if (!EFI_ERROR(status)) ReportBoardData(system_table->boot_services);
   if (InputProbeRequested(image, system_table->boot_services)) RunInputProbe(system_table);
+  if (StageTimingRequested(image, system_table->boot_services)) StartStageTiming(system_table);
   POST_MANAGER_PROTOCOL* post_manager =
       EFI_ERROR(status) ? nullptr : ReportProduct(system_table->boot_services);
   if (post_manager != nullptr) {

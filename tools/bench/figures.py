@@ -208,6 +208,8 @@ def VmFigures(firmware_dir):
                 ("VM without KVM: Down on a setup page until the screen changes, beside GRUB's "
                  "graphical menu in the same run", "no slower than GRUB (about 16 ms)"),
                 ("VM without KVM: Delete at POST until the first complete page", "at most 1 s"),
+                ("VM without KVM: Down on a setup page and in GRUB's menu, on the guest's counter",
+                 "screen complete in at most half of GRUB's time"),
                 ("VM without KVM: the product's own share of a boot with no key and time-out 0",
                  "at most 0.3 s")):
             NotMeasured(name, target, f"{loader} was not built")

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """The figures of ./bench that only a running machine gives, measured without KVM: how long Delete
-at POST takes to show the first complete page, how long Down on a setup page takes to change the
-screen beside Down in GRUB's menu, and the product's own share of a boot that nothing stops.
+at POST takes to show the first complete page, how long Down on a setup page takes to be answered
+beside Down in GRUB's menu, and the product's own share of a boot that nothing stops.
 
-Times are taken on the host's clock around QMP key presses, screen dumps and the board's debug
-log; a screen dump itself takes some milliseconds, which bounds the resolution. Prints one line
-per figure; a figure that could not be had says why."""
+Keys and pages are timed twice. On the guest's time-stamp counter: the board marks the key reads,
+the product's stages and every Blt (tools/bench/stage_marks.py), in runs without screen dumps.
+By screen dumps, as a person watching would see it: a dump holds QEMU's main loop for some tens
+of milliseconds and stalls the guest, which bounds that figure's resolution. Prints one line per
+figure; a figure that could not be had says why."""
 
 import argparse
 import os
@@ -21,8 +23,10 @@ from PIL import Image, ImageChops
 
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tools" / "machine"))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
 import machine  # noqa: E402
 from boot_variables import add_variables, disk_path, load_option  # noqa: E402
+import stage_marks  # noqa: E402
 
 BOOT_SECONDS = 180
 PAGE_SECONDS = 30
@@ -44,6 +48,12 @@ IMAGE_STARTING = "board: starting a boot image"
 GRUB_BANNER = "GNU GRUB"
 LOG_POLL_SECONDS = 0.005
 GRAB_PAUSE_SECONDS = 0.02
+# Timed on the counter: presses each, and the pause that lets an answer end and its marks reach
+# the log before the next key.
+TIMED_PRESSES = 16
+TIMED_PAUSE_SECONDS = 0.6
+STAGE_MARKS_WORD = "board-stage-marks"
+SCREEN_PIXELS = machine.SCREEN_WIDTH * machine.SCREEN_HEIGHT
 
 
 def Figure(name, value, target):
@@ -247,6 +257,124 @@ def BootRun(firmware_dir, scratch):
     return results
 
 
+def TimedPresses(vm, reader, keyboard, keys, answer):
+    """Presses `keys` in turn, TIMED_PRESSES times, and times each answer on the counter."""
+    sent = []
+    for i in range(TIMED_PRESSES):
+        sent.append(keyboard.press(keys[i % len(keys)]))
+        time.sleep(TIMED_PAUSE_SECONDS)
+    time.sleep(TIMED_PAUSE_SECONDS)
+    marks, syncs = reader.snapshot()
+    clock = stage_marks.Clock(syncs)
+    return stage_marks.Medians(answer(marks, clock, at) for at in sent)
+
+
+def TimedSetupRun(firmware_dir, scratch):
+    """On the counter, without screen dumps: Delete at POST until the first complete page; Down
+    and Up on the QX page; then Down and Up on an Advanced page."""
+    state = Path(scratch) / "timed-setup"
+    machine.make_state(state)
+    results = {}
+    with machine.Machine(firmware_dir, state, loader_words=[STAGE_MARKS_WORD]) as vm, \
+            stage_marks.MarkReader(vm.debug_log) as reader:
+        vm.wait_for_log(HANDED_OVER, timeout=BOOT_SECONDS)
+        keyboard = stage_marks.Keyboard(vm.qmp_file)
+        time.sleep(1)
+        sent = keyboard.press("delete")
+        time.sleep(PAGE_SECONDS / 3)
+        marks, syncs = reader.snapshot()
+        results["page"] = stage_marks.FirstPage(marks, stage_marks.Clock(syncs), sent,
+                                                SCREEN_PIXELS)
+        results["qx"] = TimedPresses(vm, reader, keyboard, ("down", "up"),
+                                     stage_marks.ProductAnswer)
+        keyboard.press("f7")
+        time.sleep(SETTLE_SECONDS)
+        results["advanced"] = TimedPresses(vm, reader, keyboard, ("down", "up"),
+                                           stage_marks.ProductAnswer)
+        keyboard.close()
+    return results
+
+
+def TimedGrubRun(firmware_dir, scratch):
+    """On the counter, without screen dumps: Down and Up in GRUB's menu, started by a boot with
+    no key and time-out 0."""
+    state = Path(scratch) / "timed-grub"
+    machine.make_state(state)
+    add_variables(state / "vars.fd", [
+        ("Boot0001", load_option("Boot disk", disk_path())),
+        ("BootOrder", struct.pack("<H", 1)),
+        ("SetupTimeout", struct.pack("<H", 0), SETUP_STATE_GUID.bytes_le),
+    ])
+    with machine.Machine(firmware_dir, state, loader_words=[STAGE_MARKS_WORD]) as vm, \
+            stage_marks.MarkReader(vm.debug_log) as reader:
+        if not WaitForGrub(vm):
+            return None
+        keyboard = stage_marks.Keyboard(vm.qmp_file)
+        # Up first, so that GRUB stops its count-down and the menu waits.
+        keyboard.press("up")
+        time.sleep(1)
+        result = TimedPresses(vm, reader, keyboard, ("down", "up"), stage_marks.MenuAnswer)
+        keyboard.close()
+    return result
+
+
+def WaitForGrub(vm):
+    deadline = time.monotonic() + BOOT_SECONDS + GRUB_SECONDS
+    while time.monotonic() < deadline:
+        try:
+            if GRUB_BANNER in vm.serial_log.read_text(errors="replace"):
+                return True
+        except FileNotFoundError:
+            pass
+        if vm.process.poll() is not None:
+            return False
+        time.sleep(0.2)
+    return False
+
+
+def Ms(value):
+    return "-" if value is None else f"{value:.1f}"
+
+
+def TimedFigures(timed, grub, dumps, grub_dump):
+    """The counter's figures, with the screen dumps' beside them."""
+    target = "screen complete in at most half of GRUB's time, first pixels no later than GRUB's"
+    grub = grub or {}
+    for page, name in (("advanced", "an Advanced page"), ("qx", "the QX page")):
+        answer = timed.get(page) or {}
+        if not answer.get("count") or not grub.get("count"):
+            Figure(f"VM without KVM: Down on {name}, on the guest's counter, beside GRUB's menu",
+                   f"not measured (setup {answer.get('count', 0)} answers, GRUB "
+                   f"{grub.get('count', 0)})", target)
+            continue
+        complete, grub_complete = answer["screen complete"], grub["screen complete"]
+        first, grub_first = answer.get("first changed pixels"), grub.get("first changed pixels")
+        meets = complete <= grub_complete / 2 and first is not None and (
+            grub_first is None or first <= grub_first)
+        dump = (f"; by screen dumps {Milliseconds(dumps)} against GRUB's "
+                f"{Milliseconds(grub_dump)}" if page == "advanced" and dumps and grub_dump
+                else "")
+        Figure(f"VM without KVM: Down on {name}, on the guest's counter, beside GRUB's menu",
+               f"key read {Ms(answer['key read'])} ms (GRUB {Ms(grub['key read'])}), dispatch "
+               f"{Ms(answer['dispatch'])}, render {Ms(answer['render'])}, paint "
+               f"{Ms(answer['paint'])} ({answer['composed pixels']:,.0f} px), blit "
+               f"{Ms(answer['blit'])} ({answer['blits']:.0f} Blt, {answer['blit pixels']:,.0f} "
+               f"px); screen complete {Ms(complete)} ms (GRUB {Ms(grub_complete)}), first "
+               f"changed pixels {Ms(first)} (GRUB {Ms(grub_first)}); medians of "
+               f"{answer['count']} and {grub['count']} presses from QMP's send-key "
+               f"({'meets' if meets else 'MISSES'}){dump}", target)
+    page = timed.get("page")
+    target = "at most 0.5 s, one full-screen paint"
+    name = "VM without KVM: Delete at POST until the first complete page, on the guest's counter"
+    if page is None:
+        Figure(name, "not measured, no page was painted after Delete", target)
+    else:
+        meets = page["page complete"] <= 500 and page["full-screen paints"] <= 1
+        Figure(name, f"{page['page complete']:.0f} ms from QMP's send-key (key read at "
+               f"{page['key read']:.1f}), {page['full-screen paints']} full-screen paints "
+               f"({'meets' if meets else 'MISSES'})", target)
+
+
 def Milliseconds(seconds):
     return f"{seconds * 1e3:.0f} ms"
 
@@ -254,11 +382,19 @@ def Milliseconds(seconds):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--firmware", required=True, help="the firmware build's folder")
+    parser.add_argument("--counter-only", action="store_true",
+                        help="only the figures of the guest's counter, without screen dumps")
     args = parser.parse_args()
     os.environ["FOYER_ACCEL"] = "tcg"
     with tempfile.TemporaryDirectory() as scratch:
+        timed = TimedSetupRun(args.firmware, scratch)
+        grub = TimedGrubRun(args.firmware, scratch)
+        if args.counter_only:
+            TimedFigures(timed, grub, None, None)
+            return
         setup = SetupRun(args.firmware, scratch)
         boot = BootRun(args.firmware, scratch)
+    TimedFigures(timed, grub, setup.get("down"), boot.get("grub_down"))
 
     name = ("VM without KVM: Down on a setup page until the screen changes, beside GRUB's "
             "graphical menu in the same run")

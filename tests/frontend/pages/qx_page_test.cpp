@@ -246,6 +246,19 @@ TEST_F(QxPage, ShowsTheBoardsSpeedMemoryAndEmptySlot) {
   EXPECT_THAT(shown, Contains(u"DIMM_B1: N/A"));
 }
 
+// The views' observers left by building the page run before the first frame, so the page is
+// painted once, not once as built and again as laid out.
+TEST_F(QxPage, TheFirstFramesPaintTheScreenOnce) {
+  std::vector<FakeGraphicsOutput::BLIT> blits;
+  RunSetup([&] { blits = screen_.Blits(); });
+  const uint64_t half_screen = uint64_t{screen_.Width()} * screen_.Height() / 2;
+  const auto large = std::count_if(blits.begin(), blits.end(), [&](const auto& blit) {
+    return blit.operation == EfiBltBufferToVideo &&
+           uint64_t{blit.width} * blit.height >= half_screen;
+  });
+  EXPECT_EQ(large, 1);
+}
+
 // A 40-character brand string whose last space within its first 38 characters is its last one.
 char gBrand[] = "Vorn Kestrel 8-Core Processor 3.6GHz XYZ";
 CPU_NAME_RECORD gBrandRecord = {0x00800F11, 0, gBrand};
@@ -1100,6 +1113,39 @@ TEST_F(QxClock, TheHeaderShowsTheClocksDateTimeAndWeekday) {
   EXPECT_THAT(shown, Contains(u"03/06/2017"));
   EXPECT_THAT(shown, Contains(u"14:05"));
   EXPECT_THAT(shown, Contains(u"Monday"));
+}
+
+// The clock ticks ten times a second but shows minutes: a tick that changes no text blits
+// nothing over the clock, and the next minute is shown.
+TEST_F(QxClock, TicksWithinAMinuteBlitNothingOverTheClockAndTheNextMinuteShows) {
+  SetClock(2017, 3, 6, 14, 5, 9);
+  SkRect clock = SkRect::MakeEmpty();
+  std::vector<FakeGraphicsOutput::BLIT> ticked;
+  std::vector<std::u16string> shown;
+  RunSetupSteps({
+      [&] {
+        ITEM_NODE* node = FindNodeByOwnId(gQxPageRoot, kQxClock);
+        ASSERT_TRUE(node != nullptr && node->widget != nullptr);
+        clock = node->widget->GetView()->GetBounds();
+        screen_.ClearBlits();
+        AdvanceTime(300);
+      },
+      [&] { AdvanceTime(300); },
+      [&] {
+        ticked = screen_.Blits();
+        SetClock(2017, 3, 6, 14, 6, 0);
+        AdvanceTime(300);
+      },
+      [&] {},
+      [&] { shown = ShownTexts(); },
+  });
+  ASSERT_FALSE(clock.isEmpty());
+  for (const FakeGraphicsOutput::BLIT& blit : ticked) {
+    EXPECT_FALSE(
+        SkRect::Intersects(clock, SkRect::MakeXYWH(blit.x, blit.y, blit.width, blit.height)))
+        << "a blit at " << blit.x << "," << blit.y;
+  }
+  EXPECT_THAT(shown, Contains(u"14:06"));
 }
 
 TEST_F(QxClock, TheDialogFollowsTheClockUntilTypingAndSaveSetsTheTypedDate) {
