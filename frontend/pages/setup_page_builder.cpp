@@ -856,19 +856,21 @@ void RebuildPageOnVisibility(ITEM_NODE* page_node, PAGE_RECORD* page) {
       FreeCloneNodes(container, node);
       node = next;
     }
-    ITEM_NODE* followers[256];
     UINTN follower_count = 0;
-    while (node != nullptr && follower_count < 256) {
-      ITEM_NODE* next = node->next;
-      RemoveChildNode(container, node);
-      followers[follower_count++] = node;
-      node = next;
+    for (const ITEM_NODE* follower = node; follower != nullptr; follower = follower->next) {
+      ++follower_count;
     }
     const VARIABLE_KEYED_RECORD* list = nullptr;
     GetConditionVariable(control, &list);
     ITEM_NODE* cursor = container;
     BuildControlItem(&cursor, control, list, kDynamicBuild);
-    for (UINTN f = 0; f < follower_count; ++f) AppendChildNode(container, followers[f]);
+    // The new clones stand after the followers: move each follower, in order, behind them.
+    for (UINTN f = 0; f < follower_count && node != nullptr; ++f) {
+      ITEM_NODE* next = node->next;
+      RemoveChildNode(container, node);
+      AppendChildNode(container, node);
+      node = next;
+    }
     rebuilt = true;
   }
   if (rebuilt) {
