@@ -154,7 +154,10 @@ void CButton::ApplyAttributes(const ATTRIBUTE_NODE* list) {
        node = node->next) {
     switch (node->key) {
       case kAttrAlignment:
+        // The view's place in the pane when it fits its text, the lines' place in the view when
+        // it is as wide as the button.
         text_view->SetHorizontalAlignment(AttributeValue<uint8_t>(*node));
+        GetTextElement()->SetHorizontalAlignment(AttributeValue<uint8_t>(*node));
         break;
       case kAttrVerticalAlignment:
         text_view->SetVerticalAlignment(AttributeValue<uint8_t>(*node));
