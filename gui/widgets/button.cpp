@@ -154,7 +154,10 @@ void CButton::ApplyAttributes(const ATTRIBUTE_NODE* list) {
        node = node->next) {
     switch (node->key) {
       case kAttrAlignment:
+        // The view's place in the pane when it fits its text, the lines' place in the view when
+        // it is as wide as the button.
         text_view->SetHorizontalAlignment(AttributeValue<uint8_t>(*node));
+        GetTextElement()->SetHorizontalAlignment(AttributeValue<uint8_t>(*node));
         break;
       case kAttrVerticalAlignment:
         text_view->SetVerticalAlignment(AttributeValue<uint8_t>(*node));
@@ -167,7 +170,8 @@ void CButton::ApplyAttributes(const ATTRIBUTE_NODE* list) {
         text_view->SetFitContent(Flag(*node));
         break;
       case kAttrTextInset:
-        text_view->SetX(AttributeValue<int32_t>(*node));
+        text_inset_ = AttributeValue<int32_t>(*node);
+        text_view->SetX(text_inset_);
         break;
       case kAttrPaneFitContent:
         pane->SetFitContent(Flag(*node));
@@ -220,7 +224,9 @@ void CButton::ApplyAttributes(const ATTRIBUTE_NODE* list) {
   if (text_background_ == 0) text_background_ = text_view->GetBackgroundColor();
   saved_pane_alpha_ = pane->GetAlpha();
   text_view->SetHeight(view->GetHeight());
-  text_view->SetWidth(view->GetWidth() - text_view->GetX());
+  // Not less its x: a centred text view stands halfway along before it has a width, and the
+  // text would wrap in half the button.
+  text_view->SetWidth(view->GetWidth() - text_inset_);
 }
 
 // Text and layout.

@@ -77,6 +77,8 @@ class CButton final : public CWidget {
   CRef<CEventListener> listener_;
   uint32_t layout_ = kButtonTextOnly;
   int32_t maximum_text_width_ = kButtonMaximumTextWidth;
+  // The text's distance from the left edge; the text view's own x moves with its alignment.
+  int32_t text_inset_ = 0;
   uint32_t focused_text_background_ = 0;
   uint32_t text_background_ = 0;
   uint32_t normal_background_ = 0;

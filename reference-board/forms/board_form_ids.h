@@ -93,6 +93,8 @@ enum BOARD_QUESTION : EFI_QUESTION_ID {
   kChassisFanProfileQuestion,
   kCpuFanLimitQuestion,
   kChassisFanLimitQuestion,
+  kCpuTemperatureReading,  // the hidden actions that refresh the temperature texts
+  kBoardTemperatureReading,
   // Boot
   kFastBootQuestion = 0x500,
   kBootLogoQuestion,

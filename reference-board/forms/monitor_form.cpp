@@ -1,5 +1,8 @@
 // Monitor: the temperatures and the two fans. The fan rows are interactive and refreshed, so the
-// board's forms driver hears every change and the rows follow what the fan tool sets.
+// board's forms driver hears every change and the rows follow what the fan tool sets. Each
+// temperature is a text whose second text the driver rewrites from its sensor: a hidden action
+// behind the text, which setup calls back every second, asks for the new reading and redraws
+// the text above it.
 #include <cstddef>
 
 #include "reference-board/board_string_tokens.h"
@@ -12,6 +15,8 @@
 namespace {
 
 constexpr uint8_t kFanRefreshSeconds = 1;
+// Setup calls back every second an action whose suppress-if first compares a question with this.
+constexpr uint16_t kTimedActionTestValue = 11;
 
 IFR_QUESTION FanSetting(EFI_STRING_ID prompt, EFI_STRING_ID help, EFI_QUESTION_ID id,
                         uint16_t offset) {
@@ -33,14 +38,32 @@ void AddFanRow(IfrPackageBuilder& forms, const IFR_QUESTION& question,
   forms.Refresh(kFanRefreshSeconds).End();
 }
 
+// A text row with the reading of `value`, and behind it its refresher: an action suppressed for
+// good whose suppress-if opens with the refresh test, so that setup calls it back on a timer.
+void AddReadingRow(IfrPackageBuilder& forms, EFI_STRING_ID prompt, EFI_STRING_ID value,
+                   EFI_QUESTION_ID refresher) {
+  forms.Text(prompt, kBsTemperatureHelp, value);
+  forms.SuppressIf()
+      .EqIdVal(refresher, kTimedActionTestValue)
+      .Op(EFI_IFR_TRUE_OP)
+      .Op(EFI_IFR_OR_OP);
+  forms
+      .Action({.prompt = prompt,
+               .help = kBsTemperatureHelp,
+               .id = refresher,
+               .flags = EFI_IFR_FLAG_CALLBACK})
+      .End();
+  forms.End();
+}
+
 }  // namespace
 
 void AddMonitorForm(IfrPackageBuilder& forms) {
   const BOARD_FAN_SETTINGS defaults = DefaultFanSettings();
   forms.Form(kMonitorForm, kBsMonitorTitle);
   forms.Subtitle(kBsTemperatureSubtitle);
-  forms.Text(kBsCpuTemperature, kBsTemperatureHelp);
-  forms.Text(kBsBoardTemperature, kBsTemperatureHelp);
+  AddReadingRow(forms, kBsCpuTemperature, kBsCpuTemperatureValue, kCpuTemperatureReading);
+  AddReadingRow(forms, kBsBoardTemperature, kBsBoardTemperatureValue, kBoardTemperatureReading);
   forms.Subtitle(kBsFanSubtitle);
   const std::initializer_list<BOARD_OPTION> profiles = {{kBsFanStandard, kFanProfileStandard},
                                                         {kBsFanSilent, kFanProfileSilent},

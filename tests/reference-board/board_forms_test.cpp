@@ -322,6 +322,40 @@ TEST_F(BoardForms, EveryKindOfRowIsThere) {
   EXPECT_TRUE(interactive_one_of) << "the monitor page refreshes its interactive one-ofs";
 }
 
+// The board rewrites a temperature's value text when setup calls back the hidden action that
+// follows it; setup does that on a timer only for an action whose suppress-if opens with the
+// refresh test, and redraws the row above the action.
+TEST_F(BoardForms, EachTemperatureIsFollowedByAHiddenTimedRefresher) {
+  EnterSetup();
+  const std::vector<CONTROL_RECORD*> controls = Controls(kMonitorForm);
+  const std::pair<EFI_STRING_ID, EFI_STRING_ID> readings[] = {
+      {kBsCpuTemperature, kBsCpuTemperatureValue}, {kBsBoardTemperature, kBsBoardTemperatureValue}};
+  for (const auto& [prompt, value] : readings) {
+    SCOPED_TRACE(prompt);
+    size_t at = 0;
+    while (at < controls.size() && controls[at]->prompt_token != prompt) ++at;
+    ASSERT_LT(at + 1, controls.size());
+    const CONTROL_RECORD* text = controls[at];
+    const CONTROL_RECORD* refresher = controls[at + 1];
+    ASSERT_EQ(text->control_type & kControlTypeMask, kControlText);
+    EFI_STRING_ID text_two = 0;
+    std::memcpy(
+        &text_two,
+        reinterpret_cast<const uint8_t*>(text->question_opcode) + offsetof(EFI_IFR_TEXT, text_two),
+        sizeof(text_two));
+    EXPECT_EQ(text_two, value);
+    EXPECT_TRUE(IsVisible(EvaluateControlConditions(text)));
+
+    EXPECT_EQ(refresher->control_type & kControlTypeMask, kControlAction);
+    EXPECT_FALSE(IsVisible(EvaluateControlConditions(refresher)));
+    EXPECT_NE(refresher->flags & kControlInteractive, 0u);
+    EXPECT_NE(refresher->flags & kControlRefreshCountMask, 0u);
+    EXPECT_EQ(FindOpcodeInForm(reinterpret_cast<const uint8_t*>(refresher->condition_opcode),
+                               reinterpret_cast<const uint8_t*>(refresher->question_opcode)),
+              kActionRefreshTestValue);
+  }
+}
+
 // Setup and POST read these settings from fixed variable slots and bytes; the rows that edit
 // them must land there for a change to take effect.
 TEST_F(BoardForms, SettingsLandWhereSetupAndPostReadThem) {

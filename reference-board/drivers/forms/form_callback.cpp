@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#include "reference-board/board_string_tokens.h"
 #include "reference-board/common/board_log.h"
 #include "reference-board/forms/board_form_ids.h"
 #include "reference-board/forms/tuning_profile.h"
+#include "uefi/board_info.h"
+#include "uefi/hii_string.h"
 #include "uefi/setup_service.h"
 #include "uefi/system_table.h"
 
@@ -63,6 +66,66 @@ EFI_STATUS RunProfileTool() {
   return service->launch_oc_profile(TuningProfileCallback);
 }
 
+constexpr int32_t kTenthsPerDegree = 10;
+constexpr size_t kReadingCharacters = 16;
+constexpr size_t kLanguageListBytes = 128;
+
+template <typename PROTOCOL>
+PROTOCOL* Locate(const EFI_GUID& guid) {
+  void* protocol = nullptr;
+  if (EFI_ERROR(gFormsBootServices->locate_protocol(&guid, nullptr, &protocol))) return nullptr;
+  return static_cast<PROTOCOL*>(protocol);
+}
+
+// Whole degrees, as the hardware-monitor panel shows them: "42°C".
+void FormatDegrees(int32_t tenths, CHAR16 (&text)[kReadingCharacters]) {
+  int32_t degrees = tenths / kTenthsPerDegree;
+  size_t length = 0;
+  if (degrees < 0) {
+    text[length++] = u'-';
+    degrees = -degrees;
+  }
+  CHAR16 digits[kReadingCharacters] = {};
+  size_t count = 0;
+  do {
+    digits[count++] = static_cast<CHAR16>(u'0' + degrees % 10);
+    degrees /= 10;
+  } while (degrees != 0 && count < kReadingCharacters);
+  while (count != 0) text[length++] = digits[--count];
+  text[length++] = u'°';
+  text[length++] = u'C';
+  text[length] = 0;
+}
+
+// The reading's text changes in every language of the package, so that it stays after a
+// language switch.
+EFI_STATUS WriteReading(EFI_STRING_ID token, const CHAR16* text) {
+  auto* strings = Locate<EFI_HII_STRING_PROTOCOL>(kHiiStringProtocolGuid);
+  if (strings == nullptr || gBoardFormsHandle == nullptr) return EFI_NOT_READY;
+  CHAR8 languages[kLanguageListBytes] = {};
+  UINTN size = sizeof(languages) - 1;
+  EFI_STATUS status = strings->get_languages(strings, gBoardFormsHandle, languages, &size);
+  if (EFI_ERROR(status)) return status;
+  for (CHAR8* code = languages; *code != 0;) {
+    CHAR8* end = code;
+    while (*end != 0 && *end != ';') ++end;
+    const bool last = *end == 0;
+    *end = 0;
+    status = strings->set_string(strings, gBoardFormsHandle, token, code, text, nullptr);
+    if (EFI_ERROR(status) || last) break;
+    code = end + 1;
+  }
+  return status;
+}
+
+EFI_STATUS RefreshTemperature(uint32_t sensor, EFI_STRING_ID token) {
+  auto* monitor = Locate<HW_MONITOR_PROTOCOL>(kHwMonitorProtocolGuid);
+  if (monitor == nullptr) return EFI_NOT_READY;
+  CHAR16 text[kReadingCharacters];
+  FormatDegrees(monitor->read_temperature(monitor, sensor), text);
+  return WriteReading(token, text);
+}
+
 EFI_STATUS EFIAPI ExtractConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, const CHAR16*,
                                 CHAR16** progress, CHAR16**) {
   return EFI_NOT_FOUND;
@@ -91,6 +154,10 @@ EFI_STATUS EFIAPI Callback(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, EFI_BROWSER_AC
     case kChassisFanLimitQuestion:
       // The fan tool programs the fans from "ZFan" when setup saves it.
       return EFI_SUCCESS;
+    case kCpuTemperatureReading:
+      return RefreshTemperature(kSensorCpuTemperature, kBsCpuTemperatureValue);
+    case kBoardTemperatureReading:
+      return RefreshTemperature(kSensorBoardTemperature, kBsBoardTemperatureValue);
     default:
       return EFI_UNSUPPORTED;
   }
@@ -99,4 +166,5 @@ EFI_STATUS EFIAPI Callback(const EFI_HII_CONFIG_ACCESS_PROTOCOL*, EFI_BROWSER_AC
 }  // namespace
 
 EFI_BOOT_SERVICES* gFormsBootServices = nullptr;
+EFI_HII_HANDLE gBoardFormsHandle = nullptr;
 EFI_HII_CONFIG_ACCESS_PROTOCOL gBoardFormsAccess = {ExtractConfig, RouteConfig, Callback};

@@ -63,6 +63,7 @@ extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system
   EFI_HII_HANDLE forms = nullptr;
   status = hii->new_package_list(
       hii, reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list->data()), handle, &forms);
+  if (!EFI_ERROR(status)) gBoardFormsHandle = forms;
   BoardLog("forms: %zu bytes registered (0x%llx)", list->size(),
            static_cast<unsigned long long>(status));
   return status;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "browser/engine/hii_protocols.h"
@@ -21,10 +22,13 @@
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/save_summary.h"
+#include "frontend/string_tokens.h"
 #include "frontend/tools/quick_picks.h"
 #include "gui/framework/application.h"
+#include "gui/framework/text_element.h"
 #include "gui/framework/view.h"
 #include "gui/framework/widget.h"
+#include "gui/widgets/button.h"
 #include "gui/widgets/item_button.h"
 #include "gui/widgets/tree_node_container.h"
 #include "reference-board/forms/board_form_ids.h"
@@ -59,6 +63,18 @@ class Favourites : public BoardScenario {
       children.push_back(child);
     }
     return children;
+  }
+  // The window item below `root` that shows the driver's string `token`.
+  static ITEM_NODE* FindNodeByToken(ITEM_NODE* root, uint16_t token) {
+    for (ITEM_NODE* child : Children(root)) {
+      const ITEM_RECORD* record = child->record;
+      if (record != nullptr && record->kind == kItemWindow && record->data != nullptr &&
+          static_cast<const WINDOW_ITEM_DATA*>(record->data)->token == token) {
+        return child;
+      }
+      if (ITEM_NODE* found = FindNodeByToken(child, token)) return found;
+    }
+    return nullptr;
   }
   static std::vector<ITEM_NODE*> ShownFavourites() {
     return Children(FindNodeByOwnId(gQuickPicksRoot, kQuickPicksFavourites));
@@ -136,6 +152,34 @@ TEST_F(Favourites, F3ShowsTheSetupPagesAndTheMainPagesControlsAndEscapeCloses) {
   ASSERT_NE(shown_tree, nullptr);
   EXPECT_EQ(shown_tree->record->form_id, kFormMain);
   EXPECT_FALSE(Children(shown_tree).empty());
+}
+
+// The buttons under the panels are laid out once for the longest of their translations: each
+// keeps its text on one line in every language.
+TEST_F(Favourites, TheBottomButtonsKeepTheirTextsOnOneLineInEveryLanguage) {
+  const char16_t* const languages[] = {u"en-US", u"fr-FR", u"zh-cht", u"chs",  u"ja-JP",
+                                       u"de-DE", u"es-ES", u"ru-RU",  u"ko-KR"};
+  std::vector<std::string> wrapped;
+  RunSetup({[&] { Press(SCAN_F3); },
+            [&] {
+              for (const uint16_t token : {kStrRecoverDefault, kStrDeleteAll, kStrExitEscButton}) {
+                ITEM_NODE* node = FindNodeByToken(gQuickPicksRoot, token);
+                ASSERT_NE(node, nullptr) << token;
+                auto* button = static_cast<CButton*>(node->widget);
+                for (const char16_t* language : languages) {
+                  const PoolPtr<CHAR16> text(GetHiiString(gEngineHiiHandle, token, language));
+                  ASSERT_NE(text, nullptr);
+                  button->SetTitle(text.get());
+                  if (button->GetTextElement()->CountLines() != 1) {
+                    wrapped.push_back(std::to_string(token) + " in " +
+                                      std::string(language, language + 5));
+                  }
+                }
+              }
+              Press(SCAN_ESC);
+            },
+            [] {}});
+  EXPECT_THAT(wrapped, testing::IsEmpty());
 }
 
 TEST_F(Favourites, AControlAddedTwiceIsStoredOnceAndIsChangedOnTheFavouritesTab) {
