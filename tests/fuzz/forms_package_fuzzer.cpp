@@ -22,32 +22,9 @@
 #include "tests/fuzz/fuzz_firmware.h"
 
 namespace {
-constexpr size_t kListHeaderSize = sizeof(EFI_HII_PACKAGE_LIST_HEADER);
-constexpr size_t kListLengthOffset = sizeof(EFI_GUID);
 constexpr size_t kPackageHeaderSize = sizeof(EFI_HII_PACKAGE_HEADER);
-constexpr size_t kPackageTypeOffset = 3;
 // A package's length is 24 bits wide.
 constexpr size_t kMaxPackage = 0xFFFFFF;
-
-void PutLe24(uint8_t* at, size_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
-  at[2] = static_cast<uint8_t>(value >> 16);
-}
-
-// The input as the only forms package of a package list, its length set to the input's (the
-// registration checks the rest), then the end package.
-std::vector<uint8_t> PackageListOf(const uint8_t* data, size_t size) {
-  std::vector<uint8_t> list(kListHeaderSize + size + kPackageHeaderSize);
-  std::memcpy(list.data() + kListHeaderSize, data, size);
-  PutLe24(list.data() + kListHeaderSize, size);
-  uint8_t* end = list.data() + kListHeaderSize + size;
-  PutLe24(end, kPackageHeaderSize);
-  end[kPackageTypeOffset] = EFI_HII_PACKAGE_END;
-  const auto length = static_cast<uint32_t>(list.size());
-  std::memcpy(list.data() + kListLengthOffset, &length, sizeof(length));
-  return list;
-}
 
 // Every read, write and value expression in the scope of a form-map question.
 void EvaluateFormMapExpressions(const CONTROL_RECORD* control) {
@@ -81,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kPackageHeaderSize || size > kMaxPackage) return 0;
   const CStepTimeLimit limit;
   UseFuzzFirmware();
-  const std::vector<uint8_t> list = PackageListOf(data, size);
+  const std::vector<uint8_t> list = PackageListOfForms(ByteSpan(data, size));
   UseFuzzPackageList(ByteSpan(list));
   std::vector<uint8_t> setup_data;
   if (!UseBuiltSetupData(FOYER_SETUP_DATA, &setup_data)) {

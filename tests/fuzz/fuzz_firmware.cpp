@@ -32,6 +32,18 @@ EFI_STATUS EFIAPI HandleProtocol(EFI_HANDLE, const EFI_GUID*, void** interface) 
   return EFI_UNSUPPORTED;
 }
 
+// An installed interface is taken and dropped; its handle is only a token.
+EFI_STATUS EFIAPI InstallProtocolInterface(EFI_HANDLE* handle, const EFI_GUID*, EFI_INTERFACE_TYPE,
+                                           void*) {
+  static int token = 0;
+  *handle = &token;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI ReinstallProtocolInterface(EFI_HANDLE, const EFI_GUID*, void*, void*) {
+  return EFI_SUCCESS;
+}
+
 // An event is a heap token, so that one never closed shows as a leak.
 EFI_STATUS EFIAPI CreateEventEx(uint32_t, EFI_TPL, EFI_EVENT_NOTIFY, const void*, const EFI_GUID*,
                                 EFI_EVENT* event) {
@@ -132,6 +144,32 @@ void ForgetFuzzPackageList() {
   gHiiDatabase = nullptr;
 }
 
+namespace {
+constexpr size_t kListHeaderSize = sizeof(EFI_HII_PACKAGE_LIST_HEADER);
+constexpr size_t kListLengthOffset = sizeof(EFI_GUID);
+constexpr size_t kPackageHeaderSize = sizeof(EFI_HII_PACKAGE_HEADER);
+constexpr size_t kPackageTypeOffset = 3;
+
+void PutLe24(uint8_t* at, size_t value) {
+  at[0] = static_cast<uint8_t>(value);
+  at[1] = static_cast<uint8_t>(value >> 8);
+  at[2] = static_cast<uint8_t>(value >> 16);
+}
+}  // namespace
+
+std::vector<uint8_t> PackageListOfForms(ByteSpan forms) {
+  const size_t size = forms.size();
+  std::vector<uint8_t> list(kListHeaderSize + size + kPackageHeaderSize);
+  if (size != 0) std::memcpy(list.data() + kListHeaderSize, forms.data(), size);
+  PutLe24(list.data() + kListHeaderSize, size);
+  uint8_t* end = list.data() + kListHeaderSize + size;
+  PutLe24(end, kPackageHeaderSize);
+  end[kPackageTypeOffset] = EFI_HII_PACKAGE_END;
+  const auto length = static_cast<uint32_t>(list.size());
+  std::memcpy(list.data() + kListLengthOffset, &length, sizeof(length));
+  return list;
+}
+
 void UseFuzzVariable(ByteSpan value) {
   gVariableValue = value;
   gHasVariable = true;
@@ -148,6 +186,8 @@ void UseFuzzFirmware() {
   boot_services.free_pool = Free;
   boot_services.locate_protocol = LocateProtocol;
   boot_services.handle_protocol = HandleProtocol;
+  boot_services.install_protocol_interface = InstallProtocolInterface;
+  boot_services.reinstall_protocol_interface = ReinstallProtocolInterface;
   boot_services.create_event_ex = CreateEventEx;
   boot_services.close_event = CloseEvent;
   gBootServices = &boot_services;

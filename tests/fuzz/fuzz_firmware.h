@@ -1,7 +1,7 @@
 // The little firmware a fuzz target or a benchmark runs on: pool memory from the C library, events
 // that are only tokens, an HII database that holds one package list, one variable value, and no
-// other protocols (so strings of a package are never found); variable writes and package
-// notifications are taken and dropped. Also the time limit of one step of a
+// other protocols (so strings of a package are never found); variable writes, installed
+// protocols and package notifications are taken and dropped. Also the time limit of one step of a
 // target.
 #pragma once
 
@@ -21,6 +21,9 @@ void UseFuzzFirmware();
 // bytes must outlive its use.
 EFI_HII_HANDLE UseFuzzPackageList(ByteSpan package_list);
 void ForgetFuzzPackageList();
+// `forms` as the only forms package of a package list, its length set to the bytes' own (the
+// registration checks the rest), then the end package.
+std::vector<uint8_t> PackageListOfForms(ByteSpan forms);
 // Makes `value` the value of every variable that is read; the bytes must outlive its use.
 void UseFuzzVariable(ByteSpan value);
 void ForgetFuzzVariable();
