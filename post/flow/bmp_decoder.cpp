@@ -61,7 +61,8 @@ bool ReadMasks(ByteSpan file, BMP_HEADER* header) {
   return !reader.Failed();
 }
 
-std::optional<BMP_HEADER> ReadHeader(ByteSpan file) {
+// *refusal is left as it is for a damaged header.
+std::optional<BMP_HEADER> ReadHeader(ByteSpan file, LogoRefusal* refusal) {
   ByteReader reader(file);
   const ByteSpan signature = reader.Bytes(sizeof(kBmpSignature));
   if (reader.Failed() || std::memcmp(signature.data(), kBmpSignature, sizeof(kBmpSignature)) != 0) {
@@ -79,10 +80,13 @@ std::optional<BMP_HEADER> ReadHeader(ByteSpan file) {
   header.compression = reader.Le32();
   reader.Seek(kColoursUsedField);
   header.colours_used = reader.Le32();
-  if (reader.Failed() || header.header_bytes < kInfoHeaderBytes ||
-      header.header_bytes > kMaxHeaderBytes || width <= 0 || height == 0 || height == INT32_MIN) {
+  if (reader.Failed()) return std::nullopt;
+  // Another size of header is another kind of file (the older 12 and 64-byte ones).
+  if (header.header_bytes < kInfoHeaderBytes || header.header_bytes > kMaxHeaderBytes) {
+    *refusal = LogoRefusal::kBmpKind;
     return std::nullopt;
   }
+  if (width <= 0 || height == 0 || height == INT32_MIN) return std::nullopt;
   header.width = static_cast<uint32_t>(width);
   header.top_down = height < 0;
   header.height = static_cast<uint32_t>(height < 0 ? -height : height);
@@ -248,14 +252,24 @@ bool DecodeRunLength(const BMP_CANVAS& canvas, ByteSpan file) {
 }  // namespace
 
 EFI_STATUS DecodeBmpImage(ByteSpan file, EFI_GRAPHICS_OUTPUT_BLT_PIXEL** pixels, UINTN* buffer_size,
-                          UINTN* height, UINTN* width) {
+                          UINTN* height, UINTN* width, LogoRefusal* refusal) {
   if (pixels == nullptr || buffer_size == nullptr || height == nullptr || width == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  const std::optional<BMP_HEADER> header = ReadHeader(file);
-  if (!header || !IsSupportedKind(*header)) return EFI_UNSUPPORTED;
+  LogoRefusal ignored = LogoRefusal::kNone;
+  LogoRefusal& why = refusal != nullptr ? *refusal : ignored;
+  why = LogoRefusal::kDamaged;
+  const std::optional<BMP_HEADER> header = ReadHeader(file, &why);
+  if (!header) return EFI_UNSUPPORTED;
+  if (!IsSupportedKind(*header)) {
+    why = LogoRefusal::kBmpKind;
+    return EFI_UNSUPPORTED;
+  }
   const uint64_t pixel_count = uint64_t{header->width} * header->height;
-  if (pixel_count >= kMaxLogoPixels) return EFI_UNSUPPORTED;
+  if (pixel_count >= kMaxLogoPixels) {
+    why = LogoRefusal::kTooLarge;
+    return EFI_UNSUPPORTED;
+  }
   const bool run_length = header->compression == kRunLength8 || header->compression == kRunLength4;
   // Every row must lie in the file: a file cut short is refused, not half drawn. Run-length data
   // give at most 255 pixels for two bytes; a picture larger than its data could fill is refused
@@ -274,11 +288,15 @@ EFI_STATUS DecodeBmpImage(ByteSpan file, EFI_GRAPHICS_OUTPUT_BLT_PIXEL** pixels,
   if (out != nullptr) {
     if (*buffer_size < needed) {
       *buffer_size = needed;
+      why = LogoRefusal::kNone;
       return EFI_BUFFER_TOO_SMALL;
     }
   } else {
     allocated = AllocatePool<EFI_GRAPHICS_OUTPUT_BLT_PIXEL>(needed);
-    if (allocated == nullptr) return EFI_OUT_OF_RESOURCES;
+    if (allocated == nullptr) {
+      why = LogoRefusal::kNone;
+      return EFI_OUT_OF_RESOURCES;
+    }
     out = allocated.get();
   }
   const BMP_CANVAS canvas = {*header, ReadPalette(*header, file), out};
@@ -292,6 +310,7 @@ EFI_STATUS DecodeBmpImage(ByteSpan file, EFI_GRAPHICS_OUTPUT_BLT_PIXEL** pixels,
     *pixels = allocated.release();
     *buffer_size = needed;
   }
+  why = LogoRefusal::kNone;
   *height = header->height;
   *width = header->width;
   return EFI_SUCCESS;

@@ -38,22 +38,44 @@ void StoreJpegBlock(void* context, uint32_t x, uint32_t y,
   }
 }
 
+LogoRefusal RefusalOf(JpegRefusal refusal) {
+  switch (refusal) {
+    case JpegRefusal::kProgressive:
+      return LogoRefusal::kJpegProgressive;
+    case JpegRefusal::kOtherKind:
+      return LogoRefusal::kJpegKind;
+    case JpegRefusal::kDamaged:
+      break;
+  }
+  return LogoRefusal::kDamaged;
+}
+
 }  // namespace
 
 EFI_STATUS DecodeJpegImage(ByteSpan file, EFI_GRAPHICS_OUTPUT_BLT_PIXEL** pixels,
                            UINTN* buffer_size, uint32_t* height, uint32_t* width,
-                           uint32_t* row_length) {
+                           uint32_t* row_length, LogoRefusal* refusal) {
   if (pixels == nullptr || buffer_size == nullptr || height == nullptr || width == nullptr ||
       row_length == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
   // Every decode starts from the file alone: no table, predictor or frame of an earlier one. A
   // file cut short, or of a sampling the scan cannot take, is refused rather than half drawn.
-  const std::optional<JPEG_HEADERS> headers = ParseJpegHeaders(file, kLogoRules);
-  if (!headers) return EFI_UNSUPPORTED;
+  LogoRefusal ignored = LogoRefusal::kNone;
+  LogoRefusal& why = refusal != nullptr ? *refusal : ignored;
+  why = LogoRefusal::kNone;
+  JpegRefusal header_refusal = JpegRefusal::kDamaged;
+  const std::optional<JPEG_HEADERS> headers = ParseJpegHeaders(file, kLogoRules, &header_refusal);
+  if (!headers) {
+    why = RefusalOf(header_refusal);
+    return EFI_UNSUPPORTED;
+  }
   JPEG_AREA area = {nullptr, RoundUp(headers->width), RoundUp(headers->height)};
   const uint64_t area_pixels = uint64_t{area.row_length} * area.rows;
-  if (area_pixels >= kMaxLogoPixels) return EFI_UNSUPPORTED;
+  if (area_pixels >= kMaxLogoPixels) {
+    why = LogoRefusal::kTooLarge;
+    return EFI_UNSUPPORTED;
+  }
 
   const UINTN needed = area_pixels * sizeof(EFI_GRAPHICS_OUTPUT_BLT_PIXEL);
   PoolPtr<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> allocated;
@@ -70,7 +92,9 @@ EFI_STATUS DecodeJpegImage(ByteSpan file, EFI_GRAPHICS_OUTPUT_BLT_PIXEL** pixels
   }
   std::memset(area.pixels, 0, needed);
   *row_length = area.row_length;
-  if (DecodeJpegScan(*headers, StoreJpegBlock, &area) != JpegScanResult::kDecoded) {
+  const JpegScanResult scanned = DecodeJpegScan(*headers, StoreJpegBlock, &area);
+  if (scanned != JpegScanResult::kDecoded) {
+    why = scanned == JpegScanResult::kCutShort ? LogoRefusal::kDamaged : LogoRefusal::kJpegKind;
     return EFI_UNSUPPORTED;
   }
 

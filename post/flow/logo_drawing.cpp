@@ -299,9 +299,12 @@ void UpdateLogoExtent(UINTN* x, UINTN* y, UINTN* width, UINTN* height, bool add)
 }
 
 EFI_STATUS DrawLogoImage(ByteSpan image, UINTN placement, INTN x, INTN y, bool allow_mode_change,
-                         UINTN* width, UINTN* height) {
+                         UINTN* width, UINTN* height, LogoRefusal* refusal) {
   *width = 0;
   *height = 0;
+  LogoRefusal ignored = LogoRefusal::kNone;
+  LogoRefusal& why = refusal != nullptr ? *refusal : ignored;
+  why = LogoRefusal::kNone;
   if (FindPostGraphicsOutput() == nullptr) return EFI_UNSUPPORTED;
   UINTN screen_w = 0, screen_h = 0;
   GetGopResolution(&screen_w, &screen_h);
@@ -310,12 +313,14 @@ EFI_STATUS DrawLogoImage(ByteSpan image, UINTN placement, INTN x, INTN y, bool a
   UINTN decoded_size = 0, image_w = 0, image_h = 0;
   EFI_STATUS status = EFI_UNSUPPORTED;
   if (StartsWith(image, kBmpMagic)) {
-    status = DecodeBmpImage(image, &decoded, &decoded_size, &image_h, &image_w);
+    status = DecodeBmpImage(image, &decoded, &decoded_size, &image_h, &image_w, &why);
   } else if (StartsWith(image, kJpegMagic)) {
     uint32_t jpeg_w = 0, jpeg_h = 0, row_length = 0;
-    status = DecodeJpegImage(image, &decoded, &decoded_size, &jpeg_h, &jpeg_w, &row_length);
+    status = DecodeJpegImage(image, &decoded, &decoded_size, &jpeg_h, &jpeg_w, &row_length, &why);
     image_w = jpeg_w;
     image_h = jpeg_h;
+  } else {
+    why = LogoRefusal::kNotAPicture;
   }
   PoolPtr<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> picture(decoded);
   if (EFI_ERROR(status)) return status;
@@ -348,6 +353,7 @@ EFI_STATUS DrawLogoImage(ByteSpan image, UINTN placement, INTN x, INTN y, bool a
       y = static_cast<INTN>(screen_h * kLogoCentreNumerator / kLogoCentreDenominator - drawn_h / 2);
     }
   } else if (image_w > screen_w || image_h > screen_h) {
+    why = LogoRefusal::kTooLarge;
     return EFI_SUCCESS;  // too large for this screen: left out
   }
   DrawImageAt(drawn, placement, drawn_w, drawn_h, x, y, drawn_w);

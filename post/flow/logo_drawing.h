@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/byte_reader.h"
+#include "post/flow/logo_decoders.h"
 #include "uefi/base.h"
 #include "uefi/graphics_output.h"
 
@@ -61,9 +62,10 @@ void UpdateLogoExtent(UINTN* x, UINTN* y, UINTN* width, UINTN* height, bool add)
 
 // Decodes a BMP or JPEG logo and draws it. The decoded size goes to *width and *height.
 // EFI_UNSUPPORTED without graphics output, for another format or an empty image; a decoding
-// failure is returned.
+// failure is returned. A picture larger than the screen (after any mode change) is left out, with
+// success. *refusal, when given, says why a file was not drawn, or is kNone.
 EFI_STATUS DrawLogoImage(ByteSpan image, UINTN placement, INTN x, INTN y, bool allow_mode_change,
-                         UINTN* width, UINTN* height);
+                         UINTN* width, UINTN* height, LogoRefusal* refusal = nullptr);
 
 // The raw section of a firmware-volume file, from the first volume that has it.
 EFI_STATUS ReadFirmwareVolumeRawSection(const EFI_GUID& file, void** buffer, UINTN* size);

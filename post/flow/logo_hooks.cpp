@@ -1,5 +1,6 @@
 #include "post/flow/logo_hooks.h"
 
+#include "browser/engine/hii_string.h"
 #include "browser/engine/password_record.h"
 #include "browser/engine/post_services.h"
 #include "browser/lib/firmware_services.h"
@@ -7,6 +8,7 @@
 #include "browser/variables/setup_value.h"
 #include "post/flow/logo_drawing.h"
 #include "post/flow/logo_table.h"
+#include "post/string_tokens.h"
 #include "uefi/board_contract.h"
 #include "uefi/logo_protocols.h"
 
@@ -43,6 +45,36 @@ bool IsLargeScreen() {
   return width >= kLargeScreenWidth || height >= kLargeScreenHeight;
 }
 
+// A logo file that was there but not drawn says why on the text POST screen, where the messages
+// wait below the sign-on line.
+void TellWhyTheLogoIsMissing(LogoRefusal refusal) {
+  EFI_STRING_ID reason = 0;
+  switch (refusal) {
+    case LogoRefusal::kNone:
+      return;
+    case LogoRefusal::kNotAPicture:
+      reason = kStrLogoNotAPicture;
+      break;
+    case LogoRefusal::kBmpKind:
+      reason = kStrLogoBmpKind;
+      break;
+    case LogoRefusal::kJpegProgressive:
+      reason = kStrLogoJpegProgressive;
+      break;
+    case LogoRefusal::kJpegKind:
+      reason = kStrLogoJpegKind;
+      break;
+    case LogoRefusal::kDamaged:
+      reason = kStrLogoDamaged;
+      break;
+    case LogoRefusal::kTooLarge:
+      reason = kStrLogoTooLarge;
+      break;
+  }
+  const PoolPtr<CHAR16> text(GetHiiString(gEngineHiiHandle, reason, nullptr));
+  if (text != nullptr) gPostManagerInterface.print_post_message(text.get());
+}
+
 // The default logo of the firmware volumes; false when it failed to draw.
 bool DrawDefaultLogo(bool* attempted) {
   void* file = nullptr;
@@ -60,8 +92,11 @@ bool DrawDefaultLogo(bool* attempted) {
   gLogoExtent.collecting = 1;
   *attempted = true;
   UINTN width = 0, height = 0;
-  return !EFI_ERROR(
-      DrawLogoImage(ByteSpan(owned.get(), size), placement, 0, 0, true, &width, &height));
+  LogoRefusal refusal = LogoRefusal::kNone;
+  const EFI_STATUS status =
+      DrawLogoImage(ByteSpan(owned.get(), size), placement, 0, 0, true, &width, &height, &refusal);
+  TellWhyTheLogoIsMissing(refusal);
+  return !EFI_ERROR(status);
 }
 
 // The images of every OEM badging protocol, instance after instance.

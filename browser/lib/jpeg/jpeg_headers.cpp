@@ -20,6 +20,14 @@ constexpr uint8_t kRestartLast = 0xD7;
 constexpr uint8_t kExtensionFirst = 0xF0;
 constexpr uint8_t kExtensionLast = 0xFE;
 constexpr uint8_t kFramePrecision = 8;
+// The frame markers other than the baseline one: 0xC1 to 0xCF without DHT, JPG and DAC. Those
+// whose low two bits are 2 are progressive.
+constexpr uint8_t kFrameFirst = 0xC1;
+constexpr uint8_t kFrameLast = 0xCF;
+constexpr uint8_t kJpgExtension = 0xC8;
+constexpr uint8_t kDefineArithmetic = 0xCC;
+constexpr uint8_t kFrameCodingMask = 0x03;
+constexpr uint8_t kProgressiveCoding = 0x02;
 constexpr uint8_t kGreyComponents = 1;
 constexpr uint8_t kMaxSamplingFactor = 4;
 constexpr int kSamplingShift = 4;
@@ -40,7 +48,13 @@ struct SEGMENTS {
   ByteSpan scan_header;
   ByteSpan scan;
   uint16_t restart_interval = 0;
+  uint8_t other_frame = 0;  // the marker of a frame of another kind, 0 without one
 };
+
+bool IsOtherFrame(uint8_t marker) {
+  return marker >= kFrameFirst && marker <= kFrameLast && marker != kDefineHuffman &&
+         marker != kJpgExtension && marker != kDefineArithmetic;
+}
 
 bool IsSkippable(uint8_t marker) {
   return (marker >= kApp0 && marker <= kApp15) ||
@@ -85,6 +99,7 @@ bool WalkSegments(ByteSpan file, const JPEG_PARSE_RULES& rules, SEGMENTS* found)
         found->scan = reader.Rest();
         return true;
       default:
+        if (IsOtherFrame(marker)) found->other_frame = marker;
         // JFIF, Exif, colour profiles and comments alike say nothing the pixels need.
         if (!IsSkippable(marker) && !rules.skip_unknown) return false;
         break;
@@ -257,19 +272,43 @@ bool ScanCanHoldBlocks(const JPEG_HEADERS& headers) {
 
 }  // namespace
 
-std::optional<JPEG_HEADERS> ParseJpegHeaders(ByteSpan file, const JPEG_PARSE_RULES& rules) {
+// A baseline frame of a precision or a number of components that the decoders do not take (a
+// 12-bit or a CMYK file), as opposed to one whose fields are damaged.
+bool IsOtherKindOfBaselineFrame(ByteSpan frame) {
+  ByteReader reader(frame);
+  const uint8_t precision = reader.Le8();
+  reader.Skip(2 * sizeof(uint16_t));
+  const uint8_t components = reader.Le8();
+  return !reader.Failed() && (precision != kFramePrecision ||
+                              (components != kJpegComponents && components != kGreyComponents));
+}
+
+JpegRefusal RefusalOf(const SEGMENTS& found) {
+  if (found.other_frame != 0) {
+    return (found.other_frame & kFrameCodingMask) == kProgressiveCoding ? JpegRefusal::kProgressive
+                                                                        : JpegRefusal::kOtherKind;
+  }
+  return IsOtherKindOfBaselineFrame(found.frame) ? JpegRefusal::kOtherKind : JpegRefusal::kDamaged;
+}
+
+std::optional<JPEG_HEADERS> ParseJpegHeaders(ByteSpan file, const JPEG_PARSE_RULES& rules,
+                                             JpegRefusal* refusal) {
   SEGMENTS found;
-  if (!WalkSegments(file, rules, &found)) return std::nullopt;
-  if (found.frame.empty()) return std::nullopt;
+  const auto refuse = [&]() -> std::optional<JPEG_HEADERS> {
+    if (refusal != nullptr) *refusal = RefusalOf(found);
+    return std::nullopt;
+  };
+  if (!WalkSegments(file, rules, &found)) return refuse();
+  if (found.frame.empty()) return refuse();
   JPEG_HEADERS headers = {};
   if (!ReadFrame(found.frame, &headers) || !ReadScanHeader(found.scan_header, headers) ||
       !LoadJpegTables(found, &headers)) {
-    return std::nullopt;
+    return refuse();
   }
   const std::optional<ByteSpan> scan = ScanUpToEnd(found.scan);
-  if (!scan) return std::nullopt;
+  if (!scan) return refuse();
   headers.restart_interval = found.restart_interval;
   headers.scan = *scan;
-  if (!ScanCanHoldBlocks(headers)) return std::nullopt;
+  if (!ScanCanHoldBlocks(headers)) return refuse();
   return headers;
 }

@@ -46,4 +46,13 @@ struct JPEG_HEADERS {
   ByteSpan scan;  // from the first byte after the scan header to the end-of-image marker
 };
 
-std::optional<JPEG_HEADERS> ParseJpegHeaders(ByteSpan file, const JPEG_PARSE_RULES& rules);
+// Why a file is unusable, for a reader that tells the user.
+enum class JpegRefusal : uint8_t {
+  kDamaged,      // cut short, or segments that do not fit together
+  kProgressive,  // a progressive frame, of any coding
+  kOtherKind,    // another coding (extended, lossless, arithmetic), precision or colour model
+};
+
+// Null when the file is unusable; then *refusal, when given, says why.
+std::optional<JPEG_HEADERS> ParseJpegHeaders(ByteSpan file, const JPEG_PARSE_RULES& rules,
+                                             JpegRefusal* refusal = nullptr);

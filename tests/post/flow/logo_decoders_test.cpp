@@ -119,6 +119,52 @@ TEST_F(LogoDecoderTest, ACraftedDcRunStaysInRange) {
   EXPECT_EQ(pixels[uint64_t{width} * height - 1].red, 255);
 }
 
+// The reason a decoder gives for a refused file names what is wrong with it; a file it shows has
+// none.
+TEST_F(LogoDecoderTest, ARefusalSaysWhatKindOfFileWasRefused) {
+  constexpr uint8_t kBaselineFrame[] = {0xFF, 0xC0};
+  std::vector<uint8_t> twelve_bit = Read("jpeg420.jpg");
+  const auto frame = std::search(twelve_bit.begin(), twelve_bit.end(), std::begin(kBaselineFrame),
+                                 std::end(kBaselineFrame));
+  ASSERT_NE(frame, twelve_bit.end());
+  frame[4] = 12;  // the precision after the marker and the length
+  std::vector<uint8_t> os2 = Read("bmp24.bmp");
+  test_pictures::PutLe32(&os2, 14, 12);  // the oldest header, of 12 bytes
+  const std::vector<uint8_t> bmp = Read("bmp24.bmp");
+  std::vector<uint8_t> huge = bmp;
+  test_pictures::PutLe32(&huge, 18, 0x10000);
+  test_pictures::PutLe32(&huge, 22, 0x10000);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+    LogoRefusal refusal;
+  } kCases[] = {
+      {"JPEG 4:2:0", Read("jpeg420.jpg"), LogoRefusal::kNone},
+      {"BMP 24-bit", bmp, LogoRefusal::kNone},
+      {"JPEG progressive", Read("jpeg_progressive.jpg"), LogoRefusal::kJpegProgressive},
+      {"JPEG 12-bit", twelve_bit, LogoRefusal::kJpegKind},
+      {"JPEG without its end", test_pictures::WithoutEnd(Read("jpeg420.jpg")),
+       LogoRefusal::kDamaged},
+      {"BMP with a 12-byte header", os2, LogoRefusal::kBmpKind},
+      {"BMP cut short", std::vector<uint8_t>(bmp.begin(), bmp.end() - 1), LogoRefusal::kDamaged},
+      {"BMP of 2^32 pixels", huge, LogoRefusal::kTooLarge},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    EFI_GRAPHICS_OUTPUT_BLT_PIXEL* pixels = nullptr;
+    UINTN size = 0, height = 0, width = 0;
+    uint32_t jpeg_height = 0, jpeg_width = 0, row_length = 0;
+    LogoRefusal refusal = LogoRefusal::kTooLarge;
+    const EFI_STATUS status =
+        test.file[0] == 'B' ? DecodeBmpImage(test.file, &pixels, &size, &height, &width, &refusal)
+                            : DecodeJpegImage(test.file, &pixels, &size, &jpeg_height, &jpeg_width,
+                                              &row_length, &refusal);
+    PoolPtr<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> owned(pixels);
+    EXPECT_EQ(status, test.refusal == LogoRefusal::kNone ? EFI_SUCCESS : EFI_UNSUPPORTED);
+    EXPECT_EQ(refusal, test.refusal);
+  }
+}
+
 TEST_F(LogoDecoderTest, ShortOrEmptyBmpsAreRefused) {
   std::vector<uint8_t> file = Read("bmp24.bmp");
   ASSERT_FALSE(file.empty());

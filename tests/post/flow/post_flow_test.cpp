@@ -101,7 +101,13 @@ void PostFlowTest::SetUp() {
                         {20, u"Invalid Password"},
                         {23, u"Entering Boot Menu..."},
                         {24, u"Press DEL or F2 to enter setup, F8 for the boot menu."},
-                        {56, u"Ok"}}}});
+                        {56, u"Ok"},
+                        {2081, u"Not a picture"},
+                        {2082, u"Other BMP kind"},
+                        {2083, u"Progressive JPEG"},
+                        {2084, u"Other JPEG kind"},
+                        {2085, u"Damaged"},
+                        {2086, u"Larger than the screen"}}}});
   ASSERT_EQ(StartEngine(), EFI_SUCCESS);
 }
 

@@ -269,6 +269,59 @@ TEST_F(QuietBootNative, ALogoThatCannotBeDecodedDrawsNothingAndPostGoesOn) {
   }
 }
 
+// A logo file that POST refuses leaves one line on the text POST screen that says why; a logo that
+// shows leaves none.
+TEST_F(QuietBootOn, ARefusedLogoSaysWhyOnTheTextScreen) {
+  std::vector<uint8_t> cut = TwoColourBmp(300, 200);
+  cut.resize(cut.size() / 2);
+  std::vector<uint8_t> compressed = TwoColourBmp(300, 200);
+  Put32(compressed, 30, 4);  // a JPEG inside a BMP
+  // Start of image, then a frame header of three components.
+  const auto frame = [](uint8_t marker, uint8_t precision) {
+    return std::vector<uint8_t>{0xFF, 0xD8, 0xFF, marker, 0x00, 0x11, precision, 0x00,
+                                0x10, 0x00, 0x10, 0x03,   0x01, 0x11, 0x00,      0x02,
+                                0x11, 0x01, 0x03, 0x11,   0x01, 0xFF, 0xD9};
+  };
+  const struct {
+    const char* name;
+    std::vector<uint8_t> logo;
+    const char16_t* line;  // null: no line
+  } kCases[] = {
+      {"shown", TwoColourBmp(300, 200), nullptr},
+      {"not a picture", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, u"Not a picture"},
+      {"compressed BMP", compressed, u"Other BMP kind"},
+      {"progressive", frame(0xC2, 8), u"Progressive JPEG"},
+      {"12-bit", frame(0xC0, 12), u"Other JPEG kind"},
+      {"cut short", cut, u"Damaged"},
+      {"too large", TwoColourBmp(1200, 800), u"Larger than the screen"},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EXIT(
+        {
+          GivenLogo(test.logo);
+          GivenPanel({{1024, 768}}, /*with_edid=*/false);
+          ShowPostScreen();
+          PressTab();
+          std::string rows;
+          for (size_t row = 0; row < firmware().console().Rows(); ++row) {
+            const std::u16string text = firmware().console().RowText(row);
+            if (!text.empty()) rows += std::string(text.begin(), text.end()) + "\n";
+          }
+          Transcript() += rows;
+          EndWithTranscript();
+        },
+        ExitedWithCode(0),
+        "^Version [^\n]*\nPress DEL[^\n]*\n" +
+            (test.line == nullptr
+                 ? std::string()
+                 : std::string(test.line,
+                               test.line + std::char_traits<char16_t>::length(test.line)) +
+                       "\n") +
+            "$");
+  }
+}
+
 // A prompt over the logo moves the screen to its text mode and blanks it; afterwards the logo is
 // back, in the panel's mode it was drawn in.
 TEST_F(QuietBootNative, TheLogoComesBackInItsOwnModeAfterAPrompt) {
