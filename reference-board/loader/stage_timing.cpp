@@ -4,6 +4,7 @@
 
 #include "platform/hardware.h"
 #include "reference-board/common/board_log.h"
+#include "reference-board/loader/pool_watch.h"
 #include "uefi/graphics_output.h"
 #include "uefi/key_code.h"
 #include "uefi/loaded_image.h"
@@ -69,6 +70,8 @@ void WriteRecords() {
   if (now - gLastSync >= gSyncTicks) {
     gLastSync = now;
     BoardLog("mark S %llu 0", static_cast<unsigned long long>(now));
+    BoardLog("mark P %llu %llu", static_cast<unsigned long long>(now),
+             static_cast<unsigned long long>(TakePoolReading().peak));
   }
   gWriting = false;
 }
@@ -176,11 +179,12 @@ void StartStageTiming(EFI_SYSTEM_TABLE* system_table) {
     gBlt = output->blt;
     output->blt = Blt;
   }
+  const bool pool_watched = StartPoolWatch(boot_services);
   EFI_HANDLE handle = nullptr;
   const EFI_STATUS status = boot_services->install_protocol_interface(
       &handle, &kStageMarksProtocolGuid, EFI_NATIVE_INTERFACE, &gStageMarks);
   BoardLog(
-      "stage marks on, %llu ticks a millisecond (0x%llx)",
+      "stage marks on, %llu ticks a millisecond (0x%llx), pool %s",
       static_cast<unsigned long long>(gSyncTicks * kCalibrationMicroseconds / kSyncMicroseconds),
-      static_cast<unsigned long long>(status));
+      static_cast<unsigned long long>(status), pool_watched ? "watched" : "not watched");
 }

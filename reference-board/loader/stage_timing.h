@@ -9,7 +9,8 @@
 // CODE is K, C or E (a key was read through the key-code protocol, Simple Text Input or its Ex
 // form; VALUE its scan code and character), I (the first poll that found no
 // key after one), B (a Blt to the screen returned; VALUE its pixels), S (the moment the line is
-// written, to match the counter with the host's clock), or the product's stage as a number.
+// written, to match the counter with the host's clock), P (written with each S: the most pool
+// bytes that were live since the last P, see pool_watch.h), or the product's stage as a number.
 #pragma once
 
 #include "uefi/system_table.h"

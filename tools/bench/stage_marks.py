@@ -18,6 +18,7 @@ SYNC = "S"
 KEY_CODES = ("K", "C", "E")
 IDLE = "I"
 BLIT = "B"
+POOL = "P"
 DISPATCHED = "1"
 RENDERED = "2"
 COMPOSED = "3"
@@ -226,6 +227,19 @@ def FirstPage(marks, clock, sent, screen_pixels, quiet_seconds=1.0):
         "page complete": (clock.host(marks[last][1]) - sent) * 1e3,
         "full-screen paints": full,
     }
+
+
+def PoolPeak(marks, clock, sent):
+    """The most pool bytes live in the firmware after a key sent at host time `sent`, above what
+    was live before it: (peak, before), or None without pool marks on both sides."""
+    key = After(marks, 0, KEY_CODES, clock.ticks(sent - 0.002))
+    if key is None:
+        return None
+    before = [value for code, _, value in marks[:key] if code == POOL]
+    after = [value for code, _, value in marks[key:] if code == POOL]
+    if not before or not after:
+        return None
+    return max(after) - before[-1], before[-1]
 
 
 def Medians(answers):

@@ -54,6 +54,7 @@ TIMED_PRESSES = 16
 TIMED_PAUSE_SECONDS = 0.6
 STAGE_MARKS_WORD = "board-stage-marks"
 SCREEN_PIXELS = machine.SCREEN_WIDTH * machine.SCREEN_HEIGHT
+MIB = 1024 * 1024
 
 
 def Figure(name, value, target):
@@ -283,6 +284,7 @@ def TimedSetupRun(firmware_dir, scratch):
         sent = keyboard.press("delete")
         time.sleep(PAGE_SECONDS / 3)
         marks, syncs = reader.snapshot()
+        delete_sent = sent
         results["page"] = stage_marks.FirstPage(marks, stage_marks.Clock(syncs), sent,
                                                 SCREEN_PIXELS)
         results["qx"] = TimedPresses(vm, reader, keyboard, ("down", "up"),
@@ -292,6 +294,8 @@ def TimedSetupRun(firmware_dir, scratch):
         results["advanced"] = TimedPresses(vm, reader, keyboard, ("down", "up"),
                                            stage_marks.ProductAnswer)
         keyboard.close()
+        marks, syncs = reader.snapshot()
+        results["pool"] = stage_marks.PoolPeak(marks, stage_marks.Clock(syncs), delete_sent)
     return results
 
 
@@ -375,6 +379,20 @@ def TimedFigures(timed, grub, dumps, grub_dump):
                f"({'meets' if meets else 'MISSES'})", target)
 
 
+def PoolFigure(timed):
+    name = "VM without KVM: peak pool in setup, in the firmware"
+    target = "under 48 MiB"
+    pool = timed.get("pool")
+    if pool is None:
+        Figure(name, "not measured, the board wrote no pool marks", target)
+        return
+    peak, before = pool
+    verdict = "meets" if peak < 48 * MIB else "MISSES"
+    Figure(name, f"{peak / MIB:.1f} MiB above the {before / MIB:.1f} MiB live before Delete, the "
+           f"most live at once over Delete, the QX page, F7 and the Advanced pages' keys, by the "
+           f"board's watch on AllocatePool and FreePool ({verdict})", target)
+
+
 def Milliseconds(seconds):
     return f"{seconds * 1e3:.0f} ms"
 
@@ -391,10 +409,12 @@ def main():
         grub = TimedGrubRun(args.firmware, scratch)
         if args.counter_only:
             TimedFigures(timed, grub, None, None)
+            PoolFigure(timed)
             return
         setup = SetupRun(args.firmware, scratch)
         boot = BootRun(args.firmware, scratch)
     TimedFigures(timed, grub, setup.get("down"), boot.get("grub_down"))
+    PoolFigure(timed)
 
     name = ("VM without KVM: Down on a setup page until the screen changes, beside GRUB's "
             "graphical menu in the same run")
