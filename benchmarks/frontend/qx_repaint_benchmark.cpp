@@ -146,7 +146,9 @@ void BM_QxPageFullRepaint(benchmark::State& state) {
     application->BroadcastLoopPhase(kLoopPhasePaint);
   }
 }
-BENCHMARK(BM_QxPageFullRepaint);
+// The two are compared as a ratio on a machine that other work loads: medians of repetitions.
+constexpr int kRepetitions = 7;
+BENCHMARK(BM_QxPageFullRepaint)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 // The page's images and texts drawn by Skia alone, then copied to the screen in one Blt.
 void BM_QxPageBareSkiaDraw(benchmark::State& state) {
@@ -179,7 +181,7 @@ void BM_QxPageBareSkiaDraw(benchmark::State& state) {
   state.counters["images"] = static_cast<double>(page.images.size());
   state.counters["lines"] = static_cast<double>(page.lines.size());
 }
-BENCHMARK(BM_QxPageBareSkiaDraw);
+BENCHMARK(BM_QxPageBareSkiaDraw)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -26,7 +26,8 @@ def NotMeasured(name, target, why):
 
 
 def LoadRuns(results_dir):
-    """Benchmark name -> its run (the first repetition), over every JSON file of the folder."""
+    """Benchmark name -> its run, over every JSON file of the folder: the median of a repeated
+    benchmark, else the first run."""
     runs = {}
     for path in sorted(Path(results_dir).glob("*.json")):
         try:
@@ -34,9 +35,15 @@ def LoadRuns(results_dir):
         except (OSError, ValueError):
             continue
         for run in data.get("benchmarks", []):
-            if run.get("run_type", "iteration") == "iteration" and "error_occurred" not in run:
-                # A fixed iteration count shows in the name ("/iterations:1").
-                runs.setdefault(re.sub(r"/iterations:\d+$", "", run["name"]), run)
+            if "error_occurred" in run:
+                continue
+            # A fixed iteration or repetition count shows in the name ("/iterations:1").
+            name = re.sub(r"(/(iterations|repeats):\d+)+$", "", run.get("run_name", run["name"]))
+            if run.get("run_type") == "aggregate":
+                if run.get("aggregate_name") == "median":
+                    runs[name] = run
+            elif run.get("run_type", "iteration") == "iteration":
+                runs.setdefault(name, run)
     return runs
 
 
