@@ -11,9 +11,11 @@
 #include "frontend/front_end_state.h"
 #include "frontend/pages/hardware_monitor_panel.h"
 #include "frontend/service/setup_service.h"
+#include "frontend/string_tokens.h"
 #include "frontend/tools/fan_tables.h"
 #include "frontend/tools/flash_settings.h"
 #include "frontend/tools/storage_ports.h"
+#include "frontend/tools/token_texts.h"
 #include "frontend/tools/tuning_values.h"
 #include "uefi/board_contract.h"
 #include "uefi/board_info.h"
@@ -141,7 +143,9 @@ std::u16string CpuName() {
 std::u16string FanText(uint64_t speed, uint8_t limit_byte) {
   if (speed == 0) return std::u16string(kGrey) + kNotAvailable;
   const uint64_t limit = (uint64_t{limit_byte} + 1) * kRpmPerLimitStep;
-  std::u16string text = Format(u"%d RPM", speed);
+  // The unit in the language shown; the build checks that each language keeps the one number.
+  const std::u16string unit = OwnText(kStrFanSpeed);
+  std::u16string text = Format(unit.empty() ? u"%d RPM" : unit.c_str(), speed);
   return limit == kRpmPerLimitStep || speed > limit ? text : kRed + text;
 }
 
