@@ -26,7 +26,6 @@ namespace {
 constexpr const CHAR16* kGrey = u"\x1B[;37;m";
 constexpr const CHAR16* kWhite = u"\x1B[;45;m";
 constexpr const CHAR16* kRed = u"\x1B[;42;m";
-constexpr const CHAR16* kNotAvailable = u"N/A";
 
 constexpr UINTN kZFanCpuLimit = 4;
 constexpr UINTN kZFanChassisLimit = 22;
@@ -141,7 +140,7 @@ std::u16string CpuName() {
 }
 
 std::u16string FanText(uint64_t speed, uint8_t limit_byte) {
-  if (speed == 0) return std::u16string(kGrey) + kNotAvailable;
+  if (speed == 0) return std::u16string(kGrey) + NotAvailableText();
   const uint64_t limit = (uint64_t{limit_byte} + 1) * kRpmPerLimitStep;
   // The unit in the language shown; the build checks that each language keeps the one number.
   const std::u16string unit = OwnText(kStrFanSpeed);
@@ -355,7 +354,7 @@ EFI_STATUS GetDimmSlotText(UINTN slot, CHAR16** text) {
   if (auto* dimm = Locate<DIMM_INFO_PROTOCOL>(kDimmInfoProtocolGuid)) {
     DIMM_INFO_RECORD record = {};
     if (dimm->get(dimm, slot, &record) < 0 || record.size_mb == 0) {
-      line += kNotAvailable;
+      line += NotAvailableText();
     } else {
       std::u16string module;
       for (UINTN i = 0; i < kDimmNameCharacters && record.name[i] != 0; ++i) {

@@ -202,4 +202,17 @@ TEST_F(BoardIdentity, TheFrameTheClockAndTheSwitchesSpeakTheLanguageChosen) {
   EXPECT_THAT(french, Not(Contains(u"On")));
 }
 
+// The QX page's lines of the ports that the board lacks are written at setup entry, in the
+// words of the language then in use.
+TEST_F(BoardIdentity, TheQxPageSaysWhatTheBoardLacksInTheLanguageOfEntry) {
+  std::strcpy(gPlatformLanguage, "de-DE");
+  std::vector<std::u16string> shown;
+  RunSetup({[&] { Press(SCAN_F7); }, [&] { shown = ShownTexts(); }});
+  std::strcpy(gPlatformLanguage, "en-US");
+  EXPECT_THAT(shown, Contains(u"SATA6G_1: k. A."));
+  EXPECT_THAT(shown, Not(Contains(testing::Truly([](const std::u16string& text) {
+                return text.find(u"N/A") != std::u16string::npos;
+              }))));
+}
+
 }  // namespace
