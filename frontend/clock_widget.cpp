@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "browser/engine/browser_action.h"
+#include "browser/engine/hii_string.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/wide_string.h"
 #include "browser/text/day_of_week.h"
+#include "frontend/string_tokens.h"
 #include "gui/framework/ref_ptr.h"
 #include "gui/framework/screen_scale.h"
 #include "gui/framework/setup_value_text.h"
@@ -37,9 +39,15 @@ constexpr int32_t kDateDrop = 4;
 constexpr int32_t kTimeLift = 2;
 constexpr const char16_t* kPlaceholderDate = u"20130101";
 
+// The weekday names, Sunday first, in the language shown: the English ones when the driver's
+// package is missing.
 constexpr const char16_t* kWeekdayNames[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                              u"Thursday", u"Friday", u"Saturday"};
+constexpr uint16_t kWeekdayTokens[] = {kStrClockSunday,    kStrClockMonday,   kStrClockTuesday,
+                                       kStrClockWednesday, kStrClockThursday, kStrClockFriday,
+                                       kStrClockSaturday};
 constexpr UINTN kWeekdays = sizeof(kWeekdayNames) / sizeof(kWeekdayNames[0]);
+static_assert(sizeof(kWeekdayTokens) / sizeof(kWeekdayTokens[0]) == kWeekdays);
 
 int32_t ScaledX(int32_t value) {
   return static_cast<int32_t>(static_cast<float>(value) * gScreenScaleX);
@@ -170,7 +178,8 @@ void CClockWidget::ShowTime(const EFI_TIME& now) {
   weekday_ = GetDayOfWeek(now) % kWeekdays;
   PoolPtr<CHAR16> date = SetupValueToText(&now, sizeof(now), kValueDate, 0);
   PoolPtr<CHAR16> time = FormatTimeValue(&now, sizeof(now), kValueShortTime);
-  PoolPtr<CHAR16> weekday = CopyText(kWeekdayNames[weekday_]);
+  PoolPtr<CHAR16> weekday(GetHiiString(gEngineHiiHandle, kWeekdayTokens[weekday_], nullptr));
+  if (weekday == nullptr) weekday = CopyText(kWeekdayNames[weekday_]);
   // Each text takes its new string before the old one goes. The clock ticks ten times a second
   // and shows minutes, so most ticks change no text and draw nothing.
   if (Differs(date_string_, date)) {

@@ -26,12 +26,14 @@
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/front_page.h"
 #include "frontend/pages/setup_page_builder.h"
+#include "frontend/string_tokens.h"
 #include "frontend/tools/board_info.h"
 #include "frontend/window_list.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
 #include "gui/framework/widget.h"
+#include "gui/widgets/check_box.h"
 #include "gui/widgets/edit_range.h"
 #include "gui/widgets/option_list.h"
 #include "post/boot/boot_options.h"
@@ -315,6 +317,14 @@ std::unique_ptr<CControlData> SelectorOptions(const WINDOW_SELECTOR_DATA& select
   return list;
 }
 
+// A setup page's switch names its halves in the language shown, read again at every refresh so
+// that a change of language reaches it.
+void ShowSwitchLabels(CCheckBox* box) {
+  const PoolPtr<CHAR16> on(GetHiiString(gEngineHiiHandle, kStrSwitchOn, nullptr));
+  const PoolPtr<CHAR16> off(GetHiiString(gEngineHiiHandle, kStrSwitchOff, nullptr));
+  box->SetLabelTexts(on.get(), off.get());
+}
+
 }  // namespace
 
 bool IsCheckOnlyControl(const CONTROL_RECORD* control) {
@@ -521,6 +531,9 @@ void RefreshNodeState(ITEM_NODE* node) {
 void RefreshNodeValue(ITEM_NODE* node) {
   if (node == nullptr || node->value_type == 0) return;
   if (node->widget == nullptr || node->type_code == kWidgetPlainView) return;
+  if (node->type_code == kWidgetCheckBox && HasRecord(node) && node->record->kind == kItemSetup) {
+    ShowSwitchLabels(static_cast<CCheckBox*>(node->widget));
+  }
   uint32_t size = 0;
   void* value = HasRecord(node) ? ComputeNodeText(node->record, &size) : nullptr;
   if (value == nullptr && HasRecord(node) && node->record->text != nullptr) {

@@ -11,9 +11,11 @@
 #include "frontend/front_end_state.h"
 #include "frontend/pages/hardware_monitor_panel.h"
 #include "frontend/service/setup_service.h"
+#include "frontend/string_tokens.h"
 #include "frontend/tools/fan_tables.h"
 #include "frontend/tools/flash_settings.h"
 #include "frontend/tools/storage_ports.h"
+#include "frontend/tools/token_texts.h"
 #include "frontend/tools/tuning_values.h"
 #include "uefi/board_contract.h"
 #include "uefi/board_info.h"
@@ -24,7 +26,6 @@ namespace {
 constexpr const CHAR16* kGrey = u"\x1B[;37;m";
 constexpr const CHAR16* kWhite = u"\x1B[;45;m";
 constexpr const CHAR16* kRed = u"\x1B[;42;m";
-constexpr const CHAR16* kNotAvailable = u"N/A";
 
 constexpr UINTN kZFanCpuLimit = 4;
 constexpr UINTN kZFanChassisLimit = 22;
@@ -139,9 +140,11 @@ std::u16string CpuName() {
 }
 
 std::u16string FanText(uint64_t speed, uint8_t limit_byte) {
-  if (speed == 0) return std::u16string(kGrey) + kNotAvailable;
+  if (speed == 0) return std::u16string(kGrey) + NotAvailableText();
   const uint64_t limit = (uint64_t{limit_byte} + 1) * kRpmPerLimitStep;
-  std::u16string text = Format(u"%d RPM", speed);
+  // The unit in the language shown; the build checks that each language keeps the one number.
+  const std::u16string unit = OwnText(kStrFanSpeed);
+  std::u16string text = Format(unit.empty() ? u"%d RPM" : unit.c_str(), speed);
   return limit == kRpmPerLimitStep || speed > limit ? text : kRed + text;
 }
 
@@ -351,7 +354,7 @@ EFI_STATUS GetDimmSlotText(UINTN slot, CHAR16** text) {
   if (auto* dimm = Locate<DIMM_INFO_PROTOCOL>(kDimmInfoProtocolGuid)) {
     DIMM_INFO_RECORD record = {};
     if (dimm->get(dimm, slot, &record) < 0 || record.size_mb == 0) {
-      line += kNotAvailable;
+      line += NotAvailableText();
     } else {
       std::u16string module;
       for (UINTN i = 0; i < kDimmNameCharacters && record.name[i] != 0; ++i) {

@@ -7,6 +7,7 @@
 #include "browser/lib/device_path.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/wide_print.h"
+#include "frontend/tools/token_texts.h"
 #include "platform/hardware.h"
 #include "uefi/board_info.h"
 #include "uefi/device_path.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr const CHAR16* kGrey = u"\x1B[;37;m";
 constexpr const CHAR16* kWhite = u"\x1B[;45;m";
-constexpr const CHAR16* kNotAvailable = u"N/A";
 
 // The processor's signature: family and model in the extended leaf, and its package.
 constexpr uint32_t kExtendedSignatureLeaf = 0x80000001;
@@ -335,7 +335,8 @@ std::optional<std::u16string> DescribeIdentifyData(ByteSpan identify) {
 }
 
 EFI_STATUS GetStorageDeviceText() {
-  for (UINTN port = 0; port < kStoragePorts; ++port) WritePortText(port, kNotAvailable);
+  const std::u16string none = NotAvailableText();
+  for (UINTN port = 0; port < kStoragePorts; ++port) WritePortText(port, none);
   const PROCESSOR_FAMILY* family = RecogniseProcessor();
   if (family == nullptr) return EFI_UNSUPPORTED;
   void* bridge = nullptr;

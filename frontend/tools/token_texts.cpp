@@ -4,6 +4,7 @@
 #include "browser/engine/string_cells.h"
 #include "browser/lib/pool.h"
 #include "frontend/hii_format.h"
+#include "frontend/string_tokens.h"
 
 std::u16string OwnText(uint16_t token) {
   CHAR16* text = GetHiiString(gEngineHiiHandle, token, nullptr);
@@ -11,6 +12,11 @@ std::u16string OwnText(uint16_t token) {
   std::u16string owned(text);
   FreePoolBuffer(text);
   return owned;
+}
+
+std::u16string NotAvailableText() {
+  std::u16string text = OwnText(kStrNotAvailable);
+  return text.empty() ? u"N/A" : text;
 }
 
 void SetOwnText(uint16_t token, const std::u16string& text) {

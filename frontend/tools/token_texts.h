@@ -9,6 +9,8 @@
 
 // The token's text in the platform language; empty when it has none.
 std::u16string OwnText(uint16_t token);
+// "N/A" in the words of the language shown.
+std::u16string NotAvailableText();
 // Writes `text` into the token in every language.
 void SetOwnText(uint16_t token, const std::u16string& text);
 // An ASCII text of a flash service or a build setting, widened; empty for null.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "browser/engine/browser_action.h"
+#include "browser/lib/wide_string.h"
 #include "gui/framework/attribute_list.h"
 #include "gui/framework/palette.h"
 #include "gui/framework/view.h"
@@ -85,6 +86,25 @@ CCheckBox::CCheckBox(CView* parent) : CWidget(parent) {
 }
 
 CTextElement* CCheckBox::GetLabel(int half) const { return TextElementOf(label_views_[half]); }
+
+void CCheckBox::SetLabelTexts(const CHAR16* on, const CHAR16* off) {
+  const CHAR16* const texts[] = {on, off};
+  bool changed = false;
+  for (int half = 0; half < 2; ++half) {
+    if (texts[half] == nullptr) continue;
+    const PoolPtr<CHAR16>& current = label_texts_[half];
+    if (current != nullptr &&
+        CompareStringN(current.get(), texts[half], WideLength(texts[half]) + 1) == 0) {
+      continue;
+    }
+    PoolPtr<CHAR16> copy = CopyText(texts[half]);
+    if (copy == nullptr) continue;
+    label_texts_[half] = std::move(copy);
+    changed = true;
+  }
+  if (!changed || label_style_ == kCheckBoxNoLabels) return;
+  MakeLabelTexts(false);
+}
 
 // Activation.
 

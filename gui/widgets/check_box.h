@@ -34,6 +34,9 @@ class CCheckBox final : public CWidget {
   bool IsOn() const { return on_; }
   CView* GetImageView() const { return image_view_; }
   CTextElement* GetLabel(int half) const;
+  // The labels in the words of the language shown; the widget's own "On" and "Off" (or "PWM"
+  // and "DC") are only its defaults. Texts set here stay over later values.
+  void SetLabelTexts(const CHAR16* on, const CHAR16* off);
   CView* GetContainerView() const override { return image_view_; }
   // Reports the requested state (1 on, 0 off) with event 9.
   void FireToggle(int32_t requested);
