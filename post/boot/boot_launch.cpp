@@ -22,6 +22,7 @@
 #include "uefi/event_group.h"
 #include "uefi/firmware_volume.h"
 #include "uefi/global_variable.h"
+#include "uefi/key_code.h"
 #include "uefi/loaded_image.h"
 #include "uefi/simple_file_system.h"
 #include "uefi/simple_text.h"
@@ -223,6 +224,17 @@ EFI_STATUS LoadBootImage(const EFI_DEVICE_PATH_PROTOCOL* path, EFI_HANDLE* image
   return LoadRemovableMediaDefault(path, image);
 }
 
+// Keys typed while the booted program ran were meant for it: what it left unread must not act in
+// POST or setup afterwards, so the board's key queue is emptied.
+void DropKeysTypedDuringBoot() {
+  if (gSystemTable == nullptr) return;
+  KEY_CODE_PROTOCOL* key_code = nullptr;
+  if (gBootServices->handle_protocol(gSystemTable->console_in_handle, &kKeyCodeProtocolGuid,
+                                     reinterpret_cast<void**>(&key_code)) == EFI_SUCCESS &&
+      key_code != nullptr)
+    key_code->reset(key_code, false);
+}
+
 EFI_STATUS StartBootImage(EFI_HANDLE image, const void* load_options, uint32_t load_options_size,
                           bool report) {
   EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* out = ConsoleOut();
@@ -240,6 +252,7 @@ EFI_STATUS StartBootImage(EFI_HANDLE image, const void* load_options, uint32_t l
   SignalProtocolEvent(BEFORE_IMAGE_START_EVENT);
   ArmShellStartNotify();
   const EFI_STATUS status = gBootServices->start_image(image, nullptr, nullptr);
+  DropKeysTypedDuringBoot();
   CloseShellWatch();
   CallHook(HOOK_AFTER_EFI_BOOT, nullptr);
   SignalProtocolEvent(AFTER_BOOT_ATTEMPT_EVENT);

@@ -12,6 +12,8 @@
 #include "uefi/board_contract.h"
 #include "uefi/logo_protocols.h"
 
+bool gBootLogoRefused = false;
+
 namespace {
 
 constexpr EFI_GUID kSetupPromptImageFile = {
@@ -95,6 +97,7 @@ bool DrawDefaultLogo(bool* attempted) {
   LogoRefusal refusal = LogoRefusal::kNone;
   const EFI_STATUS status =
       DrawLogoImage(ByteSpan(owned.get(), size), placement, 0, 0, true, &width, &height, &refusal);
+  gBootLogoRefused = refusal != LogoRefusal::kNone;
   TellWhyTheLogoIsMissing(refusal);
   return !EFI_ERROR(status);
 }

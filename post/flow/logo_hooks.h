@@ -6,3 +6,7 @@
 void DrawPostLogoHook();
 void ApplyPendingReset();
 void DrawSecondLogoHook();
+
+// Set by DrawPostLogoHook when the default logo file is there but POST refused to draw it; the
+// POST screen then leaves the logo for the start-up lines, where the reason stands.
+extern bool gBootLogoRefused;

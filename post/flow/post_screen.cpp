@@ -18,6 +18,7 @@
 #include "post/boot/boot_hot_keys.h"
 #include "post/flow/boot_screen.h"
 #include "post/flow/logo_drawing.h"
+#include "post/flow/logo_hooks.h"
 #include "post/flow/logo_table.h"
 #include "post/flow/post_hot_keys.h"
 #include "post/flow/post_message_window.h"
@@ -244,8 +245,17 @@ void SetUpPostScreen() {
   ReadQuietBoot();
   FitTextGeometryToConsole();
   ShowStartUpMessages();
-  const bool logo = HasGraphicsScreen() && gQuietBoot != 0;
-  if (logo) ShowQuietBootLogo();
+  bool logo = HasGraphicsScreen() && gQuietBoot != 0;
+  if (logo) {
+    gBootLogoRefused = false;
+    ShowQuietBootLogo();
+    // A refused logo would leave whatever the screen held before; the start-up lines show
+    // instead, with the reason among them.
+    if (gBootLogoRefused && ConsoleOut() != nullptr) {
+      gQuietBoot = 0;
+      logo = false;
+    }
+  }
   if (ConsoleOut() == nullptr) return;
   if (!logo) {
     ClearGraphicsScreen();

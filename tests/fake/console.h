@@ -35,6 +35,7 @@ class FakeConsole {
   // The person at the keyboard.
   void Press(const EFI_KEY_DATA& key);
   size_t PendingKeys() const { return keys_.size(); }
+  void DropKeys() { keys_.clear(); }
 
   // What the screen shows.
   size_t Columns() const { return Mode().columns; }

@@ -13,7 +13,11 @@ class KeyCodeOverConsole {
   KEY_CODE_PROTOCOL* Protocol() { return &protocol_.protocol; }
 
  private:
-  static EFI_STATUS EFIAPI Reset(KEY_CODE_PROTOCOL*, BOOLEAN) { return EFI_SUCCESS; }
+  // The board's reset empties its queue of typed-ahead keys.
+  static EFI_STATUS EFIAPI Reset(KEY_CODE_PROTOCOL* self, BOOLEAN) {
+    OwnerOf<KeyCodeOverConsole>(self).console_.DropKeys();
+    return EFI_SUCCESS;
+  }
   static EFI_STATUS EFIAPI ReadKey(KEY_CODE_PROTOCOL* self, KEY_CODE_RECORD* key) {
     FakeConsole& console = OwnerOf<KeyCodeOverConsole>(self).console_;
     EFI_KEY_DATA data = {};

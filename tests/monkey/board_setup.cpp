@@ -61,6 +61,10 @@ bool BoardSetup::StartBoard() {
     pass_begins = status != EFI_SUCCESS;
     return status;
   };
+  keyboard_.reset = [](KEY_CODE_PROTOCOL*, BOOLEAN extended) EFIAPI -> EFI_STATUS {
+    KEY_CODE_PROTOCOL* inner = gRunning->key_code_->Protocol();
+    return inner->reset(inner, extended);
+  };
   gRunning = this;
   firmware().protocols().InstallPlatformProtocol(SystemTable()->console_in_handle,
                                                  kKeyCodeProtocolGuid, &keyboard_);
@@ -132,6 +136,8 @@ std::vector<uint8_t> OptionPath(int number) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> BoardSetup::BootOptionPath(int number) { return OptionPath(number); }
 
 void BoardSetup::GivenBootOptions() {
   std::vector<uint8_t> order;

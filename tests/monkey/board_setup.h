@@ -44,6 +44,8 @@ class BoardSetup : public EngineTest {
   // The boot options of `kBootOptions` that NVRAM still holds, with BootOrder listing them.
   int StoredBootOptions();
   static constexpr int kBootOptions = 3;
+  // The device path of Boot000n, which names its loader file.
+  static std::vector<uint8_t> BootOptionPath(int number);
 
   // Boots the machine as the platform does, F2 pressed once POST waits. Each setup pass calls
   // `in_setup` with the pass's number from 1; when it answers true the process ends with

@@ -269,8 +269,8 @@ TEST_F(QuietBootNative, ALogoThatCannotBeDecodedDrawsNothingAndPostGoesOn) {
   }
 }
 
-// A logo file that POST refuses leaves one line on the text POST screen that says why; a logo that
-// shows leaves none.
+// A logo file that POST refuses leaves the screen to the text POST screen at once, with one line
+// that says why; a logo that shows leaves none there when Tab leaves it.
 TEST_F(QuietBootOn, ARefusedLogoSaysWhyOnTheTextScreen) {
   std::vector<uint8_t> cut = TwoColourBmp(300, 200);
   cut.resize(cut.size() / 2);
@@ -302,7 +302,7 @@ TEST_F(QuietBootOn, ARefusedLogoSaysWhyOnTheTextScreen) {
           GivenLogo(test.logo);
           GivenPanel({{1024, 768}}, /*with_edid=*/false);
           ShowPostScreen();
-          PressTab();
+          if (test.line == nullptr) PressTab();
           std::string rows;
           for (size_t row = 0; row < firmware().console().Rows(); ++row) {
             const std::u16string text = firmware().console().RowText(row);
