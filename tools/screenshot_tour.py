@@ -126,8 +126,14 @@ class Tour:
         self.keep("tool-flash-drives")
         self.press("down", "ret")
         self.keep("tool-flash-folder")
-        self.press("esc", "esc", "esc")
-        self.keep("tool-flash-left")
+        # Esc goes back until the utility asks whether to leave; Yes returns to setup.
+        for _ in range(3):
+            self.press("esc")
+            if self.screen.dialog_shown(self.screen.settle()):
+                break
+        self.keep("tool-flash-leave")
+        self.press("ret")
+        self.screen.settle()
         self.tool_page()
         self.click("tool-profiles", *PROFILE_TOOL_ROW)
         self.press("esc")
