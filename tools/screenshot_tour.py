@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Takes a screenshot of every tab, dialog and tool of setup on the reference board, in each of
 its languages, for a look: the POST screen as text and with the logo, the QX page and its lists,
-every tab, the windows of the hot keys and each tool of the Tool page. Two machines with fresh
+every tab, the windows of the hot keys, the flash utility and the profile tool. Two machines with fresh
 NVRAM a language (the second starts with the logo on), their pictures in a folder of the
 language's code under the output folder (tools/screenshot_tour.py --out /tmp/tour [ru-RU]).
 Needs the firmware build."""
@@ -42,8 +42,6 @@ POST_SECONDS = 3
 # The QX page's language button, and the rows of the Tool page.
 QX_LANGUAGE_BUTTON = (936, 53)
 PROFILE_TOOL_ROW = (100, 230)
-START_SCREEN_ROW = (60, 258)
-SHELL_ROW = (60, 290)
 
 
 class Tour:
@@ -117,7 +115,7 @@ class Tour:
         self.screen.settle()
 
     def tools(self):
-        """Each tool of the Tool page; the shell comes last, since it leaves setup."""
+        """The flash utility and the profile tool of the Tool page."""
         self.tool_page()
         # The flash utility has the focus: its way chooser, then the drives of the first way.
         self.press("ret")
@@ -137,17 +135,6 @@ class Tour:
         self.tool_page()
         self.click("tool-profiles", *PROFILE_TOOL_ROW)
         self.press("esc")
-        self.tool_page()
-        # The start screen: the question, then the screen itself; Enter Setup comes back.
-        self.click("tool-start-screen-question", *START_SCREEN_ROW)
-        self.press("ret")
-        self.keep("tool-start-screen")
-        self.press("ret")
-        self.screen.leave_qx_page(self.screen.settle())
-        self.tool_page()
-        self.click("tool-shell", *SHELL_ROW)
-        self.press("ret")
-        self.keep("tool-shell-chosen")
 
 
 def TakeLogo(firmware_dir, language, scratch, out):
