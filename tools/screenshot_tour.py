@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Takes a screenshot of every tab, dialog and tool of setup on the reference board, in each of
 its languages, for a look: the POST screen as text and with the logo, the QX page and its lists,
-every tab, the windows of the hot keys, the flash utility and the profile tool. Two machines with fresh
+every tab, the windows of the hot keys and each tool of the Tool page. Two machines with fresh
 NVRAM a language (the second starts with the logo on), their pictures in a folder of the
 language's code under the output folder (tools/screenshot_tour.py --out /tmp/tour [ru-RU]).
 Needs the firmware build."""
@@ -42,6 +42,8 @@ POST_SECONDS = 3
 # The QX page's language button, and the rows of the Tool page.
 QX_LANGUAGE_BUTTON = (936, 53)
 PROFILE_TOOL_ROW = (100, 230)
+START_SCREEN_ROW = (60, 258)
+SHELL_ROW = (60, 290)
 
 
 class Tour:
@@ -115,7 +117,7 @@ class Tour:
         self.screen.settle()
 
     def tools(self):
-        """The flash utility and the profile tool of the Tool page."""
+        """Each tool of the Tool page; the shell comes last, since it leaves setup."""
         self.tool_page()
         # The flash utility has the focus: its way chooser, then the drives of the first way.
         self.press("ret")
@@ -125,16 +127,40 @@ class Tour:
         self.press("down", "ret")
         self.keep("tool-flash-folder")
         # Esc goes back until the utility asks whether to leave; Yes returns to setup.
+        self.leave_by_question("tool-flash-leave")
+        self.tool_page()
+        self.click("tool-profiles", *PROFILE_TOOL_ROW)
+        self.leave_by_question("tool-profiles-leave")
+        # The start screen: its question, then the screen; "Enter Setup" comes back to the QX page.
+        self.choose_row(START_SCREEN_ROW)
+        self.keep("tool-start-screen-question")
+        self.press("ret")
+        self.keep("tool-start-screen")
+        self.press("ret")
+        self.screen.leave_qx_page(self.screen.settle())
+        self.choose_row(SHELL_ROW)
+        self.keep("tool-shell")
+
+    def leave_by_question(self, name):
+        """Esc until the window asks whether to leave, a picture of that, then Yes."""
         for _ in range(3):
             self.press("esc")
             if self.screen.dialog_shown(self.screen.settle()):
                 break
-        self.keep("tool-flash-leave")
+        self.keep(name)
         self.press("ret")
         self.screen.settle()
+
+    def choose_row(self, row):
+        """A row of the Tool page: a click focuses it or already chooses it; Enter if it only
+        took the focus, as the frame's version line still shows."""
         self.tool_page()
-        self.click("tool-profiles", *PROFILE_TOOL_ROW)
-        self.press("esc")
+        self.screen.vm.click(*row)
+        time.sleep(KEY_SECONDS)
+        image = self.screen.settle()
+        if (not self.screen.dialog_shown(image)
+                and ui.text_pixels(image, ui.VERSION_LINE_BOX) > ui.VERSION_LINE_MINIMUM):
+            self.press("ret")
 
 
 def TakeLogo(firmware_dir, language, scratch, out):
