@@ -32,6 +32,7 @@ OPEN_SECONDS = 2
 # Keys pressed faster than this can be lost while a page is being drawn.
 KEY_SECONDS = 0.8
 BOOT_SECONDS = 90
+ANSWER_SECONDS = 4
 POST_READY = "board: handing over to POST"
 # The password record's quiet-boot byte turns the boot logo on.
 PASSWORD_RECORD_NAME = "OkaZubSetup"
@@ -44,6 +45,9 @@ QX_LANGUAGE_BUTTON = (936, 53)
 PROFILE_TOOL_ROW = (100, 230)
 START_SCREEN_ROW = (60, 258)
 SHELL_ROW = (60, 290)
+# The start screen's column of buttons, and the accent of the focused one.
+START_SCREEN_BUTTONS_BOX = (112, 100, 912, 580)
+START_SCREEN_FOCUSED_ACCENT = 20000
 
 
 class Tour:
@@ -132,35 +136,49 @@ class Tour:
         self.click("tool-profiles", *PROFILE_TOOL_ROW)
         self.leave_by_question("tool-profiles-leave")
         # The start screen: its question, then the screen; "Enter Setup" comes back to the QX page.
-        self.choose_row(START_SCREEN_ROW)
+        self.choose_row(START_SCREEN_ROW, self.screen.dialog_shown, "the start screen's question")
         self.keep("tool-start-screen-question")
         self.press("ret")
+        self.screen.wait_for(OnStartScreen, "the start screen")
         self.keep("tool-start-screen")
         self.press("ret")
         self.screen.leave_qx_page(self.screen.settle())
-        self.choose_row(SHELL_ROW)
+        self.choose_row(SHELL_ROW, self.screen.dialog_shown, "the shell's answer")
         self.keep("tool-shell")
 
     def leave_by_question(self, name):
         """Esc until the window asks whether to leave, a picture of that, then Yes."""
         for _ in range(3):
             self.press("esc")
-            if self.screen.dialog_shown(self.screen.settle()):
+            if self.appears(self.screen.dialog_shown):
                 break
         self.keep(name)
         self.press("ret")
         self.screen.settle()
 
-    def choose_row(self, row):
-        """A row of the Tool page: a click focuses it or already chooses it; Enter if it only
-        took the focus, as the frame's version line still shows."""
+    def choose_row(self, row, shown, what):
+        """A row of the Tool page: a click focuses it or already chooses it; Enter when it only
+        took the focus. Waits until `shown` holds for the screen."""
         self.tool_page()
         self.screen.vm.click(*row)
-        time.sleep(KEY_SECONDS)
-        image = self.screen.settle()
-        if (not self.screen.dialog_shown(image)
-                and ui.text_pixels(image, ui.VERSION_LINE_BOX) > ui.VERSION_LINE_MINIMUM):
+        if not self.appears(shown):
             self.press("ret")
+        self.screen.wait_for(shown, what)
+
+    def appears(self, shown):
+        """Whether the screen comes to satisfy `shown` within a few seconds: a window can take
+        that long to answer a key on a loaded machine."""
+        deadline = time.monotonic() + ANSWER_SECONDS
+        while time.monotonic() < deadline:
+            if shown(self.screen.shot()):
+                return True
+            time.sleep(0.3)
+        return False
+
+
+def OnStartScreen(image):
+    """The start screen always has one of its buttons filled with the accent."""
+    return ui.accent_pixels(image, START_SCREEN_BUTTONS_BOX) > START_SCREEN_FOCUSED_ACCENT
 
 
 def TakeLogo(firmware_dir, language, scratch, out):
