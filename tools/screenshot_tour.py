@@ -115,14 +115,11 @@ class Tour:
         self.keys("leave-esc", "esc")
         self.tools()
 
-    def tool_page(self):
-        self.screen.vm.click(ui.TAB_X["Tool"], ui.TAB_Y)
-        time.sleep(KEY_SECONDS)
-        self.screen.settle()
-
     def tools(self):
-        """Each tool of the Tool page; the shell comes last, since it leaves setup."""
-        self.tool_page()
+        """Each tool of the Tool page, reached from Main by the keys (the tabs' places differ from
+        language to language); the start screen comes last, since it leaves the pages."""
+        self.press(*["right"] * TABS.index("tool"))
+        self.keep("tool-page")
         # The flash utility has the focus: its way chooser, then the drives of the first way.
         self.press("ret")
         self.keep("tool-flash-chooser")
@@ -130,11 +127,15 @@ class Tour:
         self.keep("tool-flash-drives")
         self.press("down", "ret")
         self.keep("tool-flash-folder")
-        # Esc goes back until the utility asks whether to leave; Yes returns to setup.
+        # Esc goes back until the utility asks whether to leave; Yes returns to the Tool page.
         self.leave_by_question("tool-flash-leave")
-        self.tool_page()
         self.click("tool-profiles", *PROFILE_TOOL_ROW)
         self.leave_by_question("tool-profiles-leave")
+        # The board's shell refuses to start while Secure Boot is on, and says so.
+        self.choose_row(SHELL_ROW, self.screen.dialog_shown, "the shell's answer")
+        self.keep("tool-shell")
+        self.press("esc")
+        self.screen.settle()
         # The start screen: its question, then the screen; "Enter Setup" comes back to the QX page.
         self.choose_row(START_SCREEN_ROW, self.screen.dialog_shown, "the start screen's question")
         self.keep("tool-start-screen-question")
@@ -142,9 +143,7 @@ class Tour:
         self.screen.wait_for(OnStartScreen, "the start screen")
         self.keep("tool-start-screen")
         self.press("ret")
-        self.screen.leave_qx_page(self.screen.settle())
-        self.choose_row(SHELL_ROW, self.screen.dialog_shown, "the shell's answer")
-        self.keep("tool-shell")
+        self.keep("tool-start-screen-left")
 
     def leave_by_question(self, name):
         """Esc until the window asks whether to leave, a picture of that, then Yes."""
@@ -159,7 +158,6 @@ class Tour:
     def choose_row(self, row, shown, what):
         """A row of the Tool page: a click focuses it or already chooses it; Enter when it only
         took the focus. Waits until `shown` holds for the screen."""
-        self.tool_page()
         self.screen.vm.click(*row)
         if not self.appears(shown):
             self.press("ret")
