@@ -891,6 +891,8 @@ void ReturnToMainPages() {
   // A record that went with a rebuilt page is no item any more.
   if (FindNodeByItem(focus, gMainPagesRoot) == nullptr) focus = gMainPagesFocus;
   gReturnTree = gMainPagesRoot;
+  // The readings are those of now, not those of when the pages were last shown.
+  ReadHardwareMonitor();
   if (gCurrentPageNode == nullptr || NodeView(gCurrentPageNode) == nullptr) {
     gReturnFocus = gMainPagesFocus;
     ShowNodeTree(gMainPagesRoot, gMainPagesFocus);

@@ -40,6 +40,15 @@ constexpr MONITOR_REFRESH_ROW kRefreshRows[kMonitorRefreshRows] = {
     {13, kStrMonitor3V3, kStrMonitor3V3Value},
 };
 
+// Writes the board's text of one row into its value token; a value the board has no text for
+// keeps its last one.
+void ReadMonitorValue(const MONITOR_REFRESH_ROW& row) {
+  if (gDashboardTextProvider == nullptr) return;
+  if (const CHAR16* text = gDashboardTextProvider(row.value_index)) {
+    FormatHiiString(gEngineHiiHandle, row.value_token, u"%s", text);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -135,6 +144,11 @@ void BuildHardwareMonitorPanel() {
     }
   }
   ApplyLayoutTable(rows, AdvancedFrameLayout());
+  ReadHardwareMonitor();
+}
+
+void ReadHardwareMonitor() {
+  for (const MONITOR_REFRESH_ROW& row : kRefreshRows) ReadMonitorValue(row);
 }
 
 void RefreshHardwareMonitor() {
@@ -148,11 +162,6 @@ void RefreshHardwareMonitor() {
     }
     gMonitorRefreshPosition = 0;
   }
-  const MONITOR_REFRESH_ROW& row = kRefreshRows[gMonitorRefreshPosition];
-  if (gDashboardTextProvider != nullptr) {
-    if (const CHAR16* text = gDashboardTextProvider(row.value_index)) {
-      FormatHiiString(gEngineHiiHandle, row.value_token, u"%s", text);
-    }
-  }
+  ReadMonitorValue(kRefreshRows[gMonitorRefreshPosition]);
   ++gMonitorRefreshPosition;
 }

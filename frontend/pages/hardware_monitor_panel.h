@@ -12,8 +12,12 @@ inline constexpr uint32_t kMonitorRefreshRows = 11;
 // The refresh position, 0 to kMonitorRefreshRows.
 extern uint32_t gMonitorRefreshPosition;
 
-// Builds the panel's groups into its rows container of the frame and applies the frame's layout.
+// Builds the panel's groups into its rows container of the frame and applies the frame's layout;
+// the values are read at once.
 void BuildHardwareMonitorPanel();
+// Reads every value into its token, so that the panel shows readings as soon as it is shown;
+// the ticks keep them fresh after that.
+void ReadHardwareMonitor();
 // One tick of the panel.
 void RefreshHardwareMonitor();
 

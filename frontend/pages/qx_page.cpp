@@ -340,6 +340,7 @@ constexpr int32_t kBottomButtonWidth = 168;
 constexpr int32_t kBottomButtonHeight = 28;
 constexpr int32_t kRightX = 734;
 constexpr int32_t kRightWidth = 280;
+constexpr int32_t kSwitchAllWidth = 120;
 
 const LAYOUT_ROW kQxLayout[] = {
     BOX(View(kQxRoot), 0, 0, 1024, 768),
@@ -466,8 +467,9 @@ const LAYOUT_ROW kQxLayout[] = {
           kQxBootCollapsed.boot_height),
     LABEL(View(kBootTitle), kPadding, kRhythm, 150, kTitleLine, kTextTitle, kAccent),
     LABEL(View(kBootHint), kPadding, 5 * kRhythm, 250, kLine, kTextSmall, kHint),
-    // Wide enough for its longest translation, and still clear of the panel's right edge.
-    QX_BUTTON(View(kSwitchAll), 168, kRhythm + 4, 120, 24),
+    // Wide enough for its longest translation, its right edge a padding inside the panel's.
+    QX_BUTTON(View(kSwitchAll), kRightWidth - kPadding - kSwitchAllWidth, kRhythm + 4,
+              kSwitchAllWidth, 24),
     BOX(kViewBootList, 4, 66, kBootItemWidth, kQxBootCollapsed.list_height),
     R(kViewBootList, kAttrOrientation, kDragListOrientationVertical),
     R(kViewBootList, kAttrLayoutStart, 0),
@@ -1022,11 +1024,43 @@ void RebuildQxBootPriorityList() {
 
 }  // namespace
 
+namespace {
+
+// One row of the live-value table into its token; a fan's speed is also kept for its icon.
+void ReadLiveValue(uint32_t position) {
+  const LIVE_VALUE_ROW& row = kLiveValues[position];
+  CHAR16* text = nullptr;
+  uint64_t raw = 0;
+  GetDashboardText(row.dashboard_index, &text, &raw);
+  StoreText(row.value_token, text);
+  FreePoolBuffer(text);
+  if (position < kQxFans) gFanSpeeds[position] = raw;
+}
+
+// One more sample of the CPU temperature's graph.
+void SampleCpuTemperature() {
+  uint64_t degrees = 0;
+  GetBoardValue(kBoardCpuTemperature, &degrees);
+  if (auto* graph = NodeWidget<CLineGraph>(kTemperatureGraph)) {
+    graph->AddSample(static_cast<uint16_t>(std::min<uint64_t>(degrees, kTemperatureFullScale)));
+  }
+}
+
+// Every live text at once, so that the page shows the readings of the moment it is shown
+// rather than the package's "N/A" until the ticks have gone round.
+void ReadAllLiveValues() {
+  for (uint32_t position = 0; position < kLiveValueRows; ++position) ReadLiveValue(position);
+  StoreDashboardText(kDashboardCpuTemperature, kStrQxCpuTemperatureText);
+}
+
+}  // namespace
+
 void SwitchToQxMode() {
   if (gQxPageRoot == nullptr) return;
   if (gPageShownBefore) RebuildQxBootPriorityList();
   ReadOcmrSettings();
   ReadTuningProfile();
+  ReadAllLiveValues();
   ShowNodeTree(gQxPageRoot, nullptr);
   // The texts are read again: the language may have changed on the other pages.
   if (gPageShownBefore) {
@@ -1038,6 +1072,7 @@ void SwitchToQxMode() {
   LoadFanTables();
   RedrawFanProfileChart();
   ShowTuningProfile();
+  SampleCpuTemperature();
   UpdateFanIcons(true);
   gReturnTree = gQxPageRoot;
   gReturnFocus = gQxPageRoot->record;
@@ -1065,22 +1100,12 @@ void SwitchToAdvancedMode() {
 
 void RefreshQxLiveValues() {
   if (gQxPageRoot == nullptr || gCurrentTree != gQxPageRoot) return;
-  const LIVE_VALUE_ROW& row = kLiveValues[gLivePosition];
-  CHAR16* text = nullptr;
-  uint64_t raw = 0;
-  GetDashboardText(row.dashboard_index, &text, &raw);
-  StoreText(row.value_token, text);
-  FreePoolBuffer(text);
-  if (gLivePosition < kQxFans) gFanSpeeds[gLivePosition] = raw;
+  ReadLiveValue(gLivePosition);
   gLivePosition = (gLivePosition + 1) % kLiveValueRows;
   if (gLivePosition == 0) {
     // A full cycle: the icons, one more temperature sample and the temperature text.
     UpdateFanIcons(true);
-    uint64_t degrees = 0;
-    GetBoardValue(kBoardCpuTemperature, &degrees);
-    if (auto* graph = NodeWidget<CLineGraph>(kTemperatureGraph)) {
-      graph->AddSample(static_cast<uint16_t>(std::min<uint64_t>(degrees, kTemperatureFullScale)));
-    }
+    SampleCpuTemperature();
     StoreDashboardText(kDashboardCpuTemperature, kStrQxCpuTemperatureText);
   }
   // Only the parts that show live values: a refresh of the whole page would also lay the boot

@@ -661,6 +661,21 @@ void RedrawFavourites() {
   if (CView* view = NodeView(RowNode(kRowFavouritesArea))) view->Invalidate();
 }
 
+// A favourite added below the shown part of the list scrolls up into view, whole.
+void RevealFavourite(ITEM_NODE* node) {
+  ITEM_NODE* list = RowNode(kQuickPicksFavourites);
+  auto* widget = list != nullptr ? static_cast<CVerticalListContainer*>(list->widget) : nullptr;
+  CView* view = NodeView(node);
+  if (widget == nullptr || view == nullptr) return;
+  // The list places its new row at the next flush.
+  CDeferredUpdateList::GetInstance()->Flush();
+  CView* viewport = widget->GetContentView();
+  if (view->GetScreenY() + view->GetHeight() <= viewport->GetScreenY() + viewport->GetHeight()) {
+    return;
+  }
+  widget->ScrollToItem(widget->GetContainerView(), view, viewport, 0, kScrollToEnd);
+}
+
 // Ticks the tree's rows whose controls are favourites, so that the user sees what adding would
 // not change.
 void MarkFavourites(ITEM_NODE* node) {
@@ -964,6 +979,7 @@ void AddQuickPick(ITEM_RECORD* item) {
       AppendChildNode(list, node);
       ApplyLayoutTable(node, kTreeMapLayout.data());
       ShowAddedNodes(node);
+      RevealFavourite(node);
       RedrawFavourites();
     }
   }

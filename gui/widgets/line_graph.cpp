@@ -1,5 +1,6 @@
 #include "gui/widgets/line_graph.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -40,6 +41,7 @@ void CLineGraph::ApplyAttributes(const ATTRIBUTE_NODE* list) {
       case kAttrWidth: {
         const auto width = AttributeValue<int32_t>(*node);
         sample_count_ = 0;
+        sampled_ = false;
         samples_.reset();
         if (width <= 0) break;
         samples_.reset(new (std::nothrow) uint16_t[static_cast<size_t>(width) + 1]());
@@ -70,6 +72,12 @@ void CLineGraph::ApplyAttributes(const ATTRIBUTE_NODE* list) {
 
 void CLineGraph::AddSample(uint16_t sample) {
   if (sample_count_ == 0) return;
+  if (!sampled_) {
+    // Nothing is known of the time before the first reading: it stands for it, so the line
+    // starts level instead of rising from the bottom edge at the last column.
+    std::fill_n(&samples_[0], sample_count_, sample);
+    sampled_ = true;
+  }
   std::memmove(&samples_[0], &samples_[1], (sample_count_ - 1) * sizeof(uint16_t));
   samples_[sample_count_ - 1] = sample;
   GetView()->Invalidate();

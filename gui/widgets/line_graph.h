@@ -56,7 +56,8 @@ class CLineGraph final : public CWidget {
 
   // The width (303) also sets the number of samples.
   void ApplyAttributes(const ATTRIBUTE_NODE* list) override;
-  // Moves the history one place towards the start and puts `sample` last.
+  // Moves the history one place towards the start and puts `sample` last; the first sample
+  // fills the whole history.
   void AddSample(uint16_t sample);
   size_t GetSampleCount() const { return sample_count_; }
   bool HasRecord() const { return has_record_; }
@@ -77,6 +78,7 @@ class CLineGraph final : public CWidget {
 
   std::unique_ptr<uint16_t[]> samples_;
   size_t sample_count_ = 0;
+  bool sampled_ = false;
   LINE_GRAPH_RECORD record_ = {};
   bool has_record_ = false;
   LINE_GRAPH_CURVE_BLOCK curve_ = {};

@@ -302,10 +302,20 @@ void CTreeNodeContainer::SetState(uint32_t state) {
 
 void CTreeNodeContainer::OnWidthChanged() {
   CWidgetCore::OnWidthChanged();
+  FitRowToParent();
+}
+
+// An item is placed past its parent's arrow column and indent; it keeps to the parent's right
+// edge, so that its mark at the right end stays inside the parent's clip.
+void CTreeNodeContainer::OnXChanged() { FitRowToParent(); }
+
+void CTreeNodeContainer::FitRowToParent() {
   CView* own = GetView();
   CView* content = GetContentView();
   if (own == nullptr || content == nullptr) return;
-  if (CView* parent = own->GetParent()) content->SetWidth(parent->GetWidth() - kTreeArrowColumn);
+  if (CView* parent = own->GetParent()) {
+    content->SetWidth(parent->GetWidth() - std::max(own->GetX(), kTreeArrowColumn));
+  }
   if (CView* items = item_view_) items->SetWidth(content->GetWidth());
 }
 

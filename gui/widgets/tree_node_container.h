@@ -86,11 +86,14 @@ class CTreeNodeContainer final : public CWidget {
   bool HandleKey(uint32_t action) override;
   void OnNotify(uint32_t code) override;
   void OnWidthChanged() override;
+  void OnXChanged() override;
   void OnHeightChanged() override;
 
  private:
   ~CTreeNodeContainer() override;
 
+  // The row's width: from its x to its parent's right edge, the arrow column kept free.
+  void FitRowToParent();
   // The item views after the label.
   CView* FirstItem() const;
   void ShowItems(bool shown);

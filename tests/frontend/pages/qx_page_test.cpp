@@ -114,6 +114,11 @@ class QxPage : public EngineTest {
                           {275, u"Speed: N/A"},
                           {276, u"Memory: "},
                           {277, u"Memory: N/A"},
+                          {279, u"N/A"},
+                          {282, u"N/A"},
+                          {284, u"N/A"},
+                          {333, u"N/A"},
+                          {335, u"N/A"},
                           {287, u"DIMM_A1: N/A"},
                           {289, u"DIMM_B1: N/A"},
                           {363, u"Power Saving"},
@@ -533,6 +538,36 @@ TEST_F(QxPage, TheLanguageListOpensUnderThePagesLanguageButton) {
 }
 
 // What a language chosen in the Advanced mode does to the page's texts: each reads otherwise.
+// A board whose sensors read steady values.
+int32_t EFIAPI SteadyTemperature(HW_MONITOR_PROTOCOL*, uint32_t sensor) {
+  return sensor == kSensorCpuTemperature ? 452 : 331;
+}
+int32_t EFIAPI SteadyVoltage(HW_MONITOR_PROTOCOL*, uint32_t sensor) {
+  switch (sensor) {
+    case kSensorCoreVoltage:
+      return 1248;
+    case kSensor12V:
+      return 12050;
+    case kSensor5V:
+      return 5030;
+    default:
+      return 3310;
+  }
+}
+int32_t EFIAPI SteadyFan(HW_MONITOR_PROTOCOL*, uint32_t sensor) {
+  return sensor == kSensorCpuFan ? 1221 : 628;
+}
+HW_MONITOR_PROTOCOL gSteadySensors = {SteadyTemperature, SteadyVoltage, SteadyFan};
+
+// The readings show on the first picture of the page, not the package's "N/A" until the ticks
+// have gone round.
+TEST_F(QxPage, TheReadingsShowAsSoonAsThePageIsShown) {
+  firmware().protocols().InstallPlatformProtocol(nullptr, kHwMonitorProtocolGuid, &gSteadySensors);
+  std::vector<std::u16string> page;
+  RunSetup([&] { page = ShownTexts(); });
+  EXPECT_THAT(page, IsSupersetOf({u"45°C", u"1.248 V", u"33°C", u"1221 RPM", u"628 RPM"}));
+}
+
 TEST_F(QxPage, ThePageReadsItsTextsAgainWhenItIsShownAgain) {
   constexpr uint16_t kTokenAdvancedMode = 399;
   std::vector<std::u16string> shown;

@@ -737,6 +737,19 @@ TEST_F(SetupPages, TheMonitorShowsItsReadingsOnlyOnceAFullCycleWasRead) {
   EXPECT_EQ(not_read(), 0);
 }
 
+// A board that has its readings when the pages are built shows them on the first picture.
+TEST_F(SetupPages, TheMonitorShowsTheBoardsReadingsAsSoonAsItIsShown) {
+  ParseForms();
+  gEngineHiiHandle = hii_;
+  gDashboardTextProvider = ReadingOf;
+  ShowMainPage();
+  const std::vector<std::u16string> texts = stage_.ShownTexts();
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                          [](const std::u16string& text) { return text.starts_with(u"reading"); }),
+            11);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), u"N/A"), 0);
+}
+
 TEST_F(SetupPages, TheMonitorShowsAsManyRowsOfEachGroupAsTheBoardGives) {
   ParseForms();
   gEngineHiiHandle = hii_;

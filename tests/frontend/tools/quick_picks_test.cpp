@@ -417,6 +417,43 @@ INSTANTIATE_TEST_SUITE_P(Favourites, TreeGestures, testing::ValuesIn(kTreeGestur
 
 namespace {
 
+// Each favourite added below the list's shown part is scrolled into view whole, the newest at
+// the list's bottom edge.
+TEST_F(Favourites, AFavouriteAddedPastTheListsEndIsScrolledIntoView) {
+  // The board's defaults and these fill more than the list shows.
+  constexpr size_t kAdditions = 4;
+  size_t added = 0;
+  bool scrolls = false;
+  std::vector<std::string> cut;
+  RunSetup({[&] { Press(SCAN_F3); },
+            [&] {
+              const CView* list = NodeView(FindNodeByOwnId(gQuickPicksRoot, kQuickPicksFavourites));
+              ASSERT_NE(list, nullptr);
+              const int32_t top = list->GetScreenY();
+              const int32_t bottom = top + list->GetHeight();
+              for (ITEM_NODE* button :
+                   Children(FindNodeByOwnId(gQuickPicksRoot, kQuickPicksPageButtons))) {
+                Activate(button->record);
+                for (ITEM_NODE* item = NewOneOfItem(); item != nullptr && added < kAdditions;
+                     item = NewOneOfItem()) {
+                  Activate(item->record);
+                  ++added;
+                  const CView* newest = NodeView(ShownFavourites().back());
+                  if (newest->GetScreenY() < top ||
+                      newest->GetScreenY() + newest->GetHeight() > bottom) {
+                    cut.push_back("addition " + std::to_string(added));
+                  }
+                }
+              }
+              const CView* content = NodeView(ShownFavourites().back())->GetParent();
+              scrolls = content->GetHeight() > list->GetHeight();
+              Picture("tree_map_many_favourites");
+            }});
+  EXPECT_EQ(added, kAdditions);
+  EXPECT_TRUE(scrolls);
+  EXPECT_THAT(cut, testing::IsEmpty());
+}
+
 // Delete on a favourite takes it off the list and gives the focus to the next one; F4 on a
 // favourite goes to its setting on its own page.
 TEST_F(Favourites, DeleteRemovesTheFocusedFavouriteAndF4GoesToItsSetting) {

@@ -109,6 +109,22 @@ TEST_F(Graphs, AGraphDrawsOnlyWithARecordAFullScaleAndAKnownCurve) {
   }
 }
 
+// A history with one reading is a level line across the graph, not a tick at its right end
+// rising from a bottom edge of zeros.
+TEST_F(Graphs, TheFirstSampleDrawsALevelLineAcrossTheHistory) {
+  LINE_GRAPH_RECORD record = {.curve_mode = 0, .full_scale = 100};
+  CLineGraph* graph =
+      Make<CLineGraph>(20, 100, kGraphWidth, kGraphHeight, {PointerRow(kRecordAttr, &record)});
+  graph->AddSample(50);
+  Picture("line_graph_first_sample");
+  EXPECT_GT(Lit(20, 100, kGraphWidth / 4, kGraphHeight), 0);
+  graph->AddSample(75);
+  Pass();
+  // The level line goes on; the new reading rises only at the end.
+  EXPECT_GT(Lit(20, 100 + kGraphHeight / 2 - 1, kGraphWidth / 4, 3), 0);
+  EXPECT_EQ(Lit(20, 100, kGraphWidth / 4, kGraphHeight / 2 - 2), 0);
+}
+
 TEST_F(Graphs, ASeparatorIsATwoPixelLineThroughItsMiddle) {
   for (int32_t height : {4, 11, 40}) {
     CSeparatorLine* line = Make<CSeparatorLine>(100, 300, 200, height, {});

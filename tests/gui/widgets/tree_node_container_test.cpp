@@ -219,6 +219,25 @@ TEST_F(Tree, HomeInAListWithAMarginEndsWhereTheFirstNodeScrollsItselfIntoView) {
   EXPECT_TRUE(ScreenEqualsFullRepaint());
 }
 
+// An indented item ends where its parent's row ends, so the tick of a favourite among the items
+// is inside the list and not cut off by the parent's clip.
+TEST_F(Tree, AnIndentedItemEndsAtItsParentsRightEdge) {
+  constexpr uint32_t kIndent = 16;
+  Bind(tops[2].get(), {LayoutRow(kViewId, kAttrOrientation, kIndent)});
+  children[2][0]->SetMarked(true);
+  tops[2]->Expand();
+  Pass();
+  Picture("tree_indented_mark");
+  const auto right = [](const CTreeNodeContainer* node) {
+    return node->GetContentView()->GetScreenX() + node->GetContentView()->GetWidth();
+  };
+  CTreeNodeContainer* item = children[2][0].get();
+  EXPECT_EQ(item->GetView()->GetScreenX(),
+            tops[2]->GetView()->GetScreenX() + kTreeArrowColumn + static_cast<int32_t>(kIndent));
+  EXPECT_EQ(right(item), right(tops[2].get()));
+  EXPECT_EQ(right(children[2][1].get()), right(tops[2].get()));
+}
+
 // Nothing in a node may lean on a list around it, or on a child that is there.
 TEST_F(Tree, ANodeOutsideAListOnlyDoesWhatNeedsNoList) {
   CRef<CTreeNodeContainer> lone = MakeNode(ContentRoot(), u"Lone");
