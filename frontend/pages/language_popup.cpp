@@ -173,5 +173,8 @@ void PlaceLanguagePopup(const ITEM_RECORD* button) {
   if (node == nullptr) node = FindNodeByItem(button, gQxPageRoot);
   CView* view = node != nullptr ? NodeView(node) : nullptr;
   if (popup == nullptr || view == nullptr) return;
-  popup->SetPosition(view->GetScreenX(), view->GetScreenY() + view->GetHeight() + kPopupDrop);
+  // A button near the screen's right edge keeps the list on the screen.
+  const int32_t right_most = static_cast<int32_t>(gScreenWidth) - popup->GetWidth();
+  const int32_t x = view->GetScreenX() < right_most ? view->GetScreenX() : right_most;
+  popup->SetPosition(x < 0 ? 0 : x, view->GetScreenY() + view->GetHeight() + kPopupDrop);
 }

@@ -515,24 +515,29 @@ TEST_F(QxPage, TabMovesTheFocusOnAndComesBackAround) {
       << "Tab never came back around";
 }
 
-TEST_F(QxPage, TheLanguageListOpensUnderThePagesLanguageButton) {
+// The button stands near the screen's right edge: the list opens below it and ends at the edge.
+TEST_F(QxPage, TheLanguageListOpensUnderThePagesLanguageButtonOnTheScreen) {
   constexpr int32_t kLanguageButton = 45074;
-  int32_t button_x = -1;
+  int32_t button_right = -1;
   int32_t button_bottom = -1;
   int32_t list_x = -1;
+  int32_t list_right = -1;
   int32_t list_y = -1;
   RunSetup([&] {
     CView* button = NodeView(FindNodeByOwnId(gQxPageRoot, kLanguageButton));
     ASSERT_NE(button, nullptr);
-    button_x = button->GetScreenX();
+    button_right = button->GetScreenX() + button->GetWidth();
     button_bottom = button->GetScreenY() + button->GetHeight();
     Click(kLanguageButton);
     CView* list = NodeView(gLanguagePopupTree);
     ASSERT_NE(list, nullptr);
     list_x = list->GetScreenX();
+    list_right = list_x + list->GetWidth();
     list_y = list->GetScreenY();
   });
-  EXPECT_EQ(list_x, button_x);
+  EXPECT_GE(list_x, 0);
+  EXPECT_EQ(list_right, static_cast<int32_t>(gScreenWidth)) << "it ran past the screen's edge";
+  EXPECT_GE(list_right, button_right) << "the list is not under its button";
   EXPECT_GT(list_y, button_bottom);
   EXPECT_LT(list_y, button_bottom + 8);
 }
