@@ -44,6 +44,7 @@
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/password_dialog.h"
 #include "frontend/tools/date_time_dialog.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/view.h"
 #include "post/boot/boot_launch.h"
@@ -85,7 +86,7 @@ void CallActivate(ITEM_RECORD* record, INTN argument) {
 
 // The node of the record in the return tree, raised so that it shows the engine's value again.
 void ShowEngineValue(ITEM_RECORD* record) {
-  RaiseUpdateLevel(FindNodeByItem(record, gReturnTree), kUpdateValue);
+  RaiseUpdateLevel(FindNodeByItem(record, ReturnWindow()), kUpdateValue);
 }
 
 // Runs the driver's callback of an interactive control; false when the driver refused.
@@ -144,13 +145,13 @@ bool ChooseOption(ITEM_RECORD* record, CONTROL_RECORD* control, const int32_t* d
     } else {
       DeleteDriverOption(number);
     }
-    if (gReturnTree != nullptr && gReturnTree->record != kNoRecord) {
-      ShowPage(gReturnTree, static_cast<PAGE_RECORD*>(gReturnTree->record->data));
+    if (ReturnWindow() != nullptr && ReturnWindow()->record != kNoRecord) {
+      ShowPage(ReturnWindow(), static_cast<PAGE_RECORD*>(ReturnWindow()->record->data));
     }
   }
   if (gLanguageChanged != 0) {
     RefreshSharedWindows();
-    ApplyNodeUpdates(gReturnTree);
+    ApplyNodeUpdates(ReturnWindow());
   } else {
     RefreshCurrentPageNode();
   }
@@ -299,7 +300,7 @@ void OnSetupActivate(ITEM_RECORD* record, int32_t* data) {
                 EFI_SUCCESS;
       if (IsInteractive(control)) {
         written = TellDriver(control, record) && written;
-        MarkEditValuesForLayout(FindNodeByItem(record, gReturnTree));
+        MarkEditValuesForLayout(FindNodeByItem(record, ReturnWindow()));
       }
       gInRefresh = 1;
       RefreshCurrentPage();
@@ -345,8 +346,8 @@ void OnSelectorChosen(ITEM_RECORD* record, const int32_t* data) {
       std::memcpy(&selector->state, data, sizeof(selector->state));
     }
   }
-  RefreshNodeValues(gCurrentTree);
-  ApplyNodeUpdates(gCurrentTree);
+  RefreshNodeValues(ShownWindow());
+  ApplyNodeUpdates(ShownWindow());
   if (selector->callback != nullptr) selector->callback(record, nullptr);
 }
 
@@ -454,14 +455,14 @@ void OnEscape(ITEM_RECORD* record) {
     case kCodeQuickPicksRoot:
     case kCodePasswordRoot:
       // Esc is the dialog's Cancel, which wipes what was typed.
-      if (gModalDialogOpen == 0) {
+      if (!ModalWindowOpen()) {
         OnPasswordCancel(record, 0);
         return;
       }
       [[fallthrough]];
     case kCodeWindowList:
     case kCodeWindowRoot:
-      if (gModalDialogOpen != 0) {
+      if (ModalWindowOpen()) {
         CApplication::GetInstance()->EndModal();
       } else {
         ShowReturnTree();
@@ -482,7 +483,7 @@ void OnEscape(ITEM_RECORD* record) {
       CallThird(record, 0);
       return;
     default:
-      if (gCurrentTree == gListPopupTree && gListPopupTree != nullptr) {
+      if (ShownWindow() == gListPopupTree && gListPopupTree != nullptr) {
         ChooseListPopupLine(-1, true);
         ShowReturnTree();
       }
@@ -495,25 +496,25 @@ void OnTimerTick(ITEM_RECORD* record, const int32_t* data) {
     if (*data == kTimedRefreshOn) gRefreshTimedControls = 1;
     if (*data == kTimedRefreshOff) gRefreshTimedControls = 0;
   }
-  if (gCurrentTree == gDateTimeDialogTree && gDateTimeDialogTree != nullptr) {
+  if (ShownWindow() == gDateTimeDialogTree && gDateTimeDialogTree != nullptr) {
     // The dialog's root follows the clock with the tick.
     CallThird(record, 0);
     return;
   }
-  if (gCurrentTree == gQxPageRoot && gQxPageRoot != nullptr) {
+  if (ShownWindow() == gQxPageRoot && gQxPageRoot != nullptr) {
     // The page's root hears the window tick.
     if (record->code == kCodeQxRoot || record->code == kCodeTimedPanel) RefreshQxLiveValues();
     return;
   }
-  if (gCurrentTree != gMainPagesRoot || gMainPagesRoot == nullptr) return;
+  if (ShownWindow() != gMainPagesRoot || gMainPagesRoot == nullptr) return;
   if (record->code == kCodePageArea) {
     // The window timer reaches the frame's root only: the monitor panel beside the pages
     // takes its tick from there.
     RefreshHardwareMonitor();
-    if (gReturnTree == nullptr || gRefreshTimedControls == 0) return;
+    if (ReturnWindow() == nullptr || gRefreshTimedControls == 0) return;
     bool changed = false;
     RefreshTimedControls(gCurrentPageNode, &changed);
-    if (changed) ApplyNodeUpdates(gReturnTree);
+    if (changed) ApplyNodeUpdates(ReturnWindow());
   } else if (record->code == kCodeTimedPanel) {
     RefreshHardwareMonitor();
   }
@@ -536,7 +537,7 @@ void OnKey(ITEM_RECORD* record, int32_t* data) {
              (record->code == kCodeQuickPicksRoot || record->code == kCodeFlashRoot ||
               record->code == kCodeZadedizRoot)) {
     CallThird(record, 0);
-  } else if (gModalDialogOpen == 0 && key.scan_code != kScanF12) {
+  } else if (!ModalWindowOpen() && key.scan_code != kScanF12) {
     DispatchHotKey(key);
   }
   if (key.scan_code == kScanF12) DispatchHotKey(key);
@@ -597,7 +598,7 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
       if (extra == nullptr) return;
       uint64_t context = 0;
       std::memcpy(&context, extra, sizeof(context));
-      gReturnFocus = reinterpret_cast<ITEM_RECORD*>(context);
+      RememberReturnFocus(reinterpret_cast<ITEM_RECORD*>(context));
       return;
     }
     case kEventEditing:
@@ -612,7 +613,7 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
       return;
     case kEventLabelClicked: {
       if (none || record->kind != kItemSetup) return;
-      ITEM_NODE* node = FindNodeByItem(record, gReturnTree);
+      ITEM_NODE* node = FindNodeByItem(record, ReturnWindow());
       if (node == nullptr || node->parent == nullptr || node->parent->record == kNoRecord ||
           node->parent->record->code != kCodeControlGroup) {
         return;
@@ -645,9 +646,9 @@ bool AskToSaveBeforeBoot() {
 
 // The pages come back after a boot that returned: the values may have changed meanwhile.
 void ShowPagesAfterBoot() {
-  if (gReturnTree == nullptr) return;
-  RefreshNodeValues(gReturnTree);
-  ApplyNodeUpdates(gReturnTree);
+  if (ReturnWindow() == nullptr) return;
+  RefreshNodeValues(ReturnWindow());
+  ApplyNodeUpdates(ReturnWindow());
   ShowReturnTree();
 }
 
@@ -737,9 +738,8 @@ bool ActivateDynamicSubmenu(CONTROL_RECORD* control, ITEM_RECORD* record) {
 
 void ShowPage(ITEM_NODE* page_node, PAGE_RECORD* page) {
   if (page_node == nullptr || page_node->record == kNoRecord) return;
-  gReturnTree = page_node;
   gCurrentPageIndex = page_node->record->page_number;
-  gReturnFocus = page_node->record;
+  SetReturnWindow(page_node, page_node->record);
   RefreshPageControls(page_node->first_child, 0);
   RebuildPageOnVisibility(page_node, page);
   ITEM_RECORD* focus = page_node->record;

@@ -28,6 +28,7 @@
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/tools/board_info.h"
 #include "frontend/window_list.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
@@ -804,10 +805,10 @@ void RefreshCurrentPage() {
   if (gLanguageChanged != 0) {
     RefreshSharedWindows();
     gLanguageChanged = 0;
-  } else if (gReturnTree != nullptr && gReturnTree == gMainPagesRoot) {
+  } else if (ReturnWindow() != nullptr && ReturnWindow() == gMainPagesRoot) {
     RefreshPageControls(gCurrentPageNode, 0);
-  } else if (gReturnTree != nullptr) {
-    RefreshPageControls(gReturnTree->first_child, 0);
+  } else if (ReturnWindow() != nullptr) {
+    RefreshPageControls(ReturnWindow()->first_child, 0);
   }
-  ApplyNodeUpdates(gReturnTree);
+  ApplyNodeUpdates(ReturnWindow());
 }

@@ -19,6 +19,7 @@
 #include "frontend/pages/qx_page.h"
 #include "frontend/string_tokens.h"
 #include "frontend/theme.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/render/screen_surface.h"
@@ -510,15 +511,13 @@ EFI_STATUS LaunchShellFromFrontPage(ITEM_RECORD*, INTN) {
 
 // A popup is its own return tree: its question's Cancel comes back to it.
 EFI_STATUS OpenBootOrderPopup(ITEM_RECORD*, INTN) {
-  gReturnTree = gBootOrderPopupTree;
-  gReturnFocus = nullptr;
+  SetReturnWindow(gBootOrderPopupTree, nullptr);
   ShowNodeTree(gBootOrderPopupTree, nullptr);
   return EFI_SUCCESS;
 }
 
 EFI_STATUS OpenBbsPopup(ITEM_RECORD*, INTN) {
-  gReturnTree = gBbsPopupTree;
-  gReturnFocus = nullptr;
+  SetReturnWindow(gBbsPopupTree, nullptr);
   ShowNodeTree(gBbsPopupTree, nullptr);
   return EFI_SUCCESS;
 }

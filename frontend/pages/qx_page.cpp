@@ -27,6 +27,7 @@
 #include "frontend/tools/fan_profile_chart.h"
 #include "frontend/tools/fan_tables.h"
 #include "frontend/tools/fan_window.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
 #include "gui/framework/widget_attribute_keys.h"
@@ -772,7 +773,7 @@ EFI_STATUS SelectNextTuningProfile(ITEM_RECORD* record, INTN step) {
 }
 
 EFI_STATUS OnDefaultButton(ITEM_RECORD*, INTN) {
-  if (gCurrentTree == gQxPageRoot || gCurrentTree == gMainPagesRoot) {
+  if (ShownWindow() == gQxPageRoot || ShownWindow() == gMainPagesRoot) {
     ConfirmLoadOptimizedDefaults();
   }
   return EFI_SUCCESS;
@@ -958,8 +959,8 @@ EFI_STATUS ToggleMprf(ITEM_RECORD* record, const int32_t*) {
   disabled = static_cast<uint16_t>(options.size() - 1);
   const uint16_t shown = index < disabled ? index : disabled;
   ShowMprf(options, shown, shown == disabled ? std::u16string() : MprfProfileName());
-  RefreshNodeValues(gCurrentTree);
-  ApplyNodeUpdates(gCurrentTree);
+  RefreshNodeValues(ShownWindow());
+  ApplyNodeUpdates(ShownWindow());
   return EFI_SUCCESS;
 }
 
@@ -980,9 +981,9 @@ EFI_STATUS ShowQxTooltip(ITEM_RECORD* record, const int32_t* pointer) {
 EFI_STATUS ShowQxFaqPopup() { return BuildQxFaqBox(); }
 
 EFI_STATUS OnQxFaqButton(ITEM_RECORD* record, INTN call) {
-  if (record != nullptr && record != kNoRecord) gReturnFocus = record;
+  if (record != nullptr && record != kNoRecord) RememberReturnFocus(record);
   if (gQxFaqBoxTree == nullptr) ShowQxFaqPopup();
-  return ShowFaqBox(gQxFaqBoxTree, call, gReturnTree, gReturnFocus);
+  return ShowFaqBox(gQxFaqBoxTree, call, ReturnWindow(), ReturnFocus());
 }
 
 void FillQxPageInfo() {
@@ -1039,8 +1040,7 @@ void SwitchToQxMode() {
   RedrawFanProfileChart();
   ShowTuningProfile();
   UpdateFanIcons(true);
-  gReturnTree = gQxPageRoot;
-  gReturnFocus = gQxPageRoot->record;
+  SetReturnWindow(gQxPageRoot, gQxPageRoot->record);
   gPageShownBefore = true;
   RunCornerAnimations(true);
 }
@@ -1064,7 +1064,7 @@ void SwitchToAdvancedMode() {
 }
 
 void RefreshQxLiveValues() {
-  if (gQxPageRoot == nullptr || gCurrentTree != gQxPageRoot) return;
+  if (gQxPageRoot == nullptr || ShownWindow() != gQxPageRoot) return;
   const LIVE_VALUE_ROW& row = kLiveValues[gLivePosition];
   CHAR16* text = nullptr;
   uint64_t raw = 0;

@@ -11,6 +11,7 @@
 #include "frontend/node_widgets.h"
 #include "frontend/save_summary.h"
 #include "frontend/string_tokens.h"
+#include "frontend/window_stack.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/widgets/edit_box.h"
@@ -290,8 +291,8 @@ EFI_STATUS OpenDateTimeDialog(ITEM_RECORD* record, INTN) {
   // A record the clock never filled still shows a date that the boxes accept.
   if (gDateTimeDialogTime.month == 0) LimitTypedTime(&gDateTimeDialogTime);
   // Focus goes back to the clock that opened the dialog, when it is in the window below.
-  if (record != nullptr && record != kNoRecord && TreeHoldsRecord(gReturnTree, record)) {
-    gReturnFocus = record;
+  if (record != nullptr && record != kNoRecord && TreeHoldsRecord(ReturnWindow(), record)) {
+    RememberReturnFocus(record);
   }
   DiscardWindowTree(&gDateTimeDialogTree);
   gDateTimeDialogTree = BuildDateTimeDialog();
@@ -330,6 +331,6 @@ EFI_STATUS SaveDateTime(ITEM_RECORD*, INTN) {
     return status;
   }
   gDateTimeDialogTime = time;
-  ShowNodeTree(gReturnTree, gReturnFocus);
+  ShowNodeTree(ReturnWindow(), ReturnFocus());
   return EFI_SUCCESS;
 }

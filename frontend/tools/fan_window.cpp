@@ -19,6 +19,7 @@
 #include "frontend/tools/fan_tables.h"
 #include "frontend/tools/fan_window_table.h"
 #include "frontend/tools/hot_key_tools.h"
+#include "frontend/window_stack.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
 #include "gui/framework/root_element.h"
@@ -493,8 +494,8 @@ EFI_STATUS OpenFanWindow(ITEM_RECORD* item, INTN event) {
 }
 
 void OnFanKey() {
-  if (gCurrentTree == nullptr || gModalDialogOpen != 0) return;
-  if (gCurrentTree != gMainPagesRoot && gCurrentTree != gQxPageRoot) return;
+  if (ShownWindow() == nullptr || ModalWindowOpen()) return;
+  if (ShownWindow() != gMainPagesRoot && ShownWindow() != gQxPageRoot) return;
   OpenFanWindow(nullptr, 0);
 }
 
@@ -651,8 +652,8 @@ EFI_STATUS OptimizeAllFans(ITEM_RECORD*, INTN) {
 }
 
 EFI_STATUS OnFanWindowExit(ITEM_RECORD*, INTN) {
-  RefreshNodeValues(gReturnTree);
-  ShowNodeTree(gReturnTree, gReturnFocus);
+  RefreshNodeValues(ReturnWindow());
+  ShowNodeTree(ReturnWindow(), ReturnFocus());
   return EFI_SUCCESS;
 }
 

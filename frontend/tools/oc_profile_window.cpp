@@ -23,6 +23,7 @@
 #include "frontend/tools/volume_list.h"
 #include "frontend/window_list.h"
 #include "frontend/window_rows.h"
+#include "frontend/window_stack.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
@@ -276,21 +277,19 @@ EFI_STATUS EFIAPI LaunchOcProfile(SETUP_PROFILE_CALLBACK callback) {
     CloseWindow();
     return EFI_OUT_OF_RESOURCES;
   }
-  ITEM_NODE* const saved_tree = gCurrentTree;
-  ITEM_RECORD* const saved_focus = gReturnFocus;
-  ITEM_NODE* const saved_return = gReturnTree;
+  ITEM_NODE* const saved_tree = ShownWindow();
+  ITEM_RECORD* const saved_focus = ReturnFocus();
   ShowNodeTree(gOcProfileRoot, nullptr);
-  gReturnTree = gOcProfileRoot;
+  PushReturnWindow(gOcProfileRoot, saved_focus);
   // Every message box ends the loop it runs in, and so this one: the window runs until it is
   // left on purpose.
   CApplication* application = CApplication::GetInstance();
   while (!gOc.closing) {
-    ShowNodeTree(gOcProfileRoot, gReturnFocus);
+    ShowNodeTree(gOcProfileRoot, ReturnFocus());
     application->RunModal();
   }
   CloseWindow();
-  gReturnTree = saved_return;
-  gReturnFocus = saved_focus;
+  PopReturnWindow();
   ShowNodeTree(saved_tree, saved_focus);
   return EFI_SUCCESS;
 }

@@ -22,6 +22,7 @@
 #include "frontend/pages/setup_page_layout.h"
 #include "frontend/string_tokens.h"
 #include "frontend/theme.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/deferred_update_list.h"
 #include "gui/framework/notification_code.h"
@@ -555,7 +556,7 @@ void FreeTreeMap() {
   gTreeExpanded = false;
 }
 
-bool IsShown() { return gQuickPicksRoot != nullptr && gCurrentTree == gQuickPicksRoot; }
+bool IsShown() { return gQuickPicksRoot != nullptr && ShownWindow() == gQuickPicksRoot; }
 
 // Makes, binds and shows the widgets of nodes added while the window is shown.
 void ShowAddedNodes(ITEM_NODE* node) {
@@ -869,9 +870,8 @@ void ShowSetupTreePage(uint16_t form_id) {
 }
 
 void OpenQuickPicks() {
-  if (gQuickPicksRoot == nullptr || gCurrentTree != gMainPagesRoot) return;
-  gReturnTree = gMainPagesRoot;
-  gReturnFocus = gMainPagesFocus;
+  if (gQuickPicksRoot == nullptr || ShownWindow() != gMainPagesRoot) return;
+  SetReturnWindow(gMainPagesRoot, gMainPagesFocus);
   RefreshNodeValues(gQuickPicksRoot);
   ShowNodeTree(gQuickPicksRoot, nullptr);
   ShowSetupTreePage(kFormMain);
