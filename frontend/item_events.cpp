@@ -28,7 +28,6 @@
 #include "browser/variables/variable_cache.h"
 #include "frontend/boot_from_setup.h"
 #include "frontend/confirm_dialog.h"
-#include "frontend/date_time_fields.h"
 #include "frontend/edit_box_window.h"
 #include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
@@ -43,7 +42,7 @@
 #include "frontend/pages/hardware_monitor_panel.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/password_dialog.h"
-#include "frontend/tools/date_time_dialog.h"
+#include "frontend/window_owners.h"
 #include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/view.h"
@@ -352,6 +351,10 @@ void OnSelectorChosen(ITEM_RECORD* record, const int32_t* data) {
 }
 
 void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
+  if (const WINDOW_OWNER* owner = FindWindowOwner(record->code)) {
+    owner->window()->OnChoose(*record, ReadPayload(owner->payload, data));
+    return;
+  }
   switch (record->code) {
     case kCodeThirdCallback:
     case kCodePageTitleLink:
@@ -414,13 +417,6 @@ void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
       if (record->code >= kCodeWizardAddressFirst &&
           record->code < kCodeWizardAddressFirst + kFixedIpFieldCount) {
         StoreWizardOctet(record->code - kCodeWizardAddressFirst, data);
-        return;
-      }
-      if (record->code >= kCodeDateYear && record->code <= kCodeDateYear + 5) {
-        if (data != nullptr) {
-          StoreDateTimeField(&gDateTimeDialogTime, record->code, static_cast<uint16_t>(*data));
-        }
-        CallThird(record, 0);
         return;
       }
       CallActivate(record, 0);
@@ -496,9 +492,8 @@ void OnTimerTick(ITEM_RECORD* record, const int32_t* data) {
     if (*data == kTimedRefreshOn) gRefreshTimedControls = 1;
     if (*data == kTimedRefreshOff) gRefreshTimedControls = 0;
   }
-  if (ShownWindow() == gDateTimeDialogTree && gDateTimeDialogTree != nullptr) {
-    // The dialog's root follows the clock with the tick.
-    CallThird(record, 0);
+  if (IWindow* window = WindowOfTree(ShownWindow())) {
+    window->OnTick(*record);
     return;
   }
   if (ShownWindow() == gQxPageRoot && gQxPageRoot != nullptr) {

@@ -28,6 +28,7 @@
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/tools/board_info.h"
 #include "frontend/window_list.h"
+#include "frontend/window_owners.h"
 #include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
@@ -112,6 +113,8 @@ void* TextValue(CHAR16* text, uint32_t* size) {
   return text;
 }
 
+}  // namespace
+
 void* CopyText(const CHAR16* text, uint32_t* size) {
   if (text == nullptr) return nullptr;
   const UINTN bytes = (std::char_traits<char16_t>::length(text) + 1) * sizeof(CHAR16);
@@ -129,6 +132,8 @@ void* NumberValue(uint64_t number, UINTN width, uint32_t* size) {
   *size = static_cast<uint32_t>(width);
   return buffer;
 }
+
+namespace {
 
 void* OwnString(uint16_t token, uint32_t* size) {
   return TextValue(GetHiiString(gEngineHiiHandle, token, nullptr), size);
@@ -399,6 +404,8 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
     return OwnString(second != 0 ? second : first, size);
   }
   const uint32_t code = record->code;
+  if (const WINDOW_OWNER* owner = FindWindowOwner(code))
+    return owner->window()->TextOf(*record, size);
   if (IsTokenTextCode(code)) {
     const WINDOW_ITEM_DATA* data = WindowItemData(record);
     return data != nullptr ? OwnString(data->token, size) : nullptr;
@@ -464,9 +471,6 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
     case kCodeWizardText2:
       return gPasswordText != nullptr ? CopyText(gPasswordText, size) : nullptr;
     default:
-      if (code >= kCodeDateYear && code <= kCodeDateYear + 5) {
-        return NumberValue(DateTimeFieldValue(gDateTimeDialogTime, code), sizeof(uint16_t), size);
-      }
       if (code >= kCodeWizardAddressFirst && code < kCodeWizardAddressFirst + kFixedIpFieldCount) {
         return NumberValue(gFixedIpFields[code - kCodeWizardAddressFirst], sizeof(uint16_t), size);
       }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <iterator>
+#include <variant>
 
 #include "browser/lib/firmware_services.h"
 #include "frontend/date_time_fields.h"
@@ -334,3 +335,28 @@ EFI_STATUS SaveDateTime(ITEM_RECORD*, INTN) {
   ShowNodeTree(ReturnWindow(), ReturnFocus());
   return EFI_SUCCESS;
 }
+
+namespace {
+
+// The dialog as a window: a box's stored value goes into the time record, the tick follows the
+// clock, and the boxes show the record's fields.
+class CDateTimeWindow final : public IWindow {
+ public:
+  void OnChoose(ITEM_RECORD& item, const ItemPayload& payload) override {
+    if (const int32_t* value = std::get_if<int32_t>(&payload)) {
+      StoreDateTimeField(&gDateTimeDialogTime, item.code, static_cast<uint16_t>(*value));
+    }
+    ShowRecord();
+  }
+  bool OnEscape(ITEM_RECORD&) override { return false; }
+  void OnTick(ITEM_RECORD&) override { RefreshDateTimeDialog(nullptr, 0); }
+  void* TextOf(const ITEM_RECORD& item, uint32_t* size) const override {
+    return NumberValue(DateTimeFieldValue(gDateTimeDialogTime, item.code), sizeof(uint16_t), size);
+  }
+};
+
+CDateTimeWindow gDateTimeWindow;
+
+}  // namespace
+
+IWindow* DateTimeWindow() { return &gDateTimeWindow; }
