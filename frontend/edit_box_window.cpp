@@ -144,3 +144,24 @@ EFI_STATUS OnEditBoxClose(ITEM_RECORD* record, INTN) {
   }
   return EFI_SUCCESS;
 }
+
+namespace {
+
+// The window's field: what it commits is the caller's answer, and then the window closes.
+class CEditBoxWindow final : public IWindow {
+ public:
+  void OnChoose(ITEM_RECORD& item, const ItemPayload& payload) override {
+    CommitEditBoxText(PayloadPointer<CHAR16>(payload));
+    OnEditBoxClose(&item, 0);
+  }
+  bool OnEscape(ITEM_RECORD&) override { return false; }
+  void OnTick(ITEM_RECORD&) override {}
+  // The window fills its field itself.
+  void* TextOf(const ITEM_RECORD&, uint32_t*) const override { return nullptr; }
+};
+
+CEditBoxWindow gEditBoxWindow;
+
+}  // namespace
+
+IWindow* EditBoxWindow() { return &gEditBoxWindow; }

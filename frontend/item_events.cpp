@@ -28,13 +28,11 @@
 #include "browser/variables/variable_cache.h"
 #include "frontend/boot_from_setup.h"
 #include "frontend/confirm_dialog.h"
-#include "frontend/edit_box_window.h"
 #include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
 #include "frontend/hot_keys.h"
 #include "frontend/list_popup.h"
 #include "frontend/message_box.h"
-#include "frontend/network_wizard_fields.h"
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/ordered_list_value.h"
@@ -315,24 +313,6 @@ void OnSetupActivate(ITEM_RECORD* record, int32_t* data) {
   }
 }
 
-// The wizard's text fields keep at most their limit of the committed text.
-void StoreWizardText(CHAR16* field, const CHAR16* text) {
-  if (field == nullptr || text == nullptr) return;
-  UINTN length = 0;
-  for (; length < kWizardTextCharacters && text[length] != 0; ++length)
-    field[length] = text[length];
-  field[length] = 0;
-}
-
-// An octet larger than its field allows is stored as the limit.
-void StoreWizardOctet(UINTN index, const int32_t* data) {
-  if (data == nullptr) return;
-  uint16_t value = 0;
-  std::memcpy(&value, data, sizeof(value));
-  const uint16_t limit = FixedIpFieldLimit(index);
-  gFixedIpFields[index] = value > limit ? limit : value;
-}
-
 // A selector's choice goes into its window's record and shows before the window hears of it:
 // an option selector reports the option's index, a switch the position it was asked to take.
 void OnSelectorChosen(ITEM_RECORD* record, const int32_t* data) {
@@ -397,28 +377,12 @@ void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
     case kCodeHoverButton:
       CallThird(record, 2);
       return;
-    case kCodeWindowText:
-      // The edit box window's field: its text is the caller's answer, then the window closes.
-      CommitEditBoxText(reinterpret_cast<const CHAR16*>(data));
-      CallThird(record, 0);
-      return;
     case kCodeQxSelector:
     case kCodeZFanSelector:
     case kCodeQxSelector2:
       OnSelectorChosen(record, data);
       return;
-    case kCodeWizardText1:
-    case kCodeWizardText2:
-      StoreWizardText(record->code == kCodeWizardText1 ? gAccountText : gPasswordText,
-                      reinterpret_cast<const CHAR16*>(data));
-      CallThird(record, 0);
-      return;
     default:
-      if (record->code >= kCodeWizardAddressFirst &&
-          record->code < kCodeWizardAddressFirst + kFixedIpFieldCount) {
-        StoreWizardOctet(record->code - kCodeWizardAddressFirst, data);
-        return;
-      }
       CallActivate(record, 0);
       return;
   }
@@ -429,6 +393,9 @@ void OnEscape(ITEM_RECORD* record) {
       (record->code == kCodeControlValue || record->code == kCodeControlGroup)) {
     const uint16_t type = ControlType(static_cast<CONTROL_RECORD*>(record->data));
     if (type == kControlDate || type == kControlTime) RefreshCurrentPage();
+  }
+  if (const WINDOW_OWNER* owner = FindWindowOwner(record->code)) {
+    if (owner->window()->OnEscape(*record)) return;
   }
   switch (record->code) {
     case kCodePageArea: {

@@ -453,9 +453,8 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
       FreePoolBuffer(text);
       return TextValue(plain, size);
     }
-    case kCodeWindowText:
     case kCodeSharedProgressText:
-      // Their windows fill these items themselves.
+      // Its windows fill this item themselves.
       return nullptr;
     case kCodeQxSelector: {
       const WINDOW_SELECTOR_DATA* selector = SelectorData(record);
@@ -466,14 +465,7 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
       const WINDOW_SELECTOR_DATA* selector = SelectorData(record);
       return selector != nullptr ? NumberValue(selector->state, sizeof(uint8_t), size) : nullptr;
     }
-    case kCodeWizardText1:
-      return gAccountText != nullptr ? CopyText(gAccountText, size) : nullptr;
-    case kCodeWizardText2:
-      return gPasswordText != nullptr ? CopyText(gPasswordText, size) : nullptr;
     default:
-      if (code >= kCodeWizardAddressFirst && code < kCodeWizardAddressFirst + kFixedIpFieldCount) {
-        return NumberValue(gFixedIpFields[code - kCodeWizardAddressFirst], sizeof(uint16_t), size);
-      }
       return OwnString(static_cast<uint16_t>(code & 0xFFFF), size);
   }
 }

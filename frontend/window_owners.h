@@ -8,7 +8,7 @@
 struct WINDOW_OWNER {
   uint32_t first_code;
   uint32_t last_code;
-  ITEM_NODE* const* tree;
+  ITEM_NODE* const* tree;  // null for items of a tree that another layer shows
   IWindow* (*window)();
   PayloadKind payload;
 };
