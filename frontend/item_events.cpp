@@ -37,7 +37,6 @@
 #include "frontend/node_widgets.h"
 #include "frontend/ordered_list_value.h"
 #include "frontend/pages/advanced_mode.h"
-#include "frontend/pages/hardware_monitor_panel.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/password_dialog.h"
 #include "frontend/window_owners.h"
@@ -331,7 +330,7 @@ void OnSelectorChosen(ITEM_RECORD* record, const int32_t* data) {
 }
 
 void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
-  if (const WINDOW_OWNER* owner = FindWindowOwner(record->code)) {
+  if (const WINDOW_CODES* owner = FindWindowCodes(record->code)) {
     owner->window()->OnChoose(*record, ReadPayload(owner->payload, data));
     return;
   }
@@ -394,26 +393,11 @@ void OnEscape(ITEM_RECORD* record) {
     const uint16_t type = ControlType(static_cast<CONTROL_RECORD*>(record->data));
     if (type == kControlDate || type == kControlTime) RefreshCurrentPage();
   }
-  if (const WINDOW_OWNER* owner = FindWindowOwner(record->code)) {
-    if (owner->window()->OnEscape(*record)) return;
+  if (IWindow* window = WindowOfTree(ShownWindow());
+      window != nullptr && window->OnEscape(*record)) {
+    return;
   }
   switch (record->code) {
-    case kCodePageArea: {
-      PAGE_RECORD* page = nullptr;
-      if (GetPageRecord(gCurrentPageIndex, &page) != EFI_SUCCESS) return;
-      if (page->parent_page == 0) ShowReturnTree();
-      gLeftByEscape = 1;
-      if (gPathLimit.active && gPathLimit.limit == 1) {
-        if (PAGE_RECORD* favourites = FindPageRecord(kFormFavourites)) {
-          GoToPage(favourites->page_id);
-        }
-      } else if (page->parent_page > 1 && page->parent_page != gTabGroupKey) {
-        GoToPage(page->parent_page);
-      } else {
-        AskConfirm(exit_questions::kExitWithoutSaving, kActionExitWithoutSaving);
-      }
-      return;
-    }
     case kCodeZFanRoot:
     case kCodeQuickPicksRoot:
     case kCodePasswordRoot:
@@ -459,27 +443,7 @@ void OnTimerTick(ITEM_RECORD* record, const int32_t* data) {
     if (*data == kTimedRefreshOn) gRefreshTimedControls = 1;
     if (*data == kTimedRefreshOff) gRefreshTimedControls = 0;
   }
-  if (IWindow* window = WindowOfTree(ShownWindow())) {
-    window->OnTick(*record);
-    return;
-  }
-  if (ShownWindow() == gQxPageRoot && gQxPageRoot != nullptr) {
-    // The page's root hears the window tick.
-    if (record->code == kCodeQxRoot || record->code == kCodeTimedPanel) RefreshQxLiveValues();
-    return;
-  }
-  if (ShownWindow() != gMainPagesRoot || gMainPagesRoot == nullptr) return;
-  if (record->code == kCodePageArea) {
-    // The window timer reaches the frame's root only: the monitor panel beside the pages
-    // takes its tick from there.
-    RefreshHardwareMonitor();
-    if (ReturnWindow() == nullptr || gRefreshTimedControls == 0) return;
-    bool changed = false;
-    RefreshTimedControls(gCurrentPageNode, &changed);
-    if (changed) ApplyNodeUpdates(ReturnWindow());
-  } else if (record->code == kCodeTimedPanel) {
-    RefreshHardwareMonitor();
-  }
+  if (IWindow* window = WindowOfTree(ShownWindow())) window->OnTick(*record);
 }
 
 void OnKey(ITEM_RECORD* record, int32_t* data) {

@@ -404,7 +404,7 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
     return OwnString(second != 0 ? second : first, size);
   }
   const uint32_t code = record->code;
-  if (const WINDOW_OWNER* owner = FindWindowOwner(code))
+  if (const WINDOW_CODES* owner = FindWindowCodes(code))
     return owner->window()->TextOf(*record, size);
   if (IsTokenTextCode(code)) {
     const WINDOW_ITEM_DATA* data = WindowItemData(record);

@@ -1,33 +1,48 @@
 #include "frontend/window_owners.h"
 
 #include "frontend/edit_box_window.h"
+#include "frontend/front_end_state.h"
 #include "frontend/network_wizard_fields.h"
+#include "frontend/pages/main_pages_window.h"
+#include "frontend/pages/qx_page.h"
 #include "frontend/tools/date_time_dialog.h"
 
 namespace {
 
-constexpr WINDOW_OWNER kWindowOwners[] = {
-    {kCodeDateYear, kCodeDateYear + 5, &gDateTimeDialogTree, DateTimeWindow, PayloadKind::kNumber},
-    {kCodeWindowText, kCodeWindowText, &gEditBoxTree, EditBoxWindow, PayloadKind::kText},
+struct WINDOW_TREE {
+  ITEM_NODE* const* root;
+  IWindow* (*window)();
+};
+
+constexpr WINDOW_TREE kWindowTrees[] = {
+    {&gMainPagesRoot, MainPagesWindow},
+    {&gQxPageRoot, QxPageWindow},
+    {&gDateTimeDialogTree, DateTimeWindow},
+    {&gEditBoxTree, EditBoxWindow},
+};
+
+constexpr WINDOW_CODES kWindowCodes[] = {
+    {kCodeDateYear, kCodeDateYear + 5, DateTimeWindow, PayloadKind::kNumber},
+    {kCodeWindowText, kCodeWindowText, EditBoxWindow, PayloadKind::kText},
     // The wizard's tree belongs to the online update; its boxes are the front end's.
-    {kCodeWizardText1, kCodeWizardText2, nullptr, WizardFieldsWindow, PayloadKind::kText},
-    {kCodeWizardAddressFirst, kCodeWizardAddressFirst + kFixedIpFieldCount - 1, nullptr,
-     WizardFieldsWindow, PayloadKind::kNumber},
+    {kCodeWizardText1, kCodeWizardText2, WizardFieldsWindow, PayloadKind::kText},
+    {kCodeWizardAddressFirst, kCodeWizardAddressFirst + kFixedIpFieldCount - 1, WizardFieldsWindow,
+     PayloadKind::kNumber},
 };
 
 }  // namespace
 
-const WINDOW_OWNER* FindWindowOwner(uint32_t code) {
-  for (const WINDOW_OWNER& owner : kWindowOwners) {
-    if (code >= owner.first_code && code <= owner.last_code) return &owner;
+const WINDOW_CODES* FindWindowCodes(uint32_t code) {
+  for (const WINDOW_CODES& codes : kWindowCodes) {
+    if (code >= codes.first_code && code <= codes.last_code) return &codes;
   }
   return nullptr;
 }
 
 IWindow* WindowOfTree(const ITEM_NODE* root) {
   if (root == nullptr) return nullptr;
-  for (const WINDOW_OWNER& owner : kWindowOwners) {
-    if (owner.tree != nullptr && *owner.tree == root) return owner.window();
+  for (const WINDOW_TREE& tree : kWindowTrees) {
+    if (*tree.root == root) return tree.window();
   }
   return nullptr;
 }

@@ -1093,3 +1093,23 @@ void RefreshQxLiveValues() {
     }
   }
 }
+
+namespace {
+
+// The page as a window: the window tick reaches its root and its live panel, which read the
+// board's values again. Its items are served by the shared handlers and their rows.
+class CQxPageWindow final : public IWindow {
+ public:
+  void OnChoose(ITEM_RECORD&, const ItemPayload&) override {}
+  bool OnEscape(ITEM_RECORD&) override { return false; }
+  void OnTick(ITEM_RECORD& item) override {
+    if (item.code == kCodeQxRoot || item.code == kCodeTimedPanel) RefreshQxLiveValues();
+  }
+  void* TextOf(const ITEM_RECORD&, uint32_t*) const override { return nullptr; }
+};
+
+CQxPageWindow gQxPageWindow;
+
+}  // namespace
+
+IWindow* QxPageWindow() { return &gQxPageWindow; }
