@@ -96,7 +96,7 @@ void CommitEditBoxText(const CHAR16* text) {
 
 ITEM_NODE* BuildEditBox() {
   const WINDOW_TABLE table = {kEditBoxRows, std::size(kEditBoxRows), kEditBoxLayout.data()};
-  // The buttons' and the field's item codes dispatch to the third callback; the field's report
+  // The buttons' and the field's item codes dispatch to `on_event`; the field's report
   // closes the window after its text is kept.
   return BuildWindowTree(table, {kCodeWindowRoot, true, EditBoxRowCode});
 }

@@ -37,8 +37,10 @@
 #include "frontend/node_widgets.h"
 #include "frontend/ordered_list_value.h"
 #include "frontend/pages/advanced_mode.h"
+#include "frontend/pages/hover_texts.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/password_dialog.h"
+#include "frontend/window_list.h"
 #include "frontend/window_owners.h"
 #include "frontend/window_stack.h"
 #include "gui/framework/application.h"
@@ -67,17 +69,17 @@ bool IsInteractive(const CONTROL_RECORD* control) {
 
 WINDOW_ITEM_DATA* Data(ITEM_RECORD* record) { return WindowItemData(record); }
 
-void CallThird(ITEM_RECORD* record, INTN argument) {
+void CallOnEvent(ITEM_RECORD* record, INTN argument) {
   WINDOW_ITEM_DATA* data = Data(record);
-  if (data != nullptr && data->third != nullptr) data->third(record, argument);
+  if (data != nullptr && data->on_event != nullptr) data->on_event(record, argument);
 }
-void CallSecond(ITEM_RECORD* record, INTN argument) {
+void CallOnLine(ITEM_RECORD* record, INTN argument) {
   WINDOW_ITEM_DATA* data = Data(record);
-  if (data != nullptr && data->second != nullptr) data->second(record, argument);
+  if (data != nullptr && data->on_line != nullptr) data->on_line(record, argument);
 }
-void CallActivate(ITEM_RECORD* record, INTN argument) {
+void CallOnPress(ITEM_RECORD* record) {
   WINDOW_ITEM_DATA* data = Data(record);
-  if (data != nullptr && data->activate != nullptr) data->activate(record, argument);
+  if (data != nullptr && data->on_press != nullptr) data->on_press(record, 0);
 }
 
 // The node of the record in the return tree, raised so that it shows the engine's value again.
@@ -346,15 +348,15 @@ void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
     case kCodeQxItem:
     case kCodeFanGraph:
     case kCodeBootOptionName:
-      CallThird(record, 0);
+      CallOnEvent(record, 0);
       return;
     case kCodeWindowList:
     case kCodeDriveList:
     case kCodeQuickPick:
-      CallSecond(record, data != nullptr ? *data : 0);
+      CallOnLine(record, data != nullptr ? *data : 0);
       return;
     case kCodeFanButton:
-      CallThird(record, data != nullptr ? *data : kFanButtonActivated);
+      CallOnEvent(record, data != nullptr ? *data : kFanButtonActivated);
       return;
     case kCodeBootPriority:
       // The QX page's list and the boot popup's each keep their own order.
@@ -362,19 +364,19 @@ void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
         OnBootOrderPopupReordered(reinterpret_cast<const uint16_t*>(data));
       } else {
         OnBootPriorityReordered(reinterpret_cast<const uint16_t*>(data));
-        CallThird(record, 0);
+        CallOnEvent(record, 0);
       }
       return;
     case kCodeFrontPageOrder:
       OnFrontPageReordered(reinterpret_cast<const uint16_t*>(data));
-      CallActivate(record, 0);
+      CallOnPress(record);
       return;
     case kCodeBbsEntry:
       BootBbsPopupEntry(record);
-      CallActivate(record, 0);
+      CallOnPress(record);
       return;
     case kCodeHoverButton:
-      CallThird(record, 2);
+      CallOnEvent(record, kButtonPressed);
       return;
     case kCodeQxSelector:
     case kCodeZFanSelector:
@@ -382,7 +384,7 @@ void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
       OnSelectorChosen(record, data);
       return;
     default:
-      CallActivate(record, 0);
+      CallOnPress(record);
       return;
   }
 }
@@ -416,7 +418,7 @@ void OnEscape(ITEM_RECORD* record) {
       }
       return;
     case kCodeDriveList:
-      CallSecond(record, -2);
+      CallOnLine(record, kListLeft);
       return;
     case kCodeSaveOnEscape15:
       AskConfirm(exit_questions::kSaveAndExit, kActionWriteBootOrder);
@@ -427,7 +429,7 @@ void OnEscape(ITEM_RECORD* record) {
     case kCodeFlashRoot:
     case kCodeZadedizRoot:
     case kCodeUsbVolumeRoot:
-      CallThird(record, 0);
+      CallOnEvent(record, 0);
       return;
     default:
       if (ShownWindow() == gListPopupTree && gListPopupTree != nullptr) {
@@ -462,7 +464,7 @@ void OnKey(ITEM_RECORD* record, int32_t* data) {
   } else if (record != kNoRecord && record != nullptr &&
              (record->code == kCodeQuickPicksRoot || record->code == kCodeFlashRoot ||
               record->code == kCodeZadedizRoot)) {
-    CallThird(record, 0);
+    CallOnEvent(record, 0);
   } else if (!ModalWindowOpen() && key.scan_code != kScanF12) {
     DispatchHotKey(key);
   }
@@ -485,7 +487,7 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
           record->help_callback != nullptr) {
         record->help_callback(record, extra != nullptr ? static_cast<UINTN>(*extra) : 0);
       } else if (record->code == kCodeQuickPick) {
-        CallSecond(record, extra != nullptr ? *extra : 0);
+        CallOnLine(record, extra != nullptr ? *extra : 0);
       }
       return;
     case kEventActivated:
@@ -504,13 +506,13 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
       return;
     case kEventFocusTaken:
     case kEventFocusLost:
-      if (!none && record->code == kCodeFanButton) CallThird(record, extra ? *extra : 0);
+      if (!none && record->code == kCodeFanButton) CallOnEvent(record, extra ? *extra : 0);
       return;
     case kEventPointerEntered:
     case kEventPointerLeft:
       if (none) return;
       if (record->code == kCodeHoverButton) {
-        CallThird(record, event->code == kEventPointerEntered ? 0 : 1);
+        CallOnEvent(record, event->code == kEventPointerEntered ? kPointerEntered : kPointerLeft);
       } else if (record->code == kCodeQxSelector2) {
         // The switch's own report of the pointer: kPointerEntered or kPointerLeft.
         const WINDOW_SELECTOR_DATA* selector = SelectorData(record);
@@ -531,11 +533,11 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
       if (!none && record->code >= kCodeDateYear && record->code <= kCodeDateYear + 5) {
         // The box began an edit: any argument but 0 tells the dialog so.
         int32_t edit_began = kEventEditing;
-        CallThird(record, reinterpret_cast<INTN>(extra != nullptr ? extra : &edit_began));
+        CallOnEvent(record, reinterpret_cast<INTN>(extra != nullptr ? extra : &edit_began));
       }
       return;
     case kEventStep:
-      if (!none && record->kind == kItemWindow) CallThird(record, extra != nullptr ? *extra : 0);
+      if (!none && record->kind == kItemWindow) CallOnEvent(record, extra != nullptr ? *extra : 0);
       return;
     case kEventLabelClicked: {
       if (none || record->kind != kItemSetup) return;

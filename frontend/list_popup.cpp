@@ -180,10 +180,10 @@ void BuildFileSystemPopup() {
   gListPopupTree = BuildWindowTree(table, {kCodeListPopupRoot, false, ListPopupRowCode});
   if (ITEM_NODE* list = FindNodeByOwnId(gListPopupTree, kListPopupListId)) {
     list->control_data_kind = kControlDataOptionList;
-    // The list reports a chosen line to its second callback.
+    // The list reports a chosen line to its `on_line` callback.
     if (WINDOW_ITEM_DATA* data = WindowItemData(list->record)) {
-      data->second = data->activate;
-      data->activate = nullptr;
+      data->on_line = data->on_press;
+      data->on_press = nullptr;
     }
   }
 }

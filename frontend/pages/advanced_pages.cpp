@@ -420,7 +420,7 @@ void AddPageHeader(ITEM_NODE* body, PAGE_RECORD* page) {
   AppendChildNode(body, row);
   auto* data = static_cast<BACK_BUTTON_DATA*>(AllocZeroedBuffer(sizeof(BACK_BUTTON_DATA)));
   if (data == nullptr) return;
-  data->item.third = OnPageBackButton;
+  data->item.on_event = OnPageBackButton;
   data->page = page;
   data->item.token = page->page_id;
   data->parent_number = page->parent_page;

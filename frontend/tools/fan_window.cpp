@@ -320,7 +320,7 @@ void BuildFanGraph(ITEM_NODE* area, const FAN_ROW& fan) {
   FAN_NODE_BLOCK* graph = NewFanNode(fan.name_token, kValueNone, kWidgetFanCurve, kCodeFanGraph,
                                      kFanGraphId, kGraphView);
   if (graph == nullptr) return;
-  graph->data.item.third = OnFanCurveMoved;
+  graph->data.item.on_event = OnFanCurveMoved;
   graph->data.fan_id = fan.fan_id;
   graph->data.index = fan.index;
   graph->node.callback_flag = 1;
@@ -347,7 +347,7 @@ void BuildFanWindow() {
     FAN_NODE_BLOCK* button = NewFanNode(kFans[i].name_token, kValueText, kWidgetButton,
                                         kCodeFanButton, kFanButtonId, kFanButtonView);
     if (button == nullptr) return;
-    button->data.item.third = OnFanSelect;
+    button->data.item.on_event = OnFanSelect;
     button->data.fan_id = kFans[i].fan_id;
     button->data.index = kFans[i].index;
     button->node.callback_flag = 1;

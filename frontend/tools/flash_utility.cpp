@@ -539,7 +539,7 @@ void BuildFlashWindow() {
   gFlashRoot = BuildWindowTree(table, {kCodeFlashRoot, true, FlashRowCode});
   if (gFlashRoot == nullptr) return;
   if (WINDOW_ITEM_DATA* data = WindowItemData(gFlashRoot->record)) {
-    data->third = OnFlashWindowKey;
+    data->on_event = OnFlashWindowKey;
     gFlashRoot->callback_flag = 1;
   }
   for (uint32_t own_id : {uint32_t{kFlashDriveListId}, uint32_t{kFlashFolderListId}}) {
@@ -547,8 +547,8 @@ void BuildFlashWindow() {
     if (list == nullptr) continue;
     WINDOW_ITEM_DATA* data = WindowItemData(list->record);
     if (data == nullptr) continue;
-    data->second = data->third;
-    data->third = nullptr;
+    data->on_line = data->on_event;
+    data->on_event = nullptr;
     list->control_data_kind = kControlDataOptionList;
     MakeWindowList(list);
   }

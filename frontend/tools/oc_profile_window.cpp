@@ -322,15 +322,15 @@ void BuildOcProfileWindow() {
   gOcProfileRoot = BuildWindowTree(table, {kCodeZadedizRoot, true, OcRowCode});
   if (gOcProfileRoot == nullptr) return;
   if (WINDOW_ITEM_DATA* data = WindowItemData(gOcProfileRoot->record)) {
-    data->third = SaveOcProfile;
+    data->on_event = SaveOcProfile;
     gOcProfileRoot->callback_flag = 1;
   }
   for (uint32_t own_id : {uint32_t{kOcDriveListId}, uint32_t{kOcFolderListId}}) {
     ITEM_NODE* list = OcNode(own_id);
     WINDOW_ITEM_DATA* data = list != nullptr ? WindowItemData(list->record) : nullptr;
     if (data == nullptr) continue;
-    data->second = data->third;
-    data->third = nullptr;
+    data->on_line = data->on_event;
+    data->on_event = nullptr;
     list->control_data_kind = kControlDataOptionList;
     MakeWindowList(list);
   }

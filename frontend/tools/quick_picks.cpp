@@ -614,7 +614,7 @@ void AddControls(ITEM_NODE* parent, PAGE_RECORD* page, std::vector<const PAGE_RE
     if (data == nullptr) break;
     data->token = control->prompt_token;
     data->control = control;
-    data->second = OnSetupTreeItem;
+    data->on_line = OnSetupTreeItem;
     const bool submenu = (control->control_type & kControlTypeMask) == kControlSubmenu;
     ITEM_NODE* item = NewMapNode(kItemWindow, kCodeQuickPick, data,
                                  submenu ? kViewSubmenuItem : kViewControlItem, kWidgetTreeNode);
@@ -640,7 +640,7 @@ ITEM_NODE* NewFavouriteNode(CONTROL_RECORD* control) {
   if (data == nullptr) return nullptr;
   data->token = control->prompt_token;
   data->control = control;
-  data->second = OnQuickPickItem;
+  data->on_line = OnQuickPickItem;
   ITEM_NODE* node =
       NewMapNode(kItemWindow, kCodeQuickPick, data, kViewFavourite, kWidgetToggleButton);
   if (node == nullptr) FreePoolBuffer(data);
@@ -756,7 +756,7 @@ void BuildSetupTreeMap() {
     if (!IsMapPage(page, &walk)) continue;
     auto* data = static_cast<TAB_DATA*>(AllocZeroedBuffer(sizeof(TAB_DATA)));
     if (data == nullptr) break;
-    data->item.third = OnQuickPicksPageButton;
+    data->item.on_event = OnQuickPicksPageButton;
     data->form_id = page->form_id;
     if (const EFI_GUID* guid = PageFormSetGuid(page)) data->formset = *guid;
     data->own_page = page->page_id;

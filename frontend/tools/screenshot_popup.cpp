@@ -197,14 +197,14 @@ void BuildVolumeSelectPopup() {
   gVolumePopupRoot = BuildWindowTree(table, {kCodeUsbVolumeRoot, true, PopupRowCode});
   if (gVolumePopupRoot == nullptr) return;
   if (WINDOW_ITEM_DATA* data = WindowItemData(gVolumePopupRoot->record)) {
-    data->third = OnVolumePopupKey;
+    data->on_event = OnVolumePopupKey;
     gVolumePopupRoot->callback_flag = 1;
   }
   ITEM_NODE* list = FindNodeByOwnId(gVolumePopupRoot, kVolumePopupListId);
   if (list == nullptr) return;
   if (WINDOW_ITEM_DATA* data = WindowItemData(list->record)) {
-    data->second = data->third;
-    data->third = nullptr;
+    data->on_line = data->on_event;
+    data->on_event = nullptr;
   }
   list->control_data_kind = kControlDataOptionList;
   MakeWindowList(list);

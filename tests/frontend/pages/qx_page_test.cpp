@@ -871,7 +871,7 @@ TEST_F(QxBootPriority, SwitchAllGivesTheBootPanelTheColumnAndTakesItBack) {
   GEOMETRY shown, expanded, collapsed;
   RunSetup([&] {
     ITEM_NODE* button = FindNodeByOwnId(gQxPageRoot, kQxBootPanel)->first_child;
-    while (button != nullptr && WindowItemData(button->record)->third != SwitchAllBootPriority) {
+    while (button != nullptr && WindowItemData(button->record)->on_event != SwitchAllBootPriority) {
       button = button->next;
     }
     ASSERT_NE(button, nullptr);
