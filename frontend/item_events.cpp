@@ -367,10 +367,6 @@ void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
         CallOnEvent(record, 0);
       }
       return;
-    case kCodeFrontPageOrder:
-      OnFrontPageReordered(reinterpret_cast<const uint16_t*>(data));
-      CallOnPress(record);
-      return;
     case kCodeBbsEntry:
       BootBbsPopupEntry(record);
       CallOnPress(record);
@@ -419,12 +415,6 @@ void OnEscape(ITEM_RECORD* record) {
       return;
     case kCodeDriveList:
       CallOnLine(record, kListLeft);
-      return;
-    case kCodeSaveOnEscape15:
-      AskConfirm(exit_questions::kSaveAndExit, kActionWriteBootOrder);
-      return;
-    case kCodeSaveOnEscape24:
-      AskConfirm(exit_questions::kSaveAndExit, kActionShowFrontPage);
       return;
     case kCodeFlashRoot:
     case kCodeZadedizRoot:

@@ -43,8 +43,7 @@ class CWizardFieldsWindow final : public IWindow {
     }
     StoreWizardText(TextField(item.code), PayloadPointer<CHAR16>(payload));
     // The wizard hears of a committed text through the box's row.
-    const WINDOW_ITEM_DATA* data = WindowItemData(&item);
-    if (data != nullptr && data->on_event != nullptr) data->on_event(&item, 0);
+    CallRowOnEvent(item, 0);
   }
   bool OnEscape(ITEM_RECORD&) override { return false; }
   void OnTick(ITEM_RECORD&) override {}

@@ -440,8 +440,6 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
                                     page->title_token, nullptr),
                        size);
     }
-    case kCodeFrontPageOrder:
-      return FrontPageOrderValue(size);
     case kCodeQuickPick: {
       // The control's own words, from its own package, without colour escapes.
       const WINDOW_ITEM_DATA* data = WindowItemData(record);

@@ -17,3 +17,13 @@ ItemPayload ReadPayload(PayloadKind kind, const int32_t* report) {
   }
   return {};
 }
+
+void CallRowOnPress(ITEM_RECORD& item) {
+  const WINDOW_ITEM_DATA* data = WindowItemData(&item);
+  if (data != nullptr && data->on_press != nullptr) data->on_press(&item, 0);
+}
+
+void CallRowOnEvent(ITEM_RECORD& item, INTN argument) {
+  const WINDOW_ITEM_DATA* data = WindowItemData(&item);
+  if (data != nullptr && data->on_event != nullptr) data->on_event(&item, argument);
+}

@@ -32,6 +32,10 @@ const T* PayloadPointer(const ItemPayload& payload) {
   return pointer != nullptr ? *pointer : nullptr;
 }
 
+// The row callbacks of a window item, for a window that lets its row hear a choice too.
+void CallRowOnPress(ITEM_RECORD& item);
+void CallRowOnEvent(ITEM_RECORD& item, INTN argument);
+
 class IWindow {
  public:
   // An item was chosen: pressed, a line or an option picked, a value or a text committed.

@@ -3,6 +3,7 @@
 #include "frontend/edit_box_window.h"
 #include "frontend/front_end_state.h"
 #include "frontend/network_wizard_fields.h"
+#include "frontend/pages/front_page.h"
 #include "frontend/pages/main_pages_window.h"
 #include "frontend/pages/qx_page.h"
 #include "frontend/tools/date_time_dialog.h"
@@ -15,15 +16,15 @@ struct WINDOW_TREE {
 };
 
 constexpr WINDOW_TREE kWindowTrees[] = {
-    {&gMainPagesRoot, MainPagesWindow},
-    {&gQxPageRoot, QxPageWindow},
-    {&gDateTimeDialogTree, DateTimeWindow},
-    {&gEditBoxTree, EditBoxWindow},
+    {&gMainPagesRoot, MainPagesWindow},           {&gQxPageRoot, QxPageWindow},
+    {&gDateTimeDialogTree, DateTimeWindow},       {&gEditBoxTree, EditBoxWindow},
+    {&gBootOrderPopupTree, BootOrderPopupWindow}, {&gBbsPopupTree, BbsPopupWindow},
 };
 
 constexpr WINDOW_CODES kWindowCodes[] = {
     {kCodeDateYear, kCodeDateYear + 5, DateTimeWindow, PayloadKind::kNumber},
     {kCodeWindowText, kCodeWindowText, EditBoxWindow, PayloadKind::kText},
+    {kCodeFrontPageOrder, kCodeFrontPageOrder, FrontPageWindow, PayloadKind::kOrder},
     // The wizard's tree belongs to the online update; its boxes are the front end's.
     {kCodeWizardText1, kCodeWizardText2, WizardFieldsWindow, PayloadKind::kText},
     {kCodeWizardAddressFirst, kCodeWizardAddressFirst + kFixedIpFieldCount - 1, WizardFieldsWindow,
