@@ -237,7 +237,7 @@ void OnSetupActivate(ITEM_RECORD* record, int32_t* data) {
       return;
     case kControlDate:
     case kControlTime:
-      SetClock(record, control, reinterpret_cast<const EFI_TIME*>(data));
+      SetClock(record, control, PayloadPointer<EFI_TIME>(ReadPayload(PayloadKind::kTime, data)));
       return;
     case kControlOneOf:
       written = ChooseOption(record, control, data);
@@ -288,7 +288,7 @@ void OnSetupActivate(ITEM_RECORD* record, int32_t* data) {
       if (ControlType(control) == kControlString) {
         padded = AllocateZeroedPool<uint8_t>(width);
         if (padded == nullptr) return;
-        const auto* typed = reinterpret_cast<const CHAR16*>(data);
+        const CHAR16* typed = PayloadPointer<CHAR16>(ReadPayload(PayloadKind::kText, data));
         std::memcpy(padded.get(), typed,
                     std::min<UINTN>(WideLength(typed) * sizeof(CHAR16), width));
         data = reinterpret_cast<int32_t*>(padded.get());
@@ -358,15 +358,17 @@ void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
     case kCodeFanButton:
       CallOnEvent(record, data != nullptr ? *data : kFanButtonActivated);
       return;
-    case kCodeBootPriority:
+    case kCodeBootPriority: {
       // The QX page's list and the boot popup's each keep their own order.
+      const uint16_t* order = PayloadPointer<uint16_t>(ReadPayload(PayloadKind::kOrder, data));
       if (IsBootOrderPopupList(record)) {
-        OnBootOrderPopupReordered(reinterpret_cast<const uint16_t*>(data));
+        OnBootOrderPopupReordered(order);
       } else {
-        OnBootPriorityReordered(reinterpret_cast<const uint16_t*>(data));
+        OnBootPriorityReordered(order);
         CallOnEvent(record, 0);
       }
       return;
+    }
     case kCodeBbsEntry:
       BootBbsPopupEntry(record);
       CallOnPress(record);
