@@ -1,6 +1,6 @@
 // Bringing an item tree's widgets up to date: code raises the update levels of the nodes it
-// changed, ApplyNodeUpdates runs what each level asks for. ComputeNodeText is the one place where
-// an item code becomes a text or a value.
+// changed, ApplyNodeUpdates runs what each level asks for. ComputeNodeText is where an item code
+// becomes a text or a value, or is handed to the window that owns it.
 #pragma once
 
 #include <memory>
