@@ -19,6 +19,7 @@
 #include "frontend/save_summary.h"
 #include "frontend/tools/board_info.h"
 #include "frontend/tools/quick_picks.h"
+#include "frontend/window_stack.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
@@ -82,14 +83,14 @@ void SetTokenOf(int32_t own_id, uint16_t token) {
 // The page or window under the dialog, refreshed from the engine and shown again.
 void RefreshAndReturn() {
   RefreshSetupTrees();
-  if (gReturnTree != nullptr) ApplyNodeUpdates(gReturnTree);
+  if (ReturnWindow() != nullptr) ApplyNodeUpdates(ReturnWindow());
   ShowReturnTree();
 }
 
 void RefreshFirstChildAndReturn() {
-  if (gReturnTree != nullptr && gReturnTree->first_child != nullptr) {
-    RefreshNodeValues(gReturnTree->first_child);
-    ApplyNodeUpdates(gReturnTree);
+  if (ReturnWindow() != nullptr && ReturnWindow()->first_child != nullptr) {
+    RefreshNodeValues(ReturnWindow()->first_child);
+    ApplyNodeUpdates(ReturnWindow());
   }
   ShowReturnTree();
 }
@@ -99,8 +100,7 @@ void ShowFrontPage() {
     ShowReturnTree();
     return;
   }
-  gReturnTree = gFrontPageTree;
-  gReturnFocus = gFrontPageTree->record;
+  SetReturnWindow(gFrontPageTree, gFrontPageTree->record);
   ShowNodeTree(gFrontPageTree, gFrontPageTree->record);
 }
 
@@ -218,7 +218,7 @@ EFI_STATUS OnConfirmOk(ITEM_RECORD* record, INTN) {
                                reinterpret_cast<UINTN>(gStandardDefaultsCache), 0);
       // The defaults' memory tuning is a preset again, not an edit of the old one.
       RememberOcmrSettings();
-      if (gReturnTree != nullptr && gReturnTree == gQxPageRoot) {
+      if (ReturnWindow() != nullptr && ReturnWindow() == gQxPageRoot) {
         DropPendingBootPriority();
         RedrawQxTuningAndBootPriority();
       }

@@ -11,6 +11,7 @@
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
 #include "frontend/string_tokens.h"
+#include "frontend/window_stack.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
@@ -95,7 +96,7 @@ void CommitEditBoxText(const CHAR16* text) {
 
 ITEM_NODE* BuildEditBox() {
   const WINDOW_TABLE table = {kEditBoxRows, std::size(kEditBoxRows), kEditBoxLayout.data()};
-  // The buttons' and the field's item codes dispatch to the third callback; the field's report
+  // The buttons' and the field's item codes dispatch to `on_event`; the field's report
   // closes the window after its text is kept.
   return BuildWindowTree(table, {kCodeWindowRoot, true, EditBoxRowCode});
 }
@@ -104,7 +105,7 @@ void ShowEditBox(EFI_HII_HANDLE handle, uint16_t title_token, uint16_t prompt_to
                  UINTN max_length) {
   gBuffer = buffer;
   gLimit = max_length;
-  gModalDialogOpen = 1;
+  SetModalWindowOpen(true);
   DiscardWindowTree(&gEditBoxTree);
   if (handle != nullptr) {
     CopyCallerText(handle, title_token, kStrEditBoxTitle);
@@ -118,7 +119,7 @@ void ShowEditBox(EFI_HII_HANDLE handle, uint16_t title_token, uint16_t prompt_to
     application->CancelPointerGestures();
     application->RunModal();
   }
-  gModalDialogOpen = 0;
+  SetModalWindowOpen(false);
   ShowReturnTree();
   gBuffer = nullptr;
   gLimit = 0;
@@ -128,8 +129,8 @@ EFI_STATUS OnEditBoxOk(ITEM_RECORD* record, INTN) {
   if (record == kNoRecord) return EFI_SUCCESS;
   ITEM_NODE* field = FindNodeById(gEditBoxTree, kEditBoxFieldView);
   if (field != nullptr && field->widget != nullptr) field->widget->HandleKey(kActionCommit);
-  if (gModalDialogOpen != 0) {
-    gModalDialogOpen = 0;
+  if (ModalWindowOpen()) {
+    SetModalWindowOpen(false);
     CApplication::GetInstance()->EndModal();
   }
   return EFI_SUCCESS;
@@ -137,9 +138,30 @@ EFI_STATUS OnEditBoxOk(ITEM_RECORD* record, INTN) {
 
 EFI_STATUS OnEditBoxClose(ITEM_RECORD* record, INTN) {
   if (record == kNoRecord) return EFI_SUCCESS;
-  if (gModalDialogOpen != 0) {
-    gModalDialogOpen = 0;
+  if (ModalWindowOpen()) {
+    SetModalWindowOpen(false);
     CApplication::GetInstance()->EndModal();
   }
   return EFI_SUCCESS;
 }
+
+namespace {
+
+// The window's field: what it commits is the caller's answer, and then the window closes.
+class CEditBoxWindow final : public IWindow {
+ public:
+  void OnChoose(ITEM_RECORD& item, const ItemPayload& payload) override {
+    CommitEditBoxText(PayloadPointer<CHAR16>(payload));
+    OnEditBoxClose(&item, 0);
+  }
+  bool OnEscape(ITEM_RECORD&) override { return false; }
+  void OnTick(ITEM_RECORD&) override {}
+  // The window fills its field itself.
+  void* TextOf(const ITEM_RECORD&, uint32_t*) const override { return nullptr; }
+};
+
+CEditBoxWindow gEditBoxWindow;
+
+}  // namespace
+
+IWindow* EditBoxWindow() { return &gEditBoxWindow; }

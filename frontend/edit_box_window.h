@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "frontend/item_tree.h"
+#include "frontend/window.h"
 #include "uefi/hii_package.h"
 
 extern ITEM_NODE* gEditBoxTree;
@@ -22,6 +23,8 @@ CHAR16* EditBoxBuffer();
 UINTN EditBoxLimit();
 // The field reported its text: copied into the caller's buffer, always terminated.
 void CommitEditBoxText(const CHAR16* text);
+// The window: its field's commit is the answer and closes it.
+IWindow* EditBoxWindow();
 
 EFI_STATUS OnEditBoxOk(ITEM_RECORD* record, INTN argument);
 EFI_STATUS OnEditBoxClose(ITEM_RECORD* record, INTN argument);

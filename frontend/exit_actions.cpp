@@ -12,6 +12,7 @@
 #include "frontend/tools/fan_window.h"
 #include "frontend/tools/flash_utility.h"
 #include "frontend/tools/quick_picks.h"
+#include "frontend/window_stack.h"
 
 namespace {
 
@@ -30,11 +31,11 @@ enum ExitActionCode : uint8_t {
 };
 
 // The QX page counts as a main page for the hot keys.
-bool OnMainPages() { return gMainPagesRoot != nullptr && gCurrentTree == gMainPagesRoot; }
+bool OnMainPages() { return gMainPagesRoot != nullptr && ShownWindow() == gMainPagesRoot; }
 
 // F5 and F10 act on the QX page too; F1, F2 and ESC only on the Advanced mode's pages.
 bool OnMainPagesOrQxPage() {
-  return OnMainPages() || (gQxPageRoot != nullptr && gCurrentTree == gQxPageRoot);
+  return OnMainPages() || (gQxPageRoot != nullptr && ShownWindow() == gQxPageRoot);
 }
 
 // A row runs its opener; the table it is handed is not needed.
@@ -107,7 +108,7 @@ void OnSaveExitKey() {
 }
 
 void WriteQxTuningWhenReturningThere() {
-  if (gQxPageRoot != nullptr && gReturnTree == gQxPageRoot) {
+  if (gQxPageRoot != nullptr && ReturnWindow() == gQxPageRoot) {
     WriteBoardSetupByte(CurrentTuningProfile());
   }
 }

@@ -6,6 +6,7 @@
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/theme.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/front_end_calls.h"
 #include "gui/framework/palette.h"
 #include "gui/framework/widget.h"
@@ -21,7 +22,7 @@ void ShowTextBox(const char16_t* title, const char16_t* text) {
 }
 
 void ShowCurrentTree(uint64_t context) {
-  ShowNodeTree(gCurrentTree, reinterpret_cast<ITEM_RECORD*>(context));
+  ShowNodeTree(ShownWindow(), reinterpret_cast<ITEM_RECORD*>(context));
 }
 
 uint32_t ContextItemCode(uint64_t context) {
@@ -29,7 +30,7 @@ uint32_t ContextItemCode(uint64_t context) {
   return reinterpret_cast<const ITEM_RECORD*>(context)->code;
 }
 
-bool IsModalDialogOpen() { return gModalDialogOpen != 0; }
+bool IsModalDialogOpen() { return ModalWindowOpen(); }
 
 void ShowConfirm(uint16_t title_token, uint16_t text_token, uint32_t action) {
   AskConfirm(OwnMessage(title_token, text_token), action);
@@ -47,10 +48,10 @@ ITEM_NODE* FindImageControl(ITEM_NODE* node) {
 
 // The cursor window's picture changed size: the shown window's image control draws itself again.
 void RefreshWindowImage() {
-  ITEM_NODE* image = FindImageControl(gCurrentTree);
+  ITEM_NODE* image = FindImageControl(ShownWindow());
   if (image == nullptr) return;
   RaiseUpdateLevel(image, kUpdateState);
-  ApplyNodeUpdates(gCurrentTree);
+  ApplyNodeUpdates(ShownWindow());
 }
 
 const FRONT_END_CALLS kFrontEndCalls = {

@@ -9,6 +9,7 @@
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/password_dialog.h"
 #include "frontend/tools/quick_picks.h"
+#include "frontend/window_stack.h"
 
 CFrontEndPassWork* CFrontEndPassWork::GetInstance() {
   static CFrontEndPassWork instance;
@@ -30,7 +31,7 @@ void CFrontEndPassWork::RunQueuedPageSwitch() {
 void CFrontEndPassWork::ApplyEngineQueue() {
   // While a window over the pages is open (a dialog, an edit box, the tree map), a control it
   // shows must stay where it is: the queue waits until the pages are in front again.
-  if (!PackageNotificationsPending() || gCurrentTree != gMainPagesRoot) return;
+  if (!PackageNotificationsPending() || ShownWindow() != gMainPagesRoot) return;
   ProcessPackageNotifications();
   // A form set parsed again moves controls to new tables; the page nodes and the favourites'
   // tree map with its list, which pointed at the old ones, are built again. Between passes no

@@ -43,6 +43,7 @@
 #include "frontend/tools/board_info.h"
 #include "frontend/tools/flash_utility.h"
 #include "frontend/tools/quick_picks.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/cursor_element.h"
 #include "gui/framework/font_table.h"
@@ -394,8 +395,8 @@ void FreeSharedWindows() {
   }
   DestroyNodeWidgets(&gBackdropNode);
   FreeAttributeList(&gBackdropNode.attributes);
-  gCurrentTree = gReturnTree = nullptr;
-  gReturnFocus = gLastShownRecord = nullptr;
+  ResetWindowStack();
+  gLastShownRecord = nullptr;
 }
 
 }  // namespace
@@ -514,8 +515,7 @@ void EnterSetupPages() {
       return;
     }
   }
-  gReturnTree = gMainPagesRoot;
-  gReturnFocus = gMainPagesRoot != nullptr ? gMainPagesRoot->record : nullptr;
+  SetReturnWindow(gMainPagesRoot, gMainPagesRoot != nullptr ? gMainPagesRoot->record : nullptr);
   uint8_t* setup = nullptr;
   UINTN size = 0;
   const bool qx_mode = FindVariableByName(u"Setup", &kSetupVariableGuid,

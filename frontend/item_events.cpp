@@ -28,22 +28,21 @@
 #include "browser/variables/variable_cache.h"
 #include "frontend/boot_from_setup.h"
 #include "frontend/confirm_dialog.h"
-#include "frontend/date_time_fields.h"
-#include "frontend/edit_box_window.h"
 #include "frontend/exit_actions.h"
 #include "frontend/front_end_state.h"
 #include "frontend/hot_keys.h"
 #include "frontend/list_popup.h"
 #include "frontend/message_box.h"
-#include "frontend/network_wizard_fields.h"
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/ordered_list_value.h"
 #include "frontend/pages/advanced_mode.h"
-#include "frontend/pages/hardware_monitor_panel.h"
+#include "frontend/pages/hover_texts.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/password_dialog.h"
-#include "frontend/tools/date_time_dialog.h"
+#include "frontend/window_list.h"
+#include "frontend/window_owners.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/view.h"
 #include "post/boot/boot_launch.h"
@@ -70,22 +69,22 @@ bool IsInteractive(const CONTROL_RECORD* control) {
 
 WINDOW_ITEM_DATA* Data(ITEM_RECORD* record) { return WindowItemData(record); }
 
-void CallThird(ITEM_RECORD* record, INTN argument) {
+void CallOnEvent(ITEM_RECORD* record, INTN argument) {
   WINDOW_ITEM_DATA* data = Data(record);
-  if (data != nullptr && data->third != nullptr) data->third(record, argument);
+  if (data != nullptr && data->on_event != nullptr) data->on_event(record, argument);
 }
-void CallSecond(ITEM_RECORD* record, INTN argument) {
+void CallOnLine(ITEM_RECORD* record, INTN argument) {
   WINDOW_ITEM_DATA* data = Data(record);
-  if (data != nullptr && data->second != nullptr) data->second(record, argument);
+  if (data != nullptr && data->on_line != nullptr) data->on_line(record, argument);
 }
-void CallActivate(ITEM_RECORD* record, INTN argument) {
+void CallOnPress(ITEM_RECORD* record) {
   WINDOW_ITEM_DATA* data = Data(record);
-  if (data != nullptr && data->activate != nullptr) data->activate(record, argument);
+  if (data != nullptr && data->on_press != nullptr) data->on_press(record, 0);
 }
 
 // The node of the record in the return tree, raised so that it shows the engine's value again.
 void ShowEngineValue(ITEM_RECORD* record) {
-  RaiseUpdateLevel(FindNodeByItem(record, gReturnTree), kUpdateValue);
+  RaiseUpdateLevel(FindNodeByItem(record, ReturnWindow()), kUpdateValue);
 }
 
 // Runs the driver's callback of an interactive control; false when the driver refused.
@@ -144,13 +143,13 @@ bool ChooseOption(ITEM_RECORD* record, CONTROL_RECORD* control, const int32_t* d
     } else {
       DeleteDriverOption(number);
     }
-    if (gReturnTree != nullptr && gReturnTree->record != kNoRecord) {
-      ShowPage(gReturnTree, static_cast<PAGE_RECORD*>(gReturnTree->record->data));
+    if (ReturnWindow() != nullptr && ReturnWindow()->record != kNoRecord) {
+      ShowPage(ReturnWindow(), static_cast<PAGE_RECORD*>(ReturnWindow()->record->data));
     }
   }
   if (gLanguageChanged != 0) {
     RefreshSharedWindows();
-    ApplyNodeUpdates(gReturnTree);
+    ApplyNodeUpdates(ReturnWindow());
   } else {
     RefreshCurrentPageNode();
   }
@@ -238,7 +237,7 @@ void OnSetupActivate(ITEM_RECORD* record, int32_t* data) {
       return;
     case kControlDate:
     case kControlTime:
-      SetClock(record, control, reinterpret_cast<const EFI_TIME*>(data));
+      SetClock(record, control, PayloadPointer<EFI_TIME>(ReadPayload(PayloadKind::kTime, data)));
       return;
     case kControlOneOf:
       written = ChooseOption(record, control, data);
@@ -289,7 +288,7 @@ void OnSetupActivate(ITEM_RECORD* record, int32_t* data) {
       if (ControlType(control) == kControlString) {
         padded = AllocateZeroedPool<uint8_t>(width);
         if (padded == nullptr) return;
-        const auto* typed = reinterpret_cast<const CHAR16*>(data);
+        const CHAR16* typed = PayloadPointer<CHAR16>(ReadPayload(PayloadKind::kText, data));
         std::memcpy(padded.get(), typed,
                     std::min<UINTN>(WideLength(typed) * sizeof(CHAR16), width));
         data = reinterpret_cast<int32_t*>(padded.get());
@@ -299,7 +298,7 @@ void OnSetupActivate(ITEM_RECORD* record, int32_t* data) {
                 EFI_SUCCESS;
       if (IsInteractive(control)) {
         written = TellDriver(control, record) && written;
-        MarkEditValuesForLayout(FindNodeByItem(record, gReturnTree));
+        MarkEditValuesForLayout(FindNodeByItem(record, ReturnWindow()));
       }
       gInRefresh = 1;
       RefreshCurrentPage();
@@ -315,24 +314,6 @@ void OnSetupActivate(ITEM_RECORD* record, int32_t* data) {
   }
 }
 
-// The wizard's text fields keep at most their limit of the committed text.
-void StoreWizardText(CHAR16* field, const CHAR16* text) {
-  if (field == nullptr || text == nullptr) return;
-  UINTN length = 0;
-  for (; length < kWizardTextCharacters && text[length] != 0; ++length)
-    field[length] = text[length];
-  field[length] = 0;
-}
-
-// An octet larger than its field allows is stored as the limit.
-void StoreWizardOctet(UINTN index, const int32_t* data) {
-  if (data == nullptr) return;
-  uint16_t value = 0;
-  std::memcpy(&value, data, sizeof(value));
-  const uint16_t limit = FixedIpFieldLimit(index);
-  gFixedIpFields[index] = value > limit ? limit : value;
-}
-
 // A selector's choice goes into its window's record and shows before the window hears of it:
 // an option selector reports the option's index, a switch the position it was asked to take.
 void OnSelectorChosen(ITEM_RECORD* record, const int32_t* data) {
@@ -345,12 +326,16 @@ void OnSelectorChosen(ITEM_RECORD* record, const int32_t* data) {
       std::memcpy(&selector->state, data, sizeof(selector->state));
     }
   }
-  RefreshNodeValues(gCurrentTree);
-  ApplyNodeUpdates(gCurrentTree);
+  RefreshNodeValues(ShownWindow());
+  ApplyNodeUpdates(ShownWindow());
   if (selector->callback != nullptr) selector->callback(record, nullptr);
 }
 
 void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
+  if (const WINDOW_CODES* owner = FindWindowCodes(record->code)) {
+    owner->window()->OnChoose(*record, ReadPayload(owner->payload, data));
+    return;
+  }
   switch (record->code) {
     case kCodeThirdCallback:
     case kCodePageTitleLink:
@@ -363,66 +348,41 @@ void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
     case kCodeQxItem:
     case kCodeFanGraph:
     case kCodeBootOptionName:
-      CallThird(record, 0);
+      CallOnEvent(record, 0);
       return;
     case kCodeWindowList:
     case kCodeDriveList:
     case kCodeQuickPick:
-      CallSecond(record, data != nullptr ? *data : 0);
+      CallOnLine(record, data != nullptr ? *data : 0);
       return;
     case kCodeFanButton:
-      CallThird(record, data != nullptr ? *data : kFanButtonActivated);
+      CallOnEvent(record, data != nullptr ? *data : kFanButtonActivated);
       return;
-    case kCodeBootPriority:
+    case kCodeBootPriority: {
       // The QX page's list and the boot popup's each keep their own order.
+      const uint16_t* order = PayloadPointer<uint16_t>(ReadPayload(PayloadKind::kOrder, data));
       if (IsBootOrderPopupList(record)) {
-        OnBootOrderPopupReordered(reinterpret_cast<const uint16_t*>(data));
+        OnBootOrderPopupReordered(order);
       } else {
-        OnBootPriorityReordered(reinterpret_cast<const uint16_t*>(data));
-        CallThird(record, 0);
+        OnBootPriorityReordered(order);
+        CallOnEvent(record, 0);
       }
       return;
-    case kCodeFrontPageOrder:
-      OnFrontPageReordered(reinterpret_cast<const uint16_t*>(data));
-      CallActivate(record, 0);
-      return;
+    }
     case kCodeBbsEntry:
       BootBbsPopupEntry(record);
-      CallActivate(record, 0);
+      CallOnPress(record);
       return;
     case kCodeHoverButton:
-      CallThird(record, 2);
-      return;
-    case kCodeWindowText:
-      // The edit box window's field: its text is the caller's answer, then the window closes.
-      CommitEditBoxText(reinterpret_cast<const CHAR16*>(data));
-      CallThird(record, 0);
+      CallOnEvent(record, kButtonPressed);
       return;
     case kCodeQxSelector:
     case kCodeZFanSelector:
     case kCodeQxSelector2:
       OnSelectorChosen(record, data);
       return;
-    case kCodeWizardText1:
-    case kCodeWizardText2:
-      StoreWizardText(record->code == kCodeWizardText1 ? gAccountText : gPasswordText,
-                      reinterpret_cast<const CHAR16*>(data));
-      CallThird(record, 0);
-      return;
     default:
-      if (record->code >= kCodeWizardAddressFirst &&
-          record->code < kCodeWizardAddressFirst + kFixedIpFieldCount) {
-        StoreWizardOctet(record->code - kCodeWizardAddressFirst, data);
-        return;
-      }
-      if (record->code >= kCodeDateYear && record->code <= kCodeDateYear + 5) {
-        if (data != nullptr) {
-          StoreDateTimeField(&gDateTimeDialogTime, record->code, static_cast<uint16_t>(*data));
-        }
-        CallThird(record, 0);
-        return;
-      }
-      CallActivate(record, 0);
+      CallOnPress(record);
       return;
   }
 }
@@ -433,56 +393,38 @@ void OnEscape(ITEM_RECORD* record) {
     const uint16_t type = ControlType(static_cast<CONTROL_RECORD*>(record->data));
     if (type == kControlDate || type == kControlTime) RefreshCurrentPage();
   }
+  if (IWindow* window = WindowOfTree(ShownWindow());
+      window != nullptr && window->OnEscape(*record)) {
+    return;
+  }
   switch (record->code) {
-    case kCodePageArea: {
-      PAGE_RECORD* page = nullptr;
-      if (GetPageRecord(gCurrentPageIndex, &page) != EFI_SUCCESS) return;
-      if (page->parent_page == 0) ShowReturnTree();
-      gLeftByEscape = 1;
-      if (gPathLimit.active && gPathLimit.limit == 1) {
-        if (PAGE_RECORD* favourites = FindPageRecord(kFormFavourites)) {
-          GoToPage(favourites->page_id);
-        }
-      } else if (page->parent_page > 1 && page->parent_page != gTabGroupKey) {
-        GoToPage(page->parent_page);
-      } else {
-        AskConfirm(exit_questions::kExitWithoutSaving, kActionExitWithoutSaving);
-      }
-      return;
-    }
     case kCodeZFanRoot:
     case kCodeQuickPicksRoot:
     case kCodePasswordRoot:
       // Esc is the dialog's Cancel, which wipes what was typed.
-      if (gModalDialogOpen == 0) {
+      if (!ModalWindowOpen()) {
         OnPasswordCancel(record, 0);
         return;
       }
       [[fallthrough]];
     case kCodeWindowList:
     case kCodeWindowRoot:
-      if (gModalDialogOpen != 0) {
+      if (ModalWindowOpen()) {
         CApplication::GetInstance()->EndModal();
       } else {
         ShowReturnTree();
       }
       return;
     case kCodeDriveList:
-      CallSecond(record, -2);
-      return;
-    case kCodeSaveOnEscape15:
-      AskConfirm(exit_questions::kSaveAndExit, kActionWriteBootOrder);
-      return;
-    case kCodeSaveOnEscape24:
-      AskConfirm(exit_questions::kSaveAndExit, kActionShowFrontPage);
+      CallOnLine(record, kListLeft);
       return;
     case kCodeFlashRoot:
     case kCodeZadedizRoot:
     case kCodeUsbVolumeRoot:
-      CallThird(record, 0);
+      CallOnEvent(record, 0);
       return;
     default:
-      if (gCurrentTree == gListPopupTree && gListPopupTree != nullptr) {
+      if (ShownWindow() == gListPopupTree && gListPopupTree != nullptr) {
         ChooseListPopupLine(-1, true);
         ShowReturnTree();
       }
@@ -495,28 +437,7 @@ void OnTimerTick(ITEM_RECORD* record, const int32_t* data) {
     if (*data == kTimedRefreshOn) gRefreshTimedControls = 1;
     if (*data == kTimedRefreshOff) gRefreshTimedControls = 0;
   }
-  if (gCurrentTree == gDateTimeDialogTree && gDateTimeDialogTree != nullptr) {
-    // The dialog's root follows the clock with the tick.
-    CallThird(record, 0);
-    return;
-  }
-  if (gCurrentTree == gQxPageRoot && gQxPageRoot != nullptr) {
-    // The page's root hears the window tick.
-    if (record->code == kCodeQxRoot || record->code == kCodeTimedPanel) RefreshQxLiveValues();
-    return;
-  }
-  if (gCurrentTree != gMainPagesRoot || gMainPagesRoot == nullptr) return;
-  if (record->code == kCodePageArea) {
-    // The window timer reaches the frame's root only: the monitor panel beside the pages
-    // takes its tick from there.
-    RefreshHardwareMonitor();
-    if (gReturnTree == nullptr || gRefreshTimedControls == 0) return;
-    bool changed = false;
-    RefreshTimedControls(gCurrentPageNode, &changed);
-    if (changed) ApplyNodeUpdates(gReturnTree);
-  } else if (record->code == kCodeTimedPanel) {
-    RefreshHardwareMonitor();
-  }
+  if (IWindow* window = WindowOfTree(ShownWindow())) window->OnTick(*record);
 }
 
 void OnKey(ITEM_RECORD* record, int32_t* data) {
@@ -535,8 +456,8 @@ void OnKey(ITEM_RECORD* record, int32_t* data) {
   } else if (record != kNoRecord && record != nullptr &&
              (record->code == kCodeQuickPicksRoot || record->code == kCodeFlashRoot ||
               record->code == kCodeZadedizRoot)) {
-    CallThird(record, 0);
-  } else if (gModalDialogOpen == 0 && key.scan_code != kScanF12) {
+    CallOnEvent(record, 0);
+  } else if (!ModalWindowOpen() && key.scan_code != kScanF12) {
     DispatchHotKey(key);
   }
   if (key.scan_code == kScanF12) DispatchHotKey(key);
@@ -558,7 +479,7 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
           record->help_callback != nullptr) {
         record->help_callback(record, extra != nullptr ? static_cast<UINTN>(*extra) : 0);
       } else if (record->code == kCodeQuickPick) {
-        CallSecond(record, extra != nullptr ? *extra : 0);
+        CallOnLine(record, extra != nullptr ? *extra : 0);
       }
       return;
     case kEventActivated:
@@ -577,13 +498,13 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
       return;
     case kEventFocusTaken:
     case kEventFocusLost:
-      if (!none && record->code == kCodeFanButton) CallThird(record, extra ? *extra : 0);
+      if (!none && record->code == kCodeFanButton) CallOnEvent(record, extra ? *extra : 0);
       return;
     case kEventPointerEntered:
     case kEventPointerLeft:
       if (none) return;
       if (record->code == kCodeHoverButton) {
-        CallThird(record, event->code == kEventPointerEntered ? 0 : 1);
+        CallOnEvent(record, event->code == kEventPointerEntered ? kPointerEntered : kPointerLeft);
       } else if (record->code == kCodeQxSelector2) {
         // The switch's own report of the pointer: kPointerEntered or kPointerLeft.
         const WINDOW_SELECTOR_DATA* selector = SelectorData(record);
@@ -597,22 +518,22 @@ void HandleItemEvent(uint64_t context, WIDGET_EVENT* event, int32_t* extra) {
       if (extra == nullptr) return;
       uint64_t context = 0;
       std::memcpy(&context, extra, sizeof(context));
-      gReturnFocus = reinterpret_cast<ITEM_RECORD*>(context);
+      RememberReturnFocus(reinterpret_cast<ITEM_RECORD*>(context));
       return;
     }
     case kEventEditing:
       if (!none && record->code >= kCodeDateYear && record->code <= kCodeDateYear + 5) {
         // The box began an edit: any argument but 0 tells the dialog so.
         int32_t edit_began = kEventEditing;
-        CallThird(record, reinterpret_cast<INTN>(extra != nullptr ? extra : &edit_began));
+        CallOnEvent(record, reinterpret_cast<INTN>(extra != nullptr ? extra : &edit_began));
       }
       return;
     case kEventStep:
-      if (!none && record->kind == kItemWindow) CallThird(record, extra != nullptr ? *extra : 0);
+      if (!none && record->kind == kItemWindow) CallOnEvent(record, extra != nullptr ? *extra : 0);
       return;
     case kEventLabelClicked: {
       if (none || record->kind != kItemSetup) return;
-      ITEM_NODE* node = FindNodeByItem(record, gReturnTree);
+      ITEM_NODE* node = FindNodeByItem(record, ReturnWindow());
       if (node == nullptr || node->parent == nullptr || node->parent->record == kNoRecord ||
           node->parent->record->code != kCodeControlGroup) {
         return;
@@ -645,9 +566,9 @@ bool AskToSaveBeforeBoot() {
 
 // The pages come back after a boot that returned: the values may have changed meanwhile.
 void ShowPagesAfterBoot() {
-  if (gReturnTree == nullptr) return;
-  RefreshNodeValues(gReturnTree);
-  ApplyNodeUpdates(gReturnTree);
+  if (ReturnWindow() == nullptr) return;
+  RefreshNodeValues(ReturnWindow());
+  ApplyNodeUpdates(ReturnWindow());
   ShowReturnTree();
 }
 
@@ -737,9 +658,8 @@ bool ActivateDynamicSubmenu(CONTROL_RECORD* control, ITEM_RECORD* record) {
 
 void ShowPage(ITEM_NODE* page_node, PAGE_RECORD* page) {
   if (page_node == nullptr || page_node->record == kNoRecord) return;
-  gReturnTree = page_node;
   gCurrentPageIndex = page_node->record->page_number;
-  gReturnFocus = page_node->record;
+  SetReturnWindow(page_node, page_node->record);
   RefreshPageControls(page_node->first_child, 0);
   RebuildPageOnVisibility(page_node, page);
   ITEM_RECORD* focus = page_node->record;

@@ -1,5 +1,7 @@
 // What the front end does when a widget reports an event: every widget that the front end binds
-// reports to HandleItemEvent with its item record as the context.
+// reports to HandleItemEvent with its item record as the context. A choice on an item that a
+// window owns, Esc and the window tick are handed to the window (window_owners.h); the setup
+// controls and the shared kinds of item are served here.
 #pragma once
 
 #include "frontend/item_tree.h"

@@ -159,10 +159,10 @@ ITEM_NODE* BuildWindowTree(const WINDOW_TABLE& table, const WINDOW_BUILD_RULES& 
     const WINDOW_CONTROL_ROW& row = table.rows[i];
     WINDOW_ITEM_DATA& data = item_data[i];
     data.token = row.token;
-    if (rules.callback_is_third) {
-      data.third = row.callback;
+    if (rules.callback_hears_events) {
+      data.on_event = row.callback;
     } else {
-      data.activate = row.callback;
+      data.on_press = row.callback;
     }
     ITEM_RECORD& record = records[i];
     record.kind = kItemWindow;

@@ -135,13 +135,16 @@ struct ITEM_RECORD;
 using ItemCallback = EFI_STATUS (*)(ITEM_RECORD* record, INTN argument);
 using HelpCallback = void (*)(ITEM_RECORD* record, UINTN flag);
 
-// The data of a window item: its text and up to three callbacks. Plain windows use the first two
-// fields; lists and edit fields also the second and third callbacks.
+// The data of a window item: its text and up to three callbacks. `on_press` hears that a plain
+// item was pressed. `on_line` hears a list's chosen line, with its index (kListLeft of the window
+// lists when the list is left with Esc). `on_event` is the row's callback of the windows whose rows
+// hear every event of their item, told by its argument what happened (pressed, focus, pointer, a
+// key, Esc).
 struct WINDOW_ITEM_DATA {
   uint16_t token;
-  ItemCallback activate;
-  ItemCallback second;
-  ItemCallback third;
+  ItemCallback on_press;
+  ItemCallback on_line;
+  ItemCallback on_event;
 };
 
 // A selector's callback: `pointer` is the pointer's hover report (kPointerEntered or kPointerLeft
@@ -253,8 +256,9 @@ EFI_STATUS RemoveWindowRow(WINDOW_CONTROL_ROW* rows, uint64_t* count, const uint
 struct WINDOW_BUILD_RULES {
   // The code of the root row (kCodeWindowRoot in most windows).
   uint32_t root_code;
-  // Store the row's callback as the third callback rather than as the activate callback.
-  bool callback_is_third;
+  // Store the row's callback as `on_event`, which hears every event of the item, rather than as
+  // `on_press`.
+  bool callback_hears_events;
   // The item code of a non-root row; null gives kCodeTokenText to rows with a token, else 0.
   uint32_t (*code_for_row)(const WINDOW_CONTROL_ROW& row);
 };

@@ -13,6 +13,7 @@
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
 #include "frontend/string_tokens.h"
+#include "frontend/window_stack.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
@@ -154,10 +155,10 @@ void RunListPopup(uint16_t title_token, uint16_t text_token) {
     AskConfirm(exit_questions::kNoValidFile, kActionNoFile);
     return;
   }
-  gModalDialogOpen = 1;
+  SetModalWindowOpen(true);
   BuildFileSystemPopup();
   if (gListPopupTree == nullptr) {
-    gModalDialogOpen = 0;
+    SetModalWindowOpen(false);
     return;
   }
   if (gHasSavedItem) CopyItemIntoListPopup(gListPopupTree, &gSavedItem);
@@ -167,8 +168,8 @@ void RunListPopup(uint16_t title_token, uint16_t text_token) {
   CApplication* application = CApplication::GetInstance();
   application->CancelPointerGestures();
   application->RunModal();
-  gModalDialogOpen = 0;
-  if (gCurrentTree == gListPopupTree) ShowReturnTree();
+  SetModalWindowOpen(false);
+  if (ShownWindow() == gListPopupTree) ShowReturnTree();
 }
 
 }  // namespace
@@ -179,10 +180,10 @@ void BuildFileSystemPopup() {
   gListPopupTree = BuildWindowTree(table, {kCodeListPopupRoot, false, ListPopupRowCode});
   if (ITEM_NODE* list = FindNodeByOwnId(gListPopupTree, kListPopupListId)) {
     list->control_data_kind = kControlDataOptionList;
-    // The list reports a chosen line to its second callback.
+    // The list reports a chosen line to its `on_line` callback.
     if (WINDOW_ITEM_DATA* data = WindowItemData(list->record)) {
-      data->second = data->activate;
-      data->activate = nullptr;
+      data->on_line = data->on_press;
+      data->on_press = nullptr;
     }
   }
 }
@@ -227,7 +228,7 @@ void CopyItemIntoListPopup(ITEM_NODE* tree, const ITEM_RECORD* record) {
 }
 
 void ChooseListPopupLine(int32_t index, bool end_modal) {
-  if (gModalDialogOpen == 0) return;
+  if (!ModalWindowOpen()) return;
   gChosenLine = index;
   gLineChosen = true;
   if (end_modal) CApplication::GetInstance()->EndModal();
@@ -259,7 +260,7 @@ namespace {
 // Ok and Cancel choose nothing: only a line does.
 void CloseWithoutChoice() {
   gHasSavedItem = false;
-  if (gModalDialogOpen != 0) {
+  if (ModalWindowOpen()) {
     gLineChosen = false;
     CApplication::GetInstance()->EndModal();
   }
@@ -270,13 +271,13 @@ void CloseWithoutChoice() {
 EFI_STATUS OnListPopupOk(ITEM_RECORD* record, INTN) {
   if (record == kNoRecord) return EFI_SUCCESS;
   CloseWithoutChoice();
-  ShowNodeTree(gReturnTree, nullptr);
+  ShowNodeTree(ReturnWindow(), nullptr);
   return EFI_SUCCESS;
 }
 
 EFI_STATUS OnListPopupCancel(ITEM_RECORD* record, INTN) {
   if (record == kNoRecord) return EFI_SUCCESS;
   CloseWithoutChoice();
-  ShowNodeTree(gReturnTree, gReturnTree == gMainPagesRoot ? gReturnFocus : nullptr);
+  ShowNodeTree(ReturnWindow(), ReturnWindow() == gMainPagesRoot ? ReturnFocus() : nullptr);
   return EFI_SUCCESS;
 }

@@ -6,9 +6,9 @@
 #include "frontend/confirm_dialog.h"
 #include "frontend/front_end_state.h"
 #include "frontend/node_widgets.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 
-uint8_t gModalDialogOpen = 0;
 uint32_t gMessageBoxResult = kAnswerNo;
 
 namespace {
@@ -64,7 +64,7 @@ struct SHOWN_QUESTION {
   uint16_t cancel;
   uint32_t action;
   bool ok_alone;
-  uint8_t modal;
+  bool modal;
   uint32_t result;
 };
 
@@ -73,7 +73,7 @@ SHOWN_QUESTION TakeShownQuestion() {
   return {TokenOf(kConfirmTitleId), TokenOf(kConfirmQuestionId),
           TokenOf(kConfirmOkId),    TokenOf(kConfirmCancelId),
           ConfirmDialogAction(),    ok != nullptr && ok->next == nullptr,
-          gModalDialogOpen,         gMessageBoxResult};
+          ModalWindowOpen(),        gMessageBoxResult};
 }
 
 void GiveBackQuestion(const SHOWN_QUESTION& question) {
@@ -84,7 +84,7 @@ void GiveBackQuestion(const SHOWN_QUESTION& question) {
   FillConfirmDialog(record, question.action);
   SetLabel(kConfirmOkId, question.ok);
   SetLabel(kConfirmCancelId, question.cancel);
-  gModalDialogOpen = question.modal;
+  SetModalWindowOpen(question.modal);
   gMessageBoxResult = question.result;
   ShowNodeTree(gConfirmDialog, nullptr);
 }
@@ -98,9 +98,9 @@ uint32_t ShowMessageBox(MESSAGE_RECORD record, uint8_t type) {
   CApplication* application = CApplication::GetInstance();
   application->CancelPointerGestures();
   application->ClearFocusLists();
-  const bool over_question = gConfirmDialog != nullptr && gCurrentTree == gConfirmDialog;
+  const bool over_question = gConfirmDialog != nullptr && ShownWindow() == gConfirmDialog;
   const SHOWN_QUESTION below = over_question ? TakeShownQuestion() : SHOWN_QUESTION{};
-  gModalDialogOpen = 1;
+  SetModalWindowOpen(true);
   gMessageBoxResult = kAnswerNo;
   switch (type) {
     case kMessageBoxOk:
@@ -119,9 +119,9 @@ uint32_t ShowMessageBox(MESSAGE_RECORD record, uint8_t type) {
   }
   ShowNodeTree(gConfirmDialog, nullptr);
   // The press that opened the box must not act on it.
-  if (gModalDialogOpen != 0) application->CancelPointerGestures();
+  if (ModalWindowOpen()) application->CancelPointerGestures();
   application->RunModal();
-  gModalDialogOpen = 0;
+  SetModalWindowOpen(false);
   const uint32_t answer = gMessageBoxResult;
   if (over_question) {
     if (type == kMessageBoxOk) RestoreBothButtons();

@@ -39,9 +39,6 @@ enum MessageBoxAnswer : uint32_t {
   kAnswerNo = 1,
 };
 
-// Set while one of the front end's modal boxes runs its loop: a button then ends the loop
-// instead of switching windows.
-extern uint8_t gModalDialogOpen;
 // kAnswerNo while a box is open; the button that closes it writes the answer.
 extern uint32_t gMessageBoxResult;
 

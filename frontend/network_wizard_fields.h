@@ -1,10 +1,11 @@
 // What the network connection wizard's edit boxes hold: the PPPoE account and password as typed,
-// and the four fixed addresses, one octet a field. The item events store what a box commits, the
-// node refresh shows it back, and the online update reads it when it connects.
+// and the four fixed addresses, one octet a field. Their window stores what a box commits and shows
+// it back, and the online update reads it when it connects.
 #pragma once
 
 #include <cstdint>
 
+#include "frontend/window.h"
 #include "uefi/base.h"
 
 // The account and password buffers: 255 characters and the terminator each; the online update
@@ -24,3 +25,6 @@ inline constexpr uint16_t kOctetLimit = 255;
 constexpr uint16_t FixedIpFieldLimit(UINTN index) {
   return (index == 0 || index == 8 || index == 12) ? kFirstOctetLimit : kOctetLimit;
 }
+
+// The wizard's boxes as a window: a committed text or octet is kept, and the boxes show it.
+IWindow* WizardFieldsWindow();

@@ -29,6 +29,8 @@
 #include "frontend/string_tokens.h"
 #include "frontend/tools/board_info.h"
 #include "frontend/window_list.h"
+#include "frontend/window_owners.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
@@ -113,6 +115,8 @@ void* TextValue(CHAR16* text, uint32_t* size) {
   return text;
 }
 
+}  // namespace
+
 void* CopyText(const CHAR16* text, uint32_t* size) {
   if (text == nullptr) return nullptr;
   const UINTN bytes = (std::char_traits<char16_t>::length(text) + 1) * sizeof(CHAR16);
@@ -130,6 +134,8 @@ void* NumberValue(uint64_t number, UINTN width, uint32_t* size) {
   *size = static_cast<uint32_t>(width);
   return buffer;
 }
+
+namespace {
 
 void* OwnString(uint16_t token, uint32_t* size) {
   return TextValue(GetHiiString(gEngineHiiHandle, token, nullptr), size);
@@ -408,6 +414,8 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
     return OwnString(second != 0 ? second : first, size);
   }
   const uint32_t code = record->code;
+  if (const WINDOW_CODES* owner = FindWindowCodes(code))
+    return owner->window()->TextOf(*record, size);
   if (IsTokenTextCode(code)) {
     const WINDOW_ITEM_DATA* data = WindowItemData(record);
     return data != nullptr ? OwnString(data->token, size) : nullptr;
@@ -442,8 +450,6 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
                                     page->title_token, nullptr),
                        size);
     }
-    case kCodeFrontPageOrder:
-      return FrontPageOrderValue(size);
     case kCodeQuickPick: {
       // The control's own words, from its own package, without colour escapes.
       const WINDOW_ITEM_DATA* data = WindowItemData(record);
@@ -455,9 +461,8 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
       FreePoolBuffer(text);
       return TextValue(plain, size);
     }
-    case kCodeWindowText:
     case kCodeSharedProgressText:
-      // Their windows fill these items themselves.
+      // Its windows fill this item themselves.
       return nullptr;
     case kCodeQxSelector: {
       const WINDOW_SELECTOR_DATA* selector = SelectorData(record);
@@ -468,17 +473,7 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
       const WINDOW_SELECTOR_DATA* selector = SelectorData(record);
       return selector != nullptr ? NumberValue(selector->state, sizeof(uint8_t), size) : nullptr;
     }
-    case kCodeWizardText1:
-      return gAccountText != nullptr ? CopyText(gAccountText, size) : nullptr;
-    case kCodeWizardText2:
-      return gPasswordText != nullptr ? CopyText(gPasswordText, size) : nullptr;
     default:
-      if (code >= kCodeDateYear && code <= kCodeDateYear + 5) {
-        return NumberValue(DateTimeFieldValue(gDateTimeDialogTime, code), sizeof(uint16_t), size);
-      }
-      if (code >= kCodeWizardAddressFirst && code < kCodeWizardAddressFirst + kFixedIpFieldCount) {
-        return NumberValue(gFixedIpFields[code - kCodeWizardAddressFirst], sizeof(uint16_t), size);
-      }
       return OwnString(static_cast<uint16_t>(code & 0xFFFF), size);
   }
 }
@@ -817,10 +812,10 @@ void RefreshCurrentPage() {
   if (gLanguageChanged != 0) {
     RefreshSharedWindows();
     gLanguageChanged = 0;
-  } else if (gReturnTree != nullptr && gReturnTree == gMainPagesRoot) {
+  } else if (ReturnWindow() != nullptr && ReturnWindow() == gMainPagesRoot) {
     RefreshPageControls(gCurrentPageNode, 0);
-  } else if (gReturnTree != nullptr) {
-    RefreshPageControls(gReturnTree->first_child, 0);
+  } else if (ReturnWindow() != nullptr) {
+    RefreshPageControls(ReturnWindow()->first_child, 0);
   }
-  ApplyNodeUpdates(gReturnTree);
+  ApplyNodeUpdates(ReturnWindow());
 }

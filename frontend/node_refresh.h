@@ -1,6 +1,6 @@
 // Bringing an item tree's widgets up to date: code raises the update levels of the nodes it
-// changed, ApplyNodeUpdates runs what each level asks for. ComputeNodeText is the one place where
-// an item code becomes a text or a value.
+// changed, ApplyNodeUpdates runs what each level asks for. ComputeNodeText is where an item code
+// becomes a text or a value, or is handed to the window that owns it.
 #pragma once
 
 #include <memory>
@@ -28,6 +28,10 @@ bool IsCheckOnlyControl(const CONTROL_RECORD* control);
 // A new text or value buffer (pool memory, the caller's) and its size; null when there is
 // nothing to show.
 void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size);
+// A pool copy of `text` and its size with the terminator, for a computed text.
+void* CopyText(const CHAR16* text, uint32_t* size);
+// A pool buffer of `width` bytes holding `number`, for a computed value.
+void* NumberValue(uint64_t number, UINTN width, uint32_t* size);
 // The control data (ranges, length limits, option texts) that the node's editing widget needs;
 // null when its kind has none to build here.
 std::unique_ptr<CControlData> BuildNumericItem(ITEM_NODE* node);

@@ -6,6 +6,7 @@
 #include "frontend/item_events.h"
 #include "frontend/node_refresh.h"
 #include "frontend/time_control.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/focus_manager.h"
 #include "gui/framework/pointer_dispatcher.h"
@@ -39,9 +40,6 @@
 #include "gui/widgets/tree_node_container.h"
 #include "gui/widgets/vertical_list_container.h"
 
-ITEM_NODE* gCurrentTree = nullptr;
-ITEM_NODE* gReturnTree = nullptr;
-ITEM_RECORD* gReturnFocus = nullptr;
 ITEM_RECORD* gLastShownRecord = nullptr;
 uint8_t gTreeSwitched = 0;
 uint8_t gCursorHiddenByWindow = 0;
@@ -100,7 +98,7 @@ void KeepWindowTimerOn(ITEM_NODE* root) {
     gWindowTimerSet = 1;
     return;
   }
-  if (root != gCurrentTree && gWindowTimerIndex >= 0) {
+  if (root != ShownWindow() && gWindowTimerIndex >= 0) {
     VIEW_TIMER_ENTRY& entry = timers->GetViewTimer(gWindowTimerIndex);
     entry.target = view;
     // An entry whose view died stopped; a new target starts it again.
@@ -309,9 +307,9 @@ void ShowNodeTree(ITEM_NODE* root, ITEM_RECORD* focus) {
   if (shown_before && gTreeSwitched != 0 && view != nullptr) view->Invalidate();
   ChooseCursorFor(root);
   redraw->SetKeyView(view);
-  gCurrentTree = root;
+  NoteShownWindow(root);
   gTreeSwitched = 0;
   gLastShownRecord = root->record;
 }
 
-void ShowReturnTree() { ShowNodeTree(gReturnTree, gReturnFocus); }
+void ShowReturnTree() { ShowNodeTree(ReturnWindow(), ReturnFocus()); }

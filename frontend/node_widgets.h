@@ -7,10 +7,6 @@
 
 class CView;
 
-// The tree shown last, and the tree that popups and dialogs go back to with its focus item.
-extern ITEM_NODE* gCurrentTree;
-extern ITEM_NODE* gReturnTree;
-extern ITEM_RECORD* gReturnFocus;
 extern ITEM_RECORD* gLastShownRecord;
 // Set while ShowNodeTree changes to another tree.
 extern uint8_t gTreeSwitched;
@@ -30,7 +26,7 @@ void BindOrRefreshNodeTree(ITEM_NODE* root, int mode);
 void DestroyNodeWidgets(ITEM_NODE* root);
 // Makes the tree the shown window, with the focus on `focus` when it lies in the tree.
 void ShowNodeTree(ITEM_NODE* root, ITEM_RECORD* focus);
-// Shows gReturnTree with gReturnFocus.
+// Shows the top of the window stack with its focus item.
 void ShowReturnTree();
 // The view of a node's widget (the widget's own view, or the plain view of type 1007), or null.
 CView* NodeView(const ITEM_NODE* node);

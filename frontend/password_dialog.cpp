@@ -18,6 +18,7 @@
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/string_tokens.h"
+#include "frontend/window_stack.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/widget.h"
@@ -426,8 +427,8 @@ EFI_STATUS OnPasswordOk(ITEM_RECORD* record, INTN) {
   ClearPasswordFields(gPasswordDialogTree);
   switch (result) {
     case kPasswordAccepted:
-      if (gReturnTree != nullptr && gReturnTree->first_child != nullptr) {
-        RefreshNodeValues(gReturnTree->first_child);
+      if (ReturnWindow() != nullptr && ReturnWindow()->first_child != nullptr) {
+        RefreshNodeValues(ReturnWindow()->first_child);
       }
       ShowReturnTree();
       break;

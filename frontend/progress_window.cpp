@@ -12,6 +12,7 @@
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
 #include "frontend/string_tokens.h"
+#include "frontend/window_stack.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
 #include "gui/framework/redraw_manager.h"
@@ -167,7 +168,7 @@ EFI_STATUS ShowProgressWindow(UINTN action, const CHAR16* title, const CHAR16* t
       return EFI_SUCCESS;
     case kProgressClose:
       SetCursorShown(true);
-      gModalDialogOpen = 0;
+      SetModalWindowOpen(false);
       ShowReturnTree();
       return EFI_SUCCESS;
     default:

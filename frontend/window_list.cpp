@@ -37,9 +37,9 @@ bool MakeWindowList(ITEM_NODE* list) {
   WINDOW_ITEM_DATA* data = WindowItemData(list->record);
   if (data == nullptr) return false;
   // The row's callback fills the list.
-  if (data->activate != nullptr) {
-    data->second = data->activate;
-    data->activate = nullptr;
+  if (data->on_press != nullptr) {
+    data->on_line = data->on_press;
+    data->on_press = nullptr;
   }
   list->callback_flag = 1;
   if (FindRows(list->record) == nullptr) gListRows.push_back({list->record, {}});
@@ -59,7 +59,7 @@ std::unique_ptr<COptionList> BuildWindowListData(ITEM_RECORD* record) {
   LIST_ROWS* entry = FindRows(record);
   if (entry == nullptr) return nullptr;
   WINDOW_ITEM_DATA* data = WindowItemData(record);
-  if (data != nullptr && data->second != nullptr) data->second(record, kFillListRows);
+  if (data != nullptr && data->on_line != nullptr) data->on_line(record, kFillListRows);
   entry = FindRows(record);  // the fill may have rebuilt the table
   if (entry == nullptr) return nullptr;
   auto options = std::make_unique<COptionList>();

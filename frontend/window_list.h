@@ -11,7 +11,7 @@
 
 class COptionList;
 
-// The second callback of a list item is called with this to fill the rows.
+// The `on_line` callback of a list item is called with this to fill the rows.
 inline constexpr INTN kFillListRows = -1;
 // ... and a drive list's with this when the user leaves it.
 inline constexpr INTN kListLeft = -2;

@@ -2,6 +2,7 @@
 
 #include "frontend/node_widgets.h"
 #include "frontend/window_list.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 
 bool TreeHoldsRecord(ITEM_NODE* root, const ITEM_RECORD* record) {
@@ -14,11 +15,9 @@ void DiscardWindowTree(ITEM_NODE** tree) {
   *tree = nullptr;
   // The focus lists hold the shown tree's widgets beyond their destruction; clearing them later
   // would report a focus change to records freed here.
-  if (gCurrentTree == root) CApplication::GetInstance()->ClearFocusLists();
+  if (ShownWindow() == root) CApplication::GetInstance()->ClearFocusLists();
   DestroyNodeWidgets(root);
-  if (gCurrentTree == root) gCurrentTree = nullptr;
-  if (gReturnTree == root) gReturnTree = nullptr;
-  if (TreeHoldsRecord(root, gReturnFocus)) gReturnFocus = nullptr;
+  ForgetWindow(root);
   if (gLastShownRecord == root->record) gLastShownRecord = nullptr;
   FreeWindowLists(root);
   FreeWindowTree(root);

@@ -11,6 +11,7 @@
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/string_tokens.h"
+#include "frontend/window_stack.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
@@ -514,7 +515,7 @@ EFI_STATUS BackToConnectionType(ITEM_RECORD*, INTN) {
 
 EFI_STATUS CloseNetworkWizard(ITEM_RECORD*, INTN) {
   gWizardPage = kWizardTypePage;
-  ShowNodeTree(gReturnTree, nullptr);
+  ShowNodeTree(ReturnWindow(), nullptr);
   return EFI_SUCCESS;
 }
 

@@ -16,6 +16,7 @@
 #include "frontend/node_widgets.h"
 #include "frontend/progress_window.h"
 #include "frontend/string_tokens.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "netupdate/clients/net_debug.h"
 #include "netupdate/clients/pppoe_client.h"
@@ -390,7 +391,7 @@ void SetInternetButton(uint16_t source_token) {
   CHAR16* text = GetHiiString(gEngineHiiHandle, source_token, nullptr);
   FormatHiiString(gEngineHiiHandle, kStrFlashInternetButton, u"%s", text != nullptr ? text : u"");
   FreePoolBuffer(text);
-  ITEM_NODE* button = FindNodeByOwnId(gReturnTree, kInternetButtonOwnId);
+  ITEM_NODE* button = FindNodeByOwnId(ReturnWindow(), kInternetButtonOwnId);
   if (button == nullptr) return;
   RaiseUpdateLevel(button, kUpdateValue);
   ApplyNodeUpdates(button);
@@ -450,7 +451,7 @@ bool ConfirmFlash(const FLASH_IMAGE_INFO& info) {
 }
 
 void Flash(ByteSpan capsule) {
-  ShowNodeTree(gReturnTree, nullptr);
+  ShowNodeTree(ReturnWindow(), nullptr);
   PumpOnePass();
   CHAR16 error[kFlashErrorCharacters] = {};
   if (gOnlineFlashSteps.flash_image(capsule, error, std::size(error)) == EFI_SUCCESS) {
@@ -537,7 +538,8 @@ EFI_STATUS StartInternetUpdate(ITEM_RECORD*, INTN) {
   }
   if (gAccountText == nullptr || gPasswordText == nullptr) return EFI_OUT_OF_RESOURCES;
   // The flash window is the wizard's return.
-  if (gCurrentTree != nullptr && gCurrentTree != gNetworkWizardRoot) gReturnTree = gCurrentTree;
+  ITEM_NODE* const shown = ShownWindow();
+  if (shown != nullptr && shown != gNetworkWizardRoot) SetReturnWindow(shown, ReturnFocus());
   BuildNetworkWizard();
   if (gNetworkWizardRoot == nullptr) return EFI_OUT_OF_RESOURCES;
   ShowWizardOn(kWizardTypePage, kWizardDhcpButton);
@@ -736,7 +738,7 @@ EFI_STATUS DownloadCheckAndFlash() {
   if (!IsPlainCapsuleName(gStg2BackupFileNames1[0].file_name)) {
     FreeDownload(download->session);
     ShowMessageTokens(kStrFlashErrorTitle, kStrFlashNotUefiBios, kMessageBoxOk, nullptr);
-    ShowNodeTree(gReturnTree, nullptr);
+    ShowNodeTree(ReturnWindow(), nullptr);
     return EFI_SECURITY_VIOLATION;
   }
   const ByteSpan capsule(static_cast<const uint8_t*>(image), size);
@@ -750,7 +752,7 @@ EFI_STATUS DownloadCheckAndFlash() {
   }
   // Whatever ended the step, the image and the archive are not kept.
   FreeDownload(download->session);
-  ShowNodeTree(gReturnTree, nullptr);
+  ShowNodeTree(ReturnWindow(), nullptr);
   return EFI_SUCCESS;
 }
 

@@ -14,6 +14,7 @@
 
 #include "frontend/node_widgets.h"
 #include "frontend/pages/qx_page.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/font_table.h"
 #include "gui/framework/loop_phase_handler.h"
@@ -116,7 +117,7 @@ class QxPageRun final : public BoardScenario {
     firmware().protocols().InstallPlatformProtocol(nullptr, kImageProviderProtocolGuid,
                                                    provider_->Protocol());
     RunSetup({[&] {
-      if (gCurrentTree == gQxPageRoot) on_page();
+      if (ShownWindow() == gQxPageRoot) on_page();
     }});
     return !HasFailure();
   }

@@ -341,7 +341,7 @@ ITEM_NODE* NewTab(PAGE_RECORD* page) {
     FreePoolBuffer(data);
     return nullptr;
   }
-  data->item.third = OnTabActivatedCallback;
+  data->item.on_event = OnTabActivatedCallback;
   data->form_id = page->form_id;
   if (const EFI_GUID* guid = PageFormSetGuid(page)) data->formset = *guid;
   data->shown_page = page->page_id;

@@ -75,7 +75,7 @@ enum AdvancedView : int32_t {
 // The data of a tab: the page it stands for, the page it shows when pressed (the sub-page last
 // shown under it), and its callback.
 struct TAB_DATA {
-  WINDOW_ITEM_DATA item;  // token 0, third callback OnTabActivated
+  WINDOW_ITEM_DATA item;  // token 0, `on_event` OnTabActivated
   uint16_t form_id;
   EFI_GUID formset;
   uint16_t shown_page;
@@ -85,7 +85,7 @@ struct TAB_DATA {
 
 // The data of a page's path (code kCodePagePath) is a WINDOW_ITEM_DATA whose token field holds
 // the page number whose path it shows. A sub-page's back button shows its page's path the same
-// way: its data begins with that record, whose third callback is OnPageBackButton.
+// way: its data begins with that record, whose `on_event` is OnPageBackButton.
 struct BACK_BUTTON_DATA {
   WINDOW_ITEM_DATA item;  // token: the page number
   PAGE_RECORD* page;
@@ -152,7 +152,7 @@ ITEM_NODE* FindMovedPageNode(const PAGE_RECORD& page);
 ITEM_NODE* FindPageNodeByForm(uint16_t form_id);
 void HideAllPages();
 void OnTabActivated(ITEM_RECORD* tab);
-// The tab's callback, as a window item's third callback.
+// The tab's callback, as a window item's `on_event`.
 EFI_STATUS OnTabActivatedCallback(ITEM_RECORD* tab, INTN argument);
 // The frame's layout table (the tabs and the monitor panel take theirs from it).
 const LAYOUT_ROW* AdvancedFrameLayout();

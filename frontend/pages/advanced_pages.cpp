@@ -28,6 +28,7 @@
 #include "frontend/pages/setup_page_layout.h"
 #include "frontend/tools/board_info.h"
 #include "frontend/tools/quick_picks.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/deferred_update_list.h"
 #include "gui/framework/focus_manager.h"
@@ -311,7 +312,7 @@ bool gFocusTabRunning = false;
 void ShowPageNode(ITEM_NODE* page_node, bool apply_on_page) {
   HideAllPages();
   SelectPageTab(page_node->record->page_number);
-  gReturnFocus = page_node->record;
+  RememberReturnFocus(page_node->record);
   gCurrentPageIndex = page_node->record->page_number;
   // Set before the refresh: the page's live readings are read only while it is the one shown.
   gCurrentFormId = page_node->record->form_id;
@@ -419,7 +420,7 @@ void AddPageHeader(ITEM_NODE* body, PAGE_RECORD* page) {
   AppendChildNode(body, row);
   auto* data = static_cast<BACK_BUTTON_DATA*>(AllocZeroedBuffer(sizeof(BACK_BUTTON_DATA)));
   if (data == nullptr) return;
-  data->item.third = OnPageBackButton;
+  data->item.on_event = OnPageBackButton;
   data->page = page;
   data->item.token = page->page_id;
   data->parent_number = page->parent_page;
@@ -677,7 +678,7 @@ void OnTabActivated(ITEM_RECORD* tab) {
   const uint16_t previous_form = gCurrentFormId;
   ShowPageNode(page_node, true);
   gQuickPicksStep = kQuickPicksStepDeeper;
-  gReturnFocus = tab;
+  RememberReturnFocus(tab);
   FocusPage(page_node);
   if (!gFocusTabRunning && previous_form != gCurrentFormId && GetSetupFlagForFrontEnd()) {
     SlidePages();
@@ -784,8 +785,8 @@ void RebuildAllPageNodes() {
   while (node != nullptr) {
     ITEM_NODE* next = node->next;
     if (node->record != kNoRecord && node->record->code == kCodePage) {
-      if (gReturnFocus != nullptr && FindNodeByItem(gReturnFocus, node) != nullptr) {
-        gReturnFocus = nullptr;
+      if (ReturnFocus() != nullptr && FindNodeByItem(ReturnFocus(), node) != nullptr) {
+        RememberReturnFocus(nullptr);
       }
       DestroyNodeWidgets(node);
       RemoveChildNode(area, node);
@@ -826,8 +827,8 @@ void DropPageNodesWithoutPage() {
         CApplication::GetInstance()->ResetPointerHover();
       }
       if (gPreviousPageNode == node) gPreviousPageNode = nullptr;
-      if (gReturnFocus != nullptr && FindNodeByItem(gReturnFocus, node) != nullptr) {
-        gReturnFocus = nullptr;
+      if (ReturnFocus() != nullptr && FindNodeByItem(ReturnFocus(), node) != nullptr) {
+        RememberReturnFocus(nullptr);
       }
       RemoveChildNode(area, node);
       DestroyNodeWidgets(node);
@@ -881,7 +882,7 @@ ITEM_NODE* NodeOfView(ITEM_NODE* node, const CView* view) {
 ITEM_RECORD* FocusedMainPagesItem() {
   const CView* focused = CPointerDispatcher::GetInstance()->GetFocusManager()->GetFocusedView();
   ITEM_NODE* node = NodeOfView(gMainPagesRoot, focused);
-  return node != nullptr && node->record != kNoRecord ? node->record : gReturnFocus;
+  return node != nullptr && node->record != kNoRecord ? node->record : ReturnFocus();
 }
 }  // namespace
 
@@ -890,27 +891,26 @@ void ReturnToMainPages() {
   gFocusBeforeQxMode = nullptr;
   // A record that went with a rebuilt page is no item any more.
   if (FindNodeByItem(focus, gMainPagesRoot) == nullptr) focus = gMainPagesFocus;
-  gReturnTree = gMainPagesRoot;
   // The readings are those of now, not those of when the pages were last shown.
   ReadHardwareMonitor();
   if (gCurrentPageNode == nullptr || NodeView(gCurrentPageNode) == nullptr) {
-    gReturnFocus = gMainPagesFocus;
+    SetReturnWindow(gMainPagesRoot, gMainPagesFocus);
     ShowNodeTree(gMainPagesRoot, gMainPagesFocus);
     ShowFirstPage();
     return;
   }
   // The page shown when the user left comes back as it was, with its focus.
-  gReturnFocus = focus;
+  SetReturnWindow(gMainPagesRoot, focus);
   RefreshNodeValues(gMainPagesRoot);
   ShowNodeTree(gMainPagesRoot, focus);
 }
 
 void OnQxModeKey() {
-  if (gCurrentTree == gQxPageRoot && gQxPageRoot != nullptr) {
+  if (ShownWindow() == gQxPageRoot && gQxPageRoot != nullptr) {
     SwitchToAdvancedMode();
     return;
   }
-  if (gCurrentTree != gMainPagesRoot || gMainPagesRoot == nullptr) return;
+  if (ShownWindow() != gMainPagesRoot || gMainPagesRoot == nullptr) return;
   gFocusBeforeQxMode = FocusedMainPagesItem();
   SwitchToQxMode();
 }

@@ -14,6 +14,7 @@
 #include "frontend/string_tokens.h"
 #include "frontend/tools/hot_key_tools.h"
 #include "frontend/window_list.h"
+#include "frontend/window_stack.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
 #include "gui/framework/pointer_source.h"
@@ -144,7 +145,7 @@ EFI_STATUS OnBootMenuItem(ITEM_RECORD* record, INTN request) {
 }
 
 EFI_STATUS ShowReturnWindow(ITEM_RECORD*, INTN) {
-  ShowNodeTree(gReturnTree, nullptr);
+  ShowNodeTree(ReturnWindow(), nullptr);
   return EFI_SUCCESS;
 }
 
@@ -168,5 +169,5 @@ EFI_STATUS OpenBootMenu(ITEM_RECORD*, INTN) {
 
 void OpenBootMenuKey() {
   // F8 is the QX page's: elsewhere it does nothing.
-  if (gQxPageRoot != nullptr && gCurrentTree == gQxPageRoot) OpenBootMenu(nullptr, 0);
+  if (gQxPageRoot != nullptr && ShownWindow() == gQxPageRoot) OpenBootMenu(nullptr, 0);
 }

@@ -11,6 +11,7 @@
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/qx_page.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
 #include "gui/framework/widget.h"
@@ -114,7 +115,7 @@ int32_t GetBootDeviceIcon(uint16_t number) {
 }
 
 EFI_STATUS OnBootPriorityItem(ITEM_RECORD* record, INTN) {
-  gReturnFocus = record;
+  RememberReturnFocus(record);
   return EFI_SUCCESS;
 }
 
@@ -192,7 +193,7 @@ void OnBootPriorityReordered(const uint16_t* order) {
 }
 
 EFI_STATUS SwitchAllBootPriority(ITEM_RECORD* record, INTN) {
-  gReturnFocus = record;
+  RememberReturnFocus(record);
   gExpanded = !gExpanded;
   ITEM_NODE* page = gQxPageRoot;
   CView* tuning = NodeView(FindNodeByOwnId(page, kQxTuningPanel));

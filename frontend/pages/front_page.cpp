@@ -19,6 +19,7 @@
 #include "frontend/pages/qx_page.h"
 #include "frontend/string_tokens.h"
 #include "frontend/theme.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/render/screen_surface.h"
@@ -510,15 +511,13 @@ EFI_STATUS LaunchShellFromFrontPage(ITEM_RECORD*, INTN) {
 
 // A popup is its own return tree: its question's Cancel comes back to it.
 EFI_STATUS OpenBootOrderPopup(ITEM_RECORD*, INTN) {
-  gReturnTree = gBootOrderPopupTree;
-  gReturnFocus = nullptr;
+  SetReturnWindow(gBootOrderPopupTree, nullptr);
   ShowNodeTree(gBootOrderPopupTree, nullptr);
   return EFI_SUCCESS;
 }
 
 EFI_STATUS OpenBbsPopup(ITEM_RECORD*, INTN) {
-  gReturnTree = gBbsPopupTree;
-  gReturnFocus = nullptr;
+  SetReturnWindow(gBbsPopupTree, nullptr);
   ShowNodeTree(gBbsPopupTree, nullptr);
   return EFI_SUCCESS;
 }
@@ -532,3 +531,49 @@ EFI_STATUS CloseBbsPopup(ITEM_RECORD*, INTN) {
   AskConfirm(exit_questions::kSaveAndExit, kActionShowFrontPage);
   return EFI_SUCCESS;
 }
+
+namespace {
+
+// The front page: its drag list keeps the buttons' order, then its row hears of the drag.
+class CFrontPageWindow final : public IWindow {
+ public:
+  void OnChoose(ITEM_RECORD& item, const ItemPayload& payload) override {
+    OnFrontPageReordered(PayloadPointer<uint16_t>(payload));
+    CallRowOnPress(item);
+  }
+  bool OnEscape(ITEM_RECORD&) override { return false; }
+  void OnTick(ITEM_RECORD&) override {}
+  void* TextOf(const ITEM_RECORD&, uint32_t* size) const override {
+    return FrontPageOrderValue(size);
+  }
+};
+
+// The boot popups: Esc on the popup asks whether to keep what was changed, and Ok goes on with
+// the popup's own action.
+class CBootPopupWindow final : public IWindow {
+ public:
+  constexpr CBootPopupWindow(uint32_t root_code, uint32_t action)
+      : root_code_(root_code), action_(action) {}
+  void OnChoose(ITEM_RECORD&, const ItemPayload&) override {}
+  bool OnEscape(ITEM_RECORD& item) override {
+    if (item.code != root_code_) return false;
+    AskConfirm(exit_questions::kSaveAndExit, action_);
+    return true;
+  }
+  void OnTick(ITEM_RECORD&) override {}
+  void* TextOf(const ITEM_RECORD&, uint32_t*) const override { return nullptr; }
+
+ private:
+  uint32_t root_code_;
+  uint32_t action_;
+};
+
+CFrontPageWindow gFrontPageWindow;
+CBootPopupWindow gBootOrderPopupWindow(kCodeSaveOnEscape15, kActionWriteBootOrder);
+CBootPopupWindow gBbsPopupWindow(kCodeSaveOnEscape24, kActionShowFrontPage);
+
+}  // namespace
+
+IWindow* FrontPageWindow() { return &gFrontPageWindow; }
+IWindow* BootOrderPopupWindow() { return &gBootOrderPopupWindow; }
+IWindow* BbsPopupWindow() { return &gBbsPopupWindow; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "frontend/item_tree.h"
+#include "frontend/window.h"
 #include "uefi/base.h"
 
 inline constexpr EFI_GUID kFrontPageLayoutGuid = {
@@ -46,6 +47,10 @@ void OnFrontPageReordered(const uint16_t* order);
 bool IsBootOrderPopupList(const ITEM_RECORD* record);
 void* BootOrderPopupValue(uint32_t* size);
 void OnBootOrderPopupReordered(const uint16_t* order);
+// The windows: the front page's drag list, and Esc on the boot order popup and the BBS popup.
+IWindow* FrontPageWindow();
+IWindow* BootOrderPopupWindow();
+IWindow* BbsPopupWindow();
 // Ok of the boot popup's question: the dragged order, when there is one, goes to "BootOrder".
 void WriteBootOrderPopupOrder();
 // A BBS popup entry was pressed: boots it, then shows the return tree again.

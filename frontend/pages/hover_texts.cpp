@@ -6,6 +6,7 @@
 #include "frontend/node_widgets.h"
 #include "frontend/pages/language_popup.h"
 #include "frontend/string_tokens.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/redraw_manager.h"
 #include "gui/framework/root_element.h"
 #include "gui/framework/tooltip.h"
@@ -38,7 +39,7 @@ void PointerPosition(int32_t* x, int32_t* y) {
 
 EFI_STATUS LanguageButton(ITEM_RECORD* record, INTN call) {
   if (call == kButtonPressed) {
-    gReturnFocus = record;
+    RememberReturnFocus(record);
     OpenLanguagePopup();
     PlaceLanguagePopup(record);
     return EFI_SUCCESS;

@@ -20,6 +20,7 @@
 #include "frontend/pages/hover_texts.h"
 #include "frontend/pages/qx_page.h"
 #include "frontend/window_list.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
@@ -103,10 +104,10 @@ void ChooseLanguage(UINTN index) {
       FreePoolBuffer(code);
     }
   }
-  ShowNodeTree(gReturnTree, gReturnTree == gMainPagesRoot ? gMainPagesFocus : gReturnFocus);
+  ShowNodeTree(ReturnWindow(), ReturnWindow() == gMainPagesRoot ? gMainPagesFocus : ReturnFocus());
   RefreshSharedWindows();
   RefreshSetupTrees();
-  ApplyNodeUpdates(gReturnTree);
+  ApplyNodeUpdates(ReturnWindow());
 }
 
 // The list opens on the language in use, lit as the one to choose.

@@ -27,6 +27,7 @@
 #include "frontend/tools/fan_profile_chart.h"
 #include "frontend/tools/fan_tables.h"
 #include "frontend/tools/fan_window.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
 #include "gui/framework/widget_attribute_keys.h"
@@ -774,7 +775,7 @@ EFI_STATUS SelectNextTuningProfile(ITEM_RECORD* record, INTN step) {
 }
 
 EFI_STATUS OnDefaultButton(ITEM_RECORD*, INTN) {
-  if (gCurrentTree == gQxPageRoot || gCurrentTree == gMainPagesRoot) {
+  if (ShownWindow() == gQxPageRoot || ShownWindow() == gMainPagesRoot) {
     ConfirmLoadOptimizedDefaults();
   }
   return EFI_SUCCESS;
@@ -960,8 +961,8 @@ EFI_STATUS ToggleMprf(ITEM_RECORD* record, const int32_t*) {
   disabled = static_cast<uint16_t>(options.size() - 1);
   const uint16_t shown = index < disabled ? index : disabled;
   ShowMprf(options, shown, shown == disabled ? std::u16string() : MprfProfileName());
-  RefreshNodeValues(gCurrentTree);
-  ApplyNodeUpdates(gCurrentTree);
+  RefreshNodeValues(ShownWindow());
+  ApplyNodeUpdates(ShownWindow());
   return EFI_SUCCESS;
 }
 
@@ -982,9 +983,9 @@ EFI_STATUS ShowQxTooltip(ITEM_RECORD* record, const int32_t* pointer) {
 EFI_STATUS ShowQxFaqPopup() { return BuildQxFaqBox(); }
 
 EFI_STATUS OnQxFaqButton(ITEM_RECORD* record, INTN call) {
-  if (record != nullptr && record != kNoRecord) gReturnFocus = record;
+  if (record != nullptr && record != kNoRecord) RememberReturnFocus(record);
   if (gQxFaqBoxTree == nullptr) ShowQxFaqPopup();
-  return ShowFaqBox(gQxFaqBoxTree, call, gReturnTree, gReturnFocus);
+  return ShowFaqBox(gQxFaqBoxTree, call, ReturnWindow(), ReturnFocus());
 }
 
 void FillQxPageInfo() {
@@ -1074,8 +1075,7 @@ void SwitchToQxMode() {
   ShowTuningProfile();
   SampleCpuTemperature();
   UpdateFanIcons(true);
-  gReturnTree = gQxPageRoot;
-  gReturnFocus = gQxPageRoot->record;
+  SetReturnWindow(gQxPageRoot, gQxPageRoot->record);
   gPageShownBefore = true;
   RunCornerAnimations(true);
 }
@@ -1099,7 +1099,7 @@ void SwitchToAdvancedMode() {
 }
 
 void RefreshQxLiveValues() {
-  if (gQxPageRoot == nullptr || gCurrentTree != gQxPageRoot) return;
+  if (gQxPageRoot == nullptr || ShownWindow() != gQxPageRoot) return;
   ReadLiveValue(gLivePosition);
   gLivePosition = (gLivePosition + 1) % kLiveValueRows;
   if (gLivePosition == 0) {
@@ -1118,3 +1118,23 @@ void RefreshQxLiveValues() {
     }
   }
 }
+
+namespace {
+
+// The page as a window: the window tick reaches its root and its live panel, which read the
+// board's values again. Its items are served by the shared handlers and their rows.
+class CQxPageWindow final : public IWindow {
+ public:
+  void OnChoose(ITEM_RECORD&, const ItemPayload&) override {}
+  bool OnEscape(ITEM_RECORD&) override { return false; }
+  void OnTick(ITEM_RECORD& item) override {
+    if (item.code == kCodeQxRoot || item.code == kCodeTimedPanel) RefreshQxLiveValues();
+  }
+  void* TextOf(const ITEM_RECORD&, uint32_t*) const override { return nullptr; }
+};
+
+CQxPageWindow gQxPageWindow;
+
+}  // namespace
+
+IWindow* QxPageWindow() { return &gQxPageWindow; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "frontend/item_tree.h"
+#include "frontend/window.h"
 #include "gui/framework/attribute_list.h"
 #include "uefi/base.h"
 
@@ -69,3 +70,5 @@ EFI_STATUS OnQxFaqButton(ITEM_RECORD* record, INTN call);
 EFI_STATUS ShowQxTooltip(ITEM_RECORD* record, const int32_t* pointer);
 // The tuning index chosen now (what the arrows move).
 uint8_t CurrentTuningProfile();
+// The page as a window: its tick reads the live values.
+IWindow* QxPageWindow();

@@ -34,6 +34,7 @@
 #include "frontend/pages/setup_page_layout.h"
 #include "frontend/pointer_device_source.h"
 #include "frontend/string_tokens.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/root_element.h"
 #include "gui/framework/setup_value_text.h"
@@ -827,8 +828,8 @@ void FreeCloneNodes(ITEM_NODE* container, ITEM_NODE* node) {
     CApplication::GetInstance()->ClearFocusLists();
     CApplication::GetInstance()->ResetPointerHover();
   }
-  if (gReturnFocus != nullptr && FindNodeByItem(gReturnFocus, node) != nullptr) {
-    gReturnFocus = container->record;
+  if (ReturnFocus() != nullptr && FindNodeByItem(ReturnFocus(), node) != nullptr) {
+    RememberReturnFocus(container->record);
   }
   RemoveChildNode(container, node);
   DestroyNodeWidgets(node);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <iterator>
+#include <variant>
 
 #include "browser/lib/firmware_services.h"
 #include "frontend/date_time_fields.h"
@@ -11,6 +12,7 @@
 #include "frontend/node_widgets.h"
 #include "frontend/save_summary.h"
 #include "frontend/string_tokens.h"
+#include "frontend/window_stack.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/widgets/edit_box.h"
@@ -290,8 +292,8 @@ EFI_STATUS OpenDateTimeDialog(ITEM_RECORD* record, INTN) {
   // A record the clock never filled still shows a date that the boxes accept.
   if (gDateTimeDialogTime.month == 0) LimitTypedTime(&gDateTimeDialogTime);
   // Focus goes back to the clock that opened the dialog, when it is in the window below.
-  if (record != nullptr && record != kNoRecord && TreeHoldsRecord(gReturnTree, record)) {
-    gReturnFocus = record;
+  if (record != nullptr && record != kNoRecord && TreeHoldsRecord(ReturnWindow(), record)) {
+    RememberReturnFocus(record);
   }
   DiscardWindowTree(&gDateTimeDialogTree);
   gDateTimeDialogTree = BuildDateTimeDialog();
@@ -330,6 +332,31 @@ EFI_STATUS SaveDateTime(ITEM_RECORD*, INTN) {
     return status;
   }
   gDateTimeDialogTime = time;
-  ShowNodeTree(gReturnTree, gReturnFocus);
+  ShowNodeTree(ReturnWindow(), ReturnFocus());
   return EFI_SUCCESS;
 }
+
+namespace {
+
+// The dialog as a window: a box's stored value goes into the time record, the tick follows the
+// clock, and the boxes show the record's fields.
+class CDateTimeWindow final : public IWindow {
+ public:
+  void OnChoose(ITEM_RECORD& item, const ItemPayload& payload) override {
+    if (const int32_t* value = std::get_if<int32_t>(&payload)) {
+      StoreDateTimeField(&gDateTimeDialogTime, item.code, static_cast<uint16_t>(*value));
+    }
+    ShowRecord();
+  }
+  bool OnEscape(ITEM_RECORD&) override { return false; }
+  void OnTick(ITEM_RECORD&) override { RefreshDateTimeDialog(nullptr, 0); }
+  void* TextOf(const ITEM_RECORD& item, uint32_t* size) const override {
+    return NumberValue(DateTimeFieldValue(gDateTimeDialogTime, item.code), sizeof(uint16_t), size);
+  }
+};
+
+CDateTimeWindow gDateTimeWindow;
+
+}  // namespace
+
+IWindow* DateTimeWindow() { return &gDateTimeWindow; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "frontend/item_tree.h"
+#include "frontend/window.h"
 #include "uefi/base.h"
 
 extern ITEM_NODE* gDateTimeDialogTree;
@@ -20,5 +21,7 @@ EFI_STATUS DateTimeFieldCallback(ITEM_RECORD* record, INTN argument);
 // "Save": sets the real-time clock to the record and returns to the window below. When the
 // clock refuses the time the dialog stays open with the values as typed.
 EFI_STATUS SaveDateTime(ITEM_RECORD* record, INTN argument);
+// The dialog's window: its boxes' values, its tick and its boxes' texts.
+IWindow* DateTimeWindow();
 // Whether the dialog still follows the clock.
 bool DateTimeDialogFollowsClock();

@@ -19,6 +19,7 @@
 #include "frontend/tools/fan_tables.h"
 #include "frontend/tools/fan_window_table.h"
 #include "frontend/tools/hot_key_tools.h"
+#include "frontend/window_stack.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
 #include "gui/framework/root_element.h"
@@ -319,7 +320,7 @@ void BuildFanGraph(ITEM_NODE* area, const FAN_ROW& fan) {
   FAN_NODE_BLOCK* graph = NewFanNode(fan.name_token, kValueNone, kWidgetFanCurve, kCodeFanGraph,
                                      kFanGraphId, kGraphView);
   if (graph == nullptr) return;
-  graph->data.item.third = OnFanCurveMoved;
+  graph->data.item.on_event = OnFanCurveMoved;
   graph->data.fan_id = fan.fan_id;
   graph->data.index = fan.index;
   graph->node.callback_flag = 1;
@@ -346,7 +347,7 @@ void BuildFanWindow() {
     FAN_NODE_BLOCK* button = NewFanNode(kFans[i].name_token, kValueText, kWidgetButton,
                                         kCodeFanButton, kFanButtonId, kFanButtonView);
     if (button == nullptr) return;
-    button->data.item.third = OnFanSelect;
+    button->data.item.on_event = OnFanSelect;
     button->data.fan_id = kFans[i].fan_id;
     button->data.index = kFans[i].index;
     button->node.callback_flag = 1;
@@ -493,8 +494,8 @@ EFI_STATUS OpenFanWindow(ITEM_RECORD* item, INTN event) {
 }
 
 void OnFanKey() {
-  if (gCurrentTree == nullptr || gModalDialogOpen != 0) return;
-  if (gCurrentTree != gMainPagesRoot && gCurrentTree != gQxPageRoot) return;
+  if (ShownWindow() == nullptr || ModalWindowOpen()) return;
+  if (ShownWindow() != gMainPagesRoot && ShownWindow() != gQxPageRoot) return;
   OpenFanWindow(nullptr, 0);
 }
 
@@ -651,8 +652,8 @@ EFI_STATUS OptimizeAllFans(ITEM_RECORD*, INTN) {
 }
 
 EFI_STATUS OnFanWindowExit(ITEM_RECORD*, INTN) {
-  RefreshNodeValues(gReturnTree);
-  ShowNodeTree(gReturnTree, gReturnFocus);
+  RefreshNodeValues(ReturnWindow());
+  ShowNodeTree(ReturnWindow(), ReturnFocus());
   return EFI_SUCCESS;
 }
 

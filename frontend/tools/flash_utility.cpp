@@ -26,6 +26,7 @@
 #include "frontend/tools/volume_list.h"
 #include "frontend/window_list.h"
 #include "frontend/window_rows.h"
+#include "frontend/window_stack.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
@@ -39,8 +40,6 @@ ITEM_NODE* gFlashRoot = nullptr;
 ITEM_NODE* gUpdateMethodRoot = nullptr;
 CHAR16* gFlashPath = nullptr;
 uint8_t gFlashVolumesPresent = 0;
-ITEM_NODE* gFlashSavedTree = nullptr;
-ITEM_RECORD* gFlashSavedFocus = nullptr;
 uint8_t gUpdateMethodChoice = kMethodNone;
 
 namespace {
@@ -507,11 +506,8 @@ void RunFlashUtility() {
   ShowCurrentFirmwareInfo();
   if (gFlashVolumesPresent != 0) ListFlashFolder();
 
-  gFlashSavedTree = gReturnTree;
-  gFlashSavedFocus = gReturnFocus;
   ShowFlashWindow();
-  gReturnTree = gFlashRoot;
-  gReturnFocus = nullptr;
+  PushReturnWindow(gFlashRoot, nullptr);
 
   FlashUpdateFromMemory(kFlashDisplay);
   const uint32_t boot_mode = ReadBootMode();
@@ -543,7 +539,7 @@ void BuildFlashWindow() {
   gFlashRoot = BuildWindowTree(table, {kCodeFlashRoot, true, FlashRowCode});
   if (gFlashRoot == nullptr) return;
   if (WINDOW_ITEM_DATA* data = WindowItemData(gFlashRoot->record)) {
-    data->third = OnFlashWindowKey;
+    data->on_event = OnFlashWindowKey;
     gFlashRoot->callback_flag = 1;
   }
   for (uint32_t own_id : {uint32_t{kFlashDriveListId}, uint32_t{kFlashFolderListId}}) {
@@ -551,8 +547,8 @@ void BuildFlashWindow() {
     if (list == nullptr) continue;
     WINDOW_ITEM_DATA* data = WindowItemData(list->record);
     if (data == nullptr) continue;
-    data->second = data->third;
-    data->third = nullptr;
+    data->on_line = data->on_event;
+    data->on_event = nullptr;
     list->control_data_kind = kControlDataOptionList;
     MakeWindowList(list);
   }
@@ -660,19 +656,18 @@ void SetFlashProgressVisible(uint8_t mode) {
 
 void LeaveFlashUtility() {
   if (!AskTokens(kStrFlashErrorTitle, kStrFlashLeaveQuestion)) {
-    ShowNodeTree(gReturnTree, nullptr);
+    ShowNodeTree(ReturnWindow(), nullptr);
     return;
   }
-  gReturnTree = gFlashSavedTree;
-  gReturnFocus = gFlashSavedFocus;
+  PopReturnWindow();
   if (ReadBootMode() == kBootModeRecovery) {
     gRuntimeServices->reset_system(EfiResetCold, EFI_SUCCESS, 0, nullptr);
     return;
   }
   gUpdateMethodChoice = kMethodNone;
   gFlashFolder.Clear();
-  if (gReturnTree != nullptr) {
-    ShowNodeTree(gReturnTree, gReturnFocus);
+  if (ReturnWindow() != nullptr) {
+    ShowNodeTree(ReturnWindow(), ReturnFocus());
   } else {
     // Started by the boot mode or a request, over no window: leaving ends the front end.
     CApplication::GetInstance()->Quit();

@@ -78,8 +78,6 @@ extern ITEM_NODE* gFlashRoot;
 extern ITEM_NODE* gUpdateMethodRoot;
 extern CHAR16* gFlashPath;
 extern uint8_t gFlashVolumesPresent;
-extern ITEM_NODE* gFlashSavedTree;
-extern ITEM_RECORD* gFlashSavedFocus;
 extern uint8_t gUpdateMethodChoice;
 
 // The Exit page's action: runs the utility over the setup pages.

@@ -23,6 +23,7 @@
 #include "frontend/tools/volume_list.h"
 #include "frontend/window_list.h"
 #include "frontend/window_rows.h"
+#include "frontend/window_stack.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
 #include "gui/framework/setup_value_text.h"
@@ -276,21 +277,19 @@ EFI_STATUS EFIAPI LaunchOcProfile(SETUP_PROFILE_CALLBACK callback) {
     CloseWindow();
     return EFI_OUT_OF_RESOURCES;
   }
-  ITEM_NODE* const saved_tree = gCurrentTree;
-  ITEM_RECORD* const saved_focus = gReturnFocus;
-  ITEM_NODE* const saved_return = gReturnTree;
+  ITEM_NODE* const saved_tree = ShownWindow();
+  ITEM_RECORD* const saved_focus = ReturnFocus();
   ShowNodeTree(gOcProfileRoot, nullptr);
-  gReturnTree = gOcProfileRoot;
+  PushReturnWindow(gOcProfileRoot, saved_focus);
   // Every message box ends the loop it runs in, and so this one: the window runs until it is
   // left on purpose.
   CApplication* application = CApplication::GetInstance();
   while (!gOc.closing) {
-    ShowNodeTree(gOcProfileRoot, gReturnFocus);
+    ShowNodeTree(gOcProfileRoot, ReturnFocus());
     application->RunModal();
   }
   CloseWindow();
-  gReturnTree = saved_return;
-  gReturnFocus = saved_focus;
+  PopReturnWindow();
   ShowNodeTree(saved_tree, saved_focus);
   return EFI_SUCCESS;
 }
@@ -323,15 +322,15 @@ void BuildOcProfileWindow() {
   gOcProfileRoot = BuildWindowTree(table, {kCodeZadedizRoot, true, OcRowCode});
   if (gOcProfileRoot == nullptr) return;
   if (WINDOW_ITEM_DATA* data = WindowItemData(gOcProfileRoot->record)) {
-    data->third = SaveOcProfile;
+    data->on_event = SaveOcProfile;
     gOcProfileRoot->callback_flag = 1;
   }
   for (uint32_t own_id : {uint32_t{kOcDriveListId}, uint32_t{kOcFolderListId}}) {
     ITEM_NODE* list = OcNode(own_id);
     WINDOW_ITEM_DATA* data = list != nullptr ? WindowItemData(list->record) : nullptr;
     if (data == nullptr) continue;
-    data->second = data->third;
-    data->third = nullptr;
+    data->on_line = data->on_event;
+    data->on_event = nullptr;
     list->control_data_kind = kControlDataOptionList;
     MakeWindowList(list);
   }

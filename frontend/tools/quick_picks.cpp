@@ -22,6 +22,7 @@
 #include "frontend/pages/setup_page_layout.h"
 #include "frontend/string_tokens.h"
 #include "frontend/theme.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/deferred_update_list.h"
 #include "gui/framework/notification_code.h"
@@ -555,7 +556,7 @@ void FreeTreeMap() {
   gTreeExpanded = false;
 }
 
-bool IsShown() { return gQuickPicksRoot != nullptr && gCurrentTree == gQuickPicksRoot; }
+bool IsShown() { return gQuickPicksRoot != nullptr && ShownWindow() == gQuickPicksRoot; }
 
 // Makes, binds and shows the widgets of nodes added while the window is shown.
 void ShowAddedNodes(ITEM_NODE* node) {
@@ -613,7 +614,7 @@ void AddControls(ITEM_NODE* parent, PAGE_RECORD* page, std::vector<const PAGE_RE
     if (data == nullptr) break;
     data->token = control->prompt_token;
     data->control = control;
-    data->second = OnSetupTreeItem;
+    data->on_line = OnSetupTreeItem;
     const bool submenu = (control->control_type & kControlTypeMask) == kControlSubmenu;
     ITEM_NODE* item = NewMapNode(kItemWindow, kCodeQuickPick, data,
                                  submenu ? kViewSubmenuItem : kViewControlItem, kWidgetTreeNode);
@@ -639,7 +640,7 @@ ITEM_NODE* NewFavouriteNode(CONTROL_RECORD* control) {
   if (data == nullptr) return nullptr;
   data->token = control->prompt_token;
   data->control = control;
-  data->second = OnQuickPickItem;
+  data->on_line = OnQuickPickItem;
   ITEM_NODE* node =
       NewMapNode(kItemWindow, kCodeQuickPick, data, kViewFavourite, kWidgetToggleButton);
   if (node == nullptr) FreePoolBuffer(data);
@@ -770,7 +771,7 @@ void BuildSetupTreeMap() {
     if (!IsMapPage(page, &walk)) continue;
     auto* data = static_cast<TAB_DATA*>(AllocZeroedBuffer(sizeof(TAB_DATA)));
     if (data == nullptr) break;
-    data->item.third = OnQuickPicksPageButton;
+    data->item.on_event = OnQuickPicksPageButton;
     data->form_id = page->form_id;
     if (const EFI_GUID* guid = PageFormSetGuid(page)) data->formset = *guid;
     data->own_page = page->page_id;
@@ -884,9 +885,8 @@ void ShowSetupTreePage(uint16_t form_id) {
 }
 
 void OpenQuickPicks() {
-  if (gQuickPicksRoot == nullptr || gCurrentTree != gMainPagesRoot) return;
-  gReturnTree = gMainPagesRoot;
-  gReturnFocus = gMainPagesFocus;
+  if (gQuickPicksRoot == nullptr || ShownWindow() != gMainPagesRoot) return;
+  SetReturnWindow(gMainPagesRoot, gMainPagesFocus);
   RefreshNodeValues(gQuickPicksRoot);
   ShowNodeTree(gQuickPicksRoot, nullptr);
   ShowSetupTreePage(kFormMain);

@@ -51,16 +51,16 @@ extern bool gTreeExpanded;
 extern ITEM_RECORD* gCurrentPageButton;
 
 // The item data of a control in the tree and of a favourite: its prompt token and control in
-// the places of a window item's token and first callback, its own callback second.
+// the places of a window item's token and `on_press`, its own callback as `on_line`.
 struct QUICK_PICK_ITEM {
   uint16_t token;
   CONTROL_RECORD* control;
-  ItemCallback second;
-  ItemCallback third;
+  ItemCallback on_line;
+  ItemCallback on_event;
   bool expanded;
 };
-static_assert(offsetof(QUICK_PICK_ITEM, control) == offsetof(WINDOW_ITEM_DATA, activate));
-static_assert(offsetof(QUICK_PICK_ITEM, second) == offsetof(WINDOW_ITEM_DATA, second));
+static_assert(offsetof(QUICK_PICK_ITEM, control) == offsetof(WINDOW_ITEM_DATA, on_press));
+static_assert(offsetof(QUICK_PICK_ITEM, on_line) == offsetof(WINDOW_ITEM_DATA, on_line));
 
 // Own ids of the window's rows that code and tests reach.
 enum QuickPicksRow : int32_t {

@@ -17,6 +17,7 @@
 #include "frontend/tools/token_texts.h"
 #include "frontend/tools/volume_list.h"
 #include "frontend/window_list.h"
+#include "frontend/window_stack.h"
 #include "frontend/window_tree_reuse.h"
 #include "gui/framework/application.h"
 #include "gui/framework/redraw_manager.h"
@@ -162,12 +163,12 @@ void WriteCapture(UINTN index) {
 }  // namespace
 
 void CaptureScreen() {
-  if (gCaptureBusy != 0 || (gVolumePopupRoot != nullptr && gCurrentTree == gVolumePopupRoot)) {
+  if (gCaptureBusy != 0 || (gVolumePopupRoot != nullptr && ShownWindow() == gVolumePopupRoot)) {
     return;
   }
-  gCaptureOverQuestion = gConfirmDialog != nullptr && gCurrentTree == gConfirmDialog;
-  gCaptureReturnTree = gCaptureOverQuestion ? nullptr : gCurrentTree;
-  gCaptureReturnFocus = gCaptureOverQuestion ? nullptr : gReturnFocus;
+  gCaptureOverQuestion = gConfirmDialog != nullptr && ShownWindow() == gConfirmDialog;
+  gCaptureReturnTree = gCaptureOverQuestion ? nullptr : ShownWindow();
+  gCaptureReturnFocus = gCaptureOverQuestion ? nullptr : ReturnFocus();
   if (EFI_ERROR(BuildVolumeList()) || gVolumeList.usb_count == 0) {
     FreeVolumeList();
     gCaptureBusy = 1;
@@ -196,14 +197,14 @@ void BuildVolumeSelectPopup() {
   gVolumePopupRoot = BuildWindowTree(table, {kCodeUsbVolumeRoot, true, PopupRowCode});
   if (gVolumePopupRoot == nullptr) return;
   if (WINDOW_ITEM_DATA* data = WindowItemData(gVolumePopupRoot->record)) {
-    data->third = OnVolumePopupKey;
+    data->on_event = OnVolumePopupKey;
     gVolumePopupRoot->callback_flag = 1;
   }
   ITEM_NODE* list = FindNodeByOwnId(gVolumePopupRoot, kVolumePopupListId);
   if (list == nullptr) return;
   if (WINDOW_ITEM_DATA* data = WindowItemData(list->record)) {
-    data->second = data->third;
-    data->third = nullptr;
+    data->on_line = data->on_event;
+    data->on_event = nullptr;
   }
   list->control_data_kind = kControlDataOptionList;
   MakeWindowList(list);
@@ -251,5 +252,5 @@ void HideVolumePopup() {
     view->SetVisible(false);
     view->Invalidate();
   }
-  if (gCurrentTree == gVolumePopupRoot) gCurrentTree = nullptr;
+  if (ShownWindow() == gVolumePopupRoot) NoteShownWindow(nullptr);
 }

@@ -65,7 +65,7 @@ TEST_F(ItemTreeTest, AWindowTableBecomesATreeInRowOrderWithItsLayout) {
   EXPECT_EQ(ok->record->kind, kItemWindow);
   EXPECT_EQ(ok->record->code, kCodeTokenText);
   EXPECT_EQ(WindowItemData(ok->record)->token, 71);
-  EXPECT_EQ(WindowItemData(ok->record)->activate, &Activate);
+  EXPECT_EQ(WindowItemData(ok->record)->on_press, &Activate);
   EXPECT_EQ(ok->callback_flag, 1);
   EXPECT_EQ(buttons->callback_flag, 0);
   EXPECT_EQ(ok->update_level, kUpdateLayout);
@@ -86,7 +86,7 @@ TEST_F(ItemTreeTest, AWindowTableBecomesATreeInRowOrderWithItsLayout) {
 TEST_F(ItemTreeTest, ABuilderMayStoreTheCallbackAsTheThirdAndChooseCodes) {
   ITEM_NODE* root = BuildWindowTree({kDialogRows, 5, kDialogLayout},
                                     {.root_code = kCodeFlashRoot,
-                                     .callback_is_third = true,
+                                     .callback_hears_events = true,
                                      .code_for_row = [](const WINDOW_CONTROL_ROW& row) -> uint32_t {
                                        return row.type_code == kWidgetButton ? kCodeTokenButton : 0;
                                      }});
@@ -95,8 +95,8 @@ TEST_F(ItemTreeTest, ABuilderMayStoreTheCallbackAsTheThirdAndChooseCodes) {
   EXPECT_EQ(root->record->code, kCodeFlashRoot);
   EXPECT_EQ(ok->record->code, kCodeTokenButton);
   EXPECT_EQ(FindNodeByOwnId(root, 101)->record->code, 0u);
-  EXPECT_EQ(WindowItemData(ok->record)->activate, nullptr);
-  EXPECT_EQ(WindowItemData(ok->record)->third, &Activate);
+  EXPECT_EQ(WindowItemData(ok->record)->on_press, nullptr);
+  EXPECT_EQ(WindowItemData(ok->record)->on_event, &Activate);
   FreeWindowTree(root);
 }
 

@@ -15,6 +15,7 @@
 #include "frontend/item_events.h"
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/widgets/option_list.h"
 #include "tests/browser/support/forms_fixture.h"
@@ -53,7 +54,7 @@ class SelectorItems : public FormsFixture {
     gCalls = &calls_;
   }
   void TearDown() override {
-    gCurrentTree = nullptr;
+    NoteShownWindow(nullptr);
     gEngineHiiHandle = nullptr;
     gCalls = nullptr;
     FormsFixture::TearDown();
@@ -69,7 +70,7 @@ class SelectorItems : public FormsFixture {
     node_.record = &record_;
     node_.value_type = code == kCodeQxSelector ? kValueOption : kValueBoolean;
     node_.control_data_kind = code == kCodeQxSelector ? kControlDataOptionList : 0;
-    gCurrentTree = &node_;
+    NoteShownWindow(&node_);
     return &node_;
   }
   void Report(int32_t code, int32_t* extra) {

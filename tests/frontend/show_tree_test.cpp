@@ -5,6 +5,7 @@
 
 #include "frontend/item_tree.h"
 #include "frontend/node_widgets.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/focus_manager.h"
 #include "gui/framework/pointer_dispatcher.h"
 #include "gui/framework/root_element.h"
@@ -52,7 +53,7 @@ class ShowTree : public FirmwareTest {
       DestroyNodeWidgets(tree);
       FreeWindowTree(tree);
     }
-    gCurrentTree = nullptr;
+    NoteShownWindow(nullptr);
     FirmwareTest::TearDown();
   }
 
@@ -70,7 +71,7 @@ class ShowTree : public FirmwareTest {
 
 TEST_F(ShowTree, AFirstShowMakesBindsAndUpdatesEveryWidget) {
   ShowNodeTree(first_, nullptr);
-  EXPECT_EQ(gCurrentTree, first_);
+  EXPECT_EQ(ShownWindow(), first_);
   EXPECT_EQ(Front(), NodeView(first_));
   ITEM_NODE* ok = FindNodeByOwnId(first_, 2);
   ASSERT_NE(ok->widget, nullptr);

@@ -20,6 +20,7 @@
 #include "frontend/node_widgets.h"
 #include "frontend/progress_window.h"
 #include "frontend/string_tokens.h"
+#include "frontend/window_stack.h"
 #include "netupdate/clients/pppoe_client.h"
 #include "netupdate/flash_steps.h"
 #include "netupdate/network_wizard.h"
@@ -151,7 +152,7 @@ class OnlineUpdate : public FirmwareTest {
     flash_window_ = BuildWindowTree({kFlashRows, std::size(kFlashRows), kFlashLayout},
                                     {kCodeWindowRoot, true, FlashRowCode});
     ShowNodeTree(flash_window_, nullptr);
-    gReturnTree = flash_window_;
+    SetReturnWindow(flash_window_, ReturnFocus());
   }
 
   void TearDown() override {

@@ -7,6 +7,7 @@
 #include "frontend/front_end_state.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/qx_page.h"
+#include "frontend/window_stack.h"
 #include "tests/monkey/board_setup.h"
 #include "uefi/simple_text.h"
 
@@ -51,7 +52,7 @@ TEST_F(BootReturns, SetupBootsAgainAndAgainAndKeysTypedInTheBootedProgramStayThe
                 menu_open = false;
                 return;
               }
-              EXPECT_EQ(gCurrentTree, gQxPageRoot) << "after " << starts << " boots";
+              EXPECT_EQ(ShownWindow(), gQxPageRoot) << "after " << starts << " boots";
               console->Press(Key::Scan(SCAN_F8));
               menu_open = true;
             },

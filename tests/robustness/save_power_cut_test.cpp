@@ -21,6 +21,7 @@
 #include "frontend/message_box.h"
 #include "frontend/node_widgets.h"
 #include "frontend/save_summary.h"
+#include "frontend/window_stack.h"
 #include "tests/monkey/board_setup.h"
 #include "tests/monkey/nvram_file.h"
 #include "uefi/simple_text.h"
@@ -72,7 +73,7 @@ class SavePowerCut : public BoardSetup {
       fast_boot = fast_boot == 0 ? 1 : 0;
       SetSetupValue(kSetupSlot, kFastBootOffset, sizeof(fast_boot), &fast_boot);
       Press(Key::Scan(SCAN_F10));
-    } else if (after_ok_ < 0 && gSaveSummaryTree != nullptr && gCurrentTree == gSaveSummaryTree) {
+    } else if (after_ok_ < 0 && gSaveSummaryTree != nullptr && ShownWindow() == gSaveSummaryTree) {
       first_write_ = firmware().variables().Writes().size();
       firmware().variables().FailNthWrite(n);
       Press(Key::Enter());
@@ -117,7 +118,7 @@ class SavePowerCut : public BoardSetup {
 
   // A box is up over setup after the summary's Ok: it says the save failed.
   static bool SaveFailureShown() {
-    return gModalDialogOpen != 0 && gCurrentTree != nullptr && gCurrentTree == gConfirmDialog;
+    return ModalWindowOpen() && ShownWindow() != nullptr && ShownWindow() == gConfirmDialog;
   }
 
   std::vector<FakeVariableStore::VARIABLE> before_;
@@ -163,7 +164,7 @@ TEST_F(SavePowerCut, ASaveWithoutEnumeratedOptionsKeepsTheBootOrder) {
   RunSetup([&] {
     ++pass;
     if (pass == 2) Press(Key::Scan(SCAN_F10));
-    if (!ok_pressed && gSaveSummaryTree != nullptr && gCurrentTree == gSaveSummaryTree) {
+    if (!ok_pressed && gSaveSummaryTree != nullptr && ShownWindow() == gSaveSummaryTree) {
       Press(Key::Enter());
       ok_pressed = true;
     }

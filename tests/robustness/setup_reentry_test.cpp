@@ -7,6 +7,7 @@
 #include "frontend/front_end_state.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/advanced_mode.h"
+#include "frontend/window_stack.h"
 #include "tests/monkey/board_setup.h"
 
 namespace {
@@ -23,7 +24,7 @@ TEST_F(SetupReentry, SetupLeftWithoutAResetShowsItsPagesWhenEnteredAgain) {
     bool shown = false;
     EXPECT_EQ(RunSetup([&] {
                 if (++pass < kPassesShown) return;
-                shown = gCurrentTree != nullptr && gMainPagesRoot != nullptr;
+                shown = ShownWindow() != nullptr && gMainPagesRoot != nullptr;
                 LeaveSetup();
               }),
               EFI_SUCCESS);

@@ -15,6 +15,7 @@
 #include "frontend/node_widgets.h"
 #include "frontend/progress_window.h"
 #include "frontend/save_summary.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/view.h"
 #include "gui/widgets/progress_bar.h"
@@ -72,7 +73,7 @@ TEST_F(MessageBoxes, AYesNoBoxAnswersYesWithItsFirstButtonAndNoWhenLeft) {
   Queue(SCAN_ESC);
   ShowMessageTokens(72, 70, kMessageBoxYesNo, &answer);
   EXPECT_EQ(answer, kAnswerNo) << "a box closed another way answers no";
-  EXPECT_EQ(gModalDialogOpen, 0);
+  EXPECT_FALSE(ModalWindowOpen());
 }
 
 TEST_F(MessageBoxes, AfterAnOkOnlyBoxTheNextQuestionHasBothButtons) {
@@ -80,7 +81,7 @@ TEST_F(MessageBoxes, AfterAnOkOnlyBoxTheNextQuestionHasBothButtons) {
   uint8_t answer = 0xFF;
   ShowMessageTokens(71, 74, kMessageBoxOk, &answer);
   EXPECT_EQ(answer, kAnswerYes);
-  EXPECT_EQ(gModalDialogOpen, 0);
+  EXPECT_FALSE(ModalWindowOpen());
 
   AskConfirm(OwnMessage(46, 47), kActionReturn);
   stage_.Pass();
@@ -144,7 +145,7 @@ TEST_F(MessageBoxes, OverAnOpenBoxF10DoesNothingAndTheScreenshotsReportGivesTheB
   uint8_t answer = 0xFF;
   ShowMessageTokens(72, 70, kMessageBoxYesNo, &answer);
   EXPECT_EQ(answer, kAnswerYes);
-  EXPECT_EQ(gModalDialogOpen, 0);
+  EXPECT_FALSE(ModalWindowOpen());
   EXPECT_EQ(gSaveSummaryTree, nullptr);
   ITEM_NODE* title = FindNodeByOwnId(gConfirmDialog, kConfirmTitleId);
   ASSERT_NE(title, nullptr);
@@ -170,7 +171,7 @@ TEST_F(MessageBoxes, TheListPopupReportsTheCallersItemOfTheChosenLine) {
   UINTN chosen = 99;
   EXPECT_EQ(ShowListPopup(nullptr, 78, 82, items.data(), items.size(), &chosen), EFI_SUCCESS);
   EXPECT_EQ(chosen, 1u);
-  EXPECT_EQ(gModalDialogOpen, 0);
+  EXPECT_FALSE(ModalWindowOpen());
 }
 
 TEST_F(MessageBoxes, TheListPopupLeftWithoutAChoiceIsUnsupported) {
@@ -191,7 +192,7 @@ TEST_F(MessageBoxes, AListWithNothingToListShowsTheErrorBoxAtOnce) {
   UINTN chosen = 99;
   EXPECT_EQ(ShowListPopup(nullptr, 78, 82, items.data(), items.size(), &chosen), EFI_UNSUPPORTED);
   EXPECT_EQ(chosen, 0u);
-  EXPECT_EQ(gCurrentTree, gConfirmDialog);
+  EXPECT_EQ(ShownWindow(), gConfirmDialog);
   EXPECT_EQ(ConfirmDialogAction(), kActionNoFile);
 }
 
@@ -199,7 +200,7 @@ TEST_F(MessageBoxes, ProgressShowsTheLowBitsOfThePercentageAndKeepsOneLineToken)
   POST_BOX_KEY key = {};
   EXPECT_EQ(UpdateProgress(kProgressOpen, u"Flash", u"Writing", nullptr, 0, nullptr, &key),
             EFI_SUCCESS);
-  EXPECT_EQ(gCurrentTree, gProgressTree);
+  EXPECT_EQ(ShownWindow(), gProgressTree);
   EXPECT_EQ(UpdateProgress(kProgressUpdate, u"Flash", u"Writing", nullptr, 300, nullptr, &key),
             EFI_SUCCESS);
   EXPECT_EQ(ProgressPercent(), 300u);

@@ -24,6 +24,7 @@
 #include "frontend/item_events.h"
 #include "frontend/node_widgets.h"
 #include "frontend/password_dialog.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/widget.h"
 #include "post/security/hdd_security.h"
@@ -173,7 +174,7 @@ TEST_F(PasswordDialog, AnInstalledPasswordMustBeGivenFirst) {
   Type(kPasswordCurrentId, u"abd");
   EXPECT_EQ(CheckPasswordInput(gPasswordDialogTree), kPasswordWrongCurrent);
   OnPasswordOk(gPasswordDialogTree->record, 0);
-  EXPECT_EQ(gCurrentTree, gConfirmDialog);
+  EXPECT_EQ(ShownWindow(), gConfirmDialog);
   EXPECT_EQ(ConfirmDialogAction(), kActionRetryPassword);
   EXPECT_EQ(Stored(), u"abc");
 }
@@ -184,7 +185,7 @@ TEST_F(PasswordDialog, TheRightPasswordWithEmptyNewFieldsAsksToClearIt) {
   Open();
   Type(kPasswordCurrentId, u"abc");
   OnPasswordOk(gPasswordDialogTree->record, 0);
-  EXPECT_EQ(gCurrentTree, gConfirmDialog);
+  EXPECT_EQ(ShownWindow(), gConfirmDialog);
   ASSERT_EQ(ConfirmDialogAction(), kActionClearPassword);
   OnConfirmOk(FindNodeByOwnId(gConfirmDialog, kConfirmOkId)->record, 0);
   EXPECT_EQ(Stored(), u"");
@@ -347,8 +348,7 @@ class DrivePasswordDialog : public FormsFixture {
     ASSERT_NE(page_, nullptr);
     CreateNodeWidgets(page_);
     BindOrRefreshNodeTree(page_, kBind);
-    gReturnTree = page_;
-    gReturnFocus = page_->record;
+    SetReturnWindow(page_, page_->record);
     ShowNodeTree(page_, page_->record);
   }
 
@@ -419,7 +419,7 @@ TEST_F(DrivePasswordDialog, TabMovesFromFieldToFieldAndShiftTabBack) {
   drive_.HoldPassword("ABC");
   GivenDrive();
   Activate();
-  ASSERT_EQ(gCurrentTree, gPasswordDialogTree);
+  ASSERT_EQ(ShownWindow(), gPasswordDialogTree);
   EXPECT_EQ(Focused(), kPasswordCurrentId);
   Tab();
   EXPECT_EQ(Focused(), kPasswordNewId);
@@ -451,7 +451,7 @@ TEST_F(DrivePasswordDialog, ACharacterPastTheMaximumIsRefusedAndBackspaceOnAnEmp
     Tab();
   }
   Enter();
-  EXPECT_EQ(gCurrentTree, page_);
+  EXPECT_EQ(ShownWindow(), page_);
   EXPECT_EQ(drive_.Password(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234!");
 }
 
@@ -466,7 +466,7 @@ TEST_F(DrivePasswordDialog, EscapeLeavesAsCancelDoesAndNoTypedTextStaysBehind) {
   Tab();
   Type(typed);
   Press(SCAN_ESC, 0);
-  EXPECT_EQ(gCurrentTree, page_);
+  EXPECT_EQ(ShownWindow(), page_);
   EXPECT_EQ(drive_.Password(), "");
   EXPECT_TRUE(firmware().pool().LiveBlocksHolding(secret).empty()) << "a block keeps the text";
   EXPECT_TRUE(firmware().pool().FreedBlocksHoldingWatched().empty()) << "freed unwiped";
@@ -516,14 +516,14 @@ TEST_P(DrivePasswordCases, TheDriveTakesThePasswordAndTheVariableNeverHoldsIt) {
   Enter();
 
   if (c.question != nullptr) {
-    EXPECT_EQ(gCurrentTree, gConfirmDialog);
+    EXPECT_EQ(ShownWindow(), gConfirmDialog);
     EXPECT_TRUE(Shows(c.question));
     Enter();
-    EXPECT_EQ(gCurrentTree, gPasswordDialogTree) << "Ok opens the dialog again";
+    EXPECT_EQ(ShownWindow(), gPasswordDialogTree) << "Ok opens the dialog again";
     EXPECT_EQ(Focused(), c.held != nullptr ? kPasswordCurrentId : kPasswordNewId);
     EXPECT_FALSE(Shows(u"***")) << "with empty fields";
   } else {
-    EXPECT_EQ(gCurrentTree, page_);
+    EXPECT_EQ(ShownWindow(), page_);
   }
   EXPECT_EQ(drive_.Password(), c.drive_after);
   EXPECT_EQ(StoredText(), std::vector<uint8_t>(kDriveMaximum * sizeof(CHAR16), 0))

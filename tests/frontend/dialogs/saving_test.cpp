@@ -20,6 +20,7 @@
 #include "frontend/node_widgets.h"
 #include "frontend/save_summary.h"
 #include "frontend/window_list.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/focus_manager.h"
 #include "gui/framework/pointer_dispatcher.h"
@@ -141,7 +142,7 @@ class Saving : public FormsFixture {
   std::vector<std::u16string> SummaryRows() {
     ShowSaveSummary();
     stage_.Pass();
-    EXPECT_EQ(gCurrentTree, gSaveSummaryTree);
+    EXPECT_EQ(ShownWindow(), gSaveSummaryTree);
     ITEM_NODE* list = FindNodeById(gSaveSummaryTree, 40967);
     std::vector<std::u16string>* rows = list != nullptr ? WindowListRows(list->record) : nullptr;
     return rows != nullptr ? *rows : std::vector<std::u16string>{};

@@ -17,6 +17,7 @@
 #include "frontend/front_end_state.h"
 #include "frontend/node_widgets.h"
 #include "frontend/password_dialog.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/widget.h"
 #include "reference-board/forms/board_form_ids.h"
 #include "tests/fake/hii_database.h"
@@ -54,7 +55,7 @@ class SetupPassword : public BoardScenario {
   }
   static bool DialogOpenFor(EFI_QUESTION_ID question) {
     const CONTROL_RECORD* control = PasswordDialogControl();
-    return gCurrentTree == gPasswordDialogTree && control != nullptr &&
+    return ShownWindow() == gPasswordDialogTree && control != nullptr &&
            control->question_id == question;
   }
 
@@ -78,7 +79,7 @@ TEST_F(SetupPassword, ThePasswordSetByKeysIsAskedForInEitherCaseAndCanBeCleared)
   Then([&] { opened = DialogOpenFor(kAdministratorPasswordQuestion); });
   Keys(u"abc\tabc\t\r");
   Then([&] {
-    set = gCurrentTree == gMainPagesRoot;
+    set = ShownWindow() == gMainPagesRoot;
     stored = StoredField();
     Press(SCAN_NULL, CHAR_CARRIAGE_RETURN);
   });
@@ -97,7 +98,7 @@ TEST_F(SetupPassword, ThePasswordSetByKeysIsAskedForInEitherCaseAndCanBeCleared)
     right = ShownTexts();
     Press(SCAN_NULL, CHAR_CARRIAGE_RETURN);  // Ok: clear it
   });
-  Then([&] { cleared = gCurrentTree == gMainPagesRoot && StoredField() == empty; });
+  Then([&] { cleared = ShownWindow() == gMainPagesRoot && StoredField() == empty; });
   RunSetup(steps_);
 
   EXPECT_TRUE(opened) << "Enter on the row opened the dialog for it";
@@ -148,7 +149,7 @@ TEST_F(SetupPassword, AFormSetArrivingAfterTheDialogWasUsedLeavesItNothingOfTheO
   Scan(SCAN_F3);
   // The tree map's Esc is the password dialog's Cancel, which wipes the dialog's fields.
   Scan(SCAN_ESC);
-  Then([&] { back = gCurrentTree == gMainPagesRoot && PasswordDialogControl() == nullptr; });
+  Then([&] { back = ShownWindow() == gMainPagesRoot && PasswordDialogControl() == nullptr; });
   RunSetup(steps_);
 
   EXPECT_TRUE(opened);

@@ -21,6 +21,7 @@
 #include "frontend/pages/qx_page.h"
 #include "frontend/string_tokens.h"
 #include "frontend/tools/flash_settings.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/text_element.h"
 #include "gui/widgets/button.h"
 #include "gui/widgets/label.h"
@@ -129,7 +130,7 @@ TEST_F(BoardIdentity, TheFixedTextsOfBothModesKeepToOneLineInEveryLanguage) {
   std::vector<std::string> wrapped;
   RunSetup({[&] { Press(SCAN_F7); },
             [&] {
-              ASSERT_EQ(gCurrentTree, gQxPageRoot);
+              ASSERT_EQ(ShownWindow(), gQxPageRoot);
               for (const FIXED_TEXT& fixed : texts) {
                 // The profile's name button shows the token of the profile shown.
                 ITEM_NODE* node = FindNodeByToken(*fixed.root, fixed.node_token);

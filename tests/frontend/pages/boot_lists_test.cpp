@@ -16,6 +16,7 @@
 #include "frontend/pages/front_page.h"
 #include "frontend/pages/qx_page.h"
 #include "frontend/save_summary.h"
+#include "frontend/window_stack.h"
 #include "tests/frontend/support/board_scenario.h"
 #include "uefi/global_variable.h"
 
@@ -74,7 +75,7 @@ class BootLists : public BoardScenario {
   }
   static void SaveWithF10() {
     OnSaveExitKey();
-    ASSERT_EQ(gCurrentTree, gSaveSummaryTree);
+    ASSERT_EQ(ShownWindow(), gSaveSummaryTree);
     ITEM_NODE* ok = FindNodeById(gSaveSummaryTree, kSaveSummaryOkView);
     ASSERT_NE(ok, nullptr);
     OnSaveSummaryOk(ok->record, 0);
@@ -103,7 +104,7 @@ TEST_F(BootLists, AStoredOrderReversesTheFrontPageAndIsWrittenBackWhenSaved) {
               Answer(kConfirmOkId);
             },
             [&] {
-              front_page_shown = gCurrentTree == gFrontPageTree;
+              front_page_shown = ShownWindow() == gFrontPageTree;
               texts = ShownTexts();
               Picture("front_page");
               ITEM_NODE* enter = FindNodeByOwnId(gFrontPageTree, kFrontPageFirstButton);
@@ -165,11 +166,11 @@ TEST_F(BootLists, TheBootPopupWritesItsOwnOrderOnOkAndAHiddenOptionKeepsItsPlace
               DropInOrder(gBootOrderPopupTree, kBootPopupList, {3, 1});
               CloseBootOrderPopup(nullptr, 0);
               Answer(kConfirmCancelId);
-              back_in_popup = gCurrentTree == gBootOrderPopupTree;
+              back_in_popup = ShownWindow() == gBootOrderPopupTree;
               stored_on_cancel = Stored(u"BootOrder", kGlobalVariableGuid);
               CloseBootOrderPopup(nullptr, 0);
               Answer(kConfirmOkId);
-              front_page_after_ok = gCurrentTree == gFrontPageTree;
+              front_page_after_ok = ShownWindow() == gFrontPageTree;
               cached_after = CachedBootOrder();
             }});
   // The boot manager keeps the hidden option behind the others.

@@ -19,6 +19,7 @@
 #include "frontend/pages/advanced_mode.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/save_summary.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/focus_manager.h"
 #include "gui/framework/pointer_dispatcher.h"
@@ -74,7 +75,7 @@ class TypedValues : public BoardScenario {
   }
   void SaveWithF10() {
     OnSaveExitKey();
-    ASSERT_EQ(gCurrentTree, gSaveSummaryTree);
+    ASSERT_EQ(ShownWindow(), gSaveSummaryTree);
     ITEM_NODE* ok = FindNodeById(gSaveSummaryTree, kSaveSummaryOkView);
     ASSERT_NE(ok, nullptr);
     OnSaveSummaryOk(ok->record, 0);
@@ -110,7 +111,7 @@ TEST_P(TypedValue, ShownWhenLeftIsListedAndStoredInTheSameBase) {
   steps.push_back([&] { Press(c.leave_scan_code); });
   steps.push_back([&] {
     // Esc asks whether to leave without saving; the question is left unanswered.
-    if (gCurrentTree != gMainPagesRoot) ShowReturnTree();
+    if (ShownWindow() != gMainPagesRoot) ShowReturnTree();
     shown = box != nullptr && box->GetShownText() != nullptr ? box->GetShownText() : u"";
     listed = BuildChangeList();
     SaveWithF10();

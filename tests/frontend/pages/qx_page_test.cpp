@@ -43,6 +43,7 @@
 #include "frontend/tools/hot_key_tools.h"
 #include "frontend/tools/quick_picks.h"
 #include "frontend/window_list.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/focus_manager.h"
 #include "gui/framework/pointer_dispatcher.h"
@@ -191,7 +192,7 @@ class QxPage : public EngineTest {
   }
 
   void PressSummaryOk() {
-    ASSERT_EQ(gCurrentTree, gSaveSummaryTree);
+    ASSERT_EQ(ShownWindow(), gSaveSummaryTree);
     ITEM_NODE* ok = FindNodeById(gSaveSummaryTree, kSaveSummaryOkView);
     ASSERT_NE(ok, nullptr);
     OnSaveSummaryOk(ok->record, 0);
@@ -242,7 +243,7 @@ QxPage* QxPage::gScenario = nullptr;
 TEST_F(QxPage, ShowsTheBoardsSpeedMemoryAndEmptySlot) {
   std::vector<std::u16string> shown;
   RunSetup([&] {
-    EXPECT_EQ(gCurrentTree, gQxPageRoot);
+    EXPECT_EQ(ShownWindow(), gQxPageRoot);
     shown = ShownTexts();
   });
   EXPECT_THAT(shown, Contains(u"Speed: 3600 MHz"));
@@ -336,7 +337,7 @@ TEST_F(QxPage, SaveAndExitStoresTheChosenProfile) {
   RunSetup([&] {
     Click(kQxTuningName);
     ConfirmSaveAndExit();
-    ASSERT_EQ(gCurrentTree, gConfirmDialog);
+    ASSERT_EQ(ShownWindow(), gConfirmDialog);
     OnConfirmOk(FindNodeByOwnId(gConfirmDialog, kConfirmOkId)->record, 0);
   });
   EXPECT_EQ(StoredByte(u"Setup", kSetupVariableGuid, kSetupTuningProfileOffset), kTuningOptimal);
@@ -350,11 +351,11 @@ TEST_F(QxPage, ACancelledSummaryLeavesTheProfileOutOfTheSettings) {
   RunSetup([&] {
     Click(kQxTuningName);
     OnSaveExitKey();
-    ASSERT_EQ(gCurrentTree, gSaveSummaryTree);
+    ASSERT_EQ(ShownWindow(), gSaveSummaryTree);
     ClosePopup(FindNodeByOwnId(gSaveSummaryTree, kSummaryCancel)->record, 0);
     reset_requested = gResetRequired;
     ConfirmSaveValues();
-    ASSERT_EQ(gCurrentTree, gConfirmDialog);
+    ASSERT_EQ(ShownWindow(), gConfirmDialog);
     OnConfirmOk(FindNodeByOwnId(gConfirmDialog, kConfirmOkId)->record, 0);
   });
   EXPECT_FALSE(reset_requested);
@@ -593,7 +594,7 @@ TEST_F(QxPage, F7SwitchesFromTheAdvancedModeToThePageAndBack) {
   gPostState = kPostSetupRunning;
   on_pass_ = [&](int pass) {
     if (pass == 3) main_pages = gMainPagesRoot;
-    if (pass == 3 || pass == 6 || pass == 9) trees.push_back(gCurrentTree);
+    if (pass == 3 || pass == 6 || pass == 9) trees.push_back(ShownWindow());
     if (pass == 3 || pass == 6) key_code_.Press({.scan_code = SCAN_F7});
     if (pass == 9) CApplication::GetInstance()->Quit();
   };
@@ -632,7 +633,7 @@ TEST_F(QxPage, F7TwiceReturnsToTheSamePageAndFocus) {
       },
       [] {},
       [&] {
-        EXPECT_EQ(gCurrentTree, gQxPageRoot);
+        EXPECT_EQ(ShownWindow(), gQxPageRoot);
         key_code_.Press({.scan_code = SCAN_F7});
       },
       [] {},
@@ -910,7 +911,7 @@ TEST_F(QxBootPriority, SwitchAllGivesTheBootPanelTheColumnAndTakesItBack) {
   GEOMETRY shown, expanded, collapsed;
   RunSetup([&] {
     ITEM_NODE* button = FindNodeByOwnId(gQxPageRoot, kQxBootPanel)->first_child;
-    while (button != nullptr && WindowItemData(button->record)->third != SwitchAllBootPriority) {
+    while (button != nullptr && WindowItemData(button->record)->on_event != SwitchAllBootPriority) {
       button = button->next;
     }
     ASSERT_NE(button, nullptr);
@@ -955,9 +956,9 @@ TEST_F(QxBootPriority, LoadOptimizedDefaultsShowsAndSavesTheDefaultProfileAndOrd
     Click(kQxTuningName);
     DropInOrder({3, 1, 2});
     ConfirmLoadOptimizedDefaults();
-    ASSERT_EQ(gCurrentTree, gConfirmDialog);
+    ASSERT_EQ(ShownWindow(), gConfirmDialog);
     OnConfirmOk(FindNodeByOwnId(gConfirmDialog, kConfirmOkId)->record, 0);
-    EXPECT_EQ(gCurrentTree, gQxPageRoot);
+    EXPECT_EQ(ShownWindow(), gQxPageRoot);
     shown = ::ShownTexts(NodeView(FindNodeByOwnId(gQxPageRoot, kQxTuningPanel)));
     buttons = ButtonOptions();
     profile = CurrentTuningProfile();
@@ -1049,11 +1050,11 @@ TEST_F(QxBootMenu, F8ListsTheEnabledEntriesAndBootsTheChosenOneThenShowsThePageA
   std::vector<std::u16string> rows;
   ITEM_NODE* after = nullptr;
   PressOnThePage(SCAN_F8, [&] {
-    shown = gCurrentTree;
+    shown = ShownWindow();
     ASSERT_NE(MenuList(), nullptr);
     if (const auto* list = WindowListRows(MenuList())) rows = *list;
     ChooseRow(1);
-    after = gCurrentTree;
+    after = ShownWindow();
   });
   EXPECT_EQ(shown, gBootMenuTree);
   EXPECT_THAT(rows, ElementsAre(u"A", u"C"));
@@ -1068,7 +1069,7 @@ EFI_STATUS EFIAPI ReadKeyInsideTheBox(KEY_CODE_PROTOCOL* self, KEY_CODE_RECORD* 
 std::function<void()> gOnKeyReadInBox;
 KEY_CODE_READ_KEY gReadKey = nullptr;
 EFI_STATUS EFIAPI ReadKeyInsideTheBox(KEY_CODE_PROTOCOL* self, KEY_CODE_RECORD* key) {
-  if (gModalDialogOpen == 1 && gOnKeyReadInBox) std::exchange(gOnKeyReadInBox, nullptr)();
+  if (ModalWindowOpen() && gOnKeyReadInBox) std::exchange(gOnKeyReadInBox, nullptr)();
   return gReadKey(self, key);
 }
 
@@ -1081,7 +1082,7 @@ TEST_F(QxBootMenu, WithoutEntriesF8OnlySaysSoAndReturnsToThePage) {
     key_code_.Press({.unicode_char = CHAR_CARRIAGE_RETURN});  // Ok
   };
   ITEM_NODE* after = nullptr;
-  PressOnThePage(SCAN_F8, [&] { after = gCurrentTree; });
+  PressOnThePage(SCAN_F8, [&] { after = ShownWindow(); });
   EXPECT_THAT(shown, Contains(u"The system cannot find any bootable devices."));
   EXPECT_EQ(gBootMenuTree, nullptr);
   EXPECT_EQ(after, gQxPageRoot);
@@ -1094,7 +1095,7 @@ TEST_F(QxBootMenu, F8DoesNothingInTheAdvancedMode) {
   RunSetup([&] {
     SwitchToAdvancedMode();
     OpenBootMenuKey();
-    after = gCurrentTree;
+    after = ShownWindow();
     pages = gMainPagesRoot;
   });
   EXPECT_EQ(gBootMenuTree, nullptr);
@@ -1195,7 +1196,7 @@ TEST_F(QxClock, TheDialogFollowsTheClockUntilTypingAndSaveSetsTheTypedDate) {
   ITEM_NODE* saved = nullptr;
   RunSetup([&] {
     Click(kQxClock);
-    dialog = gCurrentTree;
+    dialog = ShownWindow();
     dialog_texts = ShownTexts();
     opened = {BoxText(kYearBox), BoxText(kMonthBox), BoxText(kDayBox), BoxText(kHourBox)};
     SetClock(2000, 2, 29, 11, 30, 0);
@@ -1207,7 +1208,7 @@ TEST_F(QxClock, TheDialogFollowsTheClockUntilTypingAndSaveSetsTheTypedDate) {
     Tick();
     after_typing = {BoxText(kYearBox), BoxText(kHourBox)};
     Press(kSaveButton);
-    saved = gCurrentTree;
+    saved = ShownWindow();
   });
   EXPECT_EQ(dialog, gDateTimeDialogTree);
   EXPECT_THAT(dialog_texts, IsSupersetOf({u"System Date & Time setting", u"Save", u"Cancel"}));
@@ -1256,7 +1257,7 @@ TEST_F(QxClock, CancelLeavesTheClockAndARefusedTimeKeepsTheDialogOpen) {
     Click(kQxClock);
     Type(kYearBox, 2020);
     Press(kCancelButton);
-    cancelled = gCurrentTree;
+    cancelled = ShownWindow();
     year_after_cancel = firmware().Now().year;
     Click(kQxClock);
     reopened_year = BoxText(kYearBox);
@@ -1264,7 +1265,7 @@ TEST_F(QxClock, CancelLeavesTheClockAndARefusedTimeKeepsTheDialogOpen) {
     const auto set_time = RuntimeServices()->set_time;
     RuntimeServices()->set_time = RefuseTime;
     Press(kSaveButton);
-    refused = gCurrentTree;
+    refused = ShownWindow();
     RuntimeServices()->set_time = set_time;
   });
   EXPECT_EQ(cancelled, gQxPageRoot);

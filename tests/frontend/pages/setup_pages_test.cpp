@@ -40,6 +40,7 @@
 #include "frontend/save_summary.h"
 #include "frontend/string_tokens.h"
 #include "frontend/tools/board_info.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/focus_manager.h"
 #include "gui/framework/pointer_dispatcher.h"
 #include "gui/framework/view.h"
@@ -220,7 +221,7 @@ class SetupPages : public FormsFixture {
     sub_page_ = FindPage(kSubForm);
     ASSERT_NE(main_page_, nullptr);
     BuildSetupPages(main_page_->page_id, main_page_->page_id + 1);
-    gReturnTree = gMainPagesRoot;
+    SetReturnWindow(gMainPagesRoot, ReturnFocus());
     ShowNodeTree(gMainPagesRoot, nullptr);
     GoToPage(main_page_->page_id);
     stage_.Pass();
@@ -492,7 +493,7 @@ TEST_F(SetupPages, TheFramesLastModifiedButtonOpensTheLog) {
                button->GetScreenY() + button->GetHeight() / 2);
   stage_.Pass();
   ASSERT_NE(gLastModifiedTree, nullptr);
-  EXPECT_EQ(gCurrentTree, gLastModifiedTree);
+  EXPECT_EQ(ShownWindow(), gLastModifiedTree);
   EXPECT_THAT(
       stage_.ShownTexts(),
       testing::Contains(std::u16string(u"You have not made any changes to the BIOS settings.")));
@@ -511,10 +512,10 @@ TEST_F(SetupPages, AQuestionLeftWithEscapeGivesTheFocusBackToTheRow) {
 
   ConfirmLoadPreviousValues();
   stage_.Pass();
-  ASSERT_EQ(gCurrentTree, gConfirmDialog);
+  ASSERT_EQ(ShownWindow(), gConfirmDialog);
   stage_.Press(SCAN_ESC);
   stage_.Pass();
-  EXPECT_EQ(gCurrentTree, gMainPagesRoot);
+  EXPECT_EQ(ShownWindow(), gMainPagesRoot);
   EXPECT_EQ(focus->GetFocusedView(), row);
 }
 
@@ -573,11 +574,11 @@ TEST_F(SetupPages, EscapeWalksUpFromASubPageAndAsksAtTheTop) {
   HandleItemEvent(reinterpret_cast<uint64_t>(frame), &escape, nullptr);
   stage_.Pass();
   EXPECT_EQ(gCurrentPageNode, FindPageNode(main_page_->page_id));
-  EXPECT_NE(gCurrentTree, gConfirmDialog);
+  EXPECT_NE(ShownWindow(), gConfirmDialog);
 
   HandleItemEvent(reinterpret_cast<uint64_t>(frame), &escape, nullptr);
   stage_.Pass();
-  EXPECT_EQ(gCurrentTree, gConfirmDialog);
+  EXPECT_EQ(ShownWindow(), gConfirmDialog);
   EXPECT_EQ(ConfirmDialogAction(), kActionExitWithoutSaving);
 }
 
@@ -587,9 +588,9 @@ TEST_F(SetupPages, ADriversExitRequestLeavesTheSubPageOrAsks) {
   GoToPage(sub_page_->page_id);
   ExitCurrentForm(0);
   EXPECT_EQ(gCurrentPageIndex, main_page_->page_id);
-  EXPECT_NE(gCurrentTree, gConfirmDialog);
+  EXPECT_NE(ShownWindow(), gConfirmDialog);
   ExitCurrentForm(0);
-  EXPECT_EQ(gCurrentTree, gConfirmDialog);
+  EXPECT_EQ(ShownWindow(), gConfirmDialog);
   EXPECT_EQ(ConfirmDialogAction(), kActionLeavePages);
 }
 
@@ -844,7 +845,7 @@ TEST_F(SetupPages, AnotherLanguageIsWrittenAtOnceAndThePagesFollowIt) {
 
   OpenLanguagePopup();
   stage_.Pass();
-  EXPECT_EQ(gCurrentTree, gLanguagePopupTree);
+  EXPECT_EQ(ShownWindow(), gLanguagePopupTree);
   EXPECT_THAT(stage_.ShownTexts(),
               testing::IsSupersetOf({std::u16string(u"English"), std::u16string(u"Français")}));
   ITEM_NODE* list = gLanguagePopupTree->first_child;
@@ -858,7 +859,7 @@ TEST_F(SetupPages, AnotherLanguageIsWrittenAtOnceAndThePagesFollowIt) {
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(std::string(stored->data.begin(), stored->data.end()).c_str(), std::string("fr-FR"));
   EXPECT_STREQ(gPlatformLanguage, "fr-FR");
-  EXPECT_EQ(gCurrentTree, gMainPagesRoot);
+  EXPECT_EQ(ShownWindow(), gMainPagesRoot);
   EXPECT_THAT(stage_.ShownTexts(), testing::IsSupersetOf({std::u16string(u"Matériel"),
                                                           std::u16string(u"Mode de régulation")}));
 
@@ -867,7 +868,7 @@ TEST_F(SetupPages, AnotherLanguageIsWrittenAtOnceAndThePagesFollowIt) {
   stage_.Pass();
   stage_.Press(SCAN_NULL, u'\r');
   stage_.Pass();
-  EXPECT_EQ(gCurrentTree, gMainPagesRoot);
+  EXPECT_EQ(ShownWindow(), gMainPagesRoot);
   EXPECT_STREQ(gPlatformLanguage, "fr-FR");
   gLanguageList = nullptr;
   gLanguageCount = 0;
@@ -1198,7 +1199,7 @@ TEST_F(DynamicEntries, ABootEntryBootsWithThePointerOffAndThePagesComeBack) {
   EXPECT_EQ(boots_, 1);
   EXPECT_FALSE(pointer_on_while_booted_);
   EXPECT_TRUE(stage_.pointer_device().enabled);
-  EXPECT_EQ(gCurrentTree, gMainPagesRoot);
+  EXPECT_EQ(ShownWindow(), gMainPagesRoot);
 }
 
 TEST_F(DynamicEntries, NothingBootsWhileAResetIsDueOrSetupIsForced) {
@@ -1226,7 +1227,7 @@ TEST_F(DynamicEntries, NothingBootsWhileAResetIsDueOrSetupIsForced) {
     EXPECT_EQ(boots_, 0);
     EXPECT_TRUE(firmware().images().Loads().empty());
     // A due reset asks to save first; a forced setup lets the link open its page as usual.
-    EXPECT_EQ(gCurrentTree == gConfirmDialog, c.reset_due);
+    EXPECT_EQ(ShownWindow() == gConfirmDialog, c.reset_due);
     if (c.reset_due) EXPECT_EQ(ConfirmDialogAction(), kActionSaveAndReset);
   }
 }
@@ -1235,14 +1236,14 @@ TEST_F(DynamicEntries, AToolThatStartsNowhereIsExplainedAndThePagesStay) {
   ASSERT_NE(ToolLink(), nullptr);
   EXPECT_TRUE(ActivateDynamicSubmenu(ToolLink(), nullptr));
   EXPECT_TRUE(stage_.pointer_device().enabled);
-  EXPECT_EQ(gCurrentTree, gConfirmDialog);
+  EXPECT_EQ(ShownWindow(), gConfirmDialog);
   EXPECT_EQ(ConfirmDialogAction(), kActionReturn);
   ITEM_NODE* title = FindNodeByOwnId(gConfirmDialog, kConfirmTitleId);
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(WindowItemData(title->record)->token, exit_questions::kSecureBootShell.title_token);
   // Its Ok goes back to the page.
   OnConfirmOk(FindNodeByOwnId(gConfirmDialog, kConfirmOkId)->record, 0);
-  EXPECT_EQ(gCurrentTree, gMainPagesRoot);
+  EXPECT_EQ(ShownWindow(), gMainPagesRoot);
 }
 
 // A list of the legacy groups: one row a group, titled after the group's device type.

@@ -22,6 +22,7 @@
 #include "frontend/service/setup_service.h"
 #include "frontend/tools/fan_tables.h"
 #include "frontend/tools/fan_window.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/root_element.h"
 #include "gui/framework/text_element.h"
@@ -223,9 +224,9 @@ class FanWindow : public EngineTest {
   }
   // Out of the window, then F10 and Ok.
   void SaveAndConfirm() {
-    if (gCurrentTree == gFanWindowRoot) Click(kFanExitId);
+    if (ShownWindow() == gFanWindowRoot) Click(kFanExitId);
     OnSaveExitKey();
-    ASSERT_EQ(gCurrentTree, gSaveSummaryTree);
+    ASSERT_EQ(ShownWindow(), gSaveSummaryTree);
     ITEM_NODE* ok = FindNodeById(gSaveSummaryTree, kSaveSummaryOkView);
     ASSERT_NE(ok, nullptr);
     OnSaveSummaryOk(ok->record, 0);
@@ -255,12 +256,12 @@ TEST_F(FanWindow, F6OpensTheWindowWithBothFansAndOnlyTheChassisFanHasATypeSwitch
   ITEM_NODE* chassis_graph = nullptr;
   RunSetup({
       [&] {
-        EXPECT_EQ(gCurrentTree, gMainPagesRoot);
+        EXPECT_EQ(ShownWindow(), gMainPagesRoot);
         PressF6();
       },
       [&] {
         ASSERT_NE(gFanWindowRoot, nullptr);
-        EXPECT_EQ(gCurrentTree, gFanWindowRoot);
+        EXPECT_EQ(ShownWindow(), gFanWindowRoot);
         shown = ShownTexts();
         cpu_switch = IsShownRow(kFanTypeSwitchId);
         Click(FanButton(u"CHA1 FAN"));
@@ -272,13 +273,13 @@ TEST_F(FanWindow, F6OpensTheWindowWithBothFansAndOnlyTheChassisFanHasATypeSwitch
       [&] { graph_after_f6 = CurrentFanGraph(); },
       [&] {
         Click(kFanExitId);
-        EXPECT_EQ(gCurrentTree, gMainPagesRoot);
+        EXPECT_EQ(ShownWindow(), gMainPagesRoot);
         // The frame's "ZFan Control" button opens it as well.
         ITEM_NODE* frame_button = FindNodeByOwnId(gMainPagesRoot, kFrameFanButton);
         ASSERT_NE(frame_button, nullptr);
         WIDGET_EVENT event = {kEventActivated};
         HandleItemEvent(reinterpret_cast<uint64_t>(frame_button->record), &event, nullptr);
-        EXPECT_EQ(gCurrentTree, gFanWindowRoot);
+        EXPECT_EQ(ShownWindow(), gFanWindowRoot);
         // Opened twice, the fan tables are still published once.
         UINTN handles = 0;
         EFI_HANDLE* buffer = nullptr;

@@ -19,6 +19,7 @@
 #include "frontend/tools/flash_capsule.h"
 #include "frontend/tools/volume_list.h"
 #include "frontend/window_list.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "post/flow/post_flow.h"
 #include "tests/fake/file_system.h"
@@ -117,7 +118,7 @@ class FlashUtilityTest : public FirmwareTest {
 TEST_F(FlashUtilityTest, FoldersAndCapsuleFilesAreListedAndEnteredAndLeft) {
   RunFlashUtility();
   ASSERT_NE(gFlashRoot, nullptr);
-  EXPECT_EQ(gCurrentTree, gUpdateMethodRoot) << "the chooser stands over the window";
+  EXPECT_EQ(ShownWindow(), gUpdateMethodRoot) << "the chooser stands over the window";
   OnFlashDriveChosen(FindNodeByOwnId(gFlashRoot, kFlashDriveListId)->record, 0);
 
   // The pattern is a substring and case-sensitive both ways: x.Cap is not shown.
@@ -150,7 +151,7 @@ TEST_F(FlashUtilityTest, ARowIsTheFileShownEvenWhenTheFolderChangedSince) {
   EXPECT_TRUE(resident_.verified.empty());
   EXPECT_EQ(capsule_driver_.updates, 0);
   EXPECT_TRUE(Saw(u"Selected file is not a UEFI BIOS!"));
-  EXPECT_EQ(gCurrentTree, gFlashRoot);
+  EXPECT_EQ(ShownWindow(), gFlashRoot);
 }
 
 TEST_F(FlashUtilityTest, RefusedDeclinedAndFailedCapsulesPutTheResidentServiceBack) {
@@ -174,7 +175,7 @@ TEST_F(FlashUtilityTest, RefusedDeclinedAndFailedCapsulesPutTheResidentServiceBa
   Choose(u"ok.cap");
   EXPECT_EQ(capsule_driver_.updates, 0);
   EXPECT_EQ(LocatePlatformFlash(), resident_.Protocol()) << "a No puts the service back";
-  EXPECT_EQ(gCurrentTree, gFlashRoot);
+  EXPECT_EQ(ShownWindow(), gFlashRoot);
 
   // A good capsule still goes through after a refusal and a No.
   screen_.Forget();
@@ -197,7 +198,7 @@ TEST_F(FlashUtilityTest, AFailedWriteSaysSoAndKeepsTheWindowWithoutAReset) {
   EXPECT_FALSE(Saw(u"Update successfully!"));
   EXPECT_FALSE(firmware().WasReset());
   EXPECT_EQ(LocatePlatformFlash(), resident_.Protocol());
-  EXPECT_EQ(gCurrentTree, gFlashRoot);
+  EXPECT_EQ(ShownWindow(), gFlashRoot);
 }
 
 TEST_F(FlashUtilityTest, AGoodCapsuleIsWrittenAfterTwoYesesAndTheMachineResets) {
@@ -223,7 +224,7 @@ TEST_F(FlashUtilityTest, EscAsksBeforeLeavingAndYesInTheRecoveryBootResets) {
   Answer({SCAN_ESC});  // leave? No
   LeaveFlashUtility();
   EXPECT_TRUE(Asked(u"Do you want to leave RA Deziv 3?"));
-  EXPECT_EQ(gCurrentTree, gFlashRoot);
+  EXPECT_EQ(ShownWindow(), gFlashRoot);
   EXPECT_FALSE(firmware().WasReset());
 
   std::vector<uint64_t> list = HandOffList(BOOT_IN_RECOVERY_MODE, {});
@@ -250,7 +251,7 @@ TEST_F(FlashUtilityTest, AFlashUpdateBootFlashesTheCapsuleInMemoryWithoutAQuesti
     EXPECT_EQ(Saw(u"Update failed!"), !good);
     EXPECT_EQ(Saw(u"Update successfully! System will be reset!"), good);
     EXPECT_EQ(firmware().WasReset(), good);
-    EXPECT_NE(gCurrentTree, gUpdateMethodRoot) << "no chooser in this boot";
+    EXPECT_NE(ShownWindow(), gUpdateMethodRoot) << "no chooser in this boot";
     BootServices()->install_configuration_table(&kHobListGuid, nullptr);
   }
 }

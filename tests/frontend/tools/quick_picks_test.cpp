@@ -24,6 +24,7 @@
 #include "frontend/save_summary.h"
 #include "frontend/string_tokens.h"
 #include "frontend/tools/quick_picks.h"
+#include "frontend/window_stack.h"
 #include "gui/framework/application.h"
 #include "gui/framework/text_element.h"
 #include "gui/framework/view.h"
@@ -116,7 +117,7 @@ class Favourites : public BoardScenario {
   }
   void SaveWithF10() {
     OnSaveExitKey();
-    ASSERT_EQ(gCurrentTree, gSaveSummaryTree);
+    ASSERT_EQ(ShownWindow(), gSaveSummaryTree);
     ITEM_NODE* ok = FindNodeById(gSaveSummaryTree, kSaveSummaryOkView);
     ASSERT_NE(ok, nullptr);
     OnSaveSummaryOk(ok->record, 0);
@@ -131,7 +132,7 @@ TEST_F(Favourites, F3ShowsTheSetupPagesAndTheMainPagesControlsAndEscapeCloses) {
   std::vector<std::u16string> texts;
   RunSetup({[&] { Press(SCAN_F3); },
             [&] {
-              opened = gCurrentTree == gQuickPicksRoot;
+              opened = ShownWindow() == gQuickPicksRoot;
               for (ITEM_NODE* button :
                    Children(FindNodeByOwnId(gQuickPicksRoot, kQuickPicksPageButtons))) {
                 forms.push_back(static_cast<TAB_DATA*>(button->record->data)->form_id);
@@ -141,7 +142,7 @@ TEST_F(Favourites, F3ShowsTheSetupPagesAndTheMainPagesControlsAndEscapeCloses) {
               Picture("tree_map");
               Press(SCAN_ESC);
             },
-            [&] { closed = gCurrentTree == gMainPagesRoot; }});
+            [&] { closed = ShownWindow() == gMainPagesRoot; }});
   EXPECT_TRUE(opened);
   EXPECT_TRUE(closed);
   EXPECT_THAT(texts, Contains(u"Setup Tree Map"));
@@ -475,7 +476,7 @@ TEST_F(Favourites, DeleteRemovesTheFocusedFavouriteAndF4GoesToItsSetting) {
               ActivateWith(favourites[1]->record, kItemButtonOpen);
             },
             [&] {
-              went = gCurrentTree == gMainPagesRoot && gCurrentPageNode != nullptr &&
+              went = ShownWindow() == gMainPagesRoot && gCurrentPageNode != nullptr &&
                      gCurrentPageNode->record->page_number == target_page;
             }});
   ASSERT_GE(before.size(), 3u);

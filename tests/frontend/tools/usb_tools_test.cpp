@@ -19,6 +19,7 @@
 #include "frontend/tools/oc_profile_window.h"
 #include "frontend/tools/screenshot_popup.h"
 #include "frontend/tools/volume_list.h"
+#include "frontend/window_stack.h"
 #include "tests/fake/device_path_bytes.h"
 #include "tests/fake/file_system.h"
 #include "tests/fake/firmware_test.h"
@@ -85,7 +86,7 @@ class UsbToolsTest : public FirmwareTest {
   void SaveScreenshotOnStick(std::vector<TOOL_KEY> answers) {
     CaptureScreen();
     ASSERT_NE(gVolumePopupRoot, nullptr);
-    ASSERT_EQ(gCurrentTree, gVolumePopupRoot);
+    ASSERT_EQ(ShownWindow(), gVolumePopupRoot);
     Script(std::move(answers));
     SaveScreenshot(FindNodeByOwnId(gVolumePopupRoot, kVolumePopupListId)->record, 0);
   }
