@@ -313,9 +313,10 @@ EFI_STATUS BuildLegacyGroups() {
 
 const CHAR16* GetLegacyGroupName(const BOOT_OPTION& option) {
   UINTN size = 0;
-  const uint8_t* cached = GetSetupVariableCached(kLegacyDevOrderSlot, &size);
+  // A copy of the cached value: the name returned points into the option, never into it.
+  const PoolPtr<uint8_t> cached(GetSetupVariableCached(kLegacyDevOrderSlot, &size));
   if (cached == nullptr) return nullptr;
-  const ByteSpan order(cached, size);
+  const ByteSpan order(cached.get(), size);
   const std::optional<LEGACY_GROUP> group = GroupOfOption(order, option);
   if (!group) return nullptr;
   if (group->entry_count == 0) return option.description;

@@ -144,6 +144,24 @@ TEST_F(LegacyGroupsTest, OnlyTheDevicesTheUserDisabledStayDisabledAndAreNotBoote
   EXPECT_EQ(bios_.boots.size(), 3u) << "a failed group is tried once more per further device";
 }
 
+// The boot menu and the boot-order pages ask for the name at every drawing: each call must leave
+// the pool as it found it.
+TEST_F(LegacyGroupsTest, ALegacyOptionIsNamedAfterTheFirstDeviceOfItsGroup) {
+  AddDisk(3);
+  AddDisk(4);
+  PutBootOption(1, LOAD_OPTION_ACTIVE, u"Hard Disk", BbsPath(BBS_TYPE_HARDDRIVE));
+  PutOrder({1});
+  firmware().variables().Put(u"LegacyDevOrder", kLegacyDevOrderGuid, 7,
+                             Group(BBS_TYPE_HARDDRIVE, {4, 3}));
+  ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+  const BOOT_OPTION* option = FindBootOption(1);
+  ASSERT_EQ(option->device_count, 2);
+
+  for (int drawing = 0; drawing < 3; ++drawing)
+    EXPECT_EQ(GetBootOptionName(*option), option->devices[0].name);
+  EXPECT_EQ(option->devices[0].bbs_index, 4);
+}
+
 TEST_F(LegacyGroupsTest, AMarkWithoutAUserChoiceIsClearedAndMovesNothingBack) {
   AddDisk(3);
   AddDisk(4);
