@@ -26,6 +26,8 @@ constexpr uint32_t kDefaultOrderAttributes =
     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
 // A stored group that an option took: no later option may take it.
 constexpr uint32_t kGroupTaken = 0xFF;
+// The BBS indices an entry's low byte can name.
+constexpr size_t kMaxGroupDevices = 256;
 
 struct OWNED_VARIABLE {
   PoolPtr<uint8_t> bytes;
@@ -108,15 +110,18 @@ bool FillDevices(BOOT_OPTION& option, ByteSpan order, const LEGACY_GROUP& group,
   option.devices = nullptr;
   option.device_count = 0;
   if (group.entry_count == 0) return true;
-  auto* devices =
-      static_cast<LEGACY_DEVICE*>(AllocZeroedBuffer(group.entry_count * sizeof(LEGACY_DEVICE)));
+  // A device is named by a byte of its entry, so a longer group only repeats devices: the boot
+  // list takes its first entries, and every row's test stays short however long the stored
+  // group is.
+  const size_t count = std::min(group.entry_count, kMaxGroupDevices);
+  auto* devices = static_cast<LEGACY_DEVICE*>(AllocZeroedBuffer(count * sizeof(LEGACY_DEVICE)));
   if (devices == nullptr) return false;
-  for (size_t i = 0; i < group.entry_count; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     devices[i].bbs_index = static_cast<uint8_t>(LegacyEntry(order, group, i));
     NameLegacyDevice(devices[i].bbs_index, bbs, devices[i].name);
   }
   option.devices = devices;
-  option.device_count = static_cast<uint16_t>(group.entry_count);
+  option.device_count = static_cast<uint16_t>(count);
   return true;
 }
 

@@ -162,6 +162,20 @@ TEST_F(LegacyGroupsTest, ALegacyOptionIsNamedAfterTheFirstDeviceOfItsGroup) {
   EXPECT_EQ(option->devices[0].bbs_index, 4);
 }
 
+// An index is a byte: a stored group of more entries repeats devices, and the boot list and
+// every test of its rows take the first 256.
+TEST_F(LegacyGroupsTest, AGroupListsNoMoreDevicesThanItsIndicesCanName) {
+  AddDisk(3);
+  PutBootOption(1, LOAD_OPTION_ACTIVE, u"Hard Disk", BbsPath(BBS_TYPE_HARDDRIVE));
+  PutOrder({1});
+  firmware().variables().Put(u"LegacyDevOrder", kLegacyDevOrderGuid, 7,
+                             Group(BBS_TYPE_HARDDRIVE, std::vector<uint16_t>(300, 3)));
+  ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+
+  EXPECT_EQ(FindBootOption(1)->device_count, 256);
+  EXPECT_EQ(CountBootListEntries(), 256);
+}
+
 TEST_F(LegacyGroupsTest, AMarkWithoutAUserChoiceIsClearedAndMovesNothingBack) {
   AddDisk(3);
   AddDisk(4);
