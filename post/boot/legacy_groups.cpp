@@ -151,13 +151,6 @@ std::optional<LEGACY_GROUP> GroupOfOption(ByteSpan order, const BOOT_OPTION& opt
   return ReadLegacyGroup(order, option.group_offset);
 }
 
-bool GroupHolds(ByteSpan order, const LEGACY_GROUP& group, uint16_t entry, size_t count) {
-  for (size_t i = 0; i < count && i < group.entry_count; ++i) {
-    if (LegacyEntry(order, group, i) == entry) return true;
-  }
-  return false;
-}
-
 void ResetPriorities(const BBS_INFO& bbs) {
   for (uint16_t i = 0; i < bbs.bbs_count; ++i) {
     // The table is packed: its fields are read and written in place, never bound to references.
@@ -177,12 +170,20 @@ uint16_t Priority(const BBS_INFO& bbs, uint16_t index) {
   return index < bbs.bbs_count ? bbs.bbs_table[index].boot_priority : kBbsIgnoreEntry;
 }
 
-// Devices of the option that its group no longer lists are not booted.
+// Devices of the option that its group no longer lists (among as many entries as the option has
+// devices) are not booted. The listed indices are gathered in one pass: a launch costs one read of
+// the group, not one per device.
 void ExcludeUnlisted(const BBS_INFO& bbs, const BOOT_OPTION& option, ByteSpan order,
                      const LEGACY_GROUP& group) {
-  const size_t count = option.device_count;
-  for (uint16_t d = 0; option.devices != nullptr && d < option.device_count; ++d) {
-    if (!GroupHolds(order, group, option.devices[d].bbs_index, count)) {
+  if (option.devices == nullptr) return;
+  bool listed[kMaxGroupDevices] = {};
+  const size_t count = std::min<size_t>(option.device_count, group.entry_count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint16_t entry = LegacyEntry(order, group, i);
+    if (entry < kMaxGroupDevices) listed[entry] = true;
+  }
+  for (uint16_t d = 0; d < option.device_count; ++d) {
+    if (!listed[option.devices[d].bbs_index]) {
       SetPriority(bbs, option.devices[d].bbs_index, kBbsDoNotBoot);
     }
   }
