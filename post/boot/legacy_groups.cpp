@@ -24,8 +24,9 @@ constexpr CHAR16 kLegacyGroupName[] = u"LegacyGroup";
 constexpr CHAR16 kDisabledInBbsOrder[] = u"Disabled in BBS Order";
 constexpr uint32_t kDefaultOrderAttributes =
     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
-// A stored group that an option took: no later option may take it.
-constexpr uint32_t kGroupTaken = 0xFF;
+// A stored group that an option took: no later option may take it. The mark is wider than any
+// BBS device type (16 bits), so no option's type matches it, 0xFF (unknown) included.
+constexpr uint32_t kGroupTaken = 0xFFFFFFFF;
 // The BBS indices an entry's low byte can name.
 constexpr size_t kMaxGroupDevices = 256;
 

@@ -176,6 +176,20 @@ TEST_F(LegacyGroupsTest, AGroupListsNoMoreDevicesThanItsIndicesCanName) {
   EXPECT_EQ(CountBootListEntries(), 256);
 }
 
+// A group that one option took stays taken, whatever device type the next option names.
+TEST_F(LegacyGroupsTest, TwoOptionsOfAnUnknownTypeCannotBothTakeItsOneGroup) {
+  AddDisk(3);
+  PutBootOption(1, LOAD_OPTION_ACTIVE, u"First", BbsPath(BBS_TYPE_UNKNOWN));
+  PutBootOption(2, LOAD_OPTION_ACTIVE, u"Second", BbsPath(BBS_TYPE_UNKNOWN));
+  PutOrder({1, 2});
+  firmware().variables().Put(u"LegacyDevOrder", kLegacyDevOrderGuid, 7,
+                             Group(BBS_TYPE_UNKNOWN, {3}));
+  ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+
+  EXPECT_EQ(StoredOrder(), (std::vector<uint16_t>{1}));
+  EXPECT_EQ(Stored(u"LegacyDevOrder", kLegacyDevOrderGuid), Group(BBS_TYPE_UNKNOWN, {3}));
+}
+
 TEST_F(LegacyGroupsTest, AMarkWithoutAUserChoiceIsClearedAndMovesNothingBack) {
   AddDisk(3);
   AddDisk(4);
