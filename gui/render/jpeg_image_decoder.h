@@ -1,7 +1,7 @@
 // The front end's JPEG decoder: baseline files, JFIF or Exif, in colour (4:4:4, 4:2:2, 4:4:0,
-// 4:2:0, 4:1:1) or grey, with or without restart intervals. The file is decoded whole into an RGB
-// buffer padded to 16-pixel multiples, which is then turned into an opaque 32-bit bitmap of the
-// picture's size.
+// 4:2:0, 4:1:1) or grey, with or without restart intervals. The file's blocks are written
+// straight into an opaque 32-bit bitmap of the picture's size, allocated once the size passed the
+// screen's check.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +10,6 @@
 #include "browser/lib/jpeg/jpeg_headers.h"
 #include "gui/render/image_decoder.h"
 #include "platform/byte_reader.h"
-
-inline constexpr uint32_t kJpegPadding = 16;
-inline constexpr uint32_t kRgbBytes = 3;
 
 class CJpegImageDecoder final : public CImageDecoder {
  public:
@@ -23,8 +20,3 @@ class CJpegImageDecoder final : public CImageDecoder {
 // The headers of `file` when it is of the shape this decoder takes: SOF0, the quantisation and
 // Huffman tables its components use, an end-of-image marker; other segments are skipped.
 std::optional<JPEG_HEADERS> ParseJpegMarkers(ByteSpan file);
-
-// Decodes `file` into `output`, width x height pixels of three bytes (R, G, B), rows of width x 3
-// bytes; pixels of the file beyond that area are dropped. False when the file is not of the
-// accepted shape, its data end before its last block, or its sampling is of another kind.
-bool DecodeJpegRgb(ByteSpan file, uint8_t* output, uint32_t width, uint32_t height);

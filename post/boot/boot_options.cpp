@@ -1,5 +1,6 @@
 #include "post/boot/boot_options.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "browser/engine/protocol_event.h"
@@ -261,16 +262,18 @@ BOOT_OPTION* EntryOption(UINTN entry, UINTN* position) {
   return nullptr;
 }
 
+uint16_t Le16At(ByteSpan bytes, size_t offset) {
+  return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+}
+
+// The rows of a boot list ask this one by one, so the cached orders are read in place.
 bool IsBootOptionDisabled(const BOOT_OPTION& option, bool check_cached_order) {
   if (!check_cached_order) return (option.attributes & LOAD_OPTION_ACTIVE) == 0;
-  UINTN size = 0;
-  PoolPtr<uint8_t> order = CopyCachedSlot(kBootOrderSlot, &size);
-  if (order == nullptr) return true;
-  const UINTN entries = size / sizeof(uint16_t);
+  const ByteSpan order = CachedSlotBytes(kBootOrderSlot);
+  if (order.empty()) return true;
+  const UINTN entries = order.size() / sizeof(uint16_t);
   for (UINTN i = 0; i < entries && i < gBootOptionCount; ++i) {
-    uint16_t number = 0;
-    std::memcpy(&number, order.get() + i * sizeof(uint16_t), sizeof(number));
-    if (number == option.number) return false;
+    if (Le16At(order, i * sizeof(uint16_t)) == option.number) return false;
   }
   return true;
 }
@@ -279,19 +282,16 @@ bool IsLegacyDeviceDisabled(const BOOT_OPTION& option, UINTN position, bool chec
   constexpr UINTN kGroupHeaderSize = 6;  // Device type, length
   constexpr UINTN kGroupLengthOffset = 4;
   if (IsBootOptionDisabled(option, check_cached_order)) return true;
-  UINTN size = 0;
-  PoolPtr<uint8_t> order = CopyCachedSlot(kLegacyDevOrderSlot, &size);
-  if (order == nullptr || option.group_offset + kGroupHeaderSize > size) return true;
-  ByteReader reader(ByteSpan(order.get(), size));
-  reader.Seek(option.group_offset + kGroupLengthOffset);
-  const uint16_t length = reader.Le16();
-  if (length == 0 || length >= size) return true;
+  const ByteSpan order = CachedSlotBytes(kLegacyDevOrderSlot);
+  if (order.empty() || option.group_offset + kGroupHeaderSize > order.size()) return true;
+  const uint16_t length = Le16At(order, option.group_offset + kGroupLengthOffset);
+  if (length == 0 || length >= order.size()) return true;
   const UINTN group_entries = (length - sizeof(uint16_t)) / sizeof(uint16_t);
+  // Entries that the length claims past the value's end read as the placeholder.
+  const UINTN first = option.group_offset + kGroupHeaderSize;
+  const UINTN stored = std::min<UINTN>(group_entries, (order.size() - first) / sizeof(uint16_t));
   auto entry_at = [&](UINTN i) {
-    ByteReader at(ByteSpan(order.get(), size));
-    at.Seek(option.group_offset + kGroupHeaderSize + i * sizeof(uint16_t));
-    const uint16_t value = at.Le16();
-    return at.Failed() ? gBootOrderPlaceholder : value;
+    return i < stored ? Le16At(order, first + i * sizeof(uint16_t)) : gBootOrderPlaceholder;
   };
   if (!check_cached_order)
     return position >= group_entries || entry_at(position) == gBootOrderPlaceholder;

@@ -58,6 +58,12 @@ PoolPtr<uint8_t> CopyCachedSlot(UINTN slot, UINTN* size) {
   return copy;
 }
 
+ByteSpan CachedSlotBytes(UINTN slot) {
+  const VARIABLE_CACHE_ENTRY* entry = CacheEntry(slot);
+  if (entry == nullptr || entry->buffer == nullptr) return {};
+  return ByteSpan(static_cast<const uint8_t*>(entry->buffer), entry->size);
+}
+
 EFI_STATUS StoreCachedSlot(UINTN slot, const void* data, UINTN size) {
   VARIABLE_CACHE_ENTRY* entry = CacheEntry(slot);
   if (entry == nullptr) return EFI_NOT_READY;

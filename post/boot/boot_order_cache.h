@@ -7,6 +7,7 @@
 #include "browser/lib/pool.h"
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/variable_cache.h"
+#include "platform/byte_reader.h"
 #include "uefi/base.h"
 
 inline constexpr UINTN kBootOptionCountSlot = kBootManagerSlot;
@@ -14,6 +15,9 @@ inline constexpr UINTN kBootListCountSlot = kBootNowCountSlot;
 
 // A copy of the slot's cached value, or null when the slot has none.
 PoolPtr<uint8_t> CopyCachedSlot(UINTN slot, UINTN* size);
+
+// The slot's cached value in place, empty when the slot has none; valid until the cache changes.
+ByteSpan CachedSlotBytes(UINTN slot);
 
 // Makes `size` bytes of `data` the slot's whole cached value.
 EFI_STATUS StoreCachedSlot(UINTN slot, const void* data, UINTN size);

@@ -24,8 +24,11 @@ constexpr CHAR16 kLegacyGroupName[] = u"LegacyGroup";
 constexpr CHAR16 kDisabledInBbsOrder[] = u"Disabled in BBS Order";
 constexpr uint32_t kDefaultOrderAttributes =
     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
-// A stored group that an option took: no later option may take it.
-constexpr uint32_t kGroupTaken = 0xFF;
+// A stored group that an option took: no later option may take it. The mark is wider than any
+// BBS device type (16 bits), so no option's type matches it, 0xFF (unknown) included.
+constexpr uint32_t kGroupTaken = 0xFFFFFFFF;
+// The BBS indices an entry's low byte can name.
+constexpr size_t kMaxGroupDevices = 256;
 
 struct OWNED_VARIABLE {
   PoolPtr<uint8_t> bytes;
@@ -108,15 +111,18 @@ bool FillDevices(BOOT_OPTION& option, ByteSpan order, const LEGACY_GROUP& group,
   option.devices = nullptr;
   option.device_count = 0;
   if (group.entry_count == 0) return true;
-  auto* devices =
-      static_cast<LEGACY_DEVICE*>(AllocZeroedBuffer(group.entry_count * sizeof(LEGACY_DEVICE)));
+  // A device is named by a byte of its entry, so a longer group only repeats devices: the boot
+  // list takes its first entries, and every row's test stays short however long the stored
+  // group is.
+  const size_t count = std::min(group.entry_count, kMaxGroupDevices);
+  auto* devices = static_cast<LEGACY_DEVICE*>(AllocZeroedBuffer(count * sizeof(LEGACY_DEVICE)));
   if (devices == nullptr) return false;
-  for (size_t i = 0; i < group.entry_count; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     devices[i].bbs_index = static_cast<uint8_t>(LegacyEntry(order, group, i));
     NameLegacyDevice(devices[i].bbs_index, bbs, devices[i].name);
   }
   option.devices = devices;
-  option.device_count = static_cast<uint16_t>(group.entry_count);
+  option.device_count = static_cast<uint16_t>(count);
   return true;
 }
 
@@ -146,13 +152,6 @@ std::optional<LEGACY_GROUP> GroupOfOption(ByteSpan order, const BOOT_OPTION& opt
   return ReadLegacyGroup(order, option.group_offset);
 }
 
-bool GroupHolds(ByteSpan order, const LEGACY_GROUP& group, uint16_t entry, size_t count) {
-  for (size_t i = 0; i < count && i < group.entry_count; ++i) {
-    if (LegacyEntry(order, group, i) == entry) return true;
-  }
-  return false;
-}
-
 void ResetPriorities(const BBS_INFO& bbs) {
   for (uint16_t i = 0; i < bbs.bbs_count; ++i) {
     // The table is packed: its fields are read and written in place, never bound to references.
@@ -172,12 +171,20 @@ uint16_t Priority(const BBS_INFO& bbs, uint16_t index) {
   return index < bbs.bbs_count ? bbs.bbs_table[index].boot_priority : kBbsIgnoreEntry;
 }
 
-// Devices of the option that its group no longer lists are not booted.
+// Devices of the option that its group no longer lists (among as many entries as the option has
+// devices) are not booted. The listed indices are gathered in one pass: a launch costs one read of
+// the group, not one per device.
 void ExcludeUnlisted(const BBS_INFO& bbs, const BOOT_OPTION& option, ByteSpan order,
                      const LEGACY_GROUP& group) {
-  const size_t count = option.device_count;
-  for (uint16_t d = 0; option.devices != nullptr && d < option.device_count; ++d) {
-    if (!GroupHolds(order, group, option.devices[d].bbs_index, count)) {
+  if (option.devices == nullptr) return;
+  bool listed[kMaxGroupDevices] = {};
+  const size_t count = std::min<size_t>(option.device_count, group.entry_count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint16_t entry = LegacyEntry(order, group, i);
+    if (entry < kMaxGroupDevices) listed[entry] = true;
+  }
+  for (uint16_t d = 0; d < option.device_count; ++d) {
+    if (!listed[option.devices[d].bbs_index]) {
       SetPriority(bbs, option.devices[d].bbs_index, kBbsDoNotBoot);
     }
   }
@@ -313,9 +320,10 @@ EFI_STATUS BuildLegacyGroups() {
 
 const CHAR16* GetLegacyGroupName(const BOOT_OPTION& option) {
   UINTN size = 0;
-  const uint8_t* cached = GetSetupVariableCached(kLegacyDevOrderSlot, &size);
+  // A copy of the cached value: the name returned points into the option, never into it.
+  const PoolPtr<uint8_t> cached(GetSetupVariableCached(kLegacyDevOrderSlot, &size));
   if (cached == nullptr) return nullptr;
-  const ByteSpan order(cached, size);
+  const ByteSpan order(cached.get(), size);
   const std::optional<LEGACY_GROUP> group = GroupOfOption(order, option);
   if (!group) return nullptr;
   if (group->entry_count == 0) return option.description;

@@ -56,23 +56,106 @@ EFI_STATUS EFIAPI CloseEvent(EFI_EVENT event) {
   return EFI_SUCCESS;
 }
 
-// At most one variable value, answered for every name: without one, every setup value is read
-// from the cache.
+// Either one variable value, answered for every name, or a store of named variables: without
+// either, every setup value is read from the cache.
 ByteSpan gVariableValue;
 bool gHasVariable = false;
+std::vector<FUZZ_VARIABLE> gVariables;
+bool gHasVariableStore = false;
 
-EFI_STATUS EFIAPI GetVariable(const CHAR16*, const EFI_GUID*, uint32_t* attributes, UINTN* size,
-                              void* data) {
-  if (!gHasVariable) return EFI_NOT_FOUND;
-  if (attributes != nullptr) *attributes = 0;
-  const bool fits = *size >= gVariableValue.size() && data != nullptr;
-  *size = gVariableValue.size();
+FUZZ_VARIABLE* FindStored(const CHAR16* name, const EFI_GUID* guid) {
+  for (FUZZ_VARIABLE& variable : gVariables) {
+    if (variable.name == name && variable.guid == *guid) return &variable;
+  }
+  return nullptr;
+}
+
+EFI_STATUS EFIAPI GetVariable(const CHAR16* name, const EFI_GUID* guid, uint32_t* attributes,
+                              UINTN* size, void* data) {
+  ByteSpan value = gVariableValue;
+  uint32_t stored_attributes = 0;
+  if (gHasVariableStore) {
+    const FUZZ_VARIABLE* variable = FindStored(name, guid);
+    if (variable == nullptr) return EFI_NOT_FOUND;
+    value = ByteSpan(variable->value);
+    stored_attributes = variable->attributes;
+  } else if (!gHasVariable) {
+    return EFI_NOT_FOUND;
+  }
+  if (attributes != nullptr) *attributes = stored_attributes;
+  const bool fits = *size >= value.size() && data != nullptr;
+  *size = value.size();
   if (!fits) return EFI_BUFFER_TOO_SMALL;
-  if (!gVariableValue.empty()) std::memcpy(data, gVariableValue.data(), gVariableValue.size());
+  if (!value.empty()) std::memcpy(data, value.data(), value.size());
   return EFI_SUCCESS;
 }
-// Variables written by the code under test are dropped: the next read answers as before.
-EFI_STATUS EFIAPI SetVariable(const CHAR16*, const EFI_GUID*, uint32_t, UINTN, const void*) {
+
+// With a store, a write replaces or adds the variable and an empty one deletes it, as NVRAM
+// does; otherwise writes are dropped and the next read answers as before.
+EFI_STATUS EFIAPI SetVariable(const CHAR16* name, const EFI_GUID* guid, uint32_t attributes,
+                              UINTN size, const void* data) {
+  if (!gHasVariableStore) return EFI_SUCCESS;
+  FUZZ_VARIABLE* variable = FindStored(name, guid);
+  if (size == 0 || attributes == 0) {
+    if (variable == nullptr) return EFI_NOT_FOUND;
+    gVariables.erase(gVariables.begin() + (variable - gVariables.data()));
+    return EFI_SUCCESS;
+  }
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (variable == nullptr) {
+    gVariables.push_back({name, *guid, attributes, {}});
+    variable = &gVariables.back();
+  }
+  variable->attributes = attributes;
+  variable->value.assign(bytes, bytes + size);
+  return EFI_SUCCESS;
+}
+
+// The store's variables in order; an empty name starts the listing.
+EFI_STATUS EFIAPI GetNextVariableName(UINTN* size, CHAR16* name, EFI_GUID* guid) {
+  if (!gHasVariableStore) return EFI_NOT_FOUND;
+  size_t next = 0;
+  if (name[0] != 0) {
+    const FUZZ_VARIABLE* previous = FindStored(name, guid);
+    if (previous == nullptr) return EFI_INVALID_PARAMETER;
+    next = static_cast<size_t>(previous - gVariables.data()) + 1;
+  }
+  if (next >= gVariables.size()) return EFI_NOT_FOUND;
+  const FUZZ_VARIABLE& variable = gVariables[next];
+  const UINTN needed = (variable.name.size() + 1) * sizeof(CHAR16);
+  const bool fits = *size >= needed;
+  *size = needed;
+  if (!fits) return EFI_BUFFER_TOO_SMALL;
+  std::memcpy(name, variable.name.c_str(), needed);
+  *guid = variable.guid;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI NoDevicePath(const EFI_GUID*, EFI_DEVICE_PATH_PROTOCOL**, EFI_HANDLE*) {
+  return EFI_NOT_FOUND;
+}
+
+EFI_STATUS EFIAPI NoHandles(EFI_LOCATE_SEARCH_TYPE, const EFI_GUID*, void*, UINTN* count,
+                            EFI_HANDLE** buffer) {
+  *count = 0;
+  *buffer = nullptr;
+  return EFI_NOT_FOUND;
+}
+
+EFI_STATUS EFIAPI UninstallProtocolInterface(EFI_HANDLE, const EFI_GUID*, void*) {
+  return EFI_SUCCESS;
+}
+
+// The CRC-32 of the standard (reflected, polynomial 0xEDB88320).
+EFI_STATUS EFIAPI CalculateCrc32(const void* data, UINTN size, uint32_t* crc32) {
+  constexpr uint32_t kPolynomial = 0xEDB88320;
+  uint32_t crc = 0xFFFFFFFF;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  for (UINTN i = 0; i < size; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1) != 0 ? kPolynomial : 0);
+  }
+  *crc32 = ~crc;
   return EFI_SUCCESS;
 }
 
@@ -171,13 +254,26 @@ std::vector<uint8_t> PackageListOfForms(ByteSpan forms) {
 }
 
 void UseFuzzVariable(ByteSpan value) {
+  ForgetFuzzVariable();
   gVariableValue = value;
   gHasVariable = true;
+}
+
+void UseFuzzVariables(std::vector<FUZZ_VARIABLE> variables) {
+  ForgetFuzzVariable();
+  gVariables = std::move(variables);
+  gHasVariableStore = true;
+}
+
+const FUZZ_VARIABLE* FindFuzzVariable(const CHAR16* name, const EFI_GUID& guid) {
+  return gHasVariableStore ? FindStored(name, &guid) : nullptr;
 }
 
 void ForgetFuzzVariable() {
   gVariableValue = {};
   gHasVariable = false;
+  gVariables.clear();
+  gHasVariableStore = false;
 }
 
 void UseFuzzFirmware() {
@@ -190,10 +286,15 @@ void UseFuzzFirmware() {
   boot_services.reinstall_protocol_interface = ReinstallProtocolInterface;
   boot_services.create_event_ex = CreateEventEx;
   boot_services.close_event = CloseEvent;
+  boot_services.uninstall_protocol_interface = UninstallProtocolInterface;
+  boot_services.locate_device_path = NoDevicePath;
+  boot_services.locate_handle_buffer = NoHandles;
+  boot_services.calculate_crc32 = CalculateCrc32;
   gBootServices = &boot_services;
   static EFI_RUNTIME_SERVICES runtime_services = {};
   runtime_services.get_variable = GetVariable;
   runtime_services.set_variable = SetVariable;
+  runtime_services.get_next_variable_name = GetNextVariableName;
   gRuntimeServices = &runtime_services;
 }
 

@@ -1,14 +1,15 @@
 // The little firmware a fuzz target or a benchmark runs on: pool memory from the C library, events
-// that are only tokens, an HII database that holds one package list, one variable value, and no
-// other protocols (so strings of a package are never found); variable writes, installed
-// protocols and package notifications are taken and dropped. Also the time limit of one step of a
-// target.
+// that are only tokens, an HII database that holds one package list, one variable value or a small
+// store of named variables, the standard CRC-32, and no other protocols, handles or device paths
+// (so strings of a package are never found); installed protocols and package notifications are
+// taken and dropped. Also the time limit of one step of a target.
 #pragma once
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "platform/byte_reader.h"
@@ -24,8 +25,21 @@ void ForgetFuzzPackageList();
 // `forms` as the only forms package of a package list, its length set to the bytes' own (the
 // registration checks the rest), then the end package.
 std::vector<uint8_t> PackageListOfForms(ByteSpan forms);
-// Makes `value` the value of every variable that is read; the bytes must outlive its use.
+// Makes `value` the value of every variable that is read; the bytes must outlive its use. Writes
+// are dropped.
 void UseFuzzVariable(ByteSpan value);
+// Makes `variables` the NVRAM: each is read by its name and GUID and listed, in order, by
+// GetNextVariableName; a write replaces or adds one, and an empty write deletes it.
+struct FUZZ_VARIABLE {
+  std::u16string name;
+  EFI_GUID guid;
+  uint32_t attributes;
+  std::vector<uint8_t> value;
+};
+void UseFuzzVariables(std::vector<FUZZ_VARIABLE> variables);
+// The stored variable, or null.
+const FUZZ_VARIABLE* FindFuzzVariable(const CHAR16* name, const EFI_GUID& guid);
+// Forgets the value or the store: no variable exists.
 void ForgetFuzzVariable();
 
 // Loads a fresh copy of the setup data the build made for the board (the file at `path`, read

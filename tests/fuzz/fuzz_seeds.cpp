@@ -1,13 +1,16 @@
 // Writes the fuzzers' first inputs: forms packages made with the IFR builder (so that the forms
-// fuzzer starts past the whole-package check), configuration answers, and capsules whose flash
-// driver sits in nested volumes and behind both kinds of compression.
+// fuzzer starts past the whole-package check), configuration answers, capsules whose flash
+// driver sits in nested volumes and behind both kinds of compression, and the NVRAM of machines
+// with UEFI and legacy boot options in valid orders, for POST's walk over them.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/fake/device_path_bytes.h"
 #include "tests/frontend/tools/capsule_fixtures.h"
 #include "uefi/ifr_builder.h"
+#include "zlib.h"
 
 namespace {
 
@@ -125,9 +128,189 @@ bool WriteCapsules(const std::string& folder) {
          Write(folder + "/lzma", compressed) && Write(folder + "/standard", standard);
 }
 
+namespace {
+
+// One record of the boot-order walk's input: a kind (the target's row), a number, a size and the
+// value.
+enum BOOT_RECORD_KIND : uint8_t {
+  kBootOption = 0,
+  kLowerCaseBootOption = 1,
+  kDriverOption = 2,
+  kKeyOption = 3,
+  kBootOrder = 4,
+  kDriverOrder = 5,
+  kLegacyDevOrder = 6,
+  kDisabledDevs = 7,
+  kBootFlow = 8,
+  kBootNext = 9,
+  kFreeName = 10,
+};
+
+void PutLe16(Bytes* bytes, uint16_t value) {
+  bytes->push_back(static_cast<uint8_t>(value));
+  bytes->push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void PutLe32(Bytes* bytes, uint32_t value) {
+  PutLe16(bytes, static_cast<uint16_t>(value));
+  PutLe16(bytes, static_cast<uint16_t>(value >> 16));
+}
+
+void PutUtf16(Bytes* bytes, const std::u16string& text) {
+  for (const char16_t c : text) PutLe16(bytes, c);
+}
+
+class BootRecords {
+ public:
+  BootRecords& Add(BOOT_RECORD_KIND kind, uint16_t number, const Bytes& value) {
+    bytes_.push_back(kind);
+    PutLe16(&bytes_, number);
+    PutLe16(&bytes_, static_cast<uint16_t>(value.size()));
+    bytes_.insert(bytes_.end(), value.begin(), value.end());
+    return *this;
+  }
+  BootRecords& Add(BOOT_RECORD_KIND kind, const Bytes& value) { return Add(kind, 0, value); }
+  const Bytes& bytes() const { return bytes_; }
+
+ private:
+  Bytes bytes_;
+};
+
+constexpr uint32_t kActive = 0x1;
+constexpr uint32_t kHidden = 0x8;
+constexpr uint32_t kPciRootHid = 0x0A0341D0;
+constexpr EFI_GUID kBootFiles = {0x5b7a1f02, 0x3c4d, 0x4e5f, {0x80, 0x91, 0xa2, 0xb3, 0, 1, 2, 3}};
+
+Bytes LoadOption(uint32_t attributes, const std::u16string& description, const Bytes& paths,
+                 const Bytes& optional_data = {}) {
+  Bytes option;
+  PutLe32(&option, attributes);
+  PutLe16(&option, static_cast<uint16_t>(paths.size()));
+  PutUtf16(&option, description + u'\0');
+  option.insert(option.end(), paths.begin(), paths.end());
+  option.insert(option.end(), optional_data.begin(), optional_data.end());
+  return option;
+}
+
+Bytes FilePath(const std::u16string& file) {
+  return DevicePathBuilder().Vendor(HARDWARE_DEVICE_PATH, kBootFiles).FilePath(file).Build();
+}
+
+Bytes UsbDiskPath() {
+  return DevicePathBuilder()
+      .Acpi(kPciRootHid, 0)
+      .Pci(0x14, 0)
+      .Node(MESSAGING_DEVICE_PATH, MSG_USB_DP, {3, 0})
+      .Build();
+}
+
+// A BBS node of the device type, and behind it the path of the group's first device.
+Bytes BbsPath(uint16_t device_type, const std::string& name, const Bytes& device = {}) {
+  Bytes body;
+  PutLe16(&body, device_type);
+  PutLe16(&body, 0);
+  body.insert(body.end(), name.begin(), name.end());
+  body.push_back(0);
+  Bytes path = DevicePathBuilder().Node(BBS_DEVICE_PATH, BBS_BBS_DP, body).Build();
+  path.insert(path.end(), device.begin(), device.end());
+  return path;
+}
+
+Bytes Order(const std::vector<uint16_t>& numbers) {
+  Bytes order;
+  for (const uint16_t number : numbers) PutLe16(&order, number);
+  return order;
+}
+
+// A legacy group: its BBS device type, its length and its devices' BBS indices.
+void PutGroup(Bytes* order, uint32_t device_type, const std::vector<uint16_t>& devices) {
+  PutLe32(order, device_type);
+  PutLe16(order, static_cast<uint16_t>(sizeof(uint16_t) * (devices.size() + 1)));
+  for (const uint16_t device : devices) PutLe16(order, device);
+}
+
+// Key#### for one key on the option, with the option's CRC.
+Bytes KeyOption(const Bytes& option, uint16_t number, uint16_t scan_code, char16_t character) {
+  constexpr uint32_t kOneKey = 1u << 30;
+  Bytes key;
+  PutLe32(&key, kOneKey);
+  PutLe32(&key, static_cast<uint32_t>(crc32(0, option.data(), static_cast<uInt>(option.size()))));
+  PutLe16(&key, number);
+  PutLe16(&key, scan_code);
+  PutLe16(&key, character);
+  return key;
+}
+
+bool WriteBootSeeds(const std::string& folder) {
+  constexpr uint16_t kF5 = 0x0F;
+  const Bytes shell = LoadOption(kActive, u"UEFI Shell", FilePath(u"\\EFI\\BOOT\\BOOTX64.EFI"));
+  const Bytes usb = LoadOption(kActive, u"USB Disk  ", UsbDiskPath(), {1, 2, 3});
+  const Bytes uefi =
+      BootRecords()
+          .Add(kBootOption, 1, shell)
+          .Add(kBootOption, 2, usb)
+          .Add(kBootOption, 3, LoadOption(0, u"Network", FilePath(u"pxe.efi")))
+          .Add(kBootOption, 4, LoadOption(kActive | kHidden, u"Recovery", FilePath(u"rec.efi")))
+          .Add(kBootOrder, Order({3, 1, 9, 1, 4, 2}))
+          .Add(kDriverOption, 1, LoadOption(kActive, u"Driver", FilePath(u"driver.efi")))
+          .Add(kDriverOption, 2, LoadOption(0, u"Off", FilePath(u"off.efi")))
+          .Add(kDriverOrder, Order({2, 1}))
+          .Add(kKeyOption, 1, KeyOption(shell, 1, kF5, 0))
+          .Add(kBootNext, Order({2}))
+          .bytes();
+
+  Bytes groups;
+  PutGroup(&groups, BBS_TYPE_HARDDRIVE, {1, 2});
+  PutGroup(&groups, BBS_TYPE_CDROM, {3});
+  PutGroup(&groups, BBS_TYPE_USB, {4});
+  PutGroup(&groups, BBS_TYPE_EMBEDDED_NETWORK, {5 | 0xFF00});
+  const Bytes disabled = DevicePathBuilder().Acpi(kPciRootHid, 0).Pci(0x19, 0).Build();
+  const Bytes legacy =
+      BootRecords()
+          .Add(kBootOption, 5, LoadOption(kActive, u"", BbsPath(BBS_TYPE_HARDDRIVE, "HDD")))
+          .Add(kBootOption, 6, LoadOption(kActive, u"", BbsPath(BBS_TYPE_CDROM, "CD")))
+          .Add(kBootOption, 7,
+               LoadOption(kActive, u"", BbsPath(BBS_TYPE_USB, "USB", UsbDiskPath())))
+          .Add(kBootOption, 8, LoadOption(kActive, u"", BbsPath(BBS_TYPE_EMBEDDED_NETWORK, "NET")))
+          .Add(kBootOption, 1, shell)
+          .Add(kBootOrder, Order({5, 6, 7, 8, 1}))
+          .Add(kLegacyDevOrder, groups)
+          .Add(kDisabledDevs, disabled)
+          .bytes();
+
+  const Bytes first_option = BootRecords()
+                                 .Add(kBootFlow, {7, 0, 0, 0})
+                                 .Add(kBootOption, 1, shell)
+                                 .Add(kBootOrder, Order({1, 2}))
+                                 .Add(kBootOption, 2, usb)
+                                 .bytes();
+
+  Bytes long_name;
+  PutUtf16(&long_name, u"AVariableNameLongerThanTheFirstNameBufferOfTheListing");
+  PutLe16(&long_name, 0);
+  long_name.insert(long_name.end(), shell.begin(), shell.end());
+  Bytes near_name;
+  PutUtf16(&near_name, u"Boot00001");
+  PutLe16(&near_name, 0);
+  near_name.insert(near_name.end(), shell.begin(), shell.end());
+  const Bytes names = BootRecords()
+                          .Add(kLowerCaseBootOption, 0xA, shell)
+                          .Add(kBootOption, 0xFFFF, usb)
+                          .Add(kBootOption, 0xFFFE, shell)
+                          .Add(kFreeName, 60, long_name)
+                          .Add(kFreeName, 9, near_name)
+                          .Add(kBootOrder, Order({0xFFFF, 0xA}))
+                          .bytes();
+
+  return Write(folder + "/uefi", uefi) && Write(folder + "/legacy", legacy) &&
+         Write(folder + "/first_option", first_option) && Write(folder + "/names", names);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s FORMS_DIR CONFIG_DIR CAPSULE_DIR\n", argv[0]);
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s FORMS_DIR CONFIG_DIR CAPSULE_DIR BOOT_DIR\n", argv[0]);
     return 2;
   }
   const std::string forms = argv[1];
@@ -149,5 +332,5 @@ int main(int argc, char** argv) {
     }
     ok = ok && Write(config + "/answer" + std::to_string(index++), bytes);
   }
-  return ok && WriteCapsules(argv[3]) ? 0 : 1;
+  return ok && WriteCapsules(argv[3]) && WriteBootSeeds(argv[4]) ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "browser/lib/jpeg/inverse_dct.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kFractionBits = 14;
@@ -48,6 +50,14 @@ void InverseDct8x8(int32_t* values, int stride) {
 }
 
 void InverseDctBlock(int32_t (&block)[kJpegBlockSize]) {
+  // A block of its DC coefficient alone, as most blocks of a flat picture are, transforms to one
+  // value: both passes weigh it by C(0), with the same shifts.
+  if (std::all_of(block + 1, block + kJpegBlockSize, [](int32_t value) { return value == 0; })) {
+    const int64_t row = (int64_t{block[0]} * kDcWeight) >> (kFractionBits + 1);
+    std::fill(block, block + kJpegBlockSize,
+              static_cast<int32_t>((row * kDcWeight) >> (kFractionBits + 1)));
+    return;
+  }
   for (int row = 0; row < kJpegBlockSide; ++row) InverseDct8x8(&block[row * kJpegBlockSide], 1);
   for (int column = 0; column < kJpegBlockSide; ++column) {
     InverseDct8x8(&block[column], kJpegBlockSide);

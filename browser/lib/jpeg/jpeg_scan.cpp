@@ -18,6 +18,8 @@ constexpr int kSamplingShift = 4;
 constexpr uint8_t kSamplingMask = 0x0F;
 // Every component of an MCU holds at most this many blocks (4:2:0 and 4:1:1 give the luma four).
 constexpr int kMaxBlocksPerComponent = 4;
+// Pixels across or down an MCU at the most: four blocks of one component side by side.
+constexpr int kMaxMcuSide = kMaxBlocksPerComponent * kJpegBlockSide;
 // What a coefficient of 16 bits holds, before and after dequantisation: the DC predictor of a
 // file that adds the same difference to every block stays in it, and so does every product.
 constexpr int32_t kMinCoefficient = -32768;
@@ -44,6 +46,9 @@ struct SCAN_STATE {
   SAMPLING mcu;  // the largest factors: the MCU is 8 times as many pixels each way
   // Each component's samples of one MCU, its blocks side by side, rows of 8 x horizontal.
   int32_t samples[kJpegComponents][kMaxBlocksPerComponent * kJpegBlockSize];
+  // Where in its samples each column and each row of the MCU's pixels falls, by component.
+  int column_of[kJpegComponents][kMaxMcuSide];
+  int row_start_of[kJpegComponents][kMaxMcuSide];
 };
 
 int32_t ClampCoefficient(int32_t value) {
@@ -104,12 +109,22 @@ void DecodeComponent(SCAN_STATE* state, int component) {
 }
 
 // The sample of `component` that covers pixel (x, y) of the MCU: a component of smaller factors
-// than the MCU's repeats each of its samples over the pixels it covers.
+// than the MCU's repeats each of its samples over the pixels it covers (see MapSamples).
 int32_t SampleAt(const SCAN_STATE& state, int component, int x, int y) {
-  const SAMPLING& sampling = state.sampling[component];
-  const int column = x * sampling.horizontal / state.mcu.horizontal;
-  const int row = y * sampling.vertical / state.mcu.vertical;
-  return state.samples[component][row * sampling.horizontal * kJpegBlockSide + column];
+  return state.samples[component][state.row_start_of[component][y] + state.column_of[component][x]];
+}
+
+// The places SampleAt reads, worked out once a scan rather than twice a pixel.
+void MapSamples(int components, SCAN_STATE* state) {
+  for (int component = 0; component < components; ++component) {
+    const SAMPLING& sampling = state->sampling[component];
+    for (int x = 0; x < state->mcu.horizontal * kJpegBlockSide; ++x)
+      state->column_of[component][x] = x * sampling.horizontal / state->mcu.horizontal;
+    for (int y = 0; y < state->mcu.vertical * kJpegBlockSide; ++y) {
+      state->row_start_of[component][y] =
+          y * sampling.vertical / state->mcu.vertical * sampling.horizontal * kJpegBlockSide;
+    }
+  }
 }
 
 // One MCU, stored at (x, y) as 8 x 8 blocks of pixels.
@@ -168,6 +183,7 @@ bool DecodeJpegMcus(SCAN_STATE* state, JPEG_BLOCK_STORE store, void* context) {
 bool ReadSampling(const JPEG_HEADERS& headers, SCAN_STATE* state) {
   if (headers.components == 1) {
     state->sampling[kY] = state->mcu = {1, 1};
+    MapSamples(1, state);
     return true;
   }
   state->mcu = {1, 1};
@@ -185,6 +201,7 @@ bool ReadSampling(const JPEG_HEADERS& headers, SCAN_STATE* state) {
       return false;
     }
   }
+  MapSamples(headers.components, state);
   return true;
 }
 
@@ -263,7 +280,7 @@ bool DecodeHuffmanValue(const JPEG_HUFFMAN_TABLE& table, JpegBitReader* reader, 
 }
 
 JpegScanResult DecodeJpegScan(const JPEG_HEADERS& headers, JPEG_BLOCK_STORE store, void* context) {
-  SCAN_STATE state = {&headers, JpegBitReader(headers.scan), {}, {}, {}, {}};
+  SCAN_STATE state = {&headers, JpegBitReader(headers.scan), {}, {}, {}, {}, {}, {}};
   if (!ReadSampling(headers, &state)) return JpegScanResult::kUnsupportedSampling;
   return DecodeJpegMcus(&state, store, context) ? JpegScanResult::kDecoded
                                                 : JpegScanResult::kCutShort;

@@ -144,6 +144,52 @@ TEST_F(LegacyGroupsTest, OnlyTheDevicesTheUserDisabledStayDisabledAndAreNotBoote
   EXPECT_EQ(bios_.boots.size(), 3u) << "a failed group is tried once more per further device";
 }
 
+// The boot menu and the boot-order pages ask for the name at every drawing: each call must leave
+// the pool as it found it.
+TEST_F(LegacyGroupsTest, ALegacyOptionIsNamedAfterTheFirstDeviceOfItsGroup) {
+  AddDisk(3);
+  AddDisk(4);
+  PutBootOption(1, LOAD_OPTION_ACTIVE, u"Hard Disk", BbsPath(BBS_TYPE_HARDDRIVE));
+  PutOrder({1});
+  firmware().variables().Put(u"LegacyDevOrder", kLegacyDevOrderGuid, 7,
+                             Group(BBS_TYPE_HARDDRIVE, {4, 3}));
+  ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+  const BOOT_OPTION* option = FindBootOption(1);
+  ASSERT_EQ(option->device_count, 2);
+
+  for (int drawing = 0; drawing < 3; ++drawing)
+    EXPECT_EQ(GetBootOptionName(*option), option->devices[0].name);
+  EXPECT_EQ(option->devices[0].bbs_index, 4);
+}
+
+// An index is a byte: a stored group of more entries repeats devices, and the boot list and
+// every test of its rows take the first 256.
+TEST_F(LegacyGroupsTest, AGroupListsNoMoreDevicesThanItsIndicesCanName) {
+  AddDisk(3);
+  PutBootOption(1, LOAD_OPTION_ACTIVE, u"Hard Disk", BbsPath(BBS_TYPE_HARDDRIVE));
+  PutOrder({1});
+  firmware().variables().Put(u"LegacyDevOrder", kLegacyDevOrderGuid, 7,
+                             Group(BBS_TYPE_HARDDRIVE, std::vector<uint16_t>(300, 3)));
+  ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+
+  EXPECT_EQ(FindBootOption(1)->device_count, 256);
+  EXPECT_EQ(CountBootListEntries(), 256);
+}
+
+// A group that one option took stays taken, whatever device type the next option names.
+TEST_F(LegacyGroupsTest, TwoOptionsOfAnUnknownTypeCannotBothTakeItsOneGroup) {
+  AddDisk(3);
+  PutBootOption(1, LOAD_OPTION_ACTIVE, u"First", BbsPath(BBS_TYPE_UNKNOWN));
+  PutBootOption(2, LOAD_OPTION_ACTIVE, u"Second", BbsPath(BBS_TYPE_UNKNOWN));
+  PutOrder({1, 2});
+  firmware().variables().Put(u"LegacyDevOrder", kLegacyDevOrderGuid, 7,
+                             Group(BBS_TYPE_UNKNOWN, {3}));
+  ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
+
+  EXPECT_EQ(StoredOrder(), (std::vector<uint16_t>{1}));
+  EXPECT_EQ(Stored(u"LegacyDevOrder", kLegacyDevOrderGuid), Group(BBS_TYPE_UNKNOWN, {3}));
+}
+
 TEST_F(LegacyGroupsTest, AMarkWithoutAUserChoiceIsClearedAndMovesNothingBack) {
   AddDisk(3);
   AddDisk(4);
