@@ -22,6 +22,7 @@
 #include "browser/string_tokens.h"
 #include "browser/text/timer_object.h"
 #include "browser/variables/defaults_caches.h"
+#include "browser/variables/setup_changes.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
 #include "frontend/confirm_dialog.h"
@@ -62,6 +63,7 @@
 #include "post/flow/logo_drawing.h"
 #include "post/flow/post_flow.h"
 #include "post/flow/post_screen.h"
+#include "post/flow/post_status.h"
 #include "post/string_tokens.h"
 #include "uefi/board_contract.h"
 #include "uefi/configuration_table.h"
@@ -273,7 +275,7 @@ void TakeLanguageAtEntry() {
 }
 
 bool BuildSetupState() {
-  gEnterSetup = false;
+  SetEnterSetup(false);
   SignalSetupEnter();
   KeepFrontEndMode();
   const EFI_STATUS registered = RegisterFormsPackages();
@@ -337,12 +339,12 @@ void RunFrontEnd() {
   POST_OPERATIONS saved = {};
   if (post != nullptr) saved = TakeOverPostOperations(post);
 
-  if (gPostState == kPostBootMenuRequested) {
-    gEnterSetup = false;
+  if (PostStatus().state == kPostBootMenuRequested) {
+    SetEnterSetup(false);
     ShowPostBootMenu();
-    gEnterSetup = true;
+    SetEnterSetup(true);
   }
-  gPostState = kPostFrontEndRunning;
+  SetPostState(kPostFrontEndRunning);
 
   const uint32_t boot_mode = HandOffBootMode();
   bool pages_shown = false;
@@ -468,7 +470,7 @@ EFI_STATUS BuildBootOverrideList() {
       ShowListPopup(gEngineHiiHandle, kStrBootMenuTitle, kStrBootMenuHelp, items, count, &chosen);
   if (status == EFI_SUCCESS && chosen < count) {
     if (items[chosen].token == kStrEnterSetup) {
-      gEnterSetup = true;
+      SetEnterSetup(true);
     } else {
       gBootMenuChoice = static_cast<uint16_t>(chosen);
     }
@@ -584,15 +586,15 @@ EFI_STATUS StartGraphicalFrontEnd(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE* sys
     SetupBrowserCleanup(EFI_SUCCESS);
     gSetupPagesEntered = 0;
   }
-  if (gResetRequired) ResetMachine();
+  if (SetupChanges().reset_required) ResetMachine();
   return gSetupEntryStatus;
 }
 
 EFI_STATUS RunGraphicalSetup() {
   if (gPostKeyTimer != nullptr) CloseTimerEvent(&gPostKeyTimer);
-  gInSetup = true;
+  SetInSetup(true);
   FillVersionLine();
   const EFI_STATUS status = StartGraphicalFrontEnd(gImageHandle, gSystemTable);
-  gInSetup = false;
+  SetInSetup(false);
   return status;
 }

@@ -23,6 +23,7 @@
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/wide_string.h"
+#include "browser/variables/setup_changes.h"
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
@@ -311,7 +312,7 @@ void OnSetupActivate(ITEM_RECORD* record, int32_t* data) {
   if (written && (control->flags & kControlResetRequired) != 0 &&
       (type == kControlOneOf || type == kControlCheckbox || type == kControlNumeric ||
        type == kControlOrderedList || type == kControlString)) {
-    gResetRequired = true;
+    RequireReset();
   }
 }
 
@@ -638,7 +639,7 @@ constexpr uint16_t kExitActionLastListed = 13;
 
 // A boot from the pages is refused while changes wait for a reset: the user is asked to save.
 bool AskToSaveBeforeBoot() {
-  if (!gResetRequired) return false;
+  if (!SetupChanges().reset_required) return false;
   AskConfirm(exit_questions::kSaveAndReset, kActionSaveAndReset);
   return true;
 }

@@ -19,9 +19,6 @@ VARIABLE_CACHE_ENTRY* gManufacturingDefaultsCache = nullptr;
 UINTN gDefaultsCacheCount = 0;
 VARIABLE_CACHE_ENTRY* gEntryValueCache = nullptr;
 UINTN gEntryValueCacheCount = 0;
-bool gSettingsChanged = false;
-bool gResetRequired = false;
-bool gSavedSinceEntry = false;
 
 namespace {
 
@@ -123,7 +120,7 @@ bool GrowCache(VARIABLE_CACHE_ENTRY** cache, UINTN old_count, UINTN new_count) {
 EFI_STATUS BuildStoredValueSnapshot(VARIABLE_CACHE_ENTRY** cache) {
   const UINTN count = VariableCount();
   if (gStoredSnapshot == nullptr || gStoredSnapshotCount != count ||
-      gPostState <= kPostSetupRunning) {
+      gPostServices->status().state <= kPostSetupRunning) {
     const EFI_STATUS status = ReadSnapshot(count);
     if (EFI_ERROR(status)) return status;
   }

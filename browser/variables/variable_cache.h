@@ -24,13 +24,6 @@ extern UINTN gDefaultsCacheCount;
 extern VARIABLE_CACHE_ENTRY* gEntryValueCache;
 extern UINTN gEntryValueCacheCount;
 
-// A setup value was written outside the exempt slots; the front end clears it.
-extern bool gSettingsChanged;
-// Leaving setup resets the machine: defaults were loaded or a save succeeded.
-extern bool gResetRequired;
-// A save succeeded since setup was entered.
-extern bool gSavedSinceEntry;
-
 // Puts a stored boot, driver or legacy order into the form the order controls show: disabled
 // options and devices become placeholders. Other slots stay as they are.
 void ShowDisplayForm(UINTN slot, VARIABLE_CACHE_ENTRY* entry);

@@ -15,6 +15,7 @@
 #include "post/boot/boot_options.h"
 #include "post/boot/setup_entry_signal.h"
 #include "post/flow/boot_flow.h"
+#include "post/flow/post_status.h"
 #include "post/string_tokens.h"
 #include "uefi/global_variable.h"
 #include "uefi/simple_text.h"
@@ -227,7 +228,7 @@ EFI_STATUS BuildBootMenuList() {
 }
 
 void BootFromBootMenu() {
-  if (gEnterSetup) return;
+  if (PostStatus().enter_setup) return;
   if (gBootMenuUseDefaults) {
     BootInBootOrder();
     return;
@@ -268,7 +269,7 @@ EFI_STATUS ShowBootMenuPopup() {
   } else if (EFI_ERROR(status)) {
     gBootMenuChoice = 0;
   } else if (selected == item_count - 1) {
-    gEnterSetup = true;
+    SetEnterSetup(true);
   } else {
     gBootMenuChoice = static_cast<uint16_t>(selected);
     gBootMenuUseDefaults = false;

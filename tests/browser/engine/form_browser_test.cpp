@@ -38,11 +38,17 @@ TEST_F(FormBrowser, SendFormWantsHandlesThatCarryForms) {
 }
 
 TEST_F(FormBrowser, RefusesInsideSetupAndOutsideACallback) {
-  gInSetup = true;
+  // A POST that runs setup.
+  POST_SERVICES post = kDefaultPostServices;
+  post.status = []() -> const POST_STATUS& {
+    static constexpr POST_STATUS kInSetup = {.in_setup = true};
+    return kInSetup;
+  };
+  gPostServices = &post;
   EFI_HII_HANDLE unknown = reinterpret_cast<EFI_HII_HANDLE>(uintptr_t{0x77});
   EXPECT_EQ(SendForm(&gFormBrowser2Interface, &unknown, 1, nullptr, 0, nullptr, nullptr),
             EFI_UNSUPPORTED);
-  gInSetup = false;
+  gPostServices = &kDefaultPostServices;
   UINTN size = 0;
   EXPECT_EQ(BrowserCallback(&gFormBrowser2Interface, &size, nullptr, true, nullptr, nullptr),
             EFI_UNSUPPORTED);

@@ -19,6 +19,7 @@
 #include "browser/engine/post_services.h"
 #include "browser/engine/setup_data.h"
 #include "browser/lib/pool.h"
+#include "browser/variables/setup_changes.h"
 #include "browser/variables/variable_cache.h"
 #include "frontend/confirm_dialog.h"
 #include "frontend/exit_actions.h"
@@ -53,6 +54,7 @@
 #include "gui/widgets/cross_fade_image.h"
 #include "gui/widgets/edit_box.h"
 #include "post/boot/boot_options.h"
+#include "post/flow/post_status.h"
 #include "reference-board/forms/board_nvram.h"
 #include "reference-board/forms/board_package_list.h"
 #include "reference-board/forms/board_variables.h"
@@ -194,7 +196,7 @@ class QxPage : public EngineTest {
 
   // Runs setup; `act` runs once the page has been drawn, and the run ends after it.
   void RunSetup(const std::function<void()>& act) {
-    gPostState = kPostSetupRunning;
+    SetPostState(kPostSetupRunning);
     on_pass_ = [&](int pass) {
       if (pass != 3) return;
       act();
@@ -206,7 +208,7 @@ class QxPage : public EngineTest {
   // Runs setup; from the third pass on, each pass runs the next step, and the run ends after
   // the last.
   void RunSetupSteps(const std::vector<std::function<void()>>& steps) {
-    gPostState = kPostSetupRunning;
+    SetPostState(kPostSetupRunning);
     on_pass_ = [&](int pass) {
       const int step = pass - 3;
       if (step < 0) return;
@@ -279,7 +281,7 @@ TEST_F(QxPage, ShowsTheBoardAndALongProcessorNameOnTwoLinesWithoutTouchingTheBoa
 
 TEST_F(QxPage, AQuestionAskedAgainStillNamesItsButtons) {
   std::vector<std::vector<std::u16string>> labels;
-  gPostState = kPostSetupRunning;
+  SetPostState(kPostSetupRunning);
   on_pass_ = [&](int pass) {
     if (pass == 3 || pass == 9) AskConfirm(exit_questions::kExitWithoutSaving, kActionReturn);
     if (pass == 6 || pass == 12) {
@@ -347,7 +349,7 @@ TEST_F(QxPage, ACancelledSummaryLeavesTheProfileOutOfTheSettings) {
     OnSaveExitKey();
     ASSERT_EQ(gCurrentTree, gSaveSummaryTree);
     ClosePopup(FindNodeByOwnId(gSaveSummaryTree, kSummaryCancel)->record, 0);
-    reset_requested = gResetRequired;
+    reset_requested = SetupChanges().reset_required;
     ConfirmSaveValues();
     ASSERT_EQ(gCurrentTree, gConfirmDialog);
     OnConfirmOk(FindNodeByOwnId(gConfirmDialog, kConfirmOkId)->record, 0);
@@ -550,7 +552,7 @@ TEST_F(QxPage, F7SwitchesFromTheAdvancedModeToThePageAndBack) {
   SetStoredSetupByte(kSetupStartInQxOffset, 0);
   std::vector<ITEM_NODE*> trees;
   ITEM_NODE* main_pages = nullptr;  // the Advanced mode's tree lives while setup runs
-  gPostState = kPostSetupRunning;
+  SetPostState(kPostSetupRunning);
   on_pass_ = [&](int pass) {
     if (pass == 3) main_pages = gMainPagesRoot;
     if (pass == 3 || pass == 6 || pass == 9) trees.push_back(gCurrentTree);
@@ -979,7 +981,7 @@ class QxBootMenu : public QxPage {
   }
   // Runs setup with the QX page shown, presses `key` and hands the window that follows to `act`.
   void PressOnThePage(uint16_t scan_code, const std::function<void()>& act) {
-    gPostState = kPostSetupRunning;
+    SetPostState(kPostSetupRunning);
     on_pass_ = [&](int pass) {
       if (pass == 3) key_code_.Press({.scan_code = scan_code});
       if (pass != 6) return;
@@ -1187,7 +1189,7 @@ TEST_F(QxClock, ByKeyboardTheFirstBoxTakesTypedDigitsAndEnterStoresThem) {
   SetClock(2017, 3, 31, 14, 5, 9);
   std::u16string month, day;
   bool follows = true;
-  gPostState = kPostSetupRunning;
+  SetPostState(kPostSetupRunning);
   on_pass_ = [&](int pass) {
     if (pass == 3) Click(kQxClock);
     if (pass == 5) key_code_.Press({.unicode_char = u'4'});

@@ -1,4 +1,5 @@
 #include "tests/frontend/support/board_scenario.h"
+#include "post/flow/post_status.h"
 
 #include <cstring>
 
@@ -93,7 +94,7 @@ void BoardScenario::GivenBootOptions(uint16_t hidden) {
 
 void BoardScenario::RunSetup(std::vector<std::function<void()>> steps) {
   steps_ = std::move(steps);
-  gPostState = kPostSetupRunning;
+  SetPostState(kPostSetupRunning);
   EXPECT_EQ(RunGraphicalSetup(), EFI_SUCCESS);
 }
 

@@ -28,6 +28,7 @@
 #include "gui/framework/view.h"
 #include "gui/widgets/button.h"
 #include "gui/widgets/fan_curve_container.h"
+#include "post/flow/post_status.h"
 #include "reference-board/forms/board_nvram.h"
 #include "reference-board/forms/board_package_list.h"
 #include "reference-board/forms/board_variables.h"
@@ -176,7 +177,7 @@ class FanWindow : public EngineTest {
   // Runs setup and, once the Advanced mode is drawn, one step a loop pass.
   void RunSetup(std::vector<std::function<void()>> steps) {
     steps_ = std::move(steps);
-    gPostState = kPostSetupRunning;
+    SetPostState(kPostSetupRunning);
     EXPECT_EQ(RunGraphicalSetup(), EFI_SUCCESS);
     EXPECT_EQ(next_step_, steps_.size()) << "every step ran";
   }

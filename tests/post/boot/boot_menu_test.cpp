@@ -8,6 +8,7 @@
 #include "post/boot/boot_menu.h"
 #include "post/boot/boot_options.h"
 #include "post/flow/boot_flow.h"
+#include "post/flow/post_status.h"
 #include "post/string_tokens.h"
 #include "tests/post/boot/boot_test.h"
 #include "uefi/global_variable.h"
@@ -35,7 +36,7 @@ class BootMenuTest : public BootTest {
     BootTest::SetUp();
     gPostManagerInterface.show_post_menu = RecordMenu;
     gMenuResult = EFI_SUCCESS;
-    gEnterSetup = false;
+    SetEnterSetup(false);
     gBootMenuChoice = 0;
     gBootMenuUseDefaults = false;
     // Four options that return to the firmware; option 4 is disabled.
@@ -48,7 +49,7 @@ class BootMenuTest : public BootTest {
     PutOrder({3, 1, 2, 4});
     ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
     ASSERT_EQ(gBootOptionCount, 4u);
-    gPostState = kPostBootMenuRequested;
+    SetPostState(kPostBootMenuRequested);
   }
 
   // The option numbers of the images started, in order.
@@ -121,7 +122,7 @@ TEST_F(BootMenuTest, ThePopupHidesTheDisabledEntryAndEnterSetupBootsNothing) {
   EXPECT_EQ(gMenuTokens[3], 1) << "the disabled entry is hidden";
   EXPECT_NE(gMenuTokens[0], 1);
   EXPECT_EQ(gMenuTokens[4], kStrEnterSetup);
-  EXPECT_TRUE(gEnterSetup);
+  EXPECT_TRUE(PostStatus().enter_setup);
 
   BootFromBootMenu();
   EXPECT_TRUE(firmware().images().Starts().empty());
@@ -132,7 +133,7 @@ TEST_F(BootMenuTest, APopupChoiceBecomesTheChosenEntry) {
   gMenuSelection = 1;
   EXPECT_EQ(ShowBootMenuPopup(), EFI_SUCCESS);
   EXPECT_EQ(gBootMenuChoice, 1);
-  EXPECT_FALSE(gEnterSetup);
+  EXPECT_FALSE(PostStatus().enter_setup);
 }
 
 }  // namespace
