@@ -451,7 +451,7 @@ void FreeFrontEndResources() {
 EFI_STATUS BuildBootOverrideList() {
   const UINTN entries = CountBootListEntries();
   const UINTN count = entries + 1;
-  gBootMenuChoice = 0;
+  SetBootMenuChoice(0);
   auto* items = static_cast<POST_MENU_ITEM*>(AllocZeroedBuffer(count * sizeof(POST_MENU_ITEM)));
   if (items == nullptr) return EFI_OUT_OF_RESOURCES;
   for (UINTN i = 0; i < entries; ++i) {
@@ -472,11 +472,11 @@ EFI_STATUS BuildBootOverrideList() {
     if (items[chosen].token == kStrEnterSetup) {
       SetEnterSetup(true);
     } else {
-      gBootMenuChoice = static_cast<uint16_t>(chosen);
+      SetBootMenuChoice(static_cast<uint16_t>(chosen));
     }
   } else {
     // Left without a choice: the boot goes on by "BootOrder".
-    gBootMenuChoice = 0;
+    SetBootMenuChoice(0);
     CallHook(HOOK_BEFORE_BOOT, nullptr);
   }
   FreePoolBuffer(items);

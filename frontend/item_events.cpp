@@ -739,7 +739,7 @@ bool ActivateDynamicSubmenu(CONTROL_RECORD* control, ITEM_RECORD* record) {
 void ShowPage(ITEM_NODE* page_node, PAGE_RECORD* page) {
   if (page_node == nullptr || page_node->record == kNoRecord) return;
   gReturnTree = page_node;
-  gCurrentPageIndex = page_node->record->page_number;
+  SetCurrentPageIndex(page_node->record->page_number);
   gReturnFocus = page_node->record;
   RefreshPageControls(page_node->first_child, 0);
   RebuildPageOnVisibility(page_node, page);

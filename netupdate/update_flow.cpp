@@ -111,10 +111,8 @@ DNS_SESSION* gDnsSession = nullptr;
 // One pass of the modal loop, so that the screen shows what changed; a caller's own one-pass
 // request stands.
 void PumpOnePass() {
-  const uint8_t before = gModalPassOnce;
-  gModalPassOnce = 1;
+  const CModalPassOnce one_pass;
   CApplication::GetInstance()->RunModal();
-  gModalPassOnce = before;
 }
 
 // ---- Turning the network stack on
@@ -478,11 +476,10 @@ void EFIAPI DownloadProgressTimer(EFI_EVENT, void* context) {
   // figure is worth the time the transfer needs.
   if (progress->percent == shown) return;
   // The box's pass runs inside this notification: it draws, and leaves the input to the flow.
-  gPassDrawsOnly = 1;
+  const CPassDrawsOnly draws_only;
   progress->post_manager->show_post_progress_box(kProgressUpdate, progress->title, progress->text,
                                                  nullptr, progress->percent, &progress->box,
                                                  &progress->key);
-  gPassDrawsOnly = 0;
 }
 
 EFI_STATUS DownloadCheckAndFlash();

@@ -466,7 +466,7 @@ void BootBbsPopupEntry(ITEM_RECORD* record) {
   const UINTN width = gGop->mode->info->horizontal_resolution;
   const UINTN height = gGop->mode->info->vertical_resolution;
   CScreenSurface::GetInstance()->SaveScreen();
-  gBootMenuChoice = entry;
+  SetBootMenuChoice(entry);
   BootBootListEntry(entry);
   SetClosestGopMode(width, height);
   CScreenSurface::GetInstance()->RestoreScreen();

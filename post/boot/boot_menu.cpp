@@ -25,6 +25,8 @@ uint32_t gBootMenuEntryCount = 0;
 uint16_t gBootMenuChoice = 0;
 bool gBootMenuUseDefaults = false;
 
+void SetBootMenuChoice(uint16_t entry) { gBootMenuChoice = entry; }
+
 namespace {
 
 constexpr uint32_t kBootServicesAccess = EFI_VARIABLE_BOOTSERVICE_ACCESS;

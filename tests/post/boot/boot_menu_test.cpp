@@ -37,7 +37,7 @@ class BootMenuTest : public BootTest {
     gPostManagerInterface.show_post_menu = RecordMenu;
     gMenuResult = EFI_SUCCESS;
     SetEnterSetup(false);
-    gBootMenuChoice = 0;
+    SetBootMenuChoice(0);
     gBootMenuUseDefaults = false;
     // Four options that return to the firmware; option 4 is disabled.
     for (uint16_t n = 1; n <= 4; ++n) {
@@ -77,7 +77,7 @@ TEST_F(BootMenuTest, TheChosenEntryBootsFirstThenTheOtherEnabledOnesInListOrder)
   ASSERT_EQ(gBootMenuEntryCount, 4u);
   const std::vector<uint16_t> entries = EntryOptions();
   ASSERT_EQ(entries.back(), 4) << "the disabled option is entry 3";
-  gBootMenuChoice = 2;
+  SetBootMenuChoice(2);
 
   BootFromBootMenu();
 
