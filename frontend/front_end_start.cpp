@@ -229,22 +229,6 @@ void SetUpRootViews() {
   CPointerDispatcher::GetInstance()->SetHitTestRoot(screen);
 }
 
-// Copies every cached value as it is now, for the list of changes.
-void TakeEntryCopies() {
-  if (gEntryValueCache != nullptr) return;
-  const UINTN count = gVariableCacheCount;
-  if (count == 0) return;
-  gEntryValueCache =
-      static_cast<VARIABLE_CACHE_ENTRY*>(AllocZeroedBuffer(count * sizeof(VARIABLE_CACHE_ENTRY)));
-  if (gEntryValueCache == nullptr) return;
-  gEntryValueCacheCount = count;
-  for (UINTN slot = 0; slot < count; ++slot) {
-    UINTN size = 0;
-    gEntryValueCache[slot].buffer = GetCachedVariable(slot, &size);
-    gEntryValueCache[slot].size = gEntryValueCache[slot].buffer != nullptr ? size : 0;
-  }
-}
-
 // The setup-entry signal moves the screen to the mode nearest the design layout; the windows
 // were laid out for the mode the front end measured at its start, so that one comes back.
 void KeepFrontEndMode() {
@@ -301,7 +285,7 @@ bool BuildSetupState() {
     const uint16_t no_reset = 0;
     SetSetupValue(marker_slot, 0, sizeof(no_reset), &no_reset);
   }
-  TakeEntryCopies();
+  TakeEntryValueCopies();
   RefreshBoardInfo();
   FillQxPageInfo();
   status = BuildAdvancedMode();
@@ -403,11 +387,10 @@ void FreeSharedWindows() {
 }  // namespace
 
 void ComputeScreenScale(uint32_t width, uint32_t height) {
-  gScreenScaleX = 1.0F;
-  gScreenScaleY = 1.0F;
+  SetScreenScale(1.0F, 1.0F);
   if (width == kDesignWidth && height == kDesignHeight) return;
-  gScreenScaleX = static_cast<float>(width) * (1.0F / kDesignWidth);
-  gScreenScaleY = static_cast<float>(height) / static_cast<float>(kDesignHeight);
+  SetScreenScale(static_cast<float>(width) * (1.0F / kDesignWidth),
+                 static_cast<float>(height) / static_cast<float>(kDesignHeight));
 }
 
 void SetGopMode1024(EFI_GRAPHICS_OUTPUT_PROTOCOL* gop) {

@@ -527,12 +527,7 @@ EFI_STATUS StartInternetUpdate(ITEM_RECORD*, INTN) {
   const bool primary = EFI_ERROR(read) || server == kPrimaryServerFlag;
   gIndexHost = primary ? gNetUpdateSettings.primary_host : gNetUpdateSettings.secondary_host;
 
-  constexpr UINTN kTextBytes = (kWizardTextCharacters + 1) * sizeof(CHAR16);
-  if (gAccountText == nullptr) gAccountText = static_cast<CHAR16*>(AllocZeroedBuffer(kTextBytes));
-  if (gPasswordText == nullptr) {
-    gPasswordText = static_cast<CHAR16*>(AllocZeroedBuffer(kTextBytes));
-  }
-  if (gAccountText == nullptr || gPasswordText == nullptr) return EFI_OUT_OF_RESOURCES;
+  if (!AllocateWizardTexts()) return EFI_OUT_OF_RESOURCES;
   // The flash window is the wizard's return.
   if (gCurrentTree != nullptr && gCurrentTree != gNetworkWizardRoot) gReturnTree = gCurrentTree;
   BuildNetworkWizard();

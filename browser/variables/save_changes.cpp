@@ -443,3 +443,5 @@ void LoadOptimalDefaults(const VARIABLE_CACHE_ENTRY* defaults, const CONFIRMATIO
   RequireReset();
   CallHook(HOOK_AFTER_LOAD_DEFAULTS, EmptyHook);
 }
+
+void SetCurrentBbsGroup(BOOT_OPTION* group) { gCurrentBbsGroup = group; }

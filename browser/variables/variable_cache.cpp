@@ -224,3 +224,17 @@ VARIABLE_RECORD* FindVariableByStoreId(UINTN* slot) {
   }
   return nullptr;
 }
+
+void TakeEntryValueCopies() {
+  if (gEntryValueCache != nullptr) return;
+  const UINTN count = gVariableCacheCount;
+  if (count == 0) return;
+  gEntryValueCache = AllocateCache(count);
+  if (gEntryValueCache == nullptr) return;
+  gEntryValueCacheCount = count;
+  for (UINTN slot = 0; slot < count; ++slot) {
+    UINTN size = 0;
+    gEntryValueCache[slot].buffer = GetCachedVariable(slot, &size);
+    gEntryValueCache[slot].size = gEntryValueCache[slot].buffer != nullptr ? size : 0;
+  }
+}

@@ -212,8 +212,7 @@ EFI_STATUS BuildBootMenuList() {
   WriteBootNowCount(counted);
   const EFI_STATUS cached = BuildVariableCache(nullptr);
   if (EFI_ERROR(cached)) return cached;
-  gTextRows = kBootMenuRows;
-  gTextColumns = kBootMenuColumns;
+  SetTextGeometry(kBootMenuRows, kBootMenuColumns);
 
   FreeAndNull(&gBootMenuEntries);
   gBootMenuEntryCount = 0;

@@ -84,14 +84,12 @@ void FitTextGeometryToConsole() {
   UINTN columns = 0;
   UINTN rows = 0;
   if (!QueryConsoleSize(&columns, &rows)) {
-    gTextRows = kFallbackScreenRows;
-    gTextColumns = kFallbackScreenColumns;
+    SetTextGeometry(kFallbackScreenRows, kFallbackScreenColumns);
     return;
   }
   if (rows < gTextRows && columns < gTextColumns) {
     ShrinkPostMessageColumns(columns);
-    gTextRows = rows;
-    gTextColumns = columns;
+    SetTextGeometry(rows, columns);
   } else if (rows > gTextRows && columns > gTextColumns && gQuietBoot == 0) {
     SelectConsoleMode();
   }

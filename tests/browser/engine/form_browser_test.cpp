@@ -122,7 +122,7 @@ TEST_F(BrowserCallbackOfAStore, TheLegacyOrderIsTakenOnlyWhileItsGroupIsAmongThe
   };
   const CASE cases[] = {{nullptr, nullptr}, {&stale, nullptr}, {&options[0], &options[0]}};
   for (const CASE& c : cases) {
-    gCurrentBbsGroup = c.shown;
+    SetCurrentBbsGroup(c.shown);
     CHAR16 change[] = u"OFFSET=0000&WIDTH=0004&VALUE=00000001";
     UINTN size = sizeof(change);
     const EFI_STATUS sent =
@@ -136,7 +136,7 @@ TEST_F(BrowserCallbackOfAStore, TheLegacyOrderIsTakenOnlyWhileItsGroupIsAmongThe
   }
   PopConfigContext();
   gBrowserCallbackAllowed = false;
-  gCurrentBbsGroup = nullptr;
+  SetCurrentBbsGroup(nullptr);
   gBootOptions = nullptr;
   gBootOptionCount = 0;
 }

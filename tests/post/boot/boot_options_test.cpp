@@ -228,7 +228,7 @@ TEST_F(BootOptionsTest, TheSecureBootBoxIsShownInThePostScreensTextMode) {
   PutBootOption(1, LOAD_OPTION_ACTIVE, u"Unsigned", ScriptImage(u"\\bad", EFI_SECURITY_VIOLATION));
   ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
   gTextColumns = 100;
-  gTextRows = 31;
+  SetTextGeometry(31, gTextColumns);
   ASSERT_EQ(firmware().console().SetMode(0), EFI_SUCCESS);
 
   BootOptionByNumber(1, nullptr, 0);
@@ -248,7 +248,7 @@ TEST_F(BootOptionsTest, AnImageThatFailsLeavesABlankScreenForTheNextMessages) {
   ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
   ASSERT_EQ(firmware().console().SetMode(kModeOf100By31), EFI_SUCCESS);
   gTextColumns = 100;
-  gTextRows = 31;
+  SetTextGeometry(31, gTextColumns);
   PlacePostMessageWindow(0);
   gPostMessageWindow.cursor_row = 5;
   WritePostMessage(u"Booting", false);
