@@ -4,6 +4,7 @@
 #include "browser/hooks/hook_runner.h"
 #include "browser/string_tokens.h"
 #include "browser/variables/save_changes.h"
+#include "browser/variables/setup_changes.h"
 #include "browser/variables/user_defaults.h"
 #include "browser/variables/variable_cache.h"
 #include "frontend/boot_priority_order.h"
@@ -115,10 +116,7 @@ void SaveAndLeave(bool reset) {
   }
   bool written = false;
   const bool saved = SaveSettings(EFI_SUCCESS, &written);
-  if (saved || written) {
-    gSavedSinceEntry = true;
-    if (reset) gResetRequired = true;
-  }
+  if (saved || written) NoteSaved(reset);
   if (!saved) return;
   CApplication::GetInstance()->Quit();
 }
@@ -127,7 +125,7 @@ void DiscardAndForget() {
   DropPendingBootPriority();
   DiscardChanges(false);
   RefreshSetupTrees();
-  gSavedSinceEntry = false;
+  ForgetSaves();
 }
 
 constexpr const CHAR16* kRemovableMediaLoader = u"\\EFI\\BOOT\\BOOTX64.EFI";
@@ -190,8 +188,8 @@ EFI_STATUS OnConfirmOk(ITEM_RECORD* record, INTN) {
       CApplication::GetInstance()->Quit();
       break;
     case kActionResetWithoutSaving:
-      gResetRequired = true;
-      gSavedSinceEntry = false;
+      RequireReset();
+      ForgetSaves();
       CApplication::GetInstance()->Quit();
       break;
     case kActionSaveValues:
@@ -199,7 +197,7 @@ EFI_STATUS OnConfirmOk(ITEM_RECORD* record, INTN) {
       if (!CheckNoSubmitConditions()) {
         bool written = false;
         if (SaveSettings(EFI_SUCCESS, &written) || written) {
-          gSavedSinceEntry = true;
+          NoteSaved(false);
           KeepLanguageAsSaved();
         }
       }

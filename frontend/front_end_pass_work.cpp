@@ -20,8 +20,7 @@ void CFrontEndPassWork::RunQueuedPageSwitch() {
   // Questions whose driver signalled their refresh group are read again first; one of the page
   // shown asks for the page again.
   ProcessPendingRefreshes();
-  if (!gPageRedrawRequested) return;
-  gPageRedrawRequested = false;
+  if (!TakePageRedrawRequest()) return;
   // A driver rebuilt the form on show: the page comes back with the engine's new controls.
   if (gCurrentPageNode != nullptr && gCurrentPageNode->record != nullptr) {
     GoToPageByNumber(gCurrentPageNode->record->page_number);

@@ -22,6 +22,7 @@
 #include "browser/string_tokens.h"
 #include "browser/text/timer_object.h"
 #include "browser/variables/defaults_caches.h"
+#include "browser/variables/setup_changes.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
 #include "frontend/confirm_dialog.h"
@@ -63,6 +64,7 @@
 #include "post/flow/logo_drawing.h"
 #include "post/flow/post_flow.h"
 #include "post/flow/post_screen.h"
+#include "post/flow/post_status.h"
 #include "post/string_tokens.h"
 #include "uefi/board_contract.h"
 #include "uefi/configuration_table.h"
@@ -228,22 +230,6 @@ void SetUpRootViews() {
   CPointerDispatcher::GetInstance()->SetHitTestRoot(screen);
 }
 
-// Copies every cached value as it is now, for the list of changes.
-void TakeEntryCopies() {
-  if (gEntryValueCache != nullptr) return;
-  const UINTN count = gVariableCacheCount;
-  if (count == 0) return;
-  gEntryValueCache =
-      static_cast<VARIABLE_CACHE_ENTRY*>(AllocZeroedBuffer(count * sizeof(VARIABLE_CACHE_ENTRY)));
-  if (gEntryValueCache == nullptr) return;
-  gEntryValueCacheCount = count;
-  for (UINTN slot = 0; slot < count; ++slot) {
-    UINTN size = 0;
-    gEntryValueCache[slot].buffer = GetCachedVariable(slot, &size);
-    gEntryValueCache[slot].size = gEntryValueCache[slot].buffer != nullptr ? size : 0;
-  }
-}
-
 // The setup-entry signal moves the screen to the mode nearest the design layout; the windows
 // were laid out for the mode the front end measured at its start, so that one comes back.
 void KeepFrontEndMode() {
@@ -274,7 +260,7 @@ void TakeLanguageAtEntry() {
 }
 
 bool BuildSetupState() {
-  gEnterSetup = false;
+  SetEnterSetup(false);
   SignalSetupEnter();
   KeepFrontEndMode();
   const EFI_STATUS registered = RegisterFormsPackages();
@@ -300,7 +286,7 @@ bool BuildSetupState() {
     const uint16_t no_reset = 0;
     SetSetupValue(marker_slot, 0, sizeof(no_reset), &no_reset);
   }
-  TakeEntryCopies();
+  TakeEntryValueCopies();
   RefreshBoardInfo();
   FillQxPageInfo();
   status = BuildAdvancedMode();
@@ -338,12 +324,12 @@ void RunFrontEnd() {
   POST_OPERATIONS saved = {};
   if (post != nullptr) saved = TakeOverPostOperations(post);
 
-  if (gPostState == kPostBootMenuRequested) {
-    gEnterSetup = false;
+  if (PostStatus().state == kPostBootMenuRequested) {
+    SetEnterSetup(false);
     ShowPostBootMenu();
-    gEnterSetup = true;
+    SetEnterSetup(true);
   }
-  gPostState = kPostFrontEndRunning;
+  SetPostState(kPostFrontEndRunning);
 
   const uint32_t boot_mode = HandOffBootMode();
   bool pages_shown = false;
@@ -402,11 +388,10 @@ void FreeSharedWindows() {
 }  // namespace
 
 void ComputeScreenScale(uint32_t width, uint32_t height) {
-  gScreenScaleX = 1.0F;
-  gScreenScaleY = 1.0F;
+  SetScreenScale(1.0F, 1.0F);
   if (width == kDesignWidth && height == kDesignHeight) return;
-  gScreenScaleX = static_cast<float>(width) * (1.0F / kDesignWidth);
-  gScreenScaleY = static_cast<float>(height) / static_cast<float>(kDesignHeight);
+  SetScreenScale(static_cast<float>(width) * (1.0F / kDesignWidth),
+                 static_cast<float>(height) / static_cast<float>(kDesignHeight));
 }
 
 void SetGopMode1024(EFI_GRAPHICS_OUTPUT_PROTOCOL* gop) {
@@ -450,7 +435,7 @@ void FreeFrontEndResources() {
 EFI_STATUS BuildBootOverrideList() {
   const UINTN entries = CountBootListEntries();
   const UINTN count = entries + 1;
-  gBootMenuChoice = 0;
+  SetBootMenuChoice(0);
   auto* items = static_cast<POST_MENU_ITEM*>(AllocZeroedBuffer(count * sizeof(POST_MENU_ITEM)));
   if (items == nullptr) return EFI_OUT_OF_RESOURCES;
   for (UINTN i = 0; i < entries; ++i) {
@@ -469,13 +454,13 @@ EFI_STATUS BuildBootOverrideList() {
       ShowListPopup(gEngineHiiHandle, kStrBootMenuTitle, kStrBootMenuHelp, items, count, &chosen);
   if (status == EFI_SUCCESS && chosen < count) {
     if (items[chosen].token == kStrEnterSetup) {
-      gEnterSetup = true;
+      SetEnterSetup(true);
     } else {
-      gBootMenuChoice = static_cast<uint16_t>(chosen);
+      SetBootMenuChoice(static_cast<uint16_t>(chosen));
     }
   } else {
     // Left without a choice: the boot goes on by "BootOrder".
-    gBootMenuChoice = 0;
+    SetBootMenuChoice(0);
     CallHook(HOOK_BEFORE_BOOT, nullptr);
   }
   FreePoolBuffer(items);
@@ -584,15 +569,15 @@ EFI_STATUS StartGraphicalFrontEnd(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE* sys
     SetupBrowserCleanup(EFI_SUCCESS);
     gSetupPagesEntered = 0;
   }
-  if (gResetRequired) ResetMachine();
+  if (SetupChanges().reset_required) ResetMachine();
   return gSetupEntryStatus;
 }
 
 EFI_STATUS RunGraphicalSetup() {
   if (gPostKeyTimer != nullptr) CloseTimerEvent(&gPostKeyTimer);
-  gInSetup = true;
+  SetInSetup(true);
   FillVersionLine();
   const EFI_STATUS status = StartGraphicalFrontEnd(gImageHandle, gSystemTable);
-  gInSetup = false;
+  SetInSetup(false);
   return status;
 }

@@ -33,7 +33,8 @@ extern ITEM_NODE* gCurrentPageNode;
 // The engine's tables were built by this run's first entry into the pages.
 extern uint8_t gSetupPagesEntered;
 // A changed setting or an Exit action asks for a reset when the front end ends: the engine's
-// gResetRequired (browser/variables/variable_cache.h), which its saves and defaults set too.
+// SetupChanges().reset_required (browser/variables/setup_changes.h), which its saves and defaults
+// set too.
 // "Setup" byte 453: drop the brand image row from the windows that carry one.
 extern uint8_t gSetupByte453;
 inline constexpr UINTN kLanguageCodeSize = 20;

@@ -23,6 +23,7 @@
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/wide_string.h"
+#include "browser/variables/setup_changes.h"
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
@@ -310,7 +311,7 @@ void OnSetupActivate(ITEM_RECORD* record, int32_t* data) {
   if (written && (control->flags & kControlResetRequired) != 0 &&
       (type == kControlOneOf || type == kControlCheckbox || type == kControlNumeric ||
        type == kControlOrderedList || type == kControlString)) {
-    gResetRequired = true;
+    RequireReset();
   }
 }
 
@@ -559,7 +560,7 @@ constexpr uint16_t kExitActionLastListed = 13;
 
 // A boot from the pages is refused while changes wait for a reset: the user is asked to save.
 bool AskToSaveBeforeBoot() {
-  if (!gResetRequired) return false;
+  if (!SetupChanges().reset_required) return false;
   AskConfirm(exit_questions::kSaveAndReset, kActionSaveAndReset);
   return true;
 }
@@ -658,7 +659,7 @@ bool ActivateDynamicSubmenu(CONTROL_RECORD* control, ITEM_RECORD* record) {
 
 void ShowPage(ITEM_NODE* page_node, PAGE_RECORD* page) {
   if (page_node == nullptr || page_node->record == kNoRecord) return;
-  gCurrentPageIndex = page_node->record->page_number;
+  SetCurrentPageIndex(page_node->record->page_number);
   SetReturnWindow(page_node, page_node->record);
   RefreshPageControls(page_node->first_child, 0);
   RebuildPageOnVisibility(page_node, page);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "browser/lib/pool.h"
 #include "frontend/node_refresh.h"
 
 CHAR16* gAccountText = nullptr;
@@ -62,3 +63,12 @@ CWizardFieldsWindow gWizardFieldsWindow;
 }  // namespace
 
 IWindow* WizardFieldsWindow() { return &gWizardFieldsWindow; }
+
+bool AllocateWizardTexts() {
+  constexpr UINTN kTextBytes = (kWizardTextCharacters + 1) * sizeof(CHAR16);
+  if (gAccountText == nullptr) gAccountText = static_cast<CHAR16*>(AllocZeroedBuffer(kTextBytes));
+  if (gPasswordText == nullptr) {
+    gPasswordText = static_cast<CHAR16*>(AllocZeroedBuffer(kTextBytes));
+  }
+  return gAccountText != nullptr && gPasswordText != nullptr;
+}

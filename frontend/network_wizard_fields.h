@@ -8,11 +8,13 @@
 #include "frontend/window.h"
 #include "uefi/base.h"
 
-// The account and password buffers: 255 characters and the terminator each; the online update
-// allocates them, and they stay null until it has started.
+// The account and password buffers: 255 characters and the terminator each; they stay null
+// until the online update has started.
 inline constexpr UINTN kWizardTextCharacters = 255;
 extern CHAR16* gAccountText;
 extern CHAR16* gPasswordText;
+// Allocates whichever of the two buffers is not there yet; false when one could not be had.
+bool AllocateWizardTexts();
 
 // Address, subnet mask, gateway and primary DNS server, four octets each.
 inline constexpr UINTN kFixedIpFieldCount = 16;

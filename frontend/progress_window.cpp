@@ -181,11 +181,8 @@ EFI_STATUS EFIAPI UpdateProgress(UINTN action, const CHAR16* title, const CHAR16
                                  POST_BOX_KEY* key) {
   if (gSystemTable == nullptr || gSystemTable->con_out == nullptr) return EFI_NOT_READY;
   // One pass of the modal loop; a caller that is itself pumping one pass keeps its request.
-  const uint8_t before = gModalPassOnce;
-  gModalPassOnce = 1;
-  const EFI_STATUS status = ShowProgressWindow(action, title, text, reserved, percent, box, key);
-  gModalPassOnce = before;
-  return status;
+  const CModalPassOnce one_pass;
+  return ShowProgressWindow(action, title, text, reserved, percent, box, key);
 }
 
 EFI_STATUS EFIAPI IgnoreStartPostProgressBar(UINTN, UINTN, UINTN, UINTN, UINTN) {

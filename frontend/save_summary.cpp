@@ -7,6 +7,7 @@
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "browser/string_tokens.h"
+#include "browser/variables/setup_changes.h"
 #include "browser/variables/variable_cache.h"
 #include "frontend/boot_priority_order.h"
 #include "frontend/change_list.h"
@@ -210,10 +211,7 @@ EFI_STATUS OnSaveSummaryOk(ITEM_RECORD* record, INTN) {
   }
   bool written = false;
   const bool saved = SaveSettings(log_written ? EFI_SUCCESS : EFI_DEVICE_ERROR, &written);
-  if (saved || written) {
-    gSavedSinceEntry = true;
-    gResetRequired = true;
-  }
+  if (saved || written) NoteSaved(true);
   if (!saved) return EFI_SUCCESS;
   CApplication::GetInstance()->Quit();
   return EFI_SUCCESS;

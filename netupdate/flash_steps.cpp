@@ -19,12 +19,9 @@ POST_BOX_KEY gKey = {};
 // While the image is written the update's progress window only draws: one pass a call, which
 // takes no key (the console is locked) and runs no timer.
 void DrawProgressWindow(UINTN action, UINTN percent) {
-  const uint8_t before = gModalPassOnce;
-  gModalPassOnce = 1;
-  gPassDrawsOnly = 1;
+  const CModalPassOnce one_pass;
+  const CPassDrawsOnly draws_only;
   ShowProgressWindow(action, kUpdateTitle, kWritingText, nullptr, percent, &gBox, &gKey);
-  gPassDrawsOnly = 0;
-  gModalPassOnce = before;
 }
 void ShowWriting() { DrawProgressWindow(kProgressOpen, 0); }
 void DrawWriting(uint32_t value) {

@@ -112,10 +112,8 @@ DNS_SESSION* gDnsSession = nullptr;
 // One pass of the modal loop, so that the screen shows what changed; a caller's own one-pass
 // request stands.
 void PumpOnePass() {
-  const uint8_t before = gModalPassOnce;
-  gModalPassOnce = 1;
+  const CModalPassOnce one_pass;
   CApplication::GetInstance()->RunModal();
-  gModalPassOnce = before;
 }
 
 // ---- Turning the network stack on
@@ -479,11 +477,10 @@ void EFIAPI DownloadProgressTimer(EFI_EVENT, void* context) {
   // figure is worth the time the transfer needs.
   if (progress->percent == shown) return;
   // The box's pass runs inside this notification: it draws, and leaves the input to the flow.
-  gPassDrawsOnly = 1;
+  const CPassDrawsOnly draws_only;
   progress->post_manager->show_post_progress_box(kProgressUpdate, progress->title, progress->text,
                                                  nullptr, progress->percent, &progress->box,
                                                  &progress->key);
-  gPassDrawsOnly = 0;
 }
 
 EFI_STATUS DownloadCheckAndFlash();
@@ -531,12 +528,7 @@ EFI_STATUS StartInternetUpdate(ITEM_RECORD*, INTN) {
   const bool primary = EFI_ERROR(read) || server == kPrimaryServerFlag;
   gIndexHost = primary ? gNetUpdateSettings.primary_host : gNetUpdateSettings.secondary_host;
 
-  constexpr UINTN kTextBytes = (kWizardTextCharacters + 1) * sizeof(CHAR16);
-  if (gAccountText == nullptr) gAccountText = static_cast<CHAR16*>(AllocZeroedBuffer(kTextBytes));
-  if (gPasswordText == nullptr) {
-    gPasswordText = static_cast<CHAR16*>(AllocZeroedBuffer(kTextBytes));
-  }
-  if (gAccountText == nullptr || gPasswordText == nullptr) return EFI_OUT_OF_RESOURCES;
+  if (!AllocateWizardTexts()) return EFI_OUT_OF_RESOURCES;
   // The flash window is the wizard's return.
   ITEM_NODE* const shown = ShownWindow();
   if (shown != nullptr && shown != gNetworkWizardRoot) SetReturnWindow(shown, ReturnFocus());

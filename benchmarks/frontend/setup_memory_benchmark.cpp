@@ -13,6 +13,7 @@
 #include "frontend/front_end_start.h"
 #include "frontend/front_end_state.h"
 #include "gui/framework/application.h"
+#include "post/flow/post_status.h"
 #include "tests/browser/support/engine_test.h"
 #include "tests/fake/graphics_output.h"
 #include "tests/fake/key_code.h"
@@ -57,7 +58,7 @@ class BoardSetup final : public EngineTest {
       }
       return status;
     };
-    gPostState = kPostSetupRunning;
+    SetPostState(kPostSetupRunning);
     return true;
   }
   EFI_STATUS Run() { return RunGraphicalSetup(); }

@@ -22,3 +22,8 @@ const BOOT_OPTION_SERVICES kDefaultBootOptionServices = {
 };
 
 const BOOT_OPTION_SERVICES* gBootOptionServices = &kDefaultBootOptionServices;
+
+void SetOrderPlaceholders(uint16_t boot, uint16_t driver) {
+  gBootOrderPlaceholder = boot;
+  gDriverOrderPlaceholder = driver;
+}

@@ -42,8 +42,10 @@ extern UINTN gDriverOptionCount;
 
 // The highest numbers that no option uses; they stand in the cached orders for disabled options
 // and devices.
+// POST's enumeration chooses them.
 extern uint16_t gBootOrderPlaceholder;
 extern uint16_t gDriverOrderPlaceholder;
+void SetOrderPlaceholders(uint16_t boot, uint16_t driver);
 
 struct BOOT_OPTION_SERVICES {
   // The first boot option with that number, or null.

@@ -21,6 +21,17 @@ extern bool gInDriverCallback;
 // True while BrowserCallback may be used: during a Callback, a defaults load, or a form open or
 // close pass.
 extern bool gBrowserCallbackAllowed;
+// While one lives, BrowserCallback may be used; its end puts back what was allowed before.
+class BrowserCallbackScope {
+ public:
+  BrowserCallbackScope() : was_allowed_(gBrowserCallbackAllowed) { gBrowserCallbackAllowed = true; }
+  ~BrowserCallbackScope() { gBrowserCallbackAllowed = was_allowed_; }
+  BrowserCallbackScope(const BrowserCallbackScope&) = delete;
+  BrowserCallbackScope& operator=(const BrowserCallbackScope&) = delete;
+
+ private:
+  bool was_allowed_;
+};
 
 // The variable under configuration while a driver is called: its owner and its slot.
 struct CONFIG_CONTEXT {

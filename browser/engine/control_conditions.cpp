@@ -48,7 +48,7 @@ bool Holds(const CONTROL_RECORD& control, const uint8_t* condition) {
 }
 
 CONTROL_CONDITION AccessRule(uint32_t access) {
-  if (gSystemAccessLevel != kAccessLevelUser) return kConditionShown;
+  if (gPostServices->status().access_level != kAccessLevelUser) return kConditionShown;
   if (access == kAccessGrayForUser) return kConditionGrayedOut;
   if (access == kAccessHideFromUser) return kConditionSuppressed;
   return kConditionShown;

@@ -68,10 +68,10 @@ EFI_STATUS RunForms(EFI_HII_HANDLE* handles, UINTN count, const EFI_GUID* formse
   gSendFormHandles = kept.get();
   gSendFormHandleCount = kept_count;
   gSendFormRequest = {true, formset != nullptr, formset != nullptr ? *formset : EFI_GUID{}};
-  const bool enter_setup = gEnterSetup;
+  const bool enter_setup = gPostServices->status().enter_setup;
   gPostServices->close_key_timer();
   const EFI_STATUS status = gFrontEndServices->run_graphical_setup();
-  gEnterSetup = enter_setup;
+  gPostServices->keep_setup_request(enter_setup);
   gSendFormRequest = {};
   gSendFormHandles = nullptr;
   gSendFormHandleCount = 0;
@@ -109,7 +109,7 @@ EFI_STATUS EFIAPI SendForm(const EFI_FORM_BROWSER2_PROTOCOL*, EFI_HII_HANDLE* ha
                            UINTN handle_count, EFI_GUID* form_set_guid, EFI_FORM_ID,
                            const EFI_SCREEN_DESCRIPTOR*,
                            EFI_BROWSER_ACTION_REQUEST* action_request) {
-  if (gInSetup) {
+  if (gPostServices->status().in_setup) {
     ShowNestedRefusal();
     return EFI_UNSUPPORTED;
   }

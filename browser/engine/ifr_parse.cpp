@@ -1102,6 +1102,6 @@ void ProcessPendingRefreshes() {
         continue;
       }
     }
-    if (gCurrentPageIndex == control->page_index) gPageRedrawRequested = true;
+    if (gCurrentPageIndex == control->page_index) RequestPageRedraw();
   }
 }

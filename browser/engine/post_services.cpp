@@ -1,15 +1,16 @@
 #include "browser/engine/post_services.h"
 
-POST_STATE gPostState = kPostDriverLoaded;
-uint32_t gSystemAccessLevel = 0;
-bool gInSetup = false;
-bool gEnterSetup = false;
-
 namespace {
 
 EFI_STATUS NoColours(POST_COLOUR_REQUEST*) { return EFI_SUCCESS; }
 void NoPostStep() {}
 EFI_STATUS NoNotifications() { return EFI_SUCCESS; }
+void NoSetupRequest(bool) {}
+
+const POST_STATUS& NoPostStatus() {
+  static constexpr POST_STATUS kNoPostStatus = {};
+  return kNoPostStatus;
+}
 
 }  // namespace
 
@@ -20,6 +21,9 @@ const POST_SERVICES kDefaultPostServices = {
     .release = NoPostStep,
     .prepare_for_send_form = NoPostStep,
     .close_key_timer = NoPostStep,
+    .enter_driver_loaded = NoPostStep,
+    .keep_setup_request = NoSetupRequest,
+    .status = NoPostStatus,
     .post_manager = nullptr,
     .boot_logo_status = nullptr,
 };

@@ -24,9 +24,19 @@ enum POST_STATE : uint32_t {
   kPostBootMenuRequested = 6,
   kPostBooting = 7,
 };
-// Written by POST's flow and boot launch, by the engine's entry (driver loaded) and by the front
-// end as it starts and ends.
-extern POST_STATE gPostState;
+
+// Where POST is and what it was asked. POST alone writes it; the engine reads it through
+// POST_SERVICES, and the front end reports its start and end through POST's calls.
+struct POST_STATUS {
+  POST_STATE state;
+  // The access level that the password check gave: 1 user, 2 administrator, 0 none asked.
+  uint32_t access_level;
+  // Set while the front end runs setup; SendForm refuses while it is set.
+  bool in_setup;
+  // Set when POST was asked to enter setup. The front end clears it as it starts, and SendForm
+  // keeps it across a run of another driver's forms.
+  bool enter_setup;
+};
 
 // The interfaces that the entry installs; POST defines them and they live as long as the driver.
 // The engine reaches them through POST_SERVICES.
@@ -49,16 +59,7 @@ struct POST_PROGRESS_BAR {
 };
 extern POST_PROGRESS_BAR* gPostProgressBar;
 
-// The access level that the password check gave: 1 user, 2 administrator, 0 none asked. POST's
-// password check writes it.
 inline constexpr uint32_t kAccessLevelUser = 1;
-extern uint32_t gSystemAccessLevel;
-// Set while the front end runs setup; SendForm refuses while it is set. POST's flow and the front
-// end write it.
-extern bool gInSetup;
-// Set when POST was asked to enter setup. POST writes it; the front end clears it as it starts,
-// and SendForm keeps it across a run of another driver's forms.
-extern bool gEnterSetup;
 
 struct POST_SERVICES {
   // The built-in colour set of the text-mode screens: the default and first handler of
@@ -77,6 +78,12 @@ struct POST_SERVICES {
   // Stops and closes the POST hot-key poll, so that it does not read keys under another driver's
   // forms.
   void (*close_key_timer)();
+  // Puts POST back to "driver loaded" once the driver-entry handlers ran.
+  void (*enter_driver_loaded)();
+  // Puts back whether POST was asked to enter setup, after another driver's forms ran.
+  void (*keep_setup_request)(bool enter_setup);
+  // POST's status; it lives as long as the driver.
+  const POST_STATUS& (*status)();
   // The interfaces that the entry installs; null installs none.
   POST_MANAGER_PROTOCOL* post_manager;
   BOOT_LOGO_STATUS_PROTOCOL* boot_logo_status;
@@ -85,5 +92,6 @@ struct POST_SERVICES {
 // POST's table. It is never null.
 extern const POST_SERVICES* gPostServices;
 // The table in place before POST's is installed: no colours (each requested byte stays as it
-// is), no geometry, no notifications, nothing to prepare or release, and no interfaces.
+// is), no geometry, no notifications, nothing to prepare or release, no interfaces, and a POST
+// that stays "driver loaded" and was asked nothing.
 extern const POST_SERVICES kDefaultPostServices;

@@ -17,3 +17,15 @@ bool IsSetupDataFormSet(const EFI_GUID& guid) {
 
 EFI_HII_HANDLE* gSendFormHandles = nullptr;
 UINTN gSendFormHandleCount = 0;
+
+void SetDriverFormsPageIndex(uint16_t page) { gDriverFormsPageIndex = page; }
+
+void SetCurrentPageIndex(UINTN page) { gCurrentPageIndex = page; }
+
+void RequestPageRedraw() { gPageRedrawRequested = true; }
+
+bool TakePageRedrawRequest() {
+  const bool requested = gPageRedrawRequested;
+  gPageRedrawRequested = false;
+  return requested;
+}

@@ -30,7 +30,9 @@ struct SEND_FORM_REQUEST {
 extern SEND_FORM_REQUEST gSendFormRequest;
 
 // The page under which the front end lists the forms of drivers (set while it builds the pages).
+// Written only here: the front end reports it through SetDriverFormsPageIndex.
 extern uint16_t gDriverFormsPageIndex;
+void SetDriverFormsPageIndex(uint16_t page);
 // The front end's request, made before a driver's form set is announced, to be taken to its
 // first page of that handle and form id once the form set's pages exist.
 struct GO_TO_FORM_SET_REQUEST {
@@ -40,9 +42,14 @@ struct GO_TO_FORM_SET_REQUEST {
 };
 extern GO_TO_FORM_SET_REQUEST gGoToNewFormSetRequest;
 
-// The page that the front end shows now, and its request to redraw it.
+// The page that the front end shows now, and the engine's request to redraw it. Written only
+// here: the front end reports the page it shows, and takes the request, through the calls below.
 extern UINTN gCurrentPageIndex;
 extern bool gPageRedrawRequested;
+void SetCurrentPageIndex(UINTN page);
+void RequestPageRedraw();
+// Whether a redraw was requested since the last call.
+bool TakePageRedrawRequest();
 
 // The HII handles with forms that a running SendForm was given.
 extern EFI_HII_HANDLE* gSendFormHandles;

@@ -14,6 +14,7 @@
 #include "browser/lib/wide_string.h"
 #include "browser/string_tokens.h"
 #include "browser/variables/save_changes.h"
+#include "browser/variables/setup_changes.h"
 #include "browser/variables/variable_cache.h"
 #include "uefi/global_variable.h"
 
@@ -189,7 +190,7 @@ EFI_STRING_ID CachedToken(TOKEN_CACHE* cache, UINTN option_count, EFI_HII_HANDLE
     return AddOrUpdateString(handle, name);
   }
   EFI_STRING_ID& token = cache->tokens[index];
-  if (!gSettingsChanged && token != kNoStringToken) {
+  if (!SetupChanges().settings_changed && token != kNoStringToken) {
     const PoolPtr<CHAR16> text(GetHiiString(handle, token, nullptr));
     if (text != nullptr) {
       if (std::memcmp(text.get(), name, (WideLength(name) + 1) * sizeof(CHAR16)) != 0) {

@@ -181,7 +181,7 @@ EFI_STATUS SetupBrowserEntry(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE* system_t
 
   rollback.PostEntered();
   CallHook(HOOK_DRIVER_ENTRY, HookEntry<PostTextGeometry>);
-  gPostState = kPostDriverLoaded;
+  gPostServices->enter_driver_loaded();
 
   InstallProtocols();
   status = gPostServices->register_console_notifications();

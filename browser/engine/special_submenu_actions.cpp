@@ -13,6 +13,7 @@
 #include "browser/text/screen_buffer.h"
 #include "browser/text/text_page_layout.h"
 #include "browser/variables/save_changes.h"
+#include "browser/variables/setup_changes.h"
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
@@ -87,7 +88,7 @@ void SelectBbsGroup(uint16_t index) {
 bool RunListAction(const CONTROL_RECORD* control, const VARIABLE_KEYED_RECORD& entry, uint16_t id) {
   switch (entry.code) {
     case kKeyedBootList:
-      if (gResetRequired) {
+      if (SetupChanges().reset_required) {
         SaveChangesWithPrompt();
       } else if (!gSubmenuActionServices->setup_is_entered_again()) {
         ClearConsoleForBoot();
@@ -122,7 +123,7 @@ bool RunListAction(const CONTROL_RECORD* control, const VARIABLE_KEYED_RECORD& e
 // A boot of a file (from a firmware volume, or by path): true when it started or a pending
 // reset made it a save instead.
 bool BootFile(const VARIABLE_KEYED_RECORD& entry, bool by_path, SavedTextScreen& screen) {
-  if (gResetRequired) return SaveChangesWithPrompt();
+  if (SetupChanges().reset_required) return SaveChangesWithPrompt();
   if (gSubmenuActionServices->setup_is_entered_again()) return false;
   ClearConsoleForBoot();
   const bool started =

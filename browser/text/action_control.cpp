@@ -4,6 +4,7 @@
 #include "browser/engine/config_actions.h"
 #include "browser/engine/control_callbacks.h"
 #include "browser/engine/ifr_accessors.h"
+#include "browser/variables/setup_changes.h"
 #include "browser/variables/variable_cache.h"
 
 namespace {
@@ -46,7 +47,7 @@ EFI_STATUS ActionHandleAction(OBJECT_BASE* object, TIMER_OBJECT* action) {
     return EFI_SUCCESS;
   }
   if (ControlAction(&control->control, action) != kActionSelect) return EFI_UNSUPPORTED;
-  if ((record.flags & kControlResetRequired) != 0) gResetRequired = true;
+  if ((record.flags & kControlResetRequired) != 0) RequireReset();
   RouteActionConfig(&record);
   if (interactive) {
     SaveControlOldValue(nullptr);

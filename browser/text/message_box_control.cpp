@@ -220,8 +220,8 @@ EFI_STATUS MessageBoxInitialize(OBJECT_BASE* object, const CONTROL_RECORD* heade
   if (legend_width > width) width = legend_width + kLegendPadding;
   if (width > kMaxMessageBoxWidth) width = kMaxMessageBoxWidth;
   control.width = static_cast<uint16_t>(width);
-  if (gPostState == kPostFrontEndRunning) box->saved_screen = SaveScreenBuffer();
-  if (gPostState == kPostBooting) {
+  if (gPostServices->status().state == kPostFrontEndRunning) box->saved_screen = SaveScreenBuffer();
+  if (gPostServices->status().state == kPostBooting) {
     ClearGraphicsScreen();
     ClearTextScreen();
   }

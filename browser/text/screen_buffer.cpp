@@ -269,3 +269,8 @@ void ClearGraphicsScreen() {
                 graphics->mode->info->horizontal_resolution,
                 graphics->mode->info->vertical_resolution, 0);
 }
+
+void SetTextGeometry(UINTN rows, UINTN columns) {
+  gTextRows = rows;
+  gTextColumns = columns;
+}

@@ -34,8 +34,10 @@ static_assert(sizeof(SCREEN_BUFFER) == 9304);
 
 extern SCREEN_BUFFER* gScreenBuffer;
 extern SCREEN_BUFFER* gScreenShadow;
+// The text screen's size; POST fits it to the console.
 extern UINTN gTextRows;
 extern UINTN gTextColumns;
+void SetTextGeometry(UINTN rows, UINTN columns);
 extern UINTN gDirtyFirstRow;
 extern UINTN gDirtyLastRow;
 

@@ -20,6 +20,7 @@
 #include "browser/variables/defaults_caches.h"
 #include "browser/variables/legacy_dev_order.h"
 #include "browser/variables/page_controls.h"
+#include "browser/variables/setup_changes.h"
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_store.h"
@@ -350,7 +351,7 @@ EFI_STATUS SaveChanges(const CONFIRMATION* question, bool* written) {
   if (question != nullptr && !Confirm(*question)) return EFI_ABORTED;
   if (SaveRefusedByConditions()) return EFI_ABORTED;
   SignalProtocolEvent(BEFORE_SAVE_EVENT);
-  if (gResetRequired) {
+  if (SetupChanges().reset_required) {
     UINTN slot = 0;
     if (FindVariableByStoreId(&slot) != nullptr) {
       SetSetupValue(slot, 0, sizeof(kResetMarkerValue), &kResetMarkerValue);
@@ -382,10 +383,7 @@ EFI_STATUS SaveChanges(const CONFIRMATION* question, bool* written) {
 bool SaveChangesWithPrompt() {
   bool written = false;
   const EFI_STATUS status = SaveChanges(&kSaveAndResetQuestion, &written);
-  if (written) {
-    gSavedSinceEntry = true;
-    gResetRequired = true;
-  }
+  if (written) NoteSaved(true);
   return !EFI_ERROR(status);
 }
 
@@ -399,7 +397,7 @@ EFI_STATUS DiscardChanges(bool ask) {
   }
   CallHook(HOOK_AFTER_DISCARD_CHANGES, EmptyHook);
   RestoreBbsGroup(group);
-  gResetRequired = gResetRequired && gSavedSinceEntry;
+  DropUnsavedReset();
   SendFormOpenClose(kCallbackRetrieve);
   const EFI_STATUS signalled = SignalProtocolEvent(kChangesDiscardedEvent);
   return EFI_ERROR(status) ? status : signalled;
@@ -407,9 +405,9 @@ EFI_STATUS DiscardChanges(bool ask) {
 
 bool DiscardChangesWithPrompt() {
   if (!Confirm(kExitWithoutSavingQuestion)) return false;
-  gResetRequired = gResetRequired && gSavedSinceEntry;
+  DropUnsavedReset();
   DiscardChanges(false);
-  gSavedSinceEntry = false;
+  ForgetSaves();
   return true;
 }
 
@@ -442,6 +440,8 @@ void LoadOptimalDefaults(const VARIABLE_CACHE_ENTRY* defaults, const CONFIRMATIO
   SignalProtocolEvent(kDefaultsLoadedEvent);
   gBrowserCallbackAllowed = was_allowed;
   RestoreBbsGroup(group);
-  gResetRequired = true;
+  RequireReset();
   CallHook(HOOK_AFTER_LOAD_DEFAULTS, EmptyHook);
 }
+
+void SetCurrentBbsGroup(BOOT_OPTION* group) { gCurrentBbsGroup = group; }

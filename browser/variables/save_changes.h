@@ -20,6 +20,7 @@ inline constexpr EFI_GUID BOOT_ORDER_CHANGED_EVENT = {
 
 // The legacy group whose devices the legacy-priority page shows; slot 15 holds its count.
 extern BOOT_OPTION* gCurrentBbsGroup;
+void SetCurrentBbsGroup(BOOT_OPTION* group);
 // Looks the group shown up again by its option number, after the boot options may have been
 // enumerated anew; gCurrentBbsGroup is cleared when no option has that number any more.
 BOOT_OPTION* RefindCurrentBbsGroup();

@@ -1,4 +1,5 @@
 #include "browser/variables/setup_value.h"
+#include "browser/variables/setup_changes.h"
 
 #include <cstring>
 #include <span>
@@ -122,7 +123,7 @@ EFI_STATUS WriteValue(UINTN slot, UINTN offset, UINTN width, const void* data, b
   }
   if (!quiet && !IsChangeExemptSlot(slot)) {
     CallHook(HOOK_VALUE_CHANGED, EmptyHook);
-    gSettingsChanged = true;
+    NoteSettingChanged();
   }
   return status;
 }

@@ -22,9 +22,9 @@ EFI_STATUS AccessCacheBuffer(UINTN mode, VARIABLE_CACHE_ENTRY* cache, UINTN cach
 EFI_STATUS GetSetupValue(UINTN slot, UINTN offset, UINTN width, void* out, bool use_defaults);
 
 // Converts the special slots and writes into the working cache; the language goes to its store
-// at once. Unless the slot is exempt, runs HOOK_VALUE_CHANGED and sets gSettingsChanged. A
-// language index past the list or a position past an order gives EFI_INVALID_PARAMETER, a
-// conversion without memory EFI_OUT_OF_RESOURCES; then nothing changes.
+// at once. Unless the slot is exempt, runs HOOK_VALUE_CHANGED and notes the change in
+// SetupChanges(). A language index past the list or a position past an order gives
+// EFI_INVALID_PARAMETER, a conversion without memory EFI_OUT_OF_RESOURCES; then nothing changes.
 EFI_STATUS SetSetupValue(UINTN slot, UINTN offset, UINTN width, const void* data);
 // The same conversion and cache write, without the store, the hook and the flag.
 EFI_STATUS SetSetupValueQuiet(UINTN slot, UINTN offset, UINTN width, const void* data);

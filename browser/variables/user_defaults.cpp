@@ -1,4 +1,5 @@
 #include "browser/variables/user_defaults.h"
+#include "browser/variables/setup_changes.h"
 
 #include <cstring>
 #include <string_view>
@@ -122,6 +123,6 @@ EFI_STATUS LoadUserDefaults() {
     Restore(slot, data);
   }
   CallHook(HOOK_AFTER_RESTORE_USER_DEFAULTS, EmptyHook);
-  gResetRequired = true;
+  RequireReset();
   return EFI_SUCCESS;
 }

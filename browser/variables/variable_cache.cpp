@@ -19,9 +19,6 @@ VARIABLE_CACHE_ENTRY* gManufacturingDefaultsCache = nullptr;
 UINTN gDefaultsCacheCount = 0;
 VARIABLE_CACHE_ENTRY* gEntryValueCache = nullptr;
 UINTN gEntryValueCacheCount = 0;
-bool gSettingsChanged = false;
-bool gResetRequired = false;
-bool gSavedSinceEntry = false;
 
 namespace {
 
@@ -123,7 +120,7 @@ bool GrowCache(VARIABLE_CACHE_ENTRY** cache, UINTN old_count, UINTN new_count) {
 EFI_STATUS BuildStoredValueSnapshot(VARIABLE_CACHE_ENTRY** cache) {
   const UINTN count = VariableCount();
   if (gStoredSnapshot == nullptr || gStoredSnapshotCount != count ||
-      gPostState <= kPostSetupRunning) {
+      gPostServices->status().state <= kPostSetupRunning) {
     const EFI_STATUS status = ReadSnapshot(count);
     if (EFI_ERROR(status)) return status;
   }
@@ -226,4 +223,18 @@ VARIABLE_RECORD* FindVariableByStoreId(UINTN* slot) {
     }
   }
   return nullptr;
+}
+
+void TakeEntryValueCopies() {
+  if (gEntryValueCache != nullptr) return;
+  const UINTN count = gVariableCacheCount;
+  if (count == 0) return;
+  gEntryValueCache = AllocateCache(count);
+  if (gEntryValueCache == nullptr) return;
+  gEntryValueCacheCount = count;
+  for (UINTN slot = 0; slot < count; ++slot) {
+    UINTN size = 0;
+    gEntryValueCache[slot].buffer = GetCachedVariable(slot, &size);
+    gEntryValueCache[slot].size = gEntryValueCache[slot].buffer != nullptr ? size : 0;
+  }
 }

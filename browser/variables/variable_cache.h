@@ -20,16 +20,13 @@ extern UINTN gVariableCacheCount;
 extern VARIABLE_CACHE_ENTRY* gStandardDefaultsCache;
 extern VARIABLE_CACHE_ENTRY* gManufacturingDefaultsCache;
 extern UINTN gDefaultsCacheCount;
-// Filled by the front end at setup entry; the engine grows it with the variable list.
+// The values at setup entry, for the list of changes; the engine grows it with the variable
+// list.
 extern VARIABLE_CACHE_ENTRY* gEntryValueCache;
 extern UINTN gEntryValueCacheCount;
-
-// A setup value was written outside the exempt slots; the front end clears it.
-extern bool gSettingsChanged;
-// Leaving setup resets the machine: defaults were loaded or a save succeeded.
-extern bool gResetRequired;
-// A save succeeded since setup was entered.
-extern bool gSavedSinceEntry;
+// Copies every working value as it is now into gEntryValueCache, unless it holds copies already.
+// Without a working cache or memory it stays empty.
+void TakeEntryValueCopies();
 
 // Puts a stored boot, driver or legacy order into the form the order controls show: disabled
 // options and devices become placeholders. Other slots stay as they are.

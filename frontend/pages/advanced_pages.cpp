@@ -313,7 +313,7 @@ void ShowPageNode(ITEM_NODE* page_node, bool apply_on_page) {
   HideAllPages();
   SelectPageTab(page_node->record->page_number);
   RememberReturnFocus(page_node->record);
-  gCurrentPageIndex = page_node->record->page_number;
+  SetCurrentPageIndex(page_node->record->page_number);
   // Set before the refresh: the page's live readings are read only while it is the one shown.
   gCurrentFormId = page_node->record->form_id;
   RefreshNodeValues(page_node);
@@ -388,7 +388,7 @@ EFI_STATUS BuildAdvancedMode() {
   BuildAdvancedTabs();
   BuildFaqBox();
   BuildHardwareMonitorPanel();
-  gDriverFormsPageIndex = 0;
+  SetDriverFormsPageIndex(0);
   for (const uint16_t form_id : kFixedPages) {
     PAGE_RECORD* page = FindPageRecord(form_id);
     if (page == nullptr) continue;  // a board without this form
@@ -746,7 +746,7 @@ void ShowFirstPage() {
   }
   if (page_node == nullptr) return;
   gCurrentPageNode = page_node;
-  gCurrentPageIndex = page_node->record->page_number;
+  SetCurrentPageIndex(page_node->record->page_number);
   ShowNodeTree(gMainPagesRoot, nullptr);
   HideAllPages();
   FocusTab(kFormMain);

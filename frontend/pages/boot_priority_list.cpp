@@ -11,6 +11,7 @@
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/qx_page.h"
+#include "frontend/run_time_nodes.h"
 #include "frontend/window_stack.h"
 #include "gui/framework/setup_value_text.h"
 #include "gui/framework/view.h"
@@ -59,26 +60,13 @@ bool AlreadyShown(uint16_t number) {
 }
 
 ITEM_NODE* NewOptionButton(const BOOT_OPTION& option) {
-  auto* data = static_cast<WINDOW_ITEM_DATA*>(AllocZeroedBuffer(sizeof(WINDOW_ITEM_DATA)));
-  auto* record = static_cast<ITEM_RECORD*>(AllocZeroedBuffer(sizeof(ITEM_RECORD)));
-  auto* node = static_cast<ITEM_NODE*>(AllocZeroedBuffer(sizeof(ITEM_NODE)));
-  if (data == nullptr || record == nullptr || node == nullptr) {
-    FreePoolBuffer(data);
-    FreePoolBuffer(record);
-    FreePoolBuffer(node);
-    return nullptr;
-  }
-  data->token = option.number;
-  record->kind = kItemWindow;
-  record->code = kCodeBootOptionName;
-  record->data = data;
-  node->record = record;
+  ITEM_NODE* node = NewRunTimeNode(kCodeBootOptionName, option.number);
+  if (node == nullptr) return nullptr;
   node->value_type = kValueText;
   node->type_code = kWidgetButton;
   node->callback_flag = 1;
   node->view_id = kQxBootItemViewFirst + GetBootDeviceIcon(option.number);
   node->own_id = kQxBootItem;
-  node->update_level = kUpdateLayout;
   return node;
 }
 
@@ -148,20 +136,7 @@ void BuildBootPriorityList(ITEM_NODE* page) {
 void FreeBootPriorityList(ITEM_NODE* page) {
   ITEM_NODE* list = ListNode(page);
   if (list == nullptr) return;
-  DestroyNodeWidgets(list);
-  ITEM_NODE* child = list->first_child;
-  while (child != nullptr) {
-    ITEM_NODE* next = child->next;
-    RemoveChildNode(list, child);
-    FreeAttributeList(&child->attributes);
-    if (child->record != kNoRecord && child->record != nullptr) {
-      FreePoolBuffer(child->record->data);
-      FreePoolBuffer(child->record->text);
-      FreePoolBuffer(child->record);
-    }
-    FreePoolBuffer(child);
-    child = next;
-  }
+  FreeRunTimeChildren(list);
   gShown.clear();
 }
 

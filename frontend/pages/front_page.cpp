@@ -17,6 +17,7 @@
 #include "frontend/node_widgets.h"
 #include "frontend/pages/boot_priority_list.h"
 #include "frontend/pages/qx_page.h"
+#include "frontend/run_time_nodes.h"
 #include "frontend/string_tokens.h"
 #include "frontend/theme.h"
 #include "frontend/window_stack.h"
@@ -246,42 +247,13 @@ std::vector<uint16_t> gPopupPending;
 bool gPopupChanged = false;
 
 ITEM_NODE* NewWindowItem(uint32_t code, uint16_t token, int32_t view_id, uint32_t data_size) {
-  auto* data = static_cast<WINDOW_ITEM_DATA*>(AllocZeroedBuffer(data_size));
-  auto* record = static_cast<ITEM_RECORD*>(AllocZeroedBuffer(sizeof(ITEM_RECORD)));
-  auto* node = static_cast<ITEM_NODE*>(AllocZeroedBuffer(sizeof(ITEM_NODE)));
-  if (data == nullptr || record == nullptr || node == nullptr) {
-    FreePoolBuffer(data);
-    FreePoolBuffer(record);
-    FreePoolBuffer(node);
-    return nullptr;
-  }
-  data->token = token;
-  record->kind = kItemWindow;
-  record->code = code;
-  record->data = data;
-  node->record = record;
+  ITEM_NODE* node = NewRunTimeNode(code, token, data_size);
+  if (node == nullptr) return nullptr;
   node->value_type = kValueText;
   node->type_code = kWidgetButton;
   node->callback_flag = 1;
   node->view_id = view_id;
-  node->update_level = kUpdateLayout;
   return node;
-}
-
-// Frees the entries that a builder added below `list` (their widgets first).
-void DropEntries(ITEM_NODE* list) {
-  if (list == nullptr) return;
-  DestroyNodeWidgets(list);
-  while (ITEM_NODE* child = list->first_child) {
-    RemoveChildNode(list, child);
-    FreeAttributeList(&child->attributes);
-    if (child->record != nullptr && child->record != kNoRecord) {
-      FreePoolBuffer(child->record->data);
-      FreePoolBuffer(child->record->text);
-      FreePoolBuffer(child->record);
-    }
-    FreePoolBuffer(child);
-  }
 }
 
 // The BBS popup's entries: the boot-now list's index beside the token of its name.
@@ -292,7 +264,7 @@ struct BBS_ENTRY_DATA {
 
 void FreeTree(ITEM_NODE** tree, ITEM_NODE* list) {
   if (*tree == nullptr) return;
-  DropEntries(list);
+  FreeRunTimeChildren(list);
   DestroyNodeWidgets(*tree);
   FreeWindowTree(*tree);
   *tree = nullptr;
@@ -369,7 +341,7 @@ void BuildBootOrderPopup() {
 EFI_STATUS BuildBootOrderList() {
   ITEM_NODE* list = FindNodeByOwnId(gBootOrderPopupTree, kBootPopupList);
   if (list == nullptr) return EFI_NOT_FOUND;
-  DropEntries(list);
+  FreeRunTimeChildren(list);
   gPopupEntries.clear();
   gPopupBootOrder.clear();
   gPopupPending.clear();
@@ -467,7 +439,7 @@ void BootBbsPopupEntry(ITEM_RECORD* record) {
   const UINTN width = gGop->mode->info->horizontal_resolution;
   const UINTN height = gGop->mode->info->vertical_resolution;
   CScreenSurface::GetInstance()->SaveScreen();
-  gBootMenuChoice = entry;
+  SetBootMenuChoice(entry);
   BootBootListEntry(entry);
   SetClosestGopMode(width, height);
   CScreenSurface::GetInstance()->RestoreScreen();

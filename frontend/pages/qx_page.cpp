@@ -19,6 +19,7 @@
 #include "frontend/pages/boot_priority_list.h"
 #include "frontend/pages/faq_box.h"
 #include "frontend/pages/hover_texts.h"
+#include "frontend/run_time_nodes.h"
 #include "frontend/service/setup_service.h"
 #include "frontend/string_tokens.h"
 #include "frontend/theme.h"
@@ -793,34 +794,13 @@ EFI_STATUS OnAdvancedModeButton(ITEM_RECORD*, INTN) {
 
 // A label or container node made at run time; its record, data and node are freed together.
 ITEM_NODE* NewWindowNode(uint16_t token, int32_t view_id, int32_t type_code, int32_t own_id) {
-  auto* data = static_cast<WINDOW_ITEM_DATA*>(AllocZeroedBuffer(sizeof(WINDOW_ITEM_DATA)));
-  auto* record = static_cast<ITEM_RECORD*>(AllocZeroedBuffer(sizeof(ITEM_RECORD)));
-  auto* node = static_cast<ITEM_NODE*>(AllocZeroedBuffer(sizeof(ITEM_NODE)));
-  if (data == nullptr || record == nullptr || node == nullptr) {
-    FreePoolBuffer(data);
-    FreePoolBuffer(record);
-    FreePoolBuffer(node);
-    return nullptr;
-  }
-  data->token = token;
-  record->kind = kItemWindow;
-  record->code = token != 0 ? kCodeTokenLabel : 0;
-  record->data = data;
-  node->record = record;
+  ITEM_NODE* node = NewRunTimeNode(token != 0 ? kCodeTokenLabel : 0, token);
+  if (node == nullptr) return nullptr;
   node->value_type = token != 0 ? kValueText : 0;
   node->type_code = type_code;
   node->view_id = view_id;
   node->own_id = own_id;
-  node->update_level = kUpdateLayout;
   return node;
-}
-
-void FreeWindowNode(ITEM_NODE* node) {
-  if (node == nullptr) return;
-  FreePoolBuffer(node->record->data);
-  FreePoolBuffer(node->record->text);
-  FreePoolBuffer(node->record);
-  FreePoolBuffer(node);
 }
 
 void BuildQxFanRows() {
@@ -839,10 +819,10 @@ void BuildQxFanRows() {
     ITEM_NODE* name = NewWindowNode(kRows[i].name, kViewFanName, kWidgetLabel, kFanName);
     ITEM_NODE* speed = NewWindowNode(kRows[i].speed, kViewFanSpeed, kWidgetLabel, kFanSpeed);
     if (row == nullptr || icon == nullptr || name == nullptr || speed == nullptr) {
-      FreeWindowNode(row);
-      FreeWindowNode(icon);
-      FreeWindowNode(name);
-      FreeWindowNode(speed);
+      FreeRunTimeNode(row);
+      FreeRunTimeNode(icon);
+      FreeRunTimeNode(name);
+      FreeRunTimeNode(speed);
       return;
     }
     AppendChildNode(row, icon);

@@ -624,7 +624,7 @@ void BuildControlItem(ITEM_NODE** cursor, CONTROL_RECORD* template_control,
   // The page that lists the driver pages is where a newly announced form set goes.
   if (list->code == kKeyedDriverPages && mode == kDynamicBuild && (*cursor)->record != kNoRecord &&
       (*cursor)->record->page_number != 0) {
-    gDriverFormsPageIndex = static_cast<uint16_t>((*cursor)->record->page_number);
+    SetDriverFormsPageIndex(static_cast<uint16_t>((*cursor)->record->page_number));
   }
   if (QuestionOp(template_control) == nullptr) return;
 

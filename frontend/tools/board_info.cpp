@@ -7,6 +7,7 @@
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/wide_print.h"
+#include "browser/variables/setup_changes.h"
 #include "browser/variables/variable_cache.h"
 #include "frontend/front_end_state.h"
 #include "frontend/pages/hardware_monitor_panel.h"
@@ -380,7 +381,7 @@ void WriteBoardSetupByte(uint8_t index) {
   if (setup == nullptr || setup[kSetupTuningProfileOffset] == index) return;
   setup[kSetupTuningProfileOffset] = index;
   ApplyTuningProfileToOcmr();
-  gResetRequired = true;
+  RequireReset();
 }
 
 void ApplyTuningProfileToOcmr() {

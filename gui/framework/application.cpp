@@ -16,8 +16,18 @@
 #include "gui/framework/timer_callback.h"
 #include "gui/framework/view.h"
 
-uint8_t gPassDrawsOnly = 0;
-uint8_t gModalPassOnce = 0;
+namespace {
+
+bool gPassDrawsOnly = false;
+bool gModalPassOnce = false;
+
+}  // namespace
+
+CModalPassOnce::CModalPassOnce() : before_(gModalPassOnce) { gModalPassOnce = true; }
+CModalPassOnce::~CModalPassOnce() { gModalPassOnce = before_; }
+
+CPassDrawsOnly::CPassDrawsOnly() { gPassDrawsOnly = true; }
+CPassDrawsOnly::~CPassDrawsOnly() { gPassDrawsOnly = false; }
 
 namespace {
 
@@ -67,7 +77,7 @@ void CApplication::RunPhasesAndInput() {
     animation_requested_ = false;
     BroadcastLoopPhase(kLoopPhaseAnimation);
   }
-  if (gPassDrawsOnly != 0) return;
+  if (gPassDrawsOnly) return;
   ReadKey();
   PollPointer();
   RunTimers();
@@ -99,11 +109,11 @@ void CApplication::RunModal() {
     RunPhasesAndInput();
     CDeferredUpdateList::GetInstance()->Flush();
     end_asked = modal_end_;
-    if (gModalPassOnce == 1) modal_end_ = true;
+    if (gModalPassOnce) modal_end_ = true;
   } while (!modal_end_);
   // A loop run inside another ends itself alone, so the outer one goes on. A single pass only
   // pumps for the loop around it: an end asked for during that pass is the outer loop's.
-  modal_end_ = outer_end || (gModalPassOnce == 1 && end_asked);
+  modal_end_ = outer_end || (gModalPassOnce && end_asked);
 }
 
 int CApplication::AddLoopPhaseHandler(CLoopPhaseHandler* handler, uint32_t phase,

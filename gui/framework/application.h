@@ -23,13 +23,29 @@ class CPointerListener;
 class CTimerCallback;
 class CView;
 
-// Set to 1 by the caller of RunModal that wants exactly one pass (progress during a long
-// operation); RunModal never clears it.
-extern uint8_t gModalPassOnce;
-// Set by a caller that runs a pass from inside a notification (a progress box that a timer moves
-// while a transfer runs): the pass lays out and paints only. Keys, the pointer and the timers
-// belong to the code the notification interrupted, which reads them when it goes on.
-extern uint8_t gPassDrawsOnly;
+// While one lives, RunModal makes exactly one pass (progress during a long operation). Its end
+// puts back what was asked before, so a caller that is itself pumping one pass keeps its request.
+class CModalPassOnce {
+ public:
+  CModalPassOnce();
+  ~CModalPassOnce();
+  CModalPassOnce(const CModalPassOnce&) = delete;
+  CModalPassOnce& operator=(const CModalPassOnce&) = delete;
+
+ private:
+  bool before_;
+};
+
+// While one lives, a pass lays out and paints only: for a pass run from inside a notification (a
+// progress box that a timer moves while a transfer runs). Keys, the pointer and the timers belong
+// to the code the notification interrupted, which reads them when it goes on.
+class CPassDrawsOnly {
+ public:
+  CPassDrawsOnly();
+  ~CPassDrawsOnly();
+  CPassDrawsOnly(const CPassDrawsOnly&) = delete;
+  CPassDrawsOnly& operator=(const CPassDrawsOnly&) = delete;
+};
 
 inline constexpr int kListenerSlots = 5;
 inline constexpr int kTimerSlots = 20;

@@ -2,3 +2,8 @@
 
 float gScreenScaleX = 1.0f;
 float gScreenScaleY = 1.0f;
+
+void SetScreenScale(float x, float y) {
+  gScreenScaleX = x;
+  gScreenScaleY = y;
+}

@@ -7,3 +7,4 @@ inline constexpr int kDesignHeight = 768;
 
 extern float gScreenScaleX;
 extern float gScreenScaleY;
+void SetScreenScale(float x, float y);

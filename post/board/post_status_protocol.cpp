@@ -10,6 +10,7 @@
 #include "post/flow/boot_flow.h"
 #include "post/flow/post_hot_keys.h"
 #include "post/flow/post_screen.h"
+#include "post/flow/post_status.h"
 #include "post/security/hdd_security.h"
 #include "uefi/board_protocols.h"
 
@@ -19,9 +20,9 @@ namespace {
 
 EFI_STATUS EFIAPI QuerySetupRequest(uint8_t* enter_setup, uint32_t* boot_flow) {
   CheckPostKeyHook(HookEntry<PollPostKeys>, 0, 0);
-  if (enter_setup != nullptr) *enter_setup = gEnterSetup ? 1 : 0;
+  if (enter_setup != nullptr) *enter_setup = PostStatus().enter_setup ? 1 : 0;
   if (boot_flow != nullptr) *boot_flow = gBootFlow;
-  return (gEnterSetup || gBootFlow != 0) ? EFI_SUCCESS : EFI_NOT_READY;
+  return (PostStatus().enter_setup || gBootFlow != 0) ? EFI_SUCCESS : EFI_NOT_READY;
 }
 
 EFI_STATUS EFIAPI StopPostKeyTimer() {

@@ -141,8 +141,7 @@ void RefreshSecureBootState() {
 }
 
 void PublishSecureVarPresence() {
-  const bool allowed = gBrowserCallbackAllowed;
-  gBrowserCallbackAllowed = true;
+  const BrowserCallbackScope callbacks;
   uint8_t states[kKeyDatabaseCount] = {};
   UINTN size = sizeof(states);
   if (!EFI_ERROR(gRuntimeServices->get_variable(kSecureVarPresentName, &kSetupFormSetGuid, nullptr,
@@ -159,5 +158,4 @@ void PublishSecureVarPresence() {
     }
     SetBrowserData(sizeof(value), &value, &kGlobalVariableGuid, name);
   }
-  gBrowserCallbackAllowed = allowed;
 }

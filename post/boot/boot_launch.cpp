@@ -14,6 +14,7 @@
 #include "post/boot/removable_media.h"
 #include "post/flow/boot_flow.h"
 #include "post/flow/boot_screen.h"
+#include "post/flow/post_status.h"
 #include "post/health/driver_health.h"
 #include "post/security/hdd_security.h"
 #include "post/security/password_check.h"
@@ -53,19 +54,19 @@ bool StartsWith(const EFI_DEVICE_PATH_PROTOCOL* path, uint8_t type, uint8_t sub_
   return path != nullptr && (path->type & 0x7F) == type && path->sub_type == sub_type;
 }
 
-// gPostState for the time of a launch; the previous state comes back on every return path.
+// POST's state for the time of a launch; the previous state comes back on every return path.
 class BootingState {
  public:
-  BootingState() : previous_(gPostState) { gPostState = kPostBooting; }
+  BootingState() : previous_(PostStatus().state) { SetPostState(kPostBooting); }
   BootingState(const BootingState&) = delete;
   BootingState& operator=(const BootingState&) = delete;
   ~BootingState() {
-    if (restore_) gPostState = previous_;
+    if (restore_) SetPostState(previous_);
   }
   // Boot flow 7 hands the machine to the platform and stays booting.
   void Keep() { restore_ = false; }
   void Restore() {
-    if (restore_) gPostState = previous_;
+    if (restore_) SetPostState(previous_);
     restore_ = false;
   }
 
@@ -421,9 +422,9 @@ void ShowSecureBootViolation(EFI_STATUS status) {
 
 void ShowBootFailure(EFI_STATUS status) {
   if (status != EFI_SECURITY_VIOLATION && status != EFI_ACCESS_DENIED) return;
-  const POST_STATE previous = gPostState;
-  gPostState = kPostFrontEndRunning;
+  const POST_STATE previous = PostStatus().state;
+  SetPostState(kPostFrontEndRunning);
   ShowSecureBootBox();
   InvalidateBootLogo();
-  gPostState = previous;
+  SetPostState(previous);
 }

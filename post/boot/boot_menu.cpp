@@ -15,6 +15,7 @@
 #include "post/boot/boot_options.h"
 #include "post/boot/setup_entry_signal.h"
 #include "post/flow/boot_flow.h"
+#include "post/flow/post_status.h"
 #include "post/string_tokens.h"
 #include "uefi/global_variable.h"
 #include "uefi/simple_text.h"
@@ -23,6 +24,8 @@ BOOT_MENU_ENTRY* gBootMenuEntries = nullptr;
 uint32_t gBootMenuEntryCount = 0;
 uint16_t gBootMenuChoice = 0;
 bool gBootMenuUseDefaults = false;
+
+void SetBootMenuChoice(uint16_t entry) { gBootMenuChoice = entry; }
 
 namespace {
 
@@ -209,8 +212,7 @@ EFI_STATUS BuildBootMenuList() {
   WriteBootNowCount(counted);
   const EFI_STATUS cached = BuildVariableCache(nullptr);
   if (EFI_ERROR(cached)) return cached;
-  gTextRows = kBootMenuRows;
-  gTextColumns = kBootMenuColumns;
+  SetTextGeometry(kBootMenuRows, kBootMenuColumns);
 
   FreeAndNull(&gBootMenuEntries);
   gBootMenuEntryCount = 0;
@@ -227,7 +229,7 @@ EFI_STATUS BuildBootMenuList() {
 }
 
 void BootFromBootMenu() {
-  if (gEnterSetup) return;
+  if (PostStatus().enter_setup) return;
   if (gBootMenuUseDefaults) {
     BootInBootOrder();
     return;
@@ -268,7 +270,7 @@ EFI_STATUS ShowBootMenuPopup() {
   } else if (EFI_ERROR(status)) {
     gBootMenuChoice = 0;
   } else if (selected == item_count - 1) {
-    gEnterSetup = true;
+    SetEnterSetup(true);
   } else {
     gBootMenuChoice = static_cast<uint16_t>(selected);
     gBootMenuUseDefaults = false;

@@ -15,8 +15,10 @@ struct BOOT_MENU_ENTRY {
 // Rebuilt by every BuildBootMenuList.
 extern BOOT_MENU_ENTRY* gBootMenuEntries;
 extern uint32_t gBootMenuEntryCount;
-// The chosen entry; 0 by default.
+// The chosen entry; 0 by default. The front end's own boot menu chooses through
+// SetBootMenuChoice.
 extern uint16_t gBootMenuChoice;
+void SetBootMenuChoice(uint16_t entry);
 // Set when the menu was left with Esc: the boot goes by "BootOrder".
 extern bool gBootMenuUseDefaults;
 

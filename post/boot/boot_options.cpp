@@ -418,8 +418,7 @@ EFI_STATUS EnumerateBootOptions() {
   const EFI_STATUS located =
       LocateUnicodeCollation(reinterpret_cast<void**>(&enumeration.collation));
   if (EFI_ERROR(located)) return located;
-  gBootOrderPlaceholder = kHighestOptionNumber;
-  gDriverOrderPlaceholder = kHighestOptionNumber;
+  SetOrderPlaceholders(kHighestOptionNumber, kHighestOptionNumber);
   ClearTable(gBootTable);
   ClearTable(gDriverTable);
   ClearBootHotKeys();
@@ -430,8 +429,8 @@ EFI_STATUS EnumerateBootOptions() {
   }
   const EFI_STATUS listed =
       ForEachVariableName([&enumeration](const CHAR16* name) { VisitName(enumeration, name); });
-  gBootOrderPlaceholder = ChoosePlaceholder(gBootOptions, gBootOptionCount);
-  gDriverOrderPlaceholder = ChoosePlaceholder(gDriverOptions, gDriverOptionCount);
+  SetOrderPlaceholders(ChoosePlaceholder(gBootOptions, gBootOptionCount),
+                       ChoosePlaceholder(gDriverOptions, gDriverOptionCount));
   TrimTable(gBootTable);
   TrimTable(gDriverTable);
   TrimBootHotKeys();

@@ -407,7 +407,7 @@ bool SelectLegacyDeviceByIndex(UINTN index, uint16_t* device_count) {
     BOOT_OPTION& option = gBootOptions[i];
     if ((option.attributes & LOAD_OPTION_HIDDEN) != 0 || !IsLegacyBootOption(option)) continue;
     if (visible++ != index) continue;
-    gCurrentBbsGroup = &option;
+    SetCurrentBbsGroup(&option);
     *device_count = option.device_count;
     return true;
   }

@@ -13,6 +13,7 @@
 #include "browser/lib/variables.h"
 #include "browser/lib/wide_print.h"
 #include "browser/variables/save_changes.h"
+#include "browser/variables/setup_changes.h"
 #include "browser/variables/variable_cache.h"
 #include "post/boot/boot_options.h"
 #include "post/boot/boot_order_cache.h"
@@ -250,7 +251,7 @@ EFI_STATUS SaveBootAndDriverOrder(bool* written) {
   bool any_written = false;
   SignalProtocolEvent(BEFORE_SAVE_EVENT);
   UINTN marker_slot = 0;
-  if (gResetRequired && FindVariableByStoreId(&marker_slot) != nullptr) {
+  if (SetupChanges().reset_required && FindVariableByStoreId(&marker_slot) != nullptr) {
     UINTN size = 0;
     PoolPtr<uint8_t> marker = CopyCachedSlot(marker_slot, &size);
     if (marker != nullptr && size >= sizeof(kResetRequested)) {

@@ -5,6 +5,7 @@
 #include "browser/hooks/hook_runner.h"
 #include "browser/lib/status_code_report.h"
 #include "post/flow/logo_drawing.h"
+#include "post/flow/post_status.h"
 #include "uefi/status_code.h"
 
 namespace {
@@ -23,7 +24,7 @@ void SignalSetupEnter() {
   gSetupEnterSignalled = true;
   CallHook(HOOK_BEFORE_SETUP_ENTRY, nullptr);
   // The password prompt may have changed the mode under the setup screen.
-  if (gPostState == kPostSetupRunning || gPostState == kPostFrontEndRunning)
+  if (PostStatus().state == kPostSetupRunning || PostStatus().state == kPostFrontEndRunning)
     SetClosestGopMode(kSetupScreenWidth, kSetupScreenHeight);
   SignalProtocolEvent(kSetupEnterEventGuid);
   ReportStatusCodeValue(EFI_PROGRESS_CODE, kSetupEnteredProgressCode);

@@ -21,6 +21,7 @@
 #include "post/flow/logo_drawing.h"
 #include "post/flow/post_flow.h"
 #include "post/flow/post_screen.h"
+#include "post/flow/post_status.h"
 #include "post/security/password_check.h"
 #include "uefi/global_variable.h"
 #include "uefi/simple_text.h"
@@ -137,7 +138,7 @@ void OpenBootFlowPage(const BOOT_FLOW_ENTRY& row) {
         formset->form_subclass != row.form_set_key2 || page->form_id != row.form_id) {
       continue;
     }
-    gEnterSetup = 1;
+    SetEnterSetup(true);
     gBootFlowPageIndex = static_cast<uint32_t>(index);
     return;
   }
@@ -207,7 +208,7 @@ EFI_STATUS ApplyBootFlow() {
   if (row->message_token != 0) ShowBootFlowMessage(*row);
   if (row->open_page && row->form_set_key1 != 0) OpenBootFlowPage(*row);
   if (row->stop) {
-    gEnterSetup = 0;
+    SetEnterSetup(false);
     return EFI_NOT_STARTED;
   }
   return status;
@@ -233,7 +234,7 @@ EFI_STATUS RequestBootMenu(const BOOT_FLOW_ENTRY&) {
   const uint32_t passwords = GetPasswordState();
   const uint32_t both = kUserPasswordInstalled | kAdministratorPasswordInstalled;
   if ((passwords & both) == kUserPasswordInstalled ||
-      ((passwords & both) == both && gSystemAccessLevel == kAccessUser)) {
+      ((passwords & both) == both && PostStatus().access_level == kAccessUser)) {
     return EFI_SUCCESS;
   }
   uint8_t setup[kSetupVariableSize] = {};
@@ -244,8 +245,8 @@ EFI_STATUS RequestBootMenu(const BOOT_FLOW_ENTRY&) {
   if (size > kSetupBootMenuDisabledOffset && setup[kSetupBootMenuDisabledOffset] == 1) {
     return EFI_SUCCESS;
   }
-  gPostState = kPostBootMenuRequested;
-  gEnterSetup = 1;
+  SetPostState(kPostBootMenuRequested);
+  SetEnterSetup(true);
   return EFI_SUCCESS;
 }
 

@@ -21,6 +21,7 @@
 #include "post/flow/boot_flow_table.h"
 #include "post/flow/post_flow.h"
 #include "post/flow/post_hot_keys.h"
+#include "post/flow/post_status.h"
 #include "post/security/password_check.h"
 #include "post/string_tokens.h"
 #include "uefi/device_path.h"
@@ -49,7 +50,7 @@ void PrepareBoot() {
     LoadAllDefaults();
     SetupBrowserCleanup(EFI_SUCCESS);
   }
-  gPostState = kPostBooting;
+  SetPostState(kPostBooting);
   CallHook(HOOK_BEFORE_BOOT, nullptr);
 }
 
@@ -92,7 +93,7 @@ WALK_RESULT WalkBootOrder(EFI_STATUS* status, bool* attempted_before) {
   while (head < entries && IsActive(FindBootOption(order.get()[head]))) ++head;
   // With no option to try, even the first-option flow goes on as a list that was exhausted.
   if (head == 0) return FallBack(status);
-  if (gEnterSetup == 0) ClosePendingPostEvent();
+  if (!PostStatus().enter_setup) ClosePendingPostEvent();
   for (;;) {
     UINTN legacy_size = 0;
     const PoolPtr<uint8_t> legacy_order(static_cast<uint8_t*>(
@@ -112,7 +113,7 @@ WALK_RESULT WalkBootOrder(EFI_STATUS* status, bool* attempted_before) {
     *status = RunBootFlowFallback();
     if (*status != EFI_NOT_STARTED) return kWalkListDone;
     PollPostKeysOnce();
-    if (gEnterSetup != 0) return kWalkEnterSetup;
+    if (PostStatus().enter_setup) return kWalkEnterSetup;
   }
 }
 
@@ -138,7 +139,7 @@ WALK_RESULT ShowNothingToBoot(EFI_STATUS* status) {
     }
     PollPostKeysOnce();
     DropConsoleKey();
-    if (gEnterSetup != 0) return kWalkEnterSetup;
+    if (PostStatus().enter_setup) return kWalkEnterSetup;
     *status = RunBootFlowFallback();
     gBootFlow = kBootFlowNormal;
     if (*status != EFI_NOT_STARTED) return kWalkListDone;
@@ -178,8 +179,8 @@ EFI_STATUS SetUpAndBoot() {
     if (result == kWalkEnterSetup) continue;
     // Every option came back: setup opens, except at the user's level, which may not enter it and
     // tries the list again at once, after the legacy BIOS had its own way.
-    if (gSystemAccessLevel != kAccessUser) {
-      gEnterSetup = 1;
+    if (PostStatus().access_level != kAccessUser) {
+      SetEnterSetup(true);
     } else {
       LegacyBootPath(nullptr);
     }

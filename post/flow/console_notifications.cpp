@@ -8,6 +8,7 @@
 #include "post/board/board_hooks.h"
 #include "post/flow/post_screen.h"
 #include "post/flow/post_services_table.h"
+#include "post/flow/post_status.h"
 #include "uefi/device_path.h"
 #include "uefi/pointer_device.h"
 #include "uefi/simple_text.h"
@@ -102,7 +103,7 @@ void AdoptConsoleInput(CONSOLE_NOTIFY_RECORD& record) {
 
 void EFIAPI OnConsoleProtocolArrived(EFI_EVENT, void* context) {
   auto* record = static_cast<CONSOLE_NOTIFY_RECORD*>(context);
-  if (record == nullptr || gPostState >= kPostSetupRunning) return;
+  if (record == nullptr || PostStatus().state >= kPostSetupRunning) return;
   const EFI_HANDLE handle = ArrivedHandle(*record);
   if (handle == nullptr) return;
   record->handle = handle;

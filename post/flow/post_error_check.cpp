@@ -7,6 +7,7 @@
 #include "post/flow/boot_flow_table.h"
 #include "post/flow/boot_screen.h"
 #include "post/flow/post_flow.h"
+#include "post/flow/post_status.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void PromptForErrors(POST_ERROR_STATUS_PROTOCOL* errors) {
   uint8_t answer = 0;
   const EFI_STATUS result = errors->prompt != nullptr ? errors->prompt(&answer) : EFI_SUCCESS;
   if (result == kPostErrorEnterSetup || answer == 1) {
-    gEnterSetup = 1;
+    SetEnterSetup(true);
     gBootFlow = kBootFlowNormal;
     WriteStoredBootFlow(kBootFlowNormal);
   }

@@ -26,6 +26,7 @@
 #include "post/flow/post_hot_keys.h"
 #include "post/flow/post_manager.h"
 #include "post/flow/post_screen.h"
+#include "post/flow/post_status.h"
 #include "post/security/password_check.h"
 #include "uefi/simple_text.h"
 
@@ -80,7 +81,7 @@ void EFIAPI OnKeySettleTick(EFI_EVENT, void*) { PollPostKeysOnce(); }
 // In the first-option flow a key may still sit in the keyboard controller; it gets a second to
 // arrive before the flow decides.
 void SettleKeyboard() {
-  if (gEnterSetup != 0 || ReadStoredBootFlow() != FIRST_OPTION_BOOT_FLOW) return;
+  if (PostStatus().enter_setup || ReadStoredBootFlow() != FIRST_OPTION_BOOT_FLOW) return;
   const uint8_t status = PortRead8(kKeyboardStatusPort);
   if ((status & kKeyboardOutputFull) == 0) return;
   OwnedEvent tick;
@@ -123,13 +124,13 @@ void StartPost() {
   EnumerateBootOptions();
   LoadPlatformLanguages();
   FixVersionStrings();
-  gPostState = kPostReady;
+  SetPostState(kPostReady);
 }
 
 // A flow a key chose before the wait meets the stored one. False when the first-option flow is
 // given up.
 bool ReconcileStoredBootFlow() {
-  if (gBootFlow == kBootFlowNormal && gEnterSetup == 0) return true;
+  if (gBootFlow == kBootFlowNormal && !PostStatus().enter_setup) return true;
   uint32_t stored = 0;
   UINTN size = sizeof(stored);
   if (EFI_ERROR(gRuntimeServices->get_variable(kBootFlowVariable, &kBootFlowVariableGuid, nullptr,
@@ -137,7 +138,7 @@ bool ReconcileStoredBootFlow() {
     stored = kBootFlowNormal;
   }
   if (stored == FIRST_OPTION_BOOT_FLOW) {
-    if (gBootFlow != FIRST_OPTION_BOOT_FLOW || gEnterSetup != 0) return false;
+    if (gBootFlow != FIRST_OPTION_BOOT_FLOW || PostStatus().enter_setup) return false;
     gBootFlow = kBootFlowNormal;
   } else if (stored != kBootFlowNormal) {
     gBootFlow = kBootFlowNormal;
@@ -157,7 +158,7 @@ void WaitForPostKeys(const POST_WAIT& wait) {
   }
   SignalProtocolEvent(POST_WAIT_START_EVENT);
   while (ended == 0) {
-    if (gEnterSetup != 0 || gBootFlow != kBootFlowNormal) {
+    if (PostStatus().enter_setup || gBootFlow != kBootFlowNormal) {
       ended = 1;
       continue;
     }
@@ -170,7 +171,8 @@ void WaitForPostKeys(const POST_WAIT& wait) {
 }
 
 bool UserPasswordGuardsFirstOptionFlow() {
-  return gSystemAccessLevel == kAccessNone && (GetPasswordState() & kUserPasswordInstalled) != 0;
+  return PostStatus().access_level == kAccessNone &&
+         (GetPasswordState() & kUserPasswordInstalled) != 0;
 }
 
 EFI_STATUS GiveUpBootFlow() {
@@ -193,35 +195,35 @@ void ResetBootFlow() {
 EFI_STATUS RunSetupIfRequested(EFI_STATUS status) {
   for (;;) {
     // A nested call may come before POST asked for the user password.
-    if (gEnterSetup != 0) CheckPasswordAtBoot();
-    if (gEnterSetup != 0 && gSystemAccessLevel != kAccessUser) {
+    if (PostStatus().enter_setup) CheckPasswordAtBoot();
+    if (PostStatus().enter_setup && PostStatus().access_level != kAccessUser) {
       gPostPrintEnabled = 0;
-      gInSetup = 1;
-      if (gPostState != kPostBootMenuRequested) gPostState = kPostSetupRunning;
+      SetInSetup(true);
+      if (PostStatus().state != kPostBootMenuRequested) SetPostState(kPostSetupRunning);
       if (gSystemTable->con_in != nullptr) gSystemTable->con_in->reset(gSystemTable->con_in, false);
       status = gFrontEndServices->run_graphical_setup();
       SignalProtocolEvent(SETUP_RETURNED_EVENT);
-      gInSetup = 0;
+      SetInSetup(false);
       gPostPrintEnabled = 1;
       // A front end that cannot start cannot be forced either: POST goes on to boot.
       if (EFI_ERROR(status)) gSetupForced = 0;
     }
-    gEnterSetup = 0;
+    SetEnterSetup(false);
     // The user's level may not enter setup, so a forced setup would wait for ever.
-    if (gSystemAccessLevel == kAccessUser) gSetupForced = 0;
+    if (PostStatus().access_level == kAccessUser) gSetupForced = 0;
     if (gPostFlowDepth != 1 || gSetupForced == 0) return status;
-    gEnterSetup = 1;
+    SetEnterSetup(true);
   }
 }
 
 EFI_STATUS EFIAPI RunPostBootFlow() {
   if (gPostFlowDepth++ != 0) {
     // A driver's call while setup runs: setup at once, then back to that driver.
-    if (gSystemAccessLevel == kAccessUser) {
+    if (PostStatus().access_level == kAccessUser) {
       --gPostFlowDepth;
       return EFI_UNSUPPORTED;
     }
-    gEnterSetup = 1;
+    SetEnterSetup(true);
     const EFI_STATUS status = RunSetupIfRequested(EFI_SUCCESS);
     --gPostFlowDepth;
     return status;

@@ -13,6 +13,7 @@
 #include "post/flow/boot_screen.h"
 #include "post/flow/post_flow.h"
 #include "post/flow/post_screen.h"
+#include "post/flow/post_status.h"
 #include "post/string_tokens.h"
 #include "uefi/key_code.h"
 #include "uefi/simple_text.h"
@@ -54,9 +55,9 @@ void MatchPostKey(const KEY_CODE_RECORD& key) {
   const bool plain = Unmodified(key);
   if (key.unicode_char == 0 && (key.scan_code == SCAN_DELETE || key.scan_code == SCAN_F2) &&
       plain) {
-    gEnterSetup = 1;
+    SetEnterSetup(true);
   } else if (key.unicode_char == kSetupCharacter && key.scan_code == SCAN_NULL && plain) {
-    gEnterSetup = 1;
+    SetEnterSetup(true);
   } else if (key.unicode_char == 0 && key.scan_code == SCAN_F8 && plain) {
     AnnounceBootMenu();
     gBootFlow = kBootFlowBootMenu;
@@ -79,7 +80,7 @@ EFI_STATUS PollPostKeys(UINTN, UINTN) {
   const EFI_STATUS found = gBootServices->handle_protocol(
       gSystemTable->console_in_handle, &kKeyCodeProtocolGuid, reinterpret_cast<void**>(&key_code));
   if (EFI_ERROR(found) || key_code == nullptr) return EFI_ERROR(found) ? found : EFI_NOT_FOUND;
-  if (gSystemTable->con_in == nullptr || gEnterSetup != 0 || gBootFlow != kBootFlowNormal) {
+  if (gSystemTable->con_in == nullptr || PostStatus().enter_setup || gBootFlow != kBootFlowNormal) {
     return found;
   }
   for (;;) {

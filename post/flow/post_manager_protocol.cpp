@@ -20,6 +20,7 @@
 #include "post/flow/post_manager.h"
 #include "post/flow/post_message_window.h"
 #include "post/flow/post_screen.h"
+#include "post/flow/post_status.h"
 #include "uefi/post_ui_override.h"
 
 POST_UI_OVERRIDE_PROTOCOL* gPostUiOverride = nullptr;
@@ -117,7 +118,7 @@ EFI_STATUS EFIAPI ShowPostMessageBox(const CHAR16* title, const CHAR16* text, ui
   UINTN width = 0;
   UINTN height = 0;
   PoolPtr<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> screen;
-  if (gPostState == kPostTextScreen && HasGraphicsScreen()) {
+  if (PostStatus().state == kPostTextScreen && HasGraphicsScreen()) {
     width = gGraphicsOutput->mode->info->horizontal_resolution;
     height = gGraphicsOutput->mode->info->vertical_resolution;
     screen = AllocatePool<EFI_GRAPHICS_OUTPUT_BLT_PIXEL>(width * height *
@@ -195,7 +196,7 @@ EFI_STATUS EFIAPI QueryPostState(UINTN first, UINTN second, UINTN third, UINTN f
     return Member<decltype(POST_MANAGER_PROTOCOL::query_post_state)>(
         gPostUiOverride->query_post_state)(first, second, third, fourth);
   }
-  return static_cast<EFI_STATUS>(gPostState);
+  return static_cast<EFI_STATUS>(PostStatus().state);
 }
 
 EFI_STATUS EFIAPI ShowPostInfoBox(const CHAR16* title, const CHAR16* text, UINTN seconds,
@@ -221,7 +222,7 @@ EFI_STATUS EFIAPI GetPostTextAttribute(uint8_t* attribute) {
 
 EFI_STATUS EFIAPI ShowPostMenu(EFI_HANDLE hii_handle, uint16_t title_token, uint16_t help_token,
                                POST_MENU_ITEM* items, UINTN item_count, UINTN* selected) {
-  if (!HasConsoleOut() || gPostState < kPostReady) return EFI_NOT_READY;
+  if (!HasConsoleOut() || PostStatus().state < kPostReady) return EFI_NOT_READY;
   if (POST_UI_OVERRIDE_PROTOCOL* override = Override()) {
     return Member<decltype(POST_MANAGER_PROTOCOL::show_post_menu)>(override->menu)(
         hii_handle, title_token, help_token, items, item_count, selected);
@@ -291,7 +292,7 @@ EFI_STATUS SyncPostUiOverride() {
   override->share_state(kShareLanguages, 1, &gLanguageList, &gLanguageCount);
   ShareState(override, kShareGraphicsOutput, &gGraphicsOutput);
   if (gPostFlags[kPostFlagOverrideOwnsState] == 0)
-    ShareState(override, kSharePostState, &gPostState);
+    ShareState(override, kSharePostState, SharedPostState());
   ShareState(override, kShareQuietBoot, &gQuietBoot);
   ShareState(override, kSharePostFlags, gPostFlags);
   ShareState(override, kShareBootPlaceholder, &gBootOrderPlaceholder);

@@ -23,6 +23,7 @@
 #include "post/flow/post_hot_keys.h"
 #include "post/flow/post_message_window.h"
 #include "post/flow/post_services_table.h"
+#include "post/flow/post_status.h"
 #include "post/security/password_check.h"
 #include "post/string_tokens.h"
 #include "uefi/firmware_volume.h"
@@ -84,14 +85,12 @@ void FitTextGeometryToConsole() {
   UINTN columns = 0;
   UINTN rows = 0;
   if (!QueryConsoleSize(&columns, &rows)) {
-    gTextRows = kFallbackScreenRows;
-    gTextColumns = kFallbackScreenColumns;
+    SetTextGeometry(kFallbackScreenRows, kFallbackScreenColumns);
     return;
   }
   if (rows < gTextRows && columns < gTextColumns) {
     ShrinkPostMessageColumns(columns);
-    gTextRows = rows;
-    gTextColumns = columns;
+    SetTextGeometry(rows, columns);
   } else if (rows > gTextRows && columns > gTextColumns && gQuietBoot == 0) {
     SelectConsoleMode();
   }
@@ -158,7 +157,7 @@ CHAR16* ReadSignOnFormat() {
 }
 
 void ShowQuietBootLogo() {
-  gPostState = kPostQuietBootLogo;
+  SetPostState(kPostQuietBootLogo);
   SetConsoleScreenMode(EfiConsoleControlScreenGraphics);
   CallHook(HOOK_DRAW_POST_LOGO, nullptr);
   if (gPostProgressBar == nullptr) return;
@@ -300,7 +299,7 @@ void StopPostKeyTimer() {
 
 void ReinitPostScreen() {
   if (ConsoleOut() == nullptr) return;
-  if (gPostState <= kPostFrontEndRunning) gPostState = kPostTextScreen;
+  if (PostStatus().state <= kPostFrontEndRunning) SetPostState(kPostTextScreen);
   SetConsoleScreenMode(EfiConsoleControlScreenText);
   UINTN columns = 0;
   UINTN rows = 0;
@@ -308,7 +307,7 @@ void ReinitPostScreen() {
     SelectConsoleMode();
   }
   ClearConsole();
-  if (gPostState == kPostBootMenuRequested || gPostState == kPostBooting) {
+  if (PostStatus().state == kPostBootMenuRequested || PostStatus().state == kPostBooting) {
     InvalidateBootLogo();
     return;
   }

@@ -8,10 +8,13 @@
 #include "post/boot/boot_options.h"
 #include "post/boot/legacy_groups.h"
 #include "post/flow/post_flow.h"
+#include "post/flow/post_status.h"
 #include "post/health/driver_health.h"
 #include "post/security/hdd_security.h"
 
 namespace {
+
+void EnterDriverLoaded() { SetPostState(kPostDriverLoaded); }
 
 const POST_SERVICES kPostServices = {
     .get_colours = GetPostColours,
@@ -20,6 +23,9 @@ const POST_SERVICES kPostServices = {
     .release = ReleasePostServices,
     .prepare_for_send_form = PreparePostForSendForm,
     .close_key_timer = ClosePostKeyTimer,
+    .enter_driver_loaded = EnterDriverLoaded,
+    .keep_setup_request = SetEnterSetup,
+    .status = PostStatus,
     .post_manager = &gPostManagerInterface,
     .boot_logo_status = &gBootLogoStatusInterface,
 };

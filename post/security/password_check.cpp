@@ -1,4 +1,5 @@
 #include "post/security/password_check.h"
+#include "post/flow/post_status.h"
 
 #include <cstring>
 
@@ -103,8 +104,8 @@ UINTN PromptWidth() {
 
 uint32_t AskOverride(POST_UI_OVERRIDE_PROTOCOL* override_ui, UINTN mode) {
   UINTN tries = kPasswordTries;
-  gSystemAccessLevel = static_cast<uint32_t>(override_ui->check_password(mode, &tries, 0));
-  return gSystemAccessLevel;
+  SetAccessLevel(static_cast<uint32_t>(override_ui->check_password(mode, &tries, 0)));
+  return PostStatus().access_level;
 }
 
 }  // namespace
@@ -157,7 +158,7 @@ uint32_t PromptSystemPassword(UINTN* tries) {
 }
 
 EFI_STATUS SetSystemAccess(uint32_t level) {
-  gSystemAccessLevel = level;
+  SetAccessLevel(level);
   if (level != kAccessUser && level != kAccessAdministrator) return EFI_SUCCESS;
   uint8_t value = level == kAccessUser ? 1 : 0;
   return gRuntimeServices->set_variable(kSystemAccessVariable, &kSystemAccessVariableGuid,
@@ -165,7 +166,7 @@ EFI_STATUS SetSystemAccess(uint32_t level) {
 }
 
 uint8_t CheckPasswordAtBoot() {
-  if (gSystemAccessLevel != kAccessNone) return 0;
+  if (PostStatus().access_level != kAccessNone) return 0;
   if ((GetPasswordState() & kUserPasswordInstalled) == 0) return 0;
   UINTN tries = kPasswordTries;
   POST_UI_OVERRIDE_PROTOCOL* override_ui = FindPostUiOverride();
@@ -176,7 +177,7 @@ uint8_t CheckPasswordAtBoot() {
 }
 
 void CheckPasswordAtSetupEntry() {
-  if (gSystemAccessLevel != kAccessNone) return;
+  if (PostStatus().access_level != kAccessNone) return;
   // Setup reached before the user password was asked (another driver's forms, a call made while
   // the prompt waits) asks it now: granting full access here would skip it.
   if (CheckPasswordAtBoot() != 0) return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "browser/engine/post_services.h"
+#include "post/flow/post_status.h"
 #include "uefi/base.h"
 #include "uefi/board_contract.h"
 
@@ -14,7 +15,7 @@ enum SYSTEM_ACCESS_LEVEL : uint32_t {
   kAccessUser = 1,
   kAccessAdministrator = 2,
 };
-// The level itself is gSystemAccessLevel of the engine's POST services.
+// The level itself is PostStatus().access_level (post/flow/post_status.h).
 
 inline constexpr const CHAR16* kSystemAccessVariable = u"SystemAccess";
 inline constexpr UINTN kPasswordTries = 3;

@@ -13,6 +13,7 @@
 #include "gui/framework/font_table.h"
 #include "gui/framework/screen_scale.h"
 #include "gui/render/built_in_files.h"
+#include "post/flow/post_status.h"
 #include "tests/fake/ffs_builder.h"
 #include "tests/fake/firmware_test.h"
 #include "tests/fake/graphics_output.h"
@@ -87,7 +88,7 @@ TEST_F(FrontEndStartTest, WithoutThePointerDeviceNothingIsDrawnAndPostGoesOn) {
             EFI_SUCCESS);
   EXPECT_EQ(RunGraphicalSetup(), EFI_NOT_FOUND);
   EXPECT_TRUE(screen.Blits().empty());
-  EXPECT_FALSE(gInSetup);
+  EXPECT_FALSE(PostStatus().in_setup);
   EXPECT_EQ(gPointerDevice, nullptr);
   BootServices()->uninstall_protocol_interface(handle, &kGraphicsOutputProtocolGuid,
                                                screen.Protocol());

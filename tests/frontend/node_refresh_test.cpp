@@ -171,8 +171,8 @@ TEST_F(NodeValues, ASignalledRefreshGroupIsReadAgainByTheNextPass) {
   Parse(b.Build());
   CONTROL_RECORD* number = ControlAt(kNumberOffset);
   ASSERT_NE(number, nullptr);
-  gCurrentPageIndex = number->page_index;
-  gPageRedrawRequested = false;
+  SetCurrentPageIndex(number->page_index);
+  TakePageRedrawRequest();
   const std::vector<uint8_t> shown(store_.size(), 0);
   ASSERT_EQ(SetSetupValue(number->variable_slot, 0, shown.size(), shown.data()), EFI_SUCCESS);
 

@@ -20,6 +20,7 @@
 #include "gui/framework/text_element.h"
 #include "gui/framework/view.h"
 #include "post/boot/boot_menu.h"
+#include "post/flow/post_status.h"
 #include "tests/browser/support/engine_test.h"
 #include "tests/fake/graphics_output.h"
 #include "tests/fake/key_code.h"
@@ -92,7 +93,7 @@ class SetupEntry : public EngineTest {
 SetupEntry* SetupEntry::gScenario = nullptr;
 
 TEST_F(SetupEntry, TheAdvancedModeIsShownUntilTheRunEndsAndPostGetsItsBoxesBack) {
-  gPostState = kPostSetupRunning;
+  SetPostState(kPostSetupRunning);
   const auto text_mode_box = gPostManagerInterface.show_post_message_box;
   std::vector<std::u16string> shown;
   bool in_setup = false;
@@ -100,7 +101,7 @@ TEST_F(SetupEntry, TheAdvancedModeIsShownUntilTheRunEndsAndPostGetsItsBoxesBack)
   on_pass_ = [&](int pass) {
     if (pass != 3) return;
     shown = ShownTexts();
-    in_setup = gInSetup;
+    in_setup = PostStatus().in_setup;
     box_is_the_front_ends = gPostManagerInterface.show_post_message_box == ShowMessageStrings;
     CApplication::GetInstance()->Quit();
   };
@@ -108,15 +109,15 @@ TEST_F(SetupEntry, TheAdvancedModeIsShownUntilTheRunEndsAndPostGetsItsBoxesBack)
   EXPECT_TRUE(in_setup);
   EXPECT_TRUE(box_is_the_front_ends);
   EXPECT_EQ(gPostManagerInterface.show_post_message_box, text_mode_box);
-  EXPECT_FALSE(gInSetup);
-  EXPECT_EQ(gPostState, kPostFrontEndRunning);
+  EXPECT_FALSE(PostStatus().in_setup);
+  EXPECT_EQ(PostStatus().state, kPostFrontEndRunning);
   EXPECT_EQ(passes_, 3);
   EXPECT_THAT(shown, testing::Contains(u"Version 2.17.1246. Copyright (C) 2018 Foyer"));
   EXPECT_FALSE(screen_.Blits().empty());
 }
 
 TEST_F(SetupEntry, TheBootMenuListsEnterSetupWhichBootsNothingAndShowsThePages) {
-  gPostState = kPostBootMenuRequested;
+  SetPostState(kPostBootMenuRequested);
   std::vector<std::u16string> menu;
   std::vector<std::u16string> after;
   bool pages_in_front = false;

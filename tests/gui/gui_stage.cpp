@@ -65,9 +65,10 @@ bool GuiStage::Start(FakeFirmware* firmware) {
 }
 
 void GuiStage::Pass() {
-  gModalPassOnce = 1;
-  CApplication::GetInstance()->RunModal();
-  gModalPassOnce = 0;
+  {
+    const CModalPassOnce one_pass;
+    CApplication::GetInstance()->RunModal();
+  }
   // A pass draws what earlier passes asked for, then reads input; the next pass would draw what
   // this one changed. Run its drawing phases now, so the screen shows this pass's outcome.
   CApplication::GetInstance()->BroadcastLoopPhase(kLoopPhaseRender);

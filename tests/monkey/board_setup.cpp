@@ -1,4 +1,5 @@
 #include "tests/monkey/board_setup.h"
+#include "post/flow/post_status.h"
 
 #include <unistd.h>
 
@@ -102,7 +103,7 @@ void BoardSetup::InstallBoardForms() {
 
 EFI_STATUS BoardSetup::RunSetup(std::function<void()> on_pass, std::function<bool()> on_idle) {
   OnEveryPass(std::move(on_pass), std::move(on_idle));
-  gPostState = kPostSetupRunning;
+  SetPostState(kPostSetupRunning);
   const EFI_STATUS status = RunGraphicalSetup();
   OnEveryPass(nullptr, nullptr);
   return status;
@@ -219,7 +220,7 @@ void BoardSetup::BootToSetup(std::function<bool(int)> in_setup, std::function<vo
   auto pass = std::make_shared<int>(0);
   OnEveryPass(
       [pass, in_setup] {
-        if (!gInSetup || !in_setup(++*pass)) return;
+        if (!PostStatus().in_setup || !in_setup(++*pass)) return;
         if (end_hook) end_hook();
         EndBoot("reached setup\n", failures_before);
       },

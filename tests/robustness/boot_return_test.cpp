@@ -8,6 +8,7 @@
 #include "frontend/node_widgets.h"
 #include "frontend/pages/qx_page.h"
 #include "frontend/window_stack.h"
+#include "post/flow/post_status.h"
 #include "tests/monkey/board_setup.h"
 #include "uefi/simple_text.h"
 
@@ -45,7 +46,7 @@ TEST_F(BootReturns, SetupBootsAgainAndAgainAndKeysTypedInTheBootedProgramStayThe
             [] {
               static int pass = 0;
               static bool menu_open = false;
-              if (!gInSetup || ++pass % kPassesBetweenKeys != 0) return;
+              if (!PostStatus().in_setup || ++pass % kPassesBetweenKeys != 0) return;
               if (pass > kPassLimit) EndBoot("stuck\n", failures_before);
               if (menu_open) {
                 console->Press(Key::Enter());

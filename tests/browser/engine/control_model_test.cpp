@@ -173,8 +173,8 @@ TEST_F(ControlModel, ASignalledRefreshGroupBringsTheDriversValue) {
   gFormRegistration.registered = true;
   const CONTROL_RECORD* fan = Control(0);
   EXPECT_NE(fan->flags & kControlRefreshGroup, 0u);
-  gCurrentPageIndex = 1;
-  gPageRedrawRequested = false;
+  SetCurrentPageIndex(1);
+  TakePageRedrawRequest();
   callbacks_.changing_answer = EFI_SUCCESS;
   callbacks_.other_answer = EFI_SUCCESS;
 

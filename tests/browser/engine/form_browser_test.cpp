@@ -38,11 +38,17 @@ TEST_F(FormBrowser, SendFormWantsHandlesThatCarryForms) {
 }
 
 TEST_F(FormBrowser, RefusesInsideSetupAndOutsideACallback) {
-  gInSetup = true;
+  // A POST that runs setup.
+  POST_SERVICES post = kDefaultPostServices;
+  post.status = []() -> const POST_STATUS& {
+    static constexpr POST_STATUS kInSetup = {.in_setup = true};
+    return kInSetup;
+  };
+  gPostServices = &post;
   EFI_HII_HANDLE unknown = reinterpret_cast<EFI_HII_HANDLE>(uintptr_t{0x77});
   EXPECT_EQ(SendForm(&gFormBrowser2Interface, &unknown, 1, nullptr, 0, nullptr, nullptr),
             EFI_UNSUPPORTED);
-  gInSetup = false;
+  gPostServices = &kDefaultPostServices;
   UINTN size = 0;
   EXPECT_EQ(BrowserCallback(&gFormBrowser2Interface, &size, nullptr, true, nullptr, nullptr),
             EFI_UNSUPPORTED);
@@ -116,7 +122,7 @@ TEST_F(BrowserCallbackOfAStore, TheLegacyOrderIsTakenOnlyWhileItsGroupIsAmongThe
   };
   const CASE cases[] = {{nullptr, nullptr}, {&stale, nullptr}, {&options[0], &options[0]}};
   for (const CASE& c : cases) {
-    gCurrentBbsGroup = c.shown;
+    SetCurrentBbsGroup(c.shown);
     CHAR16 change[] = u"OFFSET=0000&WIDTH=0004&VALUE=00000001";
     UINTN size = sizeof(change);
     const EFI_STATUS sent =
@@ -130,7 +136,7 @@ TEST_F(BrowserCallbackOfAStore, TheLegacyOrderIsTakenOnlyWhileItsGroupIsAmongThe
   }
   PopConfigContext();
   gBrowserCallbackAllowed = false;
-  gCurrentBbsGroup = nullptr;
+  SetCurrentBbsGroup(nullptr);
   gBootOptions = nullptr;
   gBootOptionCount = 0;
 }

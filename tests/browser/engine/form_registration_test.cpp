@@ -12,6 +12,7 @@
 #include "browser/engine/ifr_parse.h"
 #include "browser/engine/package_notifications.h"
 #include "browser/engine/refresh_events.h"
+#include "browser/engine/registration_state.h"
 #include "browser/engine/setup_data.h"
 #include "tests/browser/support/engine_test.h"
 #include "tests/fake/hii_package_builder.h"
@@ -214,7 +215,7 @@ TEST_F(FormRegistration, ADriverThatUpdatesItsFormsKeepsItsPagesWithTheNewContro
     PAGE_RECORD* page = PageOfForm(driver, kSecondForm, &shown);
     ASSERT_NE(page, nullptr);
     const uint32_t first_offset = page->ControlOffsets()[0];
-    gCurrentPageIndex = shown;
+    SetCurrentPageIndex(shown);
     const uint64_t count = DynamicPageCount();
 
     UpdateForms(driver, TwoFormPackage(c.update));
@@ -242,7 +243,7 @@ TEST_F(FormRegistration, TwoUpdatesInOneQueueAreAppliedAsTheLastOne) {
   ASSERT_EQ(RegisterFormsPackages(), EFI_SUCCESS);
   UINTN shown = 0;
   ASSERT_NE(PageOfForm(driver, kSecondForm, &shown), nullptr);
-  gCurrentPageIndex = shown;
+  SetCurrentPageIndex(shown);
   const uint64_t count = DynamicPageCount();
   const UINTN pages = gSetupTables.page_list->count;
 

@@ -49,7 +49,7 @@ class PageRequests : public FormsFixture {
     Parse(b.Build());
     b_ = nullptr;
     slot_ = PageControl(kMainForm, 0)->variable_slot;
-    gCurrentPageIndex = PageOf(kMainForm);
+    SetCurrentPageIndex(PageOf(kMainForm));
   }
 
   void Number(EFI_QUESTION_ID id, uint16_t offset) {

@@ -16,6 +16,7 @@
 #include "browser/variables/boot_options.h"
 #include "browser/variables/defaults_caches.h"
 #include "browser/variables/save_changes.h"
+#include "browser/variables/setup_changes.h"
 #include "browser/variables/setup_slots.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/user_defaults.h"
@@ -104,7 +105,7 @@ TEST_F(Values, AChangeReachesTheStoreOnlyWhenSaved) {
   Watch(kAfterSave, NoteStoredByte, &after_save);
   const uint8_t disabled = 1;
   ASSERT_EQ(SetSetupValue(kSetupSlot, kFastBootOffset, 1, &disabled), EFI_SUCCESS);
-  EXPECT_TRUE(gSettingsChanged);
+  EXPECT_TRUE(SetupChanges().settings_changed);
   EXPECT_EQ(StoredSetupByte(kFastBootOffset), 0);
 
   EXPECT_EQ(SaveChanges(nullptr), EFI_SUCCESS);
@@ -242,7 +243,7 @@ TEST_F(Values, AWritePastTheOrderChangesNothing) {
   Start();
   const uint16_t value = 1;
   EXPECT_EQ(SetSetupValue(kBootOrderSlot, 8, sizeof(value), &value), EFI_INVALID_PARAMETER);
-  EXPECT_FALSE(gSettingsChanged);
+  EXPECT_FALSE(SetupChanges().settings_changed);
 }
 
 // An NVAR image with one record: the inline GUID and ASCII name of a variable, then its data.
@@ -330,7 +331,7 @@ TEST_F(Values, UserDefaultsBringBackTheirValues) {
   uint8_t restored = 0;
   ASSERT_EQ(GetSetupValue(kLaterSlot, 0, 1, &restored, false), EFI_SUCCESS);
   EXPECT_EQ(restored, later);
-  EXPECT_TRUE(gResetRequired);
+  EXPECT_TRUE(SetupChanges().reset_required);
 }
 
 // A driver's form set with a one-of in its own EFI variable whose form default is 1; with
@@ -531,8 +532,7 @@ TEST_F(Values, ASaveThatFailsPartWayStillResetsForWhatItWrote) {
   gPostManagerInterface.show_post_message_box = RecordMessageBox;
   const uint8_t disabled = 1;
   ASSERT_EQ(SetSetupValue(kSetupSlot, kFastBootOffset, 1, &disabled), EFI_SUCCESS);
-  gResetRequired = false;
-  gSavedSinceEntry = false;
+  ForgetSetupChanges();
   firmware().variables().FailNthWrite(1);  // "Setup", the first slot
 
   gShownBoxes.clear();
@@ -540,8 +540,8 @@ TEST_F(Values, ASaveThatFailsPartWayStillResetsForWhatItWrote) {
   EXPECT_EQ(gShownBoxes,
             std::vector<std::u16string>{u"Save & reset/Save configuration and reset?"});
   EXPECT_EQ(StoredSetupByte(kFastBootOffset), 0);
-  EXPECT_TRUE(gSavedSinceEntry);
-  EXPECT_TRUE(gResetRequired);
+  EXPECT_TRUE(SetupChanges().saved_since_entry);
+  EXPECT_TRUE(SetupChanges().reset_required);
 }
 
 }  // namespace

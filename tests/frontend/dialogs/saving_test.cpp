@@ -11,6 +11,7 @@
 #include "browser/engine/setup_data.h"
 #include "browser/variables/defaults_caches.h"
 #include "browser/variables/page_controls.h"
+#include "browser/variables/setup_changes.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
 #include "frontend/change_list.h"
@@ -182,7 +183,7 @@ TEST_F(Saving, AChangeIsListedAndOkStoresItWithItsLogAndResets) {
   PressSummaryOk();
   EXPECT_EQ(store_[0], 1);
   EXPECT_TRUE(Quitting());
-  EXPECT_TRUE(gResetRequired);
+  EXPECT_TRUE(SetupChanges().reset_required);
   const std::vector<std::u16string> log = StoredLog();
   ASSERT_EQ(log.size(), 3u);
   // The time stamp first: "[yyyy/mm/dd hh:mm:ss]".
@@ -204,7 +205,7 @@ TEST_F(Saving, WithoutAChangeOkResetsAndLogsNothing) {
   EXPECT_THAT(SummaryRows(), ElementsAre(kNoChanges));
   PressSummaryOk();
   EXPECT_TRUE(Quitting());
-  EXPECT_TRUE(gResetRequired);
+  EXPECT_TRUE(SetupChanges().reset_required);
   EXPECT_TRUE(StoredLog().empty());
 
   OpenLastModified();
@@ -231,7 +232,7 @@ TEST_F(Saving, ARefusedSaveWritesNothingAndStaysInSetup) {
   PressSummaryOk();
   EXPECT_EQ(store_[0], 0);
   EXPECT_FALSE(Quitting());
-  EXPECT_FALSE(gResetRequired);
+  EXPECT_FALSE(SetupChanges().reset_required);
   EXPECT_TRUE(StoredLog().empty()) << "the log still tells what was last saved";
 
   Answer(true, kActionSaveAndExit, ConfirmSaveAndExit);
@@ -258,20 +259,20 @@ TEST_F(Saving, ASaveThatFailsPartWayStillResetsForWhatWasWritten) {
   PressSummaryOk();
   EXPECT_EQ(store_[0], 1) << "the driver's store was written";
   EXPECT_FALSE(Quitting()) << "the failure is shown and setup stays";
-  EXPECT_TRUE(gResetRequired);
+  EXPECT_TRUE(SetupChanges().reset_required);
 
   Answer(true, kActionExitWithoutSaving, ConfirmExitWithoutSaving);
-  EXPECT_TRUE(gResetRequired);
+  EXPECT_TRUE(SetupChanges().reset_required);
 }
 
 TEST_F(Saving, ExitWithoutSavingDiscardsAndDoesNotReset) {
   ParseForms();
   Set(0, 1, 1);
-  gResetRequired = true;  // the value asks for a reset
+  RequireReset();  // the value asks for a reset
   Answer(true, kActionExitWithoutSaving, ConfirmExitWithoutSaving);
   EXPECT_EQ(store_[0], 0);
   EXPECT_TRUE(Quitting());
-  EXPECT_FALSE(gResetRequired);
+  EXPECT_FALSE(SetupChanges().reset_required);
   uint8_t cached = 0xFF;
   GetSetupValue(StoreSlot(), 0, 1, &cached, false);
   EXPECT_EQ(cached, 0);
@@ -280,13 +281,13 @@ TEST_F(Saving, ExitWithoutSavingDiscardsAndDoesNotReset) {
 TEST_F(Saving, ExitWithoutSavingAfterSaveSetupValuesStillResets) {
   ParseForms();
   Set(0, 1, 1);
-  gResetRequired = true;
+  RequireReset();
   Answer(true, kActionSaveValues, ConfirmSaveValues);
   EXPECT_EQ(store_[0], 1);
   EXPECT_FALSE(Quitting());
   Answer(true, kActionExitWithoutSaving, ConfirmExitWithoutSaving);
   EXPECT_TRUE(Quitting());
-  EXPECT_TRUE(gResetRequired);
+  EXPECT_TRUE(SetupChanges().reset_required);
 }
 
 TEST_F(Saving, LoadOptimizedDefaultsChangesOnlyTheCache) {

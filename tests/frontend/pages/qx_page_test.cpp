@@ -19,6 +19,7 @@
 #include "browser/engine/post_services.h"
 #include "browser/engine/setup_data.h"
 #include "browser/lib/pool.h"
+#include "browser/variables/setup_changes.h"
 #include "browser/variables/variable_cache.h"
 #include "frontend/confirm_dialog.h"
 #include "frontend/exit_actions.h"
@@ -54,6 +55,7 @@
 #include "gui/widgets/cross_fade_image.h"
 #include "gui/widgets/edit_box.h"
 #include "post/boot/boot_options.h"
+#include "post/flow/post_status.h"
 #include "reference-board/forms/board_nvram.h"
 #include "reference-board/forms/board_package_list.h"
 #include "reference-board/forms/board_variables.h"
@@ -64,6 +66,8 @@
 #include "tests/fake/key_code.h"
 #include "tests/fake/pointer_device.h"
 #include "tests/fake/variables.h"
+#include "tests/frontend/support/board_scenario.h"
+#include "tests/frontend/support/recording_fan_controller.h"
 #include "tests/support/board_forms_driver.h"
 #include "uefi/board_info.h"
 #include "uefi/device_path.h"
@@ -94,15 +98,10 @@ EFI_STATUS EFIAPI OneModule(DIMM_INFO_PROTOCOL*, UINTN slot, DIMM_INFO_RECORD* r
   return EFI_SUCCESS;
 }
 
-class QxPage : public EngineTest {
+class QxPage : public BoardScenario {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    firmware().protocols().InstallPlatformProtocol(SystemTable()->console_in_handle,
-                                                   kKeyCodeProtocolGuid, key_code_.Protocol());
-    firmware().variables().Put(u"PlatformLang", kGlobalVariableGuid, 7,
-                               {'e', 'n', '-', 'U', 'S', 0});
-    GivenBuiltDriverFile();
+    GivenKeyboardAndLanguage();
     GivenDriverStrings({{"en-US",
                          {{1, u"English"},
                           {56, u"Ok"},
@@ -136,51 +135,21 @@ class QxPage : public EngineTest {
                           {510, u"Save"},
                           {511, u"Cancel"},
                           {520, u"Storage on or off"}}}});
-    ASSERT_EQ(CreateBoardVariables(SystemTable()->runtime_services), EFI_SUCCESS);
-    SetStoredSetupByte(kSetupStartInQxOffset, 1);
-    ASSERT_EQ(StartEngine(), EFI_SUCCESS);
-    InstallBoardForms();
+    StartBoard(true);
     firmware().protocols().InstallPlatformProtocol(nullptr, kCpuInfoProtocolGuid, &cpu_);
     firmware().protocols().InstallPlatformProtocol(nullptr, kDimmInfoProtocolGuid, &dimms_);
-    firmware().protocols().InstallPlatformProtocol(nullptr, kGraphicsOutputProtocolGuid,
-                                                   screen_.Protocol());
-    gScenario = this;
-    pointer_.Protocol()->poll = [](POINTER_DEVICE_PROTOCOL*) EFIAPI -> EFI_STATUS {
-      gScenario->OnPass();
-      return EFI_SUCCESS;
-    };
-    firmware().protocols().InstallPlatformProtocol(nullptr, kPointerDeviceProtocolGuid,
-                                                   pointer_.Protocol());
   }
 
-  void InstallBoardForms() {
-    ASSERT_TRUE(board_forms_.Install(BootServices(), FOYER_BOARD_STRINGS));
-    hii_ = board_forms_.Handle();
-  }
-
-  void SetStoredSetupByte(UINTN offset, uint8_t value) {
-    const FakeVariableStore::VARIABLE* setup =
-        firmware().variables().Find(u"Setup", kSetupVariableGuid);
-    ASSERT_NE(setup, nullptr);
-    ASSERT_LT(offset, setup->data.size());
-    std::vector<uint8_t> data = setup->data;
-    data[offset] = value;
-    firmware().variables().Put(u"Setup", kSetupVariableGuid, setup->attributes, std::move(data));
-  }
   uint8_t StoredByte(const CHAR16* name, const EFI_GUID& guid, UINTN offset) {
     const FakeVariableStore::VARIABLE* variable = firmware().variables().Find(name, guid);
     return variable != nullptr && offset < variable->data.size() ? variable->data[offset] : 0xEE;
   }
 
-  void OnPass() {
+  void OnPass() override {
     ++passes_;
 
     if (on_pass_) on_pass_(passes_);
     if (passes_ >= kPassLimit) CApplication::GetInstance()->Quit();
-  }
-
-  std::vector<std::u16string> ShownTexts() const {
-    return ::ShownTexts(CRootElement::GetInstance()->GetScreenView());
   }
 
   // A click on the item of that own id reaches it as its widget reports it.
@@ -200,7 +169,7 @@ class QxPage : public EngineTest {
 
   // Runs setup; `act` runs once the page has been drawn, and the run ends after it.
   void RunSetup(const std::function<void()>& act) {
-    gPostState = kPostSetupRunning;
+    SetPostState(kPostSetupRunning);
     on_pass_ = [&](int pass) {
       if (pass != 3) return;
       act();
@@ -212,7 +181,7 @@ class QxPage : public EngineTest {
   // Runs setup; from the third pass on, each pass runs the next step, and the run ends after
   // the last.
   void RunSetupSteps(const std::vector<std::function<void()>>& steps) {
-    gPostState = kPostSetupRunning;
+    SetPostState(kPostSetupRunning);
     on_pass_ = [&](int pass) {
       const int step = pass - 3;
       if (step < 0) return;
@@ -226,19 +195,9 @@ class QxPage : public EngineTest {
   }
 
   static constexpr int kPassLimit = 200;
-  static QxPage* gScenario;
-  CPU_INFO_PROTOCOL cpu_ = {3600, 1000, 36000, 2400, 8192};
   DIMM_INFO_PROTOCOL dimms_ = {OneModule};
-  FakeGraphicsOutput screen_{1024, 768};
-  FakePointerDevice pointer_;
-  FakeKeyCode key_code_;
   std::function<void(int)> on_pass_;
-  int passes_ = 0;
-  BoardFormsDriver board_forms_;
-  EFI_HII_HANDLE hii_ = nullptr;
 };
-
-QxPage* QxPage::gScenario = nullptr;
 
 TEST_F(QxPage, ShowsTheBoardsSpeedMemoryAndEmptySlot) {
   std::vector<std::u16string> shown;
@@ -285,7 +244,7 @@ TEST_F(QxPage, ShowsTheBoardAndALongProcessorNameOnTwoLinesWithoutTouchingTheBoa
 
 TEST_F(QxPage, AQuestionAskedAgainStillNamesItsButtons) {
   std::vector<std::vector<std::u16string>> labels;
-  gPostState = kPostSetupRunning;
+  SetPostState(kPostSetupRunning);
   on_pass_ = [&](int pass) {
     if (pass == 3 || pass == 9) AskConfirm(exit_questions::kExitWithoutSaving, kActionReturn);
     if (pass == 6 || pass == 12) {
@@ -353,7 +312,7 @@ TEST_F(QxPage, ACancelledSummaryLeavesTheProfileOutOfTheSettings) {
     OnSaveExitKey();
     ASSERT_EQ(ShownWindow(), gSaveSummaryTree);
     ClosePopup(FindNodeByOwnId(gSaveSummaryTree, kSummaryCancel)->record, 0);
-    reset_requested = gResetRequired;
+    reset_requested = SetupChanges().reset_required;
     ConfirmSaveValues();
     ASSERT_EQ(ShownWindow(), gConfirmDialog);
     OnConfirmOk(FindNodeByOwnId(gConfirmDialog, kConfirmOkId)->record, 0);
@@ -591,7 +550,7 @@ TEST_F(QxPage, F7SwitchesFromTheAdvancedModeToThePageAndBack) {
   SetStoredSetupByte(kSetupStartInQxOffset, 0);
   std::vector<ITEM_NODE*> trees;
   ITEM_NODE* main_pages = nullptr;  // the Advanced mode's tree lives while setup runs
-  gPostState = kPostSetupRunning;
+  SetPostState(kPostSetupRunning);
   on_pass_ = [&](int pass) {
     if (pass == 3) main_pages = gMainPagesRoot;
     if (pass == 3 || pass == 6 || pass == 9) trees.push_back(ShownWindow());
@@ -784,28 +743,9 @@ TEST_F(QxPage, TheStorageSwitchExplainsItselfUnderThePointerAndRunsTheBoardsActi
   EXPECT_THAT(actions, ElementsAre(1, 0));
 }
 
-// Three options A, B and C in "BootOrder"; `hidden` is marked hidden.
+// Three options A, B and C in "BootOrder" (GivenBootOptions).
 class QxBootPriority : public QxPage {
  protected:
-  void GivenBootOptions(uint16_t hidden = 0) {
-    constexpr uint32_t kNv = 7;
-    for (uint16_t number : {1, 2, 3}) {
-      const char letter = static_cast<char>('A' + number - 1);
-      const uint8_t attributes = number == hidden ? 0x9 : 0x1;
-      // Active (and perhaps hidden), a one-letter description and an end-of-path node.
-      const std::vector<uint8_t> option = {
-          attributes, 0, 0, 0, 4, 0, static_cast<uint8_t>(letter), 0, 0, 0, 0x7F, 0xFF, 4, 0};
-      const std::u16string name =
-          u"Boot000" + std::u16string(1, static_cast<char16_t>(u'0' + number));
-      firmware().variables().Put(name, kGlobalVariableGuid, kNv, option);
-    }
-    firmware().variables().Put(u"BootOrder", kGlobalVariableGuid, kNv, {1, 0, 2, 0, 3, 0});
-    collation_.metai_match = FakeMetaiMatch;
-    firmware().protocols().InstallPlatformProtocol(nullptr, kUnicodeCollation2ProtocolGuid,
-                                                   &collation_);
-    ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
-  }
-  EFI_UNICODE_COLLATION_PROTOCOL collation_{};
   std::vector<uint8_t> StoredBootOrder() {
     const FakeVariableStore::VARIABLE* order =
         firmware().variables().Find(u"BootOrder", kGlobalVariableGuid);
@@ -1020,7 +960,7 @@ class QxBootMenu : public QxPage {
   }
   // Runs setup with the QX page shown, presses `key` and hands the window that follows to `act`.
   void PressOnThePage(uint16_t scan_code, const std::function<void()>& act) {
-    gPostState = kPostSetupRunning;
+    SetPostState(kPostSetupRunning);
     on_pass_ = [&](int pass) {
       if (pass == 3) key_code_.Press({.scan_code = scan_code});
       if (pass != 6) return;
@@ -1228,7 +1168,7 @@ TEST_F(QxClock, ByKeyboardTheFirstBoxTakesTypedDigitsAndEnterStoresThem) {
   SetClock(2017, 3, 31, 14, 5, 9);
   std::u16string month, day;
   bool follows = true;
-  gPostState = kPostSetupRunning;
+  SetPostState(kPostSetupRunning);
   on_pass_ = [&](int pass) {
     if (pass == 3) Click(kQxClock);
     if (pass == 5) key_code_.Press({.unicode_char = u'4'});
@@ -1383,41 +1323,11 @@ TEST_F(Favourites, DeleteAllIsWrittenAtOnceAndRecoverDefaultBringsTheDefaultsBac
 
 }  // namespace
 
-// The fan controller records every register write, in order, and keeps the values.
-struct FAN_WRITE {
-  uint8_t bank;
-  uint8_t reg;
-  uint8_t value;
-  bool operator==(const FAN_WRITE&) const = default;
-};
-struct RECORDING_FAN_CONTROLLER {
-  SMART_FAN_PROTOCOL protocol;
-  std::vector<FAN_WRITE> writes;
-  uint8_t banks[3][256];
-};
-RECORDING_FAN_CONTROLLER* gFanController = nullptr;
-
-EFI_STATUS EFIAPI ReadFanRegister(SMART_FAN_PROTOCOL*, uint8_t bank, uint8_t reg, uint8_t* value) {
-  *value = gFanController->banks[bank][reg];
-  return EFI_SUCCESS;
-}
-EFI_STATUS EFIAPI WriteFanRegister(SMART_FAN_PROTOCOL*, uint8_t bank, uint8_t reg, uint8_t value) {
-  gFanController->writes.push_back({bank, reg, value});
-  gFanController->banks[bank][reg] = value;
-  return EFI_SUCCESS;
-}
-
 class QxFans : public QxPage {
  protected:
   void SetUp() override {
     QxPage::SetUp();
-    controller_.protocol.read = ReadFanRegister;
-    controller_.protocol.write = WriteFanRegister;
-    gFanController = &controller_;
-    if (HasFanController()) {
-      firmware().protocols().InstallPlatformProtocol(nullptr, kSmartFanProtocolGuid,
-                                                     &controller_.protocol);
-    }
+    controller_.Attach(HasFanController() ? &firmware() : nullptr);
   }
   virtual bool HasFanController() const { return true; }
   uint8_t CachedFanByte(UINTN offset) {

@@ -24,6 +24,7 @@
 #include "browser/lib/pool.h"
 #include "browser/variables/defaults_caches.h"
 #include "browser/variables/page_controls.h"
+#include "browser/variables/setup_changes.h"
 #include "browser/variables/setup_value.h"
 #include "browser/variables/variable_cache.h"
 #include "frontend/confirm_dialog.h"
@@ -1137,7 +1138,7 @@ class DynamicEntries : public SetupPages {
   }
   void TearDown() override {
     gSetupTables.variable_keyed_list = nullptr;
-    gResetRequired = false;
+    ForgetSetupChanges();
     gPostNoBootFlag = 0;
     SetupPages::TearDown();
   }
@@ -1221,7 +1222,8 @@ TEST_F(DynamicEntries, NothingBootsWhileAResetIsDueOrSetupIsForced) {
     SCOPED_TRACE(c.what);
     ASSERT_NE(c.link, nullptr);
     ShowReturnTree();
-    gResetRequired = c.reset_due;
+    ForgetSetupChanges();
+    if (c.reset_due) RequireReset();
     gPostNoBootFlag = c.no_boot;
     EXPECT_EQ(ActivateDynamicSubmenu(c.link, nullptr), c.handled);
     EXPECT_EQ(boots_, 0);

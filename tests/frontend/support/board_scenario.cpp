@@ -12,6 +12,7 @@
 #include "gui/framework/text_element.h"
 #include "gui/framework/view.h"
 #include "post/boot/boot_options.h"
+#include "post/flow/post_status.h"
 #include "reference-board/forms/board_nvram.h"
 #include "reference-board/forms/board_package_list.h"
 #include "reference-board/forms/board_variables.h"
@@ -33,20 +34,27 @@ constexpr uint32_t kNv = 7;
 }  // namespace
 
 void BoardScenario::SetUpBoard(bool qx_mode) {
+  GivenKeyboardAndLanguage();
+  firmware().SetDriverPackageList(ReadFileBytes(FOYER_DRIVER_STRINGS));
+  StartBoard(qx_mode);
+  firmware().protocols().InstallPlatformProtocol(nullptr, kCpuInfoProtocolGuid, &cpu_);
+}
+
+void BoardScenario::GivenKeyboardAndLanguage() {
   EngineTest::SetUp();
   firmware().protocols().InstallPlatformProtocol(SystemTable()->console_in_handle,
                                                  kKeyCodeProtocolGuid, key_code_.Protocol());
   firmware().variables().Put(u"PlatformLang", kGlobalVariableGuid, kNv,
                              {'e', 'n', '-', 'U', 'S', 0});
   GivenBuiltDriverFile();
-  // The driver's own strings as the build made them, in all their languages.
-  firmware().SetDriverPackageList(ReadFileBytes(FOYER_DRIVER_STRINGS));
+}
+
+void BoardScenario::StartBoard(bool qx_mode) {
   ASSERT_EQ(CreateBoardVariables(SystemTable()->runtime_services), EFI_SUCCESS);
   SetStoredSetupByte(kSetupStartInQxOffset, qx_mode ? 1 : 0);
   ASSERT_EQ(StartEngine(), EFI_SUCCESS);
   ASSERT_TRUE(board_forms_.Install(BootServices(), FOYER_BOARD_STRINGS));
   hii_ = board_forms_.Handle();
-  firmware().protocols().InstallPlatformProtocol(nullptr, kCpuInfoProtocolGuid, &cpu_);
   firmware().protocols().InstallPlatformProtocol(nullptr, kGraphicsOutputProtocolGuid,
                                                  screen_.Protocol());
   gScenario = this;
@@ -93,7 +101,7 @@ void BoardScenario::GivenBootOptions(uint16_t hidden) {
 
 void BoardScenario::RunSetup(std::vector<std::function<void()>> steps) {
   steps_ = std::move(steps);
-  gPostState = kPostSetupRunning;
+  SetPostState(kPostSetupRunning);
   EXPECT_EQ(RunGraphicalSetup(), EFI_SUCCESS);
 }
 

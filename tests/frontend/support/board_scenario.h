@@ -22,8 +22,15 @@
 
 class BoardScenario : public EngineTest {
  protected:
-  // Setup opens in the Advanced mode unless `qx_mode`.
+  // Setup opens in the Advanced mode unless `qx_mode`; the driver's strings are the build's, in
+  // all their languages.
   void SetUpBoard(bool qx_mode);
+  // The steps of SetUpBoard, for a fixture that gives the driver strings of its own between
+  // them. First a keyboard on the console, "en-US" and the built driver file.
+  void GivenKeyboardAndLanguage();
+  // Then the board's variables, the engine, the board's forms, the screen and the pointer
+  // device, whose every poll is one loop pass.
+  void StartBoard(bool qx_mode);
   void SetStoredSetupByte(UINTN offset, uint8_t value);
   std::vector<uint8_t> Stored(const CHAR16* name, const EFI_GUID& guid);
 
@@ -43,7 +50,8 @@ class BoardScenario : public EngineTest {
   // The texts shown on the screen now.
   std::vector<std::u16string> ShownTexts() const;
 
-  void OnPass();
+  // One loop pass.
+  virtual void OnPass();
 
   static constexpr int kPassLimit = 400;
   static constexpr int kPassesPerStep = 3;

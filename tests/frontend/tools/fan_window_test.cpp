@@ -29,6 +29,7 @@
 #include "gui/framework/view.h"
 #include "gui/widgets/button.h"
 #include "gui/widgets/fan_curve_container.h"
+#include "post/flow/post_status.h"
 #include "reference-board/forms/board_nvram.h"
 #include "reference-board/forms/board_package_list.h"
 #include "reference-board/forms/board_variables.h"
@@ -38,6 +39,8 @@
 #include "tests/fake/key_code.h"
 #include "tests/fake/pointer_device.h"
 #include "tests/fake/variables.h"
+#include "tests/frontend/support/board_scenario.h"
+#include "tests/frontend/support/recording_fan_controller.h"
 #include "tests/support/board_forms_driver.h"
 #include "uefi/device_path.h"
 #include "uefi/fan_table.h"
@@ -60,39 +63,10 @@ constexpr uint8_t kControlTableB = 2;
 constexpr uint8_t kControlTableA = 3;
 constexpr int32_t kFrameFanButton = 28690;
 
-// The fan controller records every register write, in order, and keeps the values.
-struct FAN_WRITE {
-  uint8_t bank;
-  uint8_t reg;
-  uint8_t value;
-  bool operator==(const FAN_WRITE&) const = default;
-};
-struct RECORDING_FAN_CONTROLLER {
-  SMART_FAN_PROTOCOL protocol;
-  std::vector<FAN_WRITE> writes;
-  uint8_t banks[3][256];
-};
-RECORDING_FAN_CONTROLLER* gFanController = nullptr;
-
-EFI_STATUS EFIAPI ReadFanRegister(SMART_FAN_PROTOCOL*, uint8_t bank, uint8_t reg, uint8_t* value) {
-  *value = gFanController->banks[bank][reg];
-  return EFI_SUCCESS;
-}
-EFI_STATUS EFIAPI WriteFanRegister(SMART_FAN_PROTOCOL*, uint8_t bank, uint8_t reg, uint8_t value) {
-  gFanController->writes.push_back({bank, reg, value});
-  gFanController->banks[bank][reg] = value;
-  return EFI_SUCCESS;
-}
-
-class FanWindow : public EngineTest {
+class FanWindow : public BoardScenario {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    firmware().protocols().InstallPlatformProtocol(SystemTable()->console_in_handle,
-                                                   kKeyCodeProtocolGuid, key_code_.Protocol());
-    firmware().variables().Put(u"PlatformLang", kGlobalVariableGuid, 7,
-                               {'e', 'n', '-', 'U', 'S', 0});
-    GivenBuiltDriverFile();
+    GivenKeyboardAndLanguage();
     GivenDriverStrings({{"en-US",
                          {{1, u"English"},
                           {56, u"Ok"},
@@ -106,39 +80,10 @@ class FanWindow : public EngineTest {
                           {238, u"Fan off"},
                           {260, u"CPU FAN"},
                           {261, u"CHA1 FAN"}}}});
-    ASSERT_EQ(CreateBoardVariables(SystemTable()->runtime_services), EFI_SUCCESS);
-    SetStoredSetupByte(kSetupStartInQxOffset, 0);
-    ASSERT_EQ(StartEngine(), EFI_SUCCESS);
-    InstallBoardForms();
-    firmware().protocols().InstallPlatformProtocol(nullptr, kGraphicsOutputProtocolGuid,
-                                                   screen_.Protocol());
-    gScenario = this;
-    pointer_.Protocol()->poll = [](POINTER_DEVICE_PROTOCOL*) EFIAPI -> EFI_STATUS {
-      gScenario->OnPass();
-      return EFI_SUCCESS;
-    };
-    firmware().protocols().InstallPlatformProtocol(nullptr, kPointerDeviceProtocolGuid,
-                                                   pointer_.Protocol());
-    controller_.protocol.read = ReadFanRegister;
-    controller_.protocol.write = WriteFanRegister;
-    gFanController = &controller_;
-    firmware().protocols().InstallPlatformProtocol(nullptr, kSmartFanProtocolGuid,
-                                                   &controller_.protocol);
+    StartBoard(false);
+    controller_.Attach(&firmware());
   }
 
-  void InstallBoardForms() {
-    ASSERT_TRUE(board_forms_.Install(BootServices(), FOYER_BOARD_STRINGS));
-    hii_ = board_forms_.Handle();
-  }
-
-  void SetStoredSetupByte(UINTN offset, uint8_t value) {
-    const FakeVariableStore::VARIABLE* setup =
-        firmware().variables().Find(u"Setup", kSetupVariableGuid);
-    ASSERT_NE(setup, nullptr);
-    std::vector<uint8_t> data = setup->data;
-    data[offset] = value;
-    firmware().variables().Put(u"Setup", kSetupVariableGuid, setup->attributes, std::move(data));
-  }
   uint8_t StoredFanByte(UINTN offset) {
     const FakeVariableStore::VARIABLE* zfan =
         firmware().variables().Find(u"ZFan", kSetupVariableGuid);
@@ -168,7 +113,7 @@ class FanWindow : public EngineTest {
     zfan[at.duty3] = 70;
   }
 
-  void OnPass() {
+  void OnPass() override {
     ++passes_;
     if (next_step_ < steps_.size() && passes_ >= kFirstStepPass) steps_[next_step_++]();
     if (next_step_ >= steps_.size() || passes_ >= kPassLimit) CApplication::GetInstance()->Quit();
@@ -177,15 +122,12 @@ class FanWindow : public EngineTest {
   // Runs setup and, once the Advanced mode is drawn, one step a loop pass.
   void RunSetup(std::vector<std::function<void()>> steps) {
     steps_ = std::move(steps);
-    gPostState = kPostSetupRunning;
+    SetPostState(kPostSetupRunning);
     EXPECT_EQ(RunGraphicalSetup(), EFI_SUCCESS);
     EXPECT_EQ(next_step_, steps_.size()) << "every step ran";
   }
 
-  // What a person sees and does.
-  std::vector<std::u16string> ShownTexts() const {
-    return ::ShownTexts(CRootElement::GetInstance()->GetScreenView());
-  }
+  // What a person does.
   void PressF6() { key_code_.Press({.scan_code = SCAN_F6}); }
   // A click on a node of the window reaches it as its widget reports it.
   void Click(ITEM_NODE* node, int32_t* extra = nullptr) {
@@ -232,21 +174,10 @@ class FanWindow : public EngineTest {
     OnSaveSummaryOk(ok->record, 0);
   }
 
-  static constexpr uint32_t kFirstStepPass = 3;
-  static constexpr int kPassLimit = 400;
-  static FanWindow* gScenario;
-  FakeGraphicsOutput screen_{1024, 768};
-  FakePointerDevice pointer_;
-  FakeKeyCode key_code_;
+  static constexpr int kFirstStepPass = 3;
   RECORDING_FAN_CONTROLLER controller_{};
-  std::vector<std::function<void()>> steps_;
   size_t next_step_ = 0;
-  uint32_t passes_ = 0;
-  BoardFormsDriver board_forms_;
-  EFI_HII_HANDLE hii_ = nullptr;
 };
-
-FanWindow* FanWindow::gScenario = nullptr;
 
 TEST_F(FanWindow, F6OpensTheWindowWithBothFansAndOnlyTheChassisFanHasATypeSwitch) {
   std::vector<std::u16string> shown;

@@ -36,12 +36,11 @@ const LAYOUT_ROW kTable[] = {
 
 class AttributeList : public ::testing::Test {
  protected:
-  void TearDown() override { gScreenScaleX = gScreenScaleY = 1.0f; }
+  void TearDown() override { SetScreenScale(1.0f, 1.0f); }
 };
 
 TEST_F(AttributeList, PositionsAndSizesAreScaledToTheScreen) {
-  gScreenScaleX = 1920.0f / 1024;
-  gScreenScaleY = 1080.0f / 768;
+  SetScreenScale(1920.0f / 1024, 1080.0f / 768);
   NODE node;
   node.view_id = kBox;
   ApplyLayoutTable(&node, kTable);

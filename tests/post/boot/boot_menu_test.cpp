@@ -8,6 +8,7 @@
 #include "post/boot/boot_menu.h"
 #include "post/boot/boot_options.h"
 #include "post/flow/boot_flow.h"
+#include "post/flow/post_status.h"
 #include "post/string_tokens.h"
 #include "tests/post/boot/boot_test.h"
 #include "uefi/global_variable.h"
@@ -35,8 +36,8 @@ class BootMenuTest : public BootTest {
     BootTest::SetUp();
     gPostManagerInterface.show_post_menu = RecordMenu;
     gMenuResult = EFI_SUCCESS;
-    gEnterSetup = false;
-    gBootMenuChoice = 0;
+    SetEnterSetup(false);
+    SetBootMenuChoice(0);
     gBootMenuUseDefaults = false;
     // Four options that return to the firmware; option 4 is disabled.
     for (uint16_t n = 1; n <= 4; ++n) {
@@ -48,7 +49,7 @@ class BootMenuTest : public BootTest {
     PutOrder({3, 1, 2, 4});
     ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
     ASSERT_EQ(gBootOptionCount, 4u);
-    gPostState = kPostBootMenuRequested;
+    SetPostState(kPostBootMenuRequested);
   }
 
   // The option numbers of the images started, in order.
@@ -76,7 +77,7 @@ TEST_F(BootMenuTest, TheChosenEntryBootsFirstThenTheOtherEnabledOnesInListOrder)
   ASSERT_EQ(gBootMenuEntryCount, 4u);
   const std::vector<uint16_t> entries = EntryOptions();
   ASSERT_EQ(entries.back(), 4) << "the disabled option is entry 3";
-  gBootMenuChoice = 2;
+  SetBootMenuChoice(2);
 
   BootFromBootMenu();
 
@@ -121,7 +122,7 @@ TEST_F(BootMenuTest, ThePopupHidesTheDisabledEntryAndEnterSetupBootsNothing) {
   EXPECT_EQ(gMenuTokens[3], 1) << "the disabled entry is hidden";
   EXPECT_NE(gMenuTokens[0], 1);
   EXPECT_EQ(gMenuTokens[4], kStrEnterSetup);
-  EXPECT_TRUE(gEnterSetup);
+  EXPECT_TRUE(PostStatus().enter_setup);
 
   BootFromBootMenu();
   EXPECT_TRUE(firmware().images().Starts().empty());
@@ -132,7 +133,7 @@ TEST_F(BootMenuTest, APopupChoiceBecomesTheChosenEntry) {
   gMenuSelection = 1;
   EXPECT_EQ(ShowBootMenuPopup(), EFI_SUCCESS);
   EXPECT_EQ(gBootMenuChoice, 1);
-  EXPECT_FALSE(gEnterSetup);
+  EXPECT_FALSE(PostStatus().enter_setup);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "browser/engine/setup_data.h"
 #include "browser/lib/firmware_services.h"
 #include "browser/text/screen_buffer.h"
+#include "browser/variables/setup_changes.h"
 #include "browser/variables/variable_cache.h"
 #include "post/boot/boot_hot_keys.h"
 #include "post/boot/boot_launch.h"
@@ -17,6 +18,7 @@
 #include "post/boot/display_names.h"
 #include "post/boot/option_changes.h"
 #include "post/flow/post_message_window.h"
+#include "post/flow/post_status.h"
 #include "tests/fake/device_path_bytes.h"
 #include "tests/fake/protocol_database.h"
 #include "tests/post/boot/boot_test.h"
@@ -170,7 +172,7 @@ TEST_F(BootOptionsTest, TheImageSeesItsLoadOptionsAndNumberAndAFailureIsReported
   for (const auto& report : firmware().status_code().Reports())
     failed_reported |= report.value == kBootOptionFailedCode;
   EXPECT_TRUE(failed_reported);
-  EXPECT_EQ(gPostState, kPostDriverLoaded);
+  EXPECT_EQ(PostStatus().state, kPostDriverLoaded);
   EXPECT_EQ(BootOptionByNumber(6, nullptr, 0), EFI_NOT_FOUND);
 }
 
@@ -226,7 +228,7 @@ TEST_F(BootOptionsTest, TheSecureBootBoxIsShownInThePostScreensTextMode) {
   PutBootOption(1, LOAD_OPTION_ACTIVE, u"Unsigned", ScriptImage(u"\\bad", EFI_SECURITY_VIOLATION));
   ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
   gTextColumns = 100;
-  gTextRows = 31;
+  SetTextGeometry(31, gTextColumns);
   ASSERT_EQ(firmware().console().SetMode(0), EFI_SUCCESS);
 
   BootOptionByNumber(1, nullptr, 0);
@@ -246,7 +248,7 @@ TEST_F(BootOptionsTest, AnImageThatFailsLeavesABlankScreenForTheNextMessages) {
   ASSERT_EQ(EnumerateBootOptions(), EFI_SUCCESS);
   ASSERT_EQ(firmware().console().SetMode(kModeOf100By31), EFI_SUCCESS);
   gTextColumns = 100;
-  gTextRows = 31;
+  SetTextGeometry(31, gTextColumns);
   PlacePostMessageWindow(0);
   gPostMessageWindow.cursor_row = 5;
   WritePostMessage(u"Booting", false);
@@ -434,7 +436,7 @@ TEST_F(BootOptionsTest, ASaveAfterLoadingDefaultsMarksTheResetVariable) {
   const std::vector<uint8_t> stored(setup->size, 0);
   firmware().variables().Put(setup->name, setup->guid, setup->attributes, stored);
   ASSERT_EQ(StoreCachedSlot(kSetupSlot, stored.data(), stored.size()), EFI_SUCCESS);
-  gResetRequired = true;
+  RequireReset();
 
   EXPECT_EQ(SaveBootAndDriverOrder(), EFI_SUCCESS);
 

@@ -11,6 +11,7 @@
 #include "post/boot/boot_launch.h"
 #include "post/flow/boot_list_walk.h"
 #include "post/flow/post_error_check.h"
+#include "post/flow/post_status.h"
 #include "post/security/password_check.h"
 #include "tests/post/flow/post_flow_test.h"
 #include "uefi/global_variable.h"
@@ -218,7 +219,7 @@ TEST_F(PostBootFlow, ACallWhileSetupRunsEntersSetupAtOnceUnlessTheUserLevelForbi
           SetupObserver() = [&c] {
             static int depth = 0;
             if (depth++ > 0) return;
-            gSystemAccessLevel = c.access_level;
+            SetAccessLevel(c.access_level);
             const EFI_STATUS status = RunPost();
             Transcript() += std::string("nested call: ") +
                             (status == EFI_NOT_FOUND     ? "not found"

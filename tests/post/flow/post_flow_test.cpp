@@ -1,4 +1,5 @@
 #include "tests/post/flow/post_flow_test.h"
+#include "post/flow/post_status.h"
 
 #include <unistd.h>
 
@@ -32,7 +33,7 @@ std::u16string OptionName(uint16_t number) {
 // The front end as POST sees it: it records the entry, and either cannot start or keeps the
 // machine.
 EFI_STATUS RecordSetupEntry() {
-  SetupEntries().push_back({gPostState, VirtualMilliseconds()});
+  SetupEntries().push_back({PostStatus().state, VirtualMilliseconds()});
   Transcript() += "setup\n";
   if (SetupObserver()) SetupObserver()();
   if (FrontEndKeepsMachine()) EndWithTranscript();

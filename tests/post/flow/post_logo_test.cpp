@@ -14,6 +14,7 @@
 #include "post/flow/logo_drawing.h"
 #include "post/flow/post_hot_keys.h"
 #include "post/flow/post_screen.h"
+#include "post/flow/post_status.h"
 #include "tests/fake/ffs_builder.h"
 #include "tests/fake/hii_font.h"
 #include "tests/post/flow/post_flow_test.h"
@@ -163,7 +164,7 @@ TEST_F(QuietBootOn, ASmallLogoIsCentredAboveTheMiddleWithoutATableAndTabShowsThe
   GivenLogo(TwoColourBmp(300, 200));
   FakeGraphicsOutput& screen = GivenPanel({{1024, 768}}, /*with_edid=*/false);
   ShowPostScreen();
-  EXPECT_EQ(gPostState, kPostQuietBootLogo);
+  EXPECT_EQ(PostStatus().state, kPostQuietBootLogo);
   EXPECT_EQ(screen.Pixel(362, 193), kRed);
   EXPECT_EQ(screen.Pixel(361, 193), kBlack);
   EXPECT_EQ(screen.Pixel(362, 192), kBlack);
@@ -172,7 +173,7 @@ TEST_F(QuietBootOn, ASmallLogoIsCentredAboveTheMiddleWithoutATableAndTabShowsThe
   EXPECT_TRUE(LogoTables().empty());
 
   PressTab();
-  EXPECT_EQ(gPostState, kPostTextScreen);
+  EXPECT_EQ(PostStatus().state, kPostTextScreen);
   EXPECT_EQ(gQuietBoot, 0);
 }
 

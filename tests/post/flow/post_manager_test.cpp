@@ -6,6 +6,7 @@
 
 #include "browser/engine/post_services.h"
 #include "post/flow/post_screen.h"
+#include "post/flow/post_status.h"
 #include "tests/fake/ffs_builder.h"
 #include "tests/post/flow/post_flow_test.h"
 #include "uefi/post_ui_override.h"
@@ -41,7 +42,7 @@ class PostScreen : public PostFlowTest {
 
 TEST_F(PostScreen, ANewLineMessageWrapsAtEightyColumnsAndTextInPlaceAtTheScreensEdge) {
   ShowTextPostScreen(kConsoleMode100x31);
-  EXPECT_EQ(gPostState, kPostTextScreen);
+  EXPECT_EQ(PostStatus().state, kPostTextScreen);
   const std::u16string long_a(90, u'a');
   ASSERT_EQ(Post().print_post_message(long_a.c_str()), EFI_SUCCESS);
   EXPECT_EQ(Row(kFirstFreeRow), std::u16string(80, u'a'));
@@ -113,7 +114,7 @@ TEST_F(QuietBootScreen, TheProgressBarStartedBeforeTheLogoFillsInWholeStepsAndSt
   firmware().AddGraphicsOutput();
   LocateGraphicsOutput();
   SetUpPostScreen();
-  EXPECT_EQ(gPostState, kPostQuietBootLogo);
+  EXPECT_EQ(PostStatus().state, kPostQuietBootLogo);
   // The logo's set-up drew the first step: 20 of the 200 pixels.
   EXPECT_TRUE(Filled(110, 305));
   EXPECT_FALSE(Filled(130, 305));
@@ -205,12 +206,12 @@ EFI_CONSOLE_CONTROL_PROTOCOL gFakeConsoleControl = {
 };
 
 TEST_F(PostScreen, TheScreenIsSetUpOnceTheConsolesArriveAndInputIsPreparedOnce) {
-  EXPECT_EQ(gPostState, kPostDriverLoaded);
+  EXPECT_EQ(PostStatus().state, kPostDriverLoaded);
   firmware().protocols().InstallPlatformProtocol(nullptr, kConsoleControlProtocolGuid,
                                                  &gFakeConsoleControl);
-  EXPECT_EQ(gPostState, kPostDriverLoaded);  // no screen yet
+  EXPECT_EQ(PostStatus().state, kPostDriverLoaded);  // no screen yet
   firmware().AddGraphicsOutput();
-  EXPECT_EQ(gPostState, kPostTextScreen);
+  EXPECT_EQ(PostStatus().state, kPostTextScreen);
   EXPECT_EQ(gConsoleControlLog.mode, EfiConsoleControlScreenText);
   EXPECT_NE(gPostKeyTimer, nullptr);
   EXPECT_EQ(gPostInputReady, 1);
@@ -256,7 +257,7 @@ TEST_F(PostScreen, MessagesStartBelowThePostImageAndEarlierOnesMoveThere) {
   firmware().AddGraphicsOutput();
   ASSERT_EQ(Post().print_post_message(u"early"), EFI_SUCCESS);
   ShowTextPostScreen(kConsoleMode80x25);
-  EXPECT_EQ(gPostState, kPostTextScreen);
+  EXPECT_EQ(PostStatus().state, kPostTextScreen);
   EXPECT_EQ(Row(5), u"early");
   EXPECT_EQ(Row(6).rfind(u"Version ", 0), 0U);
   ASSERT_EQ(Post().print_post_message(u"later"), EFI_SUCCESS);

@@ -17,6 +17,7 @@
 #include "post/boot/setup_entry_signal.h"
 #include "post/flow/boot_flow.h"
 #include "post/flow/post_screen.h"
+#include "post/flow/post_status.h"
 #include "post/security/password_check.h"
 #include "tests/fake/hii_package_builder.h"
 #include "tests/post/flow/post_flow_test.h"
@@ -137,7 +138,8 @@ TEST_F(AdministratorPasswordOnly, BootAsksNothingAndSetupEntryAsksOnce) {
     TypeLater(VirtualMilliseconds(), u"falcon\r");
     CheckPasswordAtSetupEntry();
     Transcript() += "asked " + std::to_string(TimesShown(u"Enter Password")) + ", level " +
-                    std::to_string(gSystemAccessLevel) + ", SystemAccess " + SystemAccess() + "\n";
+                    std::to_string(PostStatus().access_level) + ", SystemAccess " + SystemAccess() +
+                    "\n";
   };
   Press(Key::Scan(SCAN_F2));
   EXPECT_EXIT(RunPost(), ExitedWithCode(0),
@@ -230,7 +232,7 @@ TEST_F(UserPasswordOnly, InputThatCameWithoutANotificationIsStillAskedFor) {
   firmware().protocols().InstallPlatformProtocol(nullptr, kConsoleControlProtocolGuid,
                                                  &gConsoleControl);
   firmware().AddGraphicsOutput();
-  ASSERT_EQ(gPostState, kPostTextScreen);
+  ASSERT_EQ(PostStatus().state, kPostTextScreen);
   ASSERT_EQ(gPostInputReady, 0);
   SystemTable()->con_in = input;
   EXPECT_EXIT(
@@ -346,7 +348,7 @@ TEST_F(UserPasswordOnly, NoWayInPassesByThePassword) {
   firmware().protocols().InstallPlatformProtocol(nullptr, kConsoleControlProtocolGuid,
                                                  &gConsoleControl);
   firmware().AddGraphicsOutput();
-  ASSERT_EQ(gPostState, kPostTextScreen);
+  ASSERT_EQ(PostStatus().state, kPostTextScreen);
   // The front end's own entry, as it opens setup or the boot menu.
   SetupObserver() = [] { SignalSetupEnter(); };
   for (const WAY& way : ways) {
@@ -413,7 +415,7 @@ TEST_F(QuietBootUserPassword, ThePromptIsShownInTextAndTheLogoComesBackAfterIt) 
   firmware().protocols().InstallPlatformProtocol(nullptr, kConsoleControlProtocolGuid,
                                                  &gConsoleControl);
   FakeGraphicsOutput& screen = firmware().AddGraphicsOutput();
-  ASSERT_EQ(gPostState, kPostQuietBootLogo);
+  ASSERT_EQ(PostStatus().state, kPostQuietBootLogo);
   ASSERT_EQ(gConsoleShows, EfiConsoleControlScreenGraphics);
   EFI_GRAPHICS_OUTPUT_BLT_PIXEL blue = {.blue = 0xFF, .green = 0, .red = 0, .reserved = 0};
   gGraphicsOutput->blt(gGraphicsOutput, &blue, EfiBltVideoFill, 0, 0, 0, 0, screen.Width(),

@@ -2,11 +2,8 @@
 // cable client, then one file fetched through the HTTP client's request and receive steps, beside
 // the same file read by a bare TCP4 loop that only receives into one buffer. The times go to the
 // debug port (0xE9), where run_probe.py reads them.
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
@@ -16,14 +13,14 @@
 #include "netupdate/clients/net_event.h"
 #include "netupdate/clients/service_child.h"
 #include "platform/hardware.h"
-#include "platform/runtime.h"
+#include "tests/vm/probe_support/probe_harness.h"
 #include "uefi/system_table.h"
 #include "uefi/tcp4.h"
 
+const char kProbeName[] = "download-probe";
+
 namespace {
 
-constexpr uint16_t kDebugPort = 0xE9;
-constexpr size_t kReportLineBytes = 256;
 // The peers' server and the file both readers fetch.
 constexpr EFI_IPv4_ADDRESS kServer = {{192, 0, 2, 80}};
 constexpr char kHost[] = "update.example.test";
@@ -41,35 +38,7 @@ constexpr UINTN kCalibrationMicroseconds = 100'000;
 constexpr uint64_t kMicrosecondsPerSecond = 1'000'000;
 constexpr uint64_t kWaitLimitMs = 30'000;
 
-void DebugWrite(std::string_view text) {
-  for (const char c : text) PortWrite8(kDebugPort, static_cast<uint8_t>(c));
-}
-
-__attribute__((format(printf, 1, 2))) void Report(const char* format, ...) {
-  char line[kReportLineBytes];
-  va_list arguments;
-  va_start(arguments, format);
-  vsnprintf(line, sizeof(line), format, arguments);
-  va_end(arguments);
-  DebugWrite("download-probe: ");
-  DebugWrite(line);
-  DebugWrite("\n");
-}
-
 unsigned long long Status(EFI_STATUS status) { return static_cast<unsigned long long>(status); }
-
-void ConnectEveryController() {
-  UINTN count = 0;
-  EFI_HANDLE* handles = nullptr;
-  if (EFI_ERROR(
-          gBootServices->locate_handle_buffer(AllHandles, nullptr, nullptr, &count, &handles))) {
-    return;
-  }
-  for (UINTN i = 0; i < count; ++i) {
-    gBootServices->connect_controller(handles[i], nullptr, nullptr, true);
-  }
-  gBootServices->free_pool(handles);
-}
 
 // Time-stamp counter ticks per second, against the firmware's stall.
 uint64_t TicksPerSecond() {
@@ -223,11 +192,9 @@ void Run() {
 }  // namespace
 
 extern "C" EFIAPI EFI_STATUS efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system_table) {
-  SetRuntimeBootServices(system_table->boot_services);
-  RunLibraryConstructors();
-  system_table->boot_services->set_watchdog_timer(0, 0, 0, nullptr);
+  StartProbe(system_table);
   KeepFirmwareServices(image, system_table);
   Run();
-  RunLibraryDestructors();
+  EndProbe(0);
   return EFI_SUCCESS;
 }

@@ -25,9 +25,7 @@ sys.path.insert(0, str(HERE.parent / "online_update"))
 import machine  # noqa: E402
 import update_peers  # noqa: E402
 
-SKIP = 77
 INSIDE = "FOYER_DOWNLOAD_NAMESPACE"
-PEER_PROGRAMS = ("dnsmasq", "nginx", "zip", "unshare", "ip")
 FILE_BYTES = 8 << 20
 FILE_PATH = "pub/VORN/mb/rom/big.zip"
 PREFIX = "download-probe: "
@@ -110,19 +108,9 @@ def main():
     parser.add_argument("--results", help="JSON file for ./bench's figures")
     parser.add_argument("--timeout", type=float, default=300)
     options = parser.parse_args()
-    if os.environ.get(INSIDE) is None:
-        missing = [program for program in PEER_PROGRAMS if shutil.which(program) is None]
-        if missing:
-            print(f"skipped: {', '.join(missing)} not installed (./check installs them)")
-            return SKIP
-        probe = subprocess.run(["unshare", "-rn", "ip", "tuntap", "add", "dev", "probe0", "mode",
-                                "tap"], capture_output=True)
-        if probe.returncode != 0:
-            print("skipped: this user may not make a network namespace with a tap")
-            return SKIP
-        environment = dict(os.environ, **{INSIDE: "1"})
-        return subprocess.run(["unshare", "-rn", sys.executable, __file__] + sys.argv[1:],
-                              env=environment).returncode
+    outside = update_peers.run_inside_namespace(__file__, INSIDE)
+    if outside is not None:
+        return outside
     return measure(options)
 
 

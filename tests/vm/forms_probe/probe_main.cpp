@@ -7,12 +7,9 @@
 // its GUID, title, pages and controls, one for each of its stores with the size read, and a
 // summary. For a form set whose stores gave nothing, it also reports what the driver answers to
 // each of the other request forms that the standard allows.
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <string_view>
 
 #include "browser/engine/form_tables.h"
 #include "browser/engine/hii_config_strings.h"
@@ -25,7 +22,7 @@
 #include "browser/lib/pool.h"
 #include "browser/lib/wide_string.h"
 #include "browser/variables/variable_cache.h"
-#include "platform/runtime.h"
+#include "tests/vm/probe_support/probe_harness.h"
 #include "uefi/hii_config_access.h"
 #include "uefi/hii_config_routing.h"
 #include "uefi/hii_database.h"
@@ -35,30 +32,12 @@
 extern const uint8_t kProbeSetupData[];
 extern const size_t kProbeSetupDataSize;
 
+const char kProbeName[] = "forms-probe";
+
 namespace {
 
-constexpr uint16_t kDebugPort = 0xE9;
-constexpr size_t kReportLineBytes = 192;
 constexpr size_t kTitleBytes = 80;
-constexpr UINTN kWaitStepMicroseconds = 100'000;
 constexpr int kWaitSteps = 600;  // the launcher ends the machine once the summary is out
-
-void DebugWrite(std::string_view text) {
-  for (const char c : text) {
-    __asm__ volatile("outb %0, %1" : : "a"(static_cast<uint8_t>(c)), "Nd"(kDebugPort));
-  }
-}
-
-__attribute__((format(printf, 1, 2))) void Report(const char* format, ...) {
-  char line[kReportLineBytes];
-  va_list arguments;
-  va_start(arguments, format);
-  vsnprintf(line, sizeof(line), format, arguments);
-  va_end(arguments);
-  DebugWrite("forms-probe: ");
-  DebugWrite(line);
-  DebugWrite("\n");
-}
 
 // A printable ASCII form of a UTF-16 text; other characters become '?'.
 void ToAscii(const CHAR16* text, char (&out)[kTitleBytes]) {
@@ -68,21 +47,6 @@ void ToAscii(const CHAR16* text, char (&out)[kTitleBytes]) {
     out[length] = (c >= 0x20 && c < 0x7F && c != '"') ? static_cast<char>(c) : '?';
   }
   out[length] = 0;
-}
-
-// Connects every handle's drivers, as a boot phase does, so that the network stack and its
-// forms come up on the card.
-void ConnectEveryController() {
-  UINTN count = 0;
-  EFI_HANDLE* handles = nullptr;
-  if (EFI_ERROR(
-          gBootServices->locate_handle_buffer(AllHandles, nullptr, nullptr, &count, &handles))) {
-    return;
-  }
-  for (UINTN i = 0; i < count; ++i) {
-    gBootServices->connect_controller(handles[i], nullptr, nullptr, true);
-  }
-  gBootServices->free_pool(handles);
 }
 
 // The engine's tables start from the setup data that the driver's file carries.
@@ -341,13 +305,10 @@ EFI_STATUS Run() {
 }  // namespace
 
 extern "C" EFIAPI EFI_STATUS efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system_table) {
-  SetRuntimeBootServices(system_table->boot_services);
-  RunLibraryConstructors();
-  system_table->boot_services->set_watchdog_timer(0, 0, 0, nullptr);
+  StartProbe(system_table);
   KeepFirmwareServices(image, system_table);
   const EFI_STATUS status = Run();
   if (EFI_ERROR(status)) Report("stopped: status 0x%llx", static_cast<unsigned long long>(status));
-  for (int step = 0; step < kWaitSteps; ++step) gBootServices->stall(kWaitStepMicroseconds);
-  RunLibraryDestructors();
+  EndProbe(kWaitSteps);
   return status;
 }

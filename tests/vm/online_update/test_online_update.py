@@ -28,9 +28,7 @@ sys.path.insert(0, str(HERE))
 import machine  # noqa: E402
 import update_peers  # noqa: E402
 
-SKIP = 77
 INSIDE = "FOYER_UPDATE_NAMESPACE"
-PEER_PROGRAMS = ("dnsmasq", "nginx", "zip", "unshare", "ip")
 
 FIRMWARE_DIR = Path(os.environ.get("FOYER_FIRMWARE_DIR", ROOT / "build" / "firmware"))
 SHOTS = Path(os.environ["FOYER_SHOTS_DIR"]) if os.environ.get("FOYER_SHOTS_DIR") else None
@@ -244,19 +242,9 @@ class OnlineUpdate(unittest.TestCase):
 
 
 def main():
-    if os.environ.get(INSIDE) is None:
-        missing = [program for program in PEER_PROGRAMS if shutil.which(program) is None]
-        if missing:
-            print(f"skipped: {', '.join(missing)} not installed (./check installs them)")
-            return SKIP
-        probe = subprocess.run(["unshare", "-rn", "ip", "tuntap", "add", "dev", "probe0", "mode",
-                                "tap"], capture_output=True)
-        if probe.returncode != 0:
-            print("skipped: this user may not make a network namespace with a tap")
-            return SKIP
-        environment = dict(os.environ, **{INSIDE: "1"})
-        return subprocess.run(["unshare", "-rn", sys.executable, __file__] + sys.argv[1:],
-                              env=environment).returncode
+    outside = update_peers.run_inside_namespace(__file__, INSIDE)
+    if outside is not None:
+        return outside
     update_peers.make_tap()
     return 0 if unittest.main(exit=False).result.wasSuccessful() else 1
 

@@ -90,6 +90,31 @@ def run(*command):
     subprocess.run(command, check=True, capture_output=True)
 
 
+SKIP = 77
+PEER_PROGRAMS = ("dnsmasq", "nginx", "zip", "unshare", "ip")
+
+
+def run_inside_namespace(script, marker):
+    """Runs `script` again, with this process's arguments, in a network namespace of its own where
+    it may make the peers' tap, and returns its exit code; returns SKIP, saying why, where a peer
+    program is missing or no such namespace can be made. Returns None in the process inside,
+    which the environment variable `marker` tells apart."""
+    if os.environ.get(marker) is not None:
+        return None
+    missing = [program for program in PEER_PROGRAMS if shutil.which(program) is None]
+    if missing:
+        print(f"skipped: {', '.join(missing)} not installed (./check installs them)")
+        return SKIP
+    probe = subprocess.run(["unshare", "-rn", "ip", "tuntap", "add", "dev", "probe0", "mode",
+                            "tap"], capture_output=True)
+    if probe.returncode != 0:
+        print("skipped: this user may not make a network namespace with a tap")
+        return SKIP
+    environment = dict(os.environ, **{marker: "1"})
+    return subprocess.run(["unshare", "-rn", sys.executable, str(script)] + sys.argv[1:],
+                          env=environment).returncode
+
+
 def make_tap():
     """The link's peer side. Needs a namespace in which we may configure the network."""
     run("ip", "link", "set", "lo", "up")

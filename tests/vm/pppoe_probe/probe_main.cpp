@@ -6,7 +6,6 @@
 // open link is then held for a few seconds and fetches an index file over HTTP inside the
 // session. Everything goes to the
 // debug port (0xE9).
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,8 +16,7 @@
 #include "netupdate/clients/http_client.h"
 #include "netupdate/clients/net_address.h"
 #include "netupdate/clients/pppoe_client.h"
-#include "platform/hardware.h"
-#include "platform/runtime.h"
+#include "tests/vm/probe_support/probe_harness.h"
 #include "uefi/managed_network.h"
 #include "uefi/simple_network.h"
 #include "uefi/status_code.h"
@@ -27,16 +25,16 @@
 extern const uint8_t kFramingDriver[];
 extern const size_t kFramingDriverSize;
 
+const char kProbeName[] = "pppoe-probe";
+
 namespace {
 
-constexpr uint16_t kDebugPort = 0xE9;
 // The index server that the peer answers for on every link, and the file it serves.
 constexpr EFI_IPv4_ADDRESS kIndexServer = {{10, 0, 0, 80}};
 constexpr char kIndexHost[] = "idx.example.test";
 constexpr char kIndexPath[] = "/pub/index.idx";
 constexpr EFI_IPv4_ADDRESS kLinkMask = {{255, 255, 255, 0}};
 constexpr size_t kShownBodyBytes = 40;
-constexpr size_t kReportLineBytes = 256;
 constexpr UINTN kWaitStepMicroseconds = 100'000;
 constexpr int kWaitSteps = 600;  // the launcher ends the machine once the summary is out
 // An open link is held this long before the index is fetched, as a download holds it: long
@@ -46,21 +44,6 @@ constexpr int kHoldSteps = 60;
 // The account that every peer knows; run_probe.py looks for the password in the traces.
 constexpr char kLoginName[] = "foyer";
 constexpr char kPassword[] = "Kq7vZ2pW";
-
-void DebugWrite(std::string_view text) {
-  for (const char c : text) PortWrite8(kDebugPort, static_cast<uint8_t>(c));
-}
-
-__attribute__((format(printf, 1, 2))) void Report(const char* format, ...) {
-  char line[kReportLineBytes];
-  va_list arguments;
-  va_start(arguments, format);
-  vsnprintf(line, sizeof(line), format, arguments);
-  va_end(arguments);
-  DebugWrite("pppoe-probe: ");
-  DebugWrite(line);
-  DebugWrite("\n");
-}
 
 EFI_REPORT_STATUS_CODE gPlatformReport = nullptr;
 
@@ -91,19 +74,6 @@ bool EchoTraces() {
   gPlatformReport = status_code->report_status_code;
   status_code->report_status_code = EchoReport;
   return true;
-}
-
-void ConnectEveryController() {
-  UINTN count = 0;
-  EFI_HANDLE* handles = nullptr;
-  if (EFI_ERROR(
-          gBootServices->locate_handle_buffer(AllHandles, nullptr, nullptr, &count, &handles))) {
-    return;
-  }
-  for (UINTN i = 0; i < count; ++i) {
-    gBootServices->connect_controller(handles[i], nullptr, nullptr, true);
-  }
-  gBootServices->free_pool(handles);
 }
 
 // The card's address as "52:54:00:00:00:01", or "?" when the handle has no simple network.
@@ -235,12 +205,9 @@ void Run() {
 }  // namespace
 
 extern "C" EFIAPI EFI_STATUS efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system_table) {
-  SetRuntimeBootServices(system_table->boot_services);
-  RunLibraryConstructors();
-  system_table->boot_services->set_watchdog_timer(0, 0, 0, nullptr);
+  StartProbe(system_table);
   KeepFirmwareServices(image, system_table);
   Run();
-  for (int step = 0; step < kWaitSteps; ++step) gBootServices->stall(kWaitStepMicroseconds);
-  RunLibraryDestructors();
+  EndProbe(kWaitSteps);
   return EFI_SUCCESS;
 }

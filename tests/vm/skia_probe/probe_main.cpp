@@ -4,7 +4,6 @@
 // (0xE9) what run_probe.py checks: that static constructors ran, the package list, the mode, any
 // character the face lacks, the picture, and the end of drawing. Then it waits, so that the screen
 // can be captured.
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,46 +11,28 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "include/core/SkBitmap.h"
 #include "include/core/SkCanvas.h"
 #include "platform/hardware.h"
-#include "platform/runtime.h"
+#include "tests/vm/probe_support/probe_harness.h"
 #include "tests/vm/skia_probe/probe_scene.h"
 #include "uefi/graphics_output.h"
 #include "uefi/hii_package.h"
 #include "uefi/system_table.h"
 
+const char kProbeName[] = "skia-probe";
+
 namespace {
 
-constexpr uint16_t kDebugPort = 0xE9;
-constexpr UINTN kWaitStepMicroseconds = 100'000;
 constexpr int kWaitSteps = 1200;  // two minutes: the launcher captures the screen long before
 // The heap's cost for the framework's pattern: a row's layer (777 x 72 pixels) made and dropped
 // over and over, through the pool directly and through malloc.
 constexpr size_t kRowLayerBytes = size_t{777} * 72 * 4;
 constexpr int kLayerCycles = 32;
 constexpr UINTN kCalibrationMicroseconds = 1000;
-
-void DebugWrite(std::string_view text) {
-  for (const char c : text) {
-    __asm__ volatile("outb %0, %1" : : "a"(static_cast<uint8_t>(c)), "Nd"(kDebugPort));
-  }
-}
-
-__attribute__((format(printf, 1, 2))) void Report(const char* format, ...) {
-  char line[128];
-  va_list arguments;
-  va_start(arguments, format);
-  vsnprintf(line, sizeof(line), format, arguments);
-  va_end(arguments);
-  DebugWrite("skia-probe: ");
-  DebugWrite(line);
-  DebugWrite("\n");
-}
 
 // A static object whose constructor only RunLibraryConstructors can have run: the volatile read
 // keeps the compiler from initialising it at build time.
@@ -187,12 +168,8 @@ EFI_STATUS Run(EFI_BOOT_SERVICES* boot_services, EFI_HANDLE image) {
 }  // namespace
 
 extern "C" EFIAPI EFI_STATUS efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system_table) {
-  EFI_BOOT_SERVICES* boot_services = system_table->boot_services;
-  SetRuntimeBootServices(boot_services);
-  RunLibraryConstructors();
-  boot_services->set_watchdog_timer(0, 0, 0, nullptr);
-  const EFI_STATUS status = Run(boot_services, image);
-  for (int step = 0; step < kWaitSteps; ++step) boot_services->stall(kWaitStepMicroseconds);
-  RunLibraryDestructors();
+  StartProbe(system_table);
+  const EFI_STATUS status = Run(system_table->boot_services, image);
+  EndProbe(kWaitSteps);
   return status;
 }
