@@ -3,6 +3,7 @@
 #include "browser/engine/ifr_parse.h"
 #include "browser/engine/package_notifications.h"
 #include "browser/engine/registration_state.h"
+#include "frontend/front_end_start.h"
 #include "frontend/front_end_state.h"
 #include "frontend/item_events.h"
 #include "frontend/node_widgets.h"
@@ -17,6 +18,9 @@ CFrontEndPassWork* CFrontEndPassWork::GetInstance() {
 }
 
 void CFrontEndPassWork::RunQueuedPageSwitch() {
+  // The first pass has put the QX page on screen: the Advanced mode left for later is built now,
+  // before a page switch or the engine's queue can need it.
+  BuildDeferredAdvancedMode();
   // Questions whose driver signalled their refresh group are read again first; one of the page
   // shown asks for the page again.
   ProcessPendingRefreshes();

@@ -107,6 +107,10 @@ constexpr UINTN kHandOffBootModeOffset = 12;
 CPointerDeviceSource* gPointerSource = nullptr;
 // Why the pages could not be entered; the run then ends with it.
 EFI_STATUS gSetupEntryStatus = EFI_SUCCESS;
+// Setup that opens on the QX page shows it before the Advanced mode is built: the Advanced mode's
+// trees have no widgets until F7 leaves for them, so building them after the first frame changes
+// nothing on screen.
+bool gAdvancedModeDeferred = false;
 
 // The POST manager's operations that the front end replaces while it runs.
 struct POST_OPERATIONS {
@@ -259,6 +263,15 @@ void TakeLanguageAtEntry() {
   }
 }
 
+// Whether "Setup" asks for the QX page first.
+bool StartsInQxMode() {
+  uint8_t* setup = nullptr;
+  UINTN size = 0;
+  return FindVariableByName(u"Setup", &kSetupVariableGuid, reinterpret_cast<void**>(&setup),
+                            &size) == EFI_SUCCESS &&
+         setup != nullptr && kSetupStartInQxOffset < size && setup[kSetupStartInQxOffset] != 0;
+}
+
 bool BuildSetupState() {
   SetEnterSetup(false);
   SignalSetupEnter();
@@ -289,7 +302,8 @@ bool BuildSetupState() {
   TakeEntryValueCopies();
   RefreshBoardInfo();
   FillQxPageInfo();
-  status = BuildAdvancedMode();
+  gAdvancedModeDeferred = StartsInQxMode() && gQxPageRoot != nullptr;
+  status = gAdvancedModeDeferred ? EFI_SUCCESS : BuildAdvancedMode();
   if (status != EFI_SUCCESS) {
     gSetupEntryStatus = status;
     return false;
@@ -501,21 +515,25 @@ void EnterSetupPages() {
     }
   }
   SetReturnWindow(gMainPagesRoot, gMainPagesRoot != nullptr ? gMainPagesRoot->record : nullptr);
-  uint8_t* setup = nullptr;
-  UINTN size = 0;
-  const bool qx_mode = FindVariableByName(u"Setup", &kSetupVariableGuid,
-                                          reinterpret_cast<void**>(&setup), &size) == EFI_SUCCESS &&
-                       setup != nullptr && kSetupStartInQxOffset < size &&
-                       setup[kSetupStartInQxOffset] != 0;
-  if (qx_mode && gQxPageRoot != nullptr) {
+  if (StartsInQxMode() && gQxPageRoot != nullptr) {
     // The pages get their widgets when F7 leaves the QX page for them, not before the first
     // picture.
     SwitchToQxMode();
     return;
   }
+  BuildDeferredAdvancedMode();
   // The frame shows even when the first page is missing from the forms.
   ShowNodeTree(gMainPagesRoot, nullptr);
   ShowFirstPage();
+}
+
+void BuildDeferredAdvancedMode() {
+  if (!gAdvancedModeDeferred) return;
+  gAdvancedModeDeferred = false;
+  const EFI_STATUS status = BuildAdvancedMode();
+  if (status == EFI_SUCCESS) return;
+  gSetupEntryStatus = status;
+  CApplication::GetInstance()->Quit();
 }
 
 EFI_STATUS StartGraphicalFrontEnd(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE* system_table) {
@@ -566,6 +584,7 @@ EFI_STATUS StartGraphicalFrontEnd(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE* sys
   if (gSetupPagesEntered != 0) {
     // The pages' records point into the form tables that the cleanup frees.
     FreeAdvancedMode();
+    gAdvancedModeDeferred = false;
     SetupBrowserCleanup(EFI_SUCCESS);
     gSetupPagesEntered = 0;
   }

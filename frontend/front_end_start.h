@@ -14,6 +14,9 @@ EFI_STATUS RunGraphicalSetup();
 // The first run that enters the pages builds the engine's tables; the boot popups enter setup
 // from the front page through it too.
 void EnterSetupPages();
+// Builds the Advanced mode that setup left for after the QX page's first frame; without one
+// left, does nothing. When it cannot be built, setup ends as it would have at its entry.
+void BuildDeferredAdvancedMode();
 // Sets the first mode whose horizontal resolution is 1024, whatever its height.
 void SetGopMode1024(EFI_GRAPHICS_OUTPUT_PROTOCOL* gop);
 // The start, run and end of one front-end run. EFI_NOT_FOUND, with nothing drawn, without

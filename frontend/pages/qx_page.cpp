@@ -10,6 +10,7 @@
 #include "frontend/boot_priority_order.h"
 #include "frontend/clock_widget.h"
 #include "frontend/exit_actions.h"
+#include "frontend/front_end_start.h"
 #include "frontend/front_end_state.h"
 #include "frontend/hii_format.h"
 #include "frontend/node_refresh.h"
@@ -1070,6 +1071,7 @@ void RedrawQxTuningAndBootPriority() {
 }
 
 void SwitchToAdvancedMode() {
+  BuildDeferredAdvancedMode();
   if (gMainPagesRoot == nullptr) return;
   UpdateFanIcons(false);
   RunCornerAnimations(false);

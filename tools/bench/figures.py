@@ -218,7 +218,8 @@ def VmFigures(firmware_dir):
                 ("VM without KVM: Down on a setup page and in GRUB's menu, on the guest's counter",
                  "screen complete in at most half of GRUB's time"),
                 ("VM without KVM: the product's own share of a boot with no key and time-out 0",
-                 "at most 0.3 s")):
+                 "at most 0.3 s"),
+                ("VM without KVM: peak pool in setup, in the firmware", "under 48 MiB")):
             NotMeasured(name, target, f"{loader} was not built")
         return
     subprocess.run(["/usr/bin/python3", str(Path(__file__).with_name("vm_figures.py")),
