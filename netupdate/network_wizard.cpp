@@ -364,10 +364,10 @@ EFI_STATUS ApplyFixedAddress() {
     return located;
   }
   gBootServices->free_pool(handles);
-  gLinkHandleIndex = 0;
+  UseLinkHandle(0);
   EFI_STATUS status = ConnectNetwork();
   if (EFI_ERROR(status) && count == 2) {
-    gLinkHandleIndex = 1;
+    UseLinkHandle(1);
     status = ConnectNetwork();
   }
   if (status == EFI_SUCCESS) {
@@ -448,7 +448,7 @@ EFI_STATUS SelectDhcpConnection(ITEM_RECORD*, INTN) {
     return EFI_SUCCESS;
   }
   gWizardSelection = kSelectNone;
-  gConnectionType = kConnectionDhcp;
+  ChooseConnection(kConnectionDhcp);
   InstallNetworkClientProtocols();
   return ConnectAndCheck();
 }
@@ -459,7 +459,7 @@ EFI_STATUS SelectPppoeConnection(ITEM_RECORD*, INTN) {
     return EFI_SUCCESS;
   }
   gWizardSelection = kSelectNone;
-  gConnectionType = kConnectionPppoe;
+  ChooseConnection(kConnectionPppoe);
   ShowWizardPage(kWizardPppoePage, kWizardAccountBox);
   return EFI_SUCCESS;
 }
@@ -470,7 +470,7 @@ EFI_STATUS SelectFixedIpConnection(ITEM_RECORD*, INTN) {
     return EFI_SUCCESS;
   }
   gWizardSelection = kSelectNone;
-  gConnectionType = kConnectionFixedIp;
+  ChooseConnection(kConnectionFixedIp);
   ShowWizardPage(kWizardFixedIpPage, kWizardFirstOctetBox);
   return EFI_SUCCESS;
 }
@@ -481,12 +481,12 @@ EFI_STATUS OnWizardNext(ITEM_RECORD* item, INTN argument) {
       return SelectDhcpConnection(item, argument);
     case kSelectPppoe:
       gWizardSelection = kSelectNone;
-      gConnectionType = kConnectionPppoe;
+      ChooseConnection(kConnectionPppoe);
       ShowWizardPage(kWizardPppoePage, kWizardAccountBox);
       return EFI_SUCCESS;
     case kSelectFixedIp:
       gWizardSelection = kSelectNone;
-      gConnectionType = kConnectionFixedIp;
+      ChooseConnection(kConnectionFixedIp);
       ShowWizardPage(kWizardFixedIpPage, kWizardFirstOctetBox);
       return EFI_SUCCESS;
     default:
@@ -495,7 +495,7 @@ EFI_STATUS OnWizardNext(ITEM_RECORD* item, INTN argument) {
 }
 
 EFI_STATUS ApplyConnectionSettings(ITEM_RECORD*, INTN) {
-  switch (gConnectionType) {
+  switch (UpdateSession().connection_type) {
     case kConnectionPppoe:
       CommitBox(kWizardAccountBox);
       CommitBox(kWizardPasswordBox);
