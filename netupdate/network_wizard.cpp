@@ -23,10 +23,16 @@
 #include "uefi/ip4_config2.h"
 
 ITEM_NODE* gNetworkWizardRoot = nullptr;
-uint8_t gWizardSelection = kSelectNone;
-int32_t gWizardPage = kWizardTypePage;
 
 namespace {
+
+// Where the wizard is: the connection-type button chosen (a second press or Next goes on with it)
+// and the page shown.
+struct WIZARD_STATE {
+  uint8_t selection;  // a WizardSelection
+  int32_t page;
+};
+WIZARD_STATE gWizard = {.selection = kSelectNone, .page = kWizardTypePage};
 
 // The window's own ids; each view id is its own id + kViewOffset.
 enum WizardItem : uint32_t {
@@ -364,10 +370,10 @@ EFI_STATUS ApplyFixedAddress() {
     return located;
   }
   gBootServices->free_pool(handles);
-  gLinkHandleIndex = 0;
+  UseLinkHandle(0);
   EFI_STATUS status = ConnectNetwork();
   if (EFI_ERROR(status) && count == 2) {
-    gLinkHandleIndex = 1;
+    UseLinkHandle(1);
     status = ConnectNetwork();
   }
   if (status == EFI_SUCCESS) {
@@ -403,7 +409,7 @@ void BuildNetworkWizard() {
       report(static_cast<int32_t>(View(OctetId(address, octet))), kWindowNumberKind);
     }
   }
-  gWizardPage = kWizardTypePage;
+  gWizard.page = kWizardTypePage;
 }
 
 void HideWizardPage(int32_t view) { SetWizardItemVisible(view, false); }
@@ -417,19 +423,19 @@ void ShowWizardPage(int32_t page, int32_t focus) {
   SetWizardItemVisible(page, true);
   ShowNodeTree(gNetworkWizardRoot, nullptr);
   if (focus != 0) FocusView(focus);
-  if (gWizardPage != page) HideWizardPage(gWizardPage);
-  gWizardPage = page;
+  if (gWizard.page != page) HideWizardPage(gWizard.page);
+  gWizard.page = page;
 }
 
 void ShowWizardOn(int32_t page, int32_t focus) {
   if (gNetworkWizardRoot == nullptr) return;
-  gWizardSelection = kSelectNone;
+  gWizard.selection = kSelectNone;
   ShowReturnTree();
   ShowNodeTree(gNetworkWizardRoot, WizardRecord(kWizardDhcpButton));
   for (int32_t other : kPages) {
     if (other != page) HideWizardPage(other);
   }
-  gWizardPage = page;
+  gWizard.page = page;
   SetWizardItemVisible(page, true);
   if (focus != 0) FocusView(focus);
 }
@@ -443,50 +449,50 @@ void SetWizardItemText(uint16_t token, const CHAR16* text, ITEM_NODE* root, int3
 }
 
 EFI_STATUS SelectDhcpConnection(ITEM_RECORD*, INTN) {
-  if (gWizardSelection != kSelectDhcp) {
-    gWizardSelection = kSelectDhcp;
+  if (gWizard.selection != kSelectDhcp) {
+    gWizard.selection = kSelectDhcp;
     return EFI_SUCCESS;
   }
-  gWizardSelection = kSelectNone;
-  gConnectionType = kConnectionDhcp;
+  gWizard.selection = kSelectNone;
+  ChooseConnection(kConnectionDhcp);
   InstallNetworkClientProtocols();
   return ConnectAndCheck();
 }
 
 EFI_STATUS SelectPppoeConnection(ITEM_RECORD*, INTN) {
-  if (gWizardSelection != kSelectPppoe) {
-    gWizardSelection = kSelectPppoe;
+  if (gWizard.selection != kSelectPppoe) {
+    gWizard.selection = kSelectPppoe;
     return EFI_SUCCESS;
   }
-  gWizardSelection = kSelectNone;
-  gConnectionType = kConnectionPppoe;
+  gWizard.selection = kSelectNone;
+  ChooseConnection(kConnectionPppoe);
   ShowWizardPage(kWizardPppoePage, kWizardAccountBox);
   return EFI_SUCCESS;
 }
 
 EFI_STATUS SelectFixedIpConnection(ITEM_RECORD*, INTN) {
-  if (gWizardSelection != kSelectFixedIp) {
-    gWizardSelection = kSelectFixedIp;
+  if (gWizard.selection != kSelectFixedIp) {
+    gWizard.selection = kSelectFixedIp;
     return EFI_SUCCESS;
   }
-  gWizardSelection = kSelectNone;
-  gConnectionType = kConnectionFixedIp;
+  gWizard.selection = kSelectNone;
+  ChooseConnection(kConnectionFixedIp);
   ShowWizardPage(kWizardFixedIpPage, kWizardFirstOctetBox);
   return EFI_SUCCESS;
 }
 
 EFI_STATUS OnWizardNext(ITEM_RECORD* item, INTN argument) {
-  switch (gWizardSelection) {
+  switch (gWizard.selection) {
     case kSelectDhcp:
       return SelectDhcpConnection(item, argument);
     case kSelectPppoe:
-      gWizardSelection = kSelectNone;
-      gConnectionType = kConnectionPppoe;
+      gWizard.selection = kSelectNone;
+      ChooseConnection(kConnectionPppoe);
       ShowWizardPage(kWizardPppoePage, kWizardAccountBox);
       return EFI_SUCCESS;
     case kSelectFixedIp:
-      gWizardSelection = kSelectNone;
-      gConnectionType = kConnectionFixedIp;
+      gWizard.selection = kSelectNone;
+      ChooseConnection(kConnectionFixedIp);
       ShowWizardPage(kWizardFixedIpPage, kWizardFirstOctetBox);
       return EFI_SUCCESS;
     default:
@@ -495,7 +501,7 @@ EFI_STATUS OnWizardNext(ITEM_RECORD* item, INTN argument) {
 }
 
 EFI_STATUS ApplyConnectionSettings(ITEM_RECORD*, INTN) {
-  switch (gConnectionType) {
+  switch (UpdateSession().connection_type) {
     case kConnectionPppoe:
       CommitBox(kWizardAccountBox);
       CommitBox(kWizardPasswordBox);
@@ -514,7 +520,7 @@ EFI_STATUS BackToConnectionType(ITEM_RECORD*, INTN) {
 }
 
 EFI_STATUS CloseNetworkWizard(ITEM_RECORD*, INTN) {
-  gWizardPage = kWizardTypePage;
+  gWizard.page = kWizardTypePage;
   ShowNodeTree(ReturnWindow(), nullptr);
   return EFI_SUCCESS;
 }

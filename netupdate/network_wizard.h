@@ -37,8 +37,6 @@ enum WizardSelection : uint8_t {
 };
 
 extern ITEM_NODE* gNetworkWizardRoot;
-extern uint8_t gWizardSelection;
-extern int32_t gWizardPage;
 
 // Builds the window (again) and keeps its root in gNetworkWizardRoot.
 void BuildNetworkWizard();

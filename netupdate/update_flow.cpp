@@ -29,24 +29,9 @@
 #include "uefi/post_manager.h"
 #include "uefi/system_table.h"
 
-uint8_t gConnectionType = kConnectionNone;
-uint8_t gNetConnected = 0;
-uint8_t gConnectedType = kConnectionNone;
-uint8_t gLinkHandleIndex = 0;
-EFI_HANDLE gClientHandle = nullptr;
-const char* gIndexHost = nullptr;
-NET_ADDRESS_INFO gNetAddressInfo = {};
-EFI_IPv4_ADDRESS gHttpStationIp = {};
-EFI_IPv4_ADDRESS gSubnetMask = {};
-EFI_IPv4_ADDRESS gGatewayIp = {};
-EFI_IPv4_ADDRESS gDnsServerFromLink = {};
-EFI_IPv4_ADDRESS gPppoeLocalIp = {};
-PPPOE_CONFIG* gPppoeConfig = nullptr;
-uint8_t gDnsRetries = 0;
-CHAR16 gDownloadPath[kDownloadPathCharacters] = {};
-NET_CLIENTS gNetClients = {};
-
 namespace {
+
+UPDATE_SESSION gSession = {.connection_type = kConnectionNone, .connected_type = kConnectionNone};
 
 constexpr UINTN kNetworkStackVariableSize = 8;
 constexpr UINTN kNetworkStackEnableByte = 0;
@@ -100,10 +85,10 @@ void FreeAllLinkHandles() {
   FreeLinkHandles(&gHttpHandles);
 }
 
-// The handle at gLinkHandleIndex, or null when the list is shorter.
+// The handle at the session's link handle index, or null when the list is shorter.
 EFI_HANDLE LinkHandle(const LINK_HANDLES& list) {
-  if (list.handles == nullptr || gLinkHandleIndex >= list.count) return nullptr;
-  return list.handles[gLinkHandleIndex];
+  if (list.handles == nullptr || gSession.link_handle_index >= list.count) return nullptr;
+  return list.handles[gSession.link_handle_index];
 }
 
 PPPOE_SERVICE* gPppoeService = nullptr;
@@ -140,23 +125,23 @@ bool WriteVariable(const CHAR16* name, const EFI_GUID& guid, const STORED_VARIAB
 // ---- Linking
 
 EFI_STATUS StartCable() {
-  CABLE_CLIENT_PROTOCOL* cable = gNetClients.cable;
+  CABLE_CLIENT_PROTOCOL* cable = gSession.clients.cable;
   FreeLinkHandles(&gCableHandles);
   EFI_STATUS status = cable->device_handle(cable, &gCableHandles.count, &gCableHandles.handles);
   if (EFI_ERROR(status)) return status;
-  FreeAndNull(&gNetAddressInfo.route_table);
-  gLinkHandleIndex = 0;
-  status = cable->start(cable, LinkHandle(gCableHandles), &gNetAddressInfo);
+  FreeAndNull(&gSession.address_info.route_table);
+  gSession.link_handle_index = 0;
+  status = cable->start(cable, LinkHandle(gCableHandles), &gSession.address_info);
   if (EFI_ERROR(status) && gCableHandles.count == 2) {
-    gLinkHandleIndex = 1;
-    status = cable->start(cable, LinkHandle(gCableHandles), &gNetAddressInfo);
+    gSession.link_handle_index = 1;
+    status = cable->start(cable, LinkHandle(gCableHandles), &gSession.address_info);
   }
   return status;
 }
 
 void StopPppoe() {
-  if (gPppoeService == nullptr || gNetClients.pppoe == nullptr) return;
-  gNetClients.pppoe->pppoe_stop(gNetClients.pppoe, gPppoeService);
+  if (gPppoeService == nullptr || gSession.clients.pppoe == nullptr) return;
+  gSession.clients.pppoe->pppoe_stop(gSession.clients.pppoe, gPppoeService);
   gPppoeService = nullptr;
 }
 
@@ -169,12 +154,13 @@ void Narrow(const CHAR16* text, char* field) {
   field[length] = '\0';
 }
 
-// Init and discovery on the handle at gLinkHandleIndex; a running service is stopped first.
+// Init and discovery on the handle at the session's link handle index; a running service is stopped
+// first.
 EFI_STATUS PppoeDiscover() {
-  PPPOE_CLIENT_PROTOCOL* pppoe = gNetClients.pppoe;
+  PPPOE_CLIENT_PROTOCOL* pppoe = gSession.clients.pppoe;
   StopPppoe();
   EFI_STATUS status =
-      pppoe->pppoe_init(pppoe, LinkHandle(gPppoeHandles), &gPppoeService, gPppoeConfig);
+      pppoe->pppoe_init(pppoe, LinkHandle(gPppoeHandles), &gPppoeService, gSession.pppoe_config);
   if (EFI_ERROR(status)) return status;
   return pppoe->discovery(pppoe, gPppoeService);
 }
@@ -183,36 +169,36 @@ EFI_STATUS PppoeSession() {
   uint8_t address[4] = {};
   uint8_t dns[4] = {};
   const EFI_STATUS status =
-      gNetClients.pppoe->session(gNetClients.pppoe, gPppoeService, address, dns);
+      gSession.clients.pppoe->session(gSession.clients.pppoe, gPppoeService, address, dns);
   if (status == EFI_SUCCESS) {
-    std::memcpy(gPppoeLocalIp.addr, address, sizeof(address));
-    std::memcpy(gDnsServerFromLink.addr, dns, sizeof(dns));
+    std::memcpy(gSession.pppoe_local_ip.addr, address, sizeof(address));
+    std::memcpy(gSession.dns_server_from_link.addr, dns, sizeof(dns));
   }
   return status;
 }
 
 EFI_STATUS StartPppoe() {
-  PPPOE_CLIENT_PROTOCOL* pppoe = gNetClients.pppoe;
+  PPPOE_CLIENT_PROTOCOL* pppoe = gSession.clients.pppoe;
   if (pppoe == nullptr) return EFI_UNSUPPORTED;
   FreeLinkHandles(&gPppoeHandles);
   EFI_STATUS status = pppoe->device_handle(pppoe, &gPppoeHandles.count, &gPppoeHandles.handles);
   if (EFI_ERROR(status)) return status;
-  FreeAndNull(&gPppoeConfig);
-  gPppoeConfig = static_cast<PPPOE_CONFIG*>(AllocZeroedBuffer(sizeof(PPPOE_CONFIG)));
-  if (gPppoeConfig == nullptr) return EFI_OUT_OF_RESOURCES;
-  Narrow(gAccountText, gPppoeConfig->login_name);
-  Narrow(gPasswordText, gPppoeConfig->password);
+  FreeAndNull(&gSession.pppoe_config);
+  gSession.pppoe_config = static_cast<PPPOE_CONFIG*>(AllocZeroedBuffer(sizeof(PPPOE_CONFIG)));
+  if (gSession.pppoe_config == nullptr) return EFI_OUT_OF_RESOURCES;
+  Narrow(gAccountText, gSession.pppoe_config->login_name);
+  Narrow(gPasswordText, gSession.pppoe_config->password);
   const bool two_ports = gPppoeHandles.count == 2;
-  gLinkHandleIndex = 0;
+  gSession.link_handle_index = 0;
   status = PppoeDiscover();
   if (EFI_ERROR(status) && two_ports) {
-    gLinkHandleIndex = 1;
+    gSession.link_handle_index = 1;
     status = PppoeDiscover();
   }
   if (EFI_ERROR(status)) return status;
   status = PppoeSession();
-  if (EFI_ERROR(status) && two_ports && gLinkHandleIndex == 0) {
-    gLinkHandleIndex = 1;
+  if (EFI_ERROR(status) && two_ports && gSession.link_handle_index == 0) {
+    gSession.link_handle_index = 1;
     status = PppoeDiscover();
     if (status == EFI_SUCCESS) status = PppoeSession();
   }
@@ -224,28 +210,28 @@ EFI_IPv4_ADDRESS FixedAddress(UINTN group) {
   const uint16_t* octets = &gFixedIpFields[group * 4];
   SPrintWide(text, std::size(text), u"%d.%d.%d.%d", octets[0], octets[1], octets[2], octets[3]);
   EFI_IPv4_ADDRESS address = {};
-  gNetClients.http->str_to_ipv4(text, &address);
+  gSession.clients.http->str_to_ipv4(text, &address);
   return address;
 }
 
 EFI_STATUS SetFixedAddress() {
-  gHttpStationIp = FixedAddress(0);
-  gSubnetMask = FixedAddress(1);
-  gGatewayIp = FixedAddress(2);
-  gDnsServerFromLink = FixedAddress(3);
-  FreeAndNull(&gNetAddressInfo.route_table);
+  gSession.http_station_ip = FixedAddress(0);
+  gSession.subnet_mask = FixedAddress(1);
+  gSession.gateway_ip = FixedAddress(2);
+  gSession.dns_server_from_link = FixedAddress(3);
+  FreeAndNull(&gSession.address_info.route_table);
   auto* route = static_cast<EFI_IP4_ROUTE_TABLE*>(AllocZeroedBuffer(sizeof(EFI_IP4_ROUTE_TABLE)));
   if (route == nullptr) return EFI_OUT_OF_RESOURCES;
-  route->gateway_address = gGatewayIp;
-  gNetAddressInfo.station_address = gHttpStationIp;
-  gNetAddressInfo.subnet_mask = gSubnetMask;
-  gNetAddressInfo.route_table_size = 1;
-  gNetAddressInfo.route_table = route;
+  route->gateway_address = gSession.gateway_ip;
+  gSession.address_info.station_address = gSession.http_station_ip;
+  gSession.address_info.subnet_mask = gSession.subnet_mask;
+  gSession.address_info.route_table_size = 1;
+  gSession.address_info.route_table = route;
   return EFI_SUCCESS;
 }
 
 EFI_STATUS BringLinkUp() {
-  switch (gConnectionType) {
+  switch (gSession.connection_type) {
     case kConnectionDhcp:
       return StartCable();
     case kConnectionPppoe:
@@ -259,43 +245,43 @@ EFI_STATUS BringLinkUp() {
 
 // Which resolver to ask, from where, and with which mask.
 void ChooseResolver() {
-  switch (gConnectionType) {
+  switch (gSession.connection_type) {
     case kConnectionDhcp:
       gDnsServerIp = gNetUpdateSettings.public_resolver;
-      gStationIp = gNetAddressInfo.station_address;
-      gSubnetMask = gNetAddressInfo.subnet_mask;
+      gStationIp = gSession.address_info.station_address;
+      gSession.subnet_mask = gSession.address_info.subnet_mask;
       break;
     case kConnectionPppoe:
-      gDnsServerIp = gDnsServerFromLink;
-      gStationIp = gPppoeLocalIp;
-      gSubnetMask = {{255, 255, 255, 255}};
+      gDnsServerIp = gSession.dns_server_from_link;
+      gStationIp = gSession.pppoe_local_ip;
+      gSession.subnet_mask = {{255, 255, 255, 255}};
       break;
     default:
-      gDnsServerIp = gDnsServerFromLink;
-      gStationIp = gHttpStationIp;
+      gDnsServerIp = gSession.dns_server_from_link;
+      gStationIp = gSession.http_station_ip;
       break;
   }
-  gDnsRetries = 0;
+  gSession.dns_retries = 0;
 }
 
 NET_ADDRESS_INFO* LinkRoutes() {
-  return gConnectionType == kConnectionPppoe ? nullptr : &gNetAddressInfo;
+  return gSession.connection_type == kConnectionPppoe ? nullptr : &gSession.address_info;
 }
 
-// Resolves gIndexHost into gRemoteIp; a silent resolver gives way to the public one twice.
+// Resolves gSession.index_host into gRemoteIp; a silent resolver gives way to the public one twice.
 EFI_STATUS ResolveIndexHost() {
-  DNS_CLIENT_PROTOCOL* dns = gNetClients.dns;
+  DNS_CLIENT_PROTOCOL* dns = gSession.clients.dns;
   for (;;) {
     FreeDnsSession(&gDnsSession);
-    EFI_STATUS status = dns->dns_init(dns, &gDnsSession, gSubnetMask);
+    EFI_STATUS status = dns->dns_init(dns, &gDnsSession, gSession.subnet_mask);
     if (EFI_ERROR(status)) return status;
     status = dns->dns_connect(dns, LinkHandle(gDnsHandles), LinkRoutes(), gDnsSession);
     if (EFI_ERROR(status)) return status;
     // An earlier answer must never stand in for this one.
     gRemoteIp = {};
-    status = dns->get_ip_by_name(dns, gDnsSession, gIndexHost);
-    if (status == EFI_TIMEOUT && gDnsRetries < kDnsRetryLimit) {
-      ++gDnsRetries;
+    status = dns->get_ip_by_name(dns, gDnsSession, gSession.index_host);
+    if (status == EFI_TIMEOUT && gSession.dns_retries < kDnsRetryLimit) {
+      ++gSession.dns_retries;
       gDnsServerIp = gNetUpdateSettings.public_resolver;
       continue;
     }
@@ -306,37 +292,37 @@ EFI_STATUS ResolveIndexHost() {
 }
 
 EFI_STATUS ConnectHttp() {
-  HTTP_CLIENT_PROTOCOL* http = gNetClients.http;
+  HTTP_CLIENT_PROTOCOL* http = gSession.clients.http;
   FreeLinkHandles(&gHttpHandles);
   EFI_STATUS status = http->device_handle(http, &gHttpHandles.count, &gHttpHandles.handles);
   if (EFI_ERROR(status)) return status;
-  EFI_IPv4_ADDRESS station = gHttpStationIp;
-  EFI_IPv4_ADDRESS mask = gSubnetMask;
-  if (gConnectionType == kConnectionDhcp) {
-    station = gNetAddressInfo.station_address;
-    mask = gNetAddressInfo.subnet_mask;
-  } else if (gConnectionType == kConnectionPppoe) {
-    station = gPppoeLocalIp;
+  EFI_IPv4_ADDRESS station = gSession.http_station_ip;
+  EFI_IPv4_ADDRESS mask = gSession.subnet_mask;
+  if (gSession.connection_type == kConnectionDhcp) {
+    station = gSession.address_info.station_address;
+    mask = gSession.address_info.subnet_mask;
+  } else if (gSession.connection_type == kConnectionPppoe) {
+    station = gSession.pppoe_local_ip;
     http->str_to_ipv4(u"255.255.255.255", &mask);
   }
   FreeHttpSession(&http->session);
   status = http->http_init(http, &http->session, station, mask);
   if (EFI_ERROR(status)) return status;
   status = http->http_connect(http, LinkHandle(gHttpHandles), LinkRoutes(), http->session);
-  gNetClients.download->session = http->session;
+  gSession.clients.download->session = http->session;
   return status;
 }
 
 void TakeLinkDown() {
-  const uint8_t type = gNetConnected != 0 ? gConnectedType : gConnectionType;
-  if (type == kConnectionDhcp && gNetClients.cable != nullptr) {
-    gNetClients.cable->stop(gNetClients.cable);
+  const uint8_t type = gSession.connected != 0 ? gSession.connected_type : gSession.connection_type;
+  if (type == kConnectionDhcp && gSession.clients.cable != nullptr) {
+    gSession.clients.cable->stop(gSession.clients.cable);
   } else if (type == kConnectionPppoe) {
     StopPppoe();
   }
-  if (gNetClients.http != nullptr) {
-    FreeHttpSession(&gNetClients.http->session);
-    if (gNetClients.download != nullptr) gNetClients.download->session = nullptr;
+  if (gSession.clients.http != nullptr) {
+    FreeHttpSession(&gSession.clients.http->session);
+    if (gSession.clients.download != nullptr) gSession.clients.download->session = nullptr;
   }
   FreeDnsSession(&gDnsSession);
 }
@@ -357,16 +343,17 @@ UINTN Length(const CHAR16* text) {
   return length;
 }
 
-// gDownloadPath = directory "/" name; false when it would not fit or is no request path.
+// The session's download path = directory "/" name; false when it would not fit or is no request
+// path.
 bool SetDownloadPath(const IDEX_DATA& entry) {
   const UINTN directory = Length(entry.rom_path);
   const UINTN name = Length(entry.name);
   if (entry.name == nullptr || name == 0 || directory + 1 + name + 1 > kDownloadPathCharacters) {
     return false;
   }
-  SPrintWide(gDownloadPath, kDownloadPathCharacters, u"%s/%s",
+  SPrintWide(gSession.download_path, kDownloadPathCharacters, u"%s/%s",
              entry.rom_path != nullptr ? entry.rom_path : u"", entry.name);
-  return IsRequestPath(gDownloadPath);
+  return IsRequestPath(gSession.download_path);
 }
 
 uint64_t RunningVersion() {
@@ -406,8 +393,8 @@ EFI_STATUS VerifyDownloadedImage(const void* image, UINTN size) {
 // "\" becomes "/" and the path is narrowed to ASCII.
 void RequestPath(char* path, UINTN capacity) {
   UINTN at = 0;
-  for (; at + 1 < capacity && gDownloadPath[at] != 0; ++at) {
-    const CHAR16 c = gDownloadPath[at] == u'\\' ? u'/' : gDownloadPath[at];
+  for (; at + 1 < capacity && gSession.download_path[at] != 0; ++at) {
+    const CHAR16 c = gSession.download_path[at] == u'\\' ? u'/' : gSession.download_path[at];
     path[at] = static_cast<char>(c & 0x7F);
   }
   path[at] = '\0';
@@ -465,7 +452,7 @@ void Flash(ByteSpan capsule) {
 
 void EFIAPI DownloadProgressTimer(EFI_EVENT, void* context) {
   auto* progress = static_cast<DOWNLOAD_PROGRESS*>(context);
-  DOWNLOAD_CLIENT_PROTOCOL* download = gNetClients.download;
+  DOWNLOAD_CLIENT_PROTOCOL* download = gSession.clients.download;
   const UINTN shown = progress->percent;
   if (download != nullptr && download->get_progress != nullptr) {
     uint64_t total = 0;
@@ -526,7 +513,8 @@ EFI_STATUS StartInternetUpdate(ITEM_RECORD*, INTN) {
   const EFI_STATUS read = gRuntimeServices->get_variable(
       const_cast<CHAR16*>(u"FTMActiveFlag"), &kSetupUtilityVariableGuid, nullptr, &size, &server);
   const bool primary = EFI_ERROR(read) || server == kPrimaryServerFlag;
-  gIndexHost = primary ? gNetUpdateSettings.primary_host : gNetUpdateSettings.secondary_host;
+  gSession.index_host =
+      primary ? gNetUpdateSettings.primary_host : gNetUpdateSettings.secondary_host;
 
   if (!AllocateWizardTexts()) return EFI_OUT_OF_RESOURCES;
   // The flash window is the wizard's return.
@@ -535,55 +523,57 @@ EFI_STATUS StartInternetUpdate(ITEM_RECORD*, INTN) {
   BuildNetworkWizard();
   if (gNetworkWizardRoot == nullptr) return EFI_OUT_OF_RESOURCES;
   ShowWizardOn(kWizardTypePage, kWizardDhcpButton);
-  if (gNetConnected == 1) CheckLatestBiosVersion();
+  if (gSession.connected == 1) CheckLatestBiosVersion();
   return EFI_SUCCESS;
 }
 
 EFI_STATUS InstallNetworkClientProtocols() {
-  if (gClientHandle == nullptr) {
+  if (gSession.client_handle == nullptr) {
     gDnsClientProtocol.image_handle = gImageHandle;
     gHttpClientProtocol.image_handle = gImageHandle;
     gPppoeClientProtocol.image_handle = gImageHandle;
     gCableClientProtocol.image_handle = gImageHandle;
     const EFI_STATUS status = gBootServices->install_multiple_protocol_interfaces(
-        &gClientHandle, &kDnsClientProtocolGuid, &gDnsClientProtocol, &kHttpClientProtocolGuid,
-        &gHttpClientProtocol, &kPppoeClientProtocolGuid, &gPppoeClientProtocol,
-        &kCableClientProtocolGuid, &gCableClientProtocol, &kDownloadClientProtocolGuid,
-        &gDownloadClientProtocol, nullptr);
+        &gSession.client_handle, &kDnsClientProtocolGuid, &gDnsClientProtocol,
+        &kHttpClientProtocolGuid, &gHttpClientProtocol, &kPppoeClientProtocolGuid,
+        &gPppoeClientProtocol, &kCableClientProtocolGuid, &gCableClientProtocol,
+        &kDownloadClientProtocolGuid, &gDownloadClientProtocol, nullptr);
     if (EFI_ERROR(status)) {
-      gClientHandle = nullptr;
+      gSession.client_handle = nullptr;
       return status;
     }
-    gDnsClientProtocol.client_handle = gClientHandle;
-    gHttpClientProtocol.client_handle = gClientHandle;
-    gPppoeClientProtocol.client_handle = gClientHandle;
+    gDnsClientProtocol.client_handle = gSession.client_handle;
+    gHttpClientProtocol.client_handle = gSession.client_handle;
+    gPppoeClientProtocol.client_handle = gSession.client_handle;
   }
   const auto open = [](const EFI_GUID& guid, void** interface) {
-    const EFI_STATUS status = gBootServices->open_protocol(
-        gClientHandle, &guid, interface, gImageHandle, gClientHandle, EFI_OPEN_PROTOCOL_BY_DRIVER);
+    const EFI_STATUS status =
+        gBootServices->open_protocol(gSession.client_handle, &guid, interface, gImageHandle,
+                                     gSession.client_handle, EFI_OPEN_PROTOCOL_BY_DRIVER);
     // Already ours from an earlier run.
     if (status == EFI_ALREADY_STARTED) return EFI_SUCCESS;
     return status;
   };
-  EFI_STATUS status = open(kDnsClientProtocolGuid, reinterpret_cast<void**>(&gNetClients.dns));
+  EFI_STATUS status = open(kDnsClientProtocolGuid, reinterpret_cast<void**>(&gSession.clients.dns));
   if (status == EFI_SUCCESS) {
-    status = open(kHttpClientProtocolGuid, reinterpret_cast<void**>(&gNetClients.http));
+    status = open(kHttpClientProtocolGuid, reinterpret_cast<void**>(&gSession.clients.http));
   }
   if (status == EFI_SUCCESS) {
-    status = open(kPppoeClientProtocolGuid, reinterpret_cast<void**>(&gNetClients.pppoe));
+    status = open(kPppoeClientProtocolGuid, reinterpret_cast<void**>(&gSession.clients.pppoe));
   }
   if (status == EFI_SUCCESS) {
-    status = open(kCableClientProtocolGuid, reinterpret_cast<void**>(&gNetClients.cable));
+    status = open(kCableClientProtocolGuid, reinterpret_cast<void**>(&gSession.clients.cable));
   }
   if (status == EFI_SUCCESS) {
-    status = open(kDownloadClientProtocolGuid, reinterpret_cast<void**>(&gNetClients.download));
+    status =
+        open(kDownloadClientProtocolGuid, reinterpret_cast<void**>(&gSession.clients.download));
   }
   return status;
 }
 
 EFI_STATUS ConnectNetwork() {
-  if (gNetClients.dns == nullptr || gNetClients.http == nullptr || gNetClients.cable == nullptr ||
-      gNetClients.download == nullptr) {
+  if (gSession.clients.dns == nullptr || gSession.clients.http == nullptr ||
+      gSession.clients.cable == nullptr || gSession.clients.download == nullptr) {
     AbortNetworkUpdate(kAbortLink);
     return EFI_NOT_READY;
   }
@@ -591,15 +581,15 @@ EFI_STATUS ConnectNetwork() {
   if (EFI_ERROR(status)) {
     NetDebugPrint(kNetDebugError, u"Link Status = %r\n", status);
     // A PPPoE failure past discovery has already reached the server.
-    AbortNetworkUpdate(gConnectionType == kConnectionPppoe && gPppoeService != nullptr
+    AbortNetworkUpdate(gSession.connection_type == kConnectionPppoe && gPppoeService != nullptr
                            ? kAbortConnection
                            : kAbortLink);
     return status;
   }
   ChooseResolver();
   FreeLinkHandles(&gDnsHandles);
-  status =
-      gNetClients.dns->dns_device_handle(gNetClients.dns, &gDnsHandles.count, &gDnsHandles.handles);
+  status = gSession.clients.dns->dns_device_handle(gSession.clients.dns, &gDnsHandles.count,
+                                                   &gDnsHandles.handles);
   if (EFI_ERROR(status)) {
     AbortNetworkUpdate(kAbortConnection);
     return status;
@@ -608,7 +598,7 @@ EFI_STATUS ConnectNetwork() {
   if (EFI_ERROR(status)) {
     NetDebugPrint(kNetDebugError, u"GetIPbyName Status = %r\n", status);
     // The fixed-address page reports its own failure.
-    if (gConnectionType != kConnectionFixedIp) AbortNetworkUpdate(kAbortConnection);
+    if (gSession.connection_type != kConnectionFixedIp) AbortNetworkUpdate(kAbortConnection);
     return status;
   }
   status = ConnectHttp();
@@ -618,13 +608,13 @@ EFI_STATUS ConnectNetwork() {
     return status;
   }
   FreeAllLinkHandles();
-  gNetConnected = 1;
-  gConnectedType = gConnectionType;
+  gSession.connected = 1;
+  gSession.connected_type = gSession.connection_type;
   return EFI_SUCCESS;
 }
 
 void CheckLatestBiosVersion() {
-  const bool primary = gIndexHost != gNetUpdateSettings.secondary_host;
+  const bool primary = gSession.index_host != gNetUpdateSettings.secondary_host;
   char path[kIndexPathCharacters] = {};
   const char* parts[] = {
       gNetUpdateSettings.index_root,
@@ -634,9 +624,9 @@ void CheckLatestBiosVersion() {
   for (const char* part : parts) {
     for (; part != nullptr && *part != 0 && at + 1 < sizeof(path); ++part) path[at++] = *part;
   }
-  HTTP_CLIENT_PROTOCOL* http = gNetClients.http;
+  HTTP_CLIENT_PROTOCOL* http = gSession.clients.http;
   if (http == nullptr || http->session == nullptr ||
-      http->get_idx(http, http->session, gIndexHost, path) != EFI_SUCCESS) {
+      http->get_idx(http, http->session, gSession.index_host, path) != EFI_SUCCESS) {
     AbortNetworkUpdate(kAbortIndex);
     return;
   }
@@ -676,9 +666,9 @@ void AbortNetworkUpdate(uint8_t kind) {
   UpdateItemTextFromToken(kStrResultText, u"%s", gNetworkWizardRoot, kWizardResultText, text);
   if (kind == kAbortConnection || kind == kAbortIndex || kind == kAbortDownload) {
     TakeLinkDown();
-    if (gNetConnected != 0) {
+    if (gSession.connected != 0) {
       SetInternetButton(kStrInternetOffline);
-      gNetConnected = 0;
+      gSession.connected = 0;
     }
   }
   ShowWizardOn(kWizardResultPage, kWizardResultOkButton);
@@ -709,7 +699,7 @@ EFI_STATUS DownloadCheckAndFlash() {
   PumpOnePass();
   char path[kDownloadPathCharacters] = {};
   RequestPath(path, sizeof(path));
-  DOWNLOAD_CLIENT_PROTOCOL* download = gNetClients.download;
+  DOWNLOAD_CLIENT_PROTOCOL* download = gSession.clients.download;
   if (download == nullptr || download->session == nullptr) {
     AbortNetworkUpdate(kAbortDownload);
     return EFI_NOT_READY;
@@ -719,7 +709,7 @@ EFI_STATUS DownloadCheckAndFlash() {
   void* image = nullptr;
   UINTN size = 0;
   const EFI_STATUS status =
-      download->download_file(download, gIndexHost, path, 1, 1, &image, &size);
+      download->download_file(download, gSession.index_host, path, 1, 1, &image, &size);
   ShowDownloadProgress(0, nullptr, nullptr);
   if (EFI_ERROR(status)) {
     NetDebugPrint(kNetDebugError, u"Download_File Status = %r\n", status);
@@ -791,3 +781,9 @@ void UpdateItemTextFromToken(uint16_t destination_token, const CHAR16* format, I
   RaiseUpdateLevel(node, kUpdateValue);
   ApplyNodeUpdates(node);
 }
+
+const UPDATE_SESSION& UpdateSession() { return gSession; }
+
+void ChooseConnection(uint8_t type) { gSession.connection_type = type; }
+
+void UseLinkHandle(uint8_t index) { gSession.link_handle_index = index; }

@@ -37,25 +37,7 @@ inline constexpr UINTN kDownloadPathCharacters = 100;
 // DNS time-outs after which the public resolver is asked again.
 inline constexpr uint8_t kDnsRetryLimit = 2;
 
-extern uint8_t gConnectionType;  // ConnectionType, set by the wizard
-extern uint8_t gNetConnected;
-extern uint8_t gConnectedType;
-// Which of the link's device handles is in use; the DNS and HTTP handles are taken at the same
-// place in their lists.
-extern uint8_t gLinkHandleIndex;
-extern EFI_HANDLE gClientHandle;
-extern const char* gIndexHost;
-extern NET_ADDRESS_INFO gNetAddressInfo;
-extern EFI_IPv4_ADDRESS gHttpStationIp;
-extern EFI_IPv4_ADDRESS gSubnetMask;
-extern EFI_IPv4_ADDRESS gGatewayIp;
-extern EFI_IPv4_ADDRESS gDnsServerFromLink;
-extern EFI_IPv4_ADDRESS gPppoeLocalIp;
-extern PPPOE_CONFIG* gPppoeConfig;
-extern uint8_t gDnsRetries;
-extern CHAR16 gDownloadPath[kDownloadPathCharacters];
-
-// The client interfaces as opened back on gClientHandle; null before the first install.
+// The client interfaces as opened back on the client handle; null before the first install.
 struct NET_CLIENTS {
   DNS_CLIENT_PROTOCOL* dns;
   HTTP_CLIENT_PROTOCOL* http;
@@ -63,7 +45,36 @@ struct NET_CLIENTS {
   CABLE_CLIENT_PROTOCOL* cable;
   DOWNLOAD_CLIENT_PROTOCOL* download;
 };
-extern NET_CLIENTS gNetClients;
+
+// The online update's session: the connection the wizard chose, the link and the addresses it
+// brought, the server's path and the clients on the link. The flow alone writes it; the wizard
+// chooses the connection and the link's device through the calls below.
+struct UPDATE_SESSION {
+  uint8_t connection_type;  // ConnectionType
+  uint8_t connected;
+  uint8_t connected_type;
+  // Which of the link's device handles is in use; the DNS and HTTP handles are taken at the same
+  // place in their lists.
+  uint8_t link_handle_index;
+  EFI_HANDLE client_handle;
+  const char* index_host;
+  NET_ADDRESS_INFO address_info;
+  EFI_IPv4_ADDRESS http_station_ip;
+  EFI_IPv4_ADDRESS subnet_mask;
+  EFI_IPv4_ADDRESS gateway_ip;
+  EFI_IPv4_ADDRESS dns_server_from_link;
+  EFI_IPv4_ADDRESS pppoe_local_ip;
+  PPPOE_CONFIG* pppoe_config;
+  uint8_t dns_retries;
+  CHAR16 download_path[kDownloadPathCharacters];
+  NET_CLIENTS clients;
+};
+
+const UPDATE_SESSION& UpdateSession();
+// The connection the wizard chose, a ConnectionType.
+void ChooseConnection(uint8_t type);
+// The link's device handle to connect through, by its place in the lists.
+void UseLinkHandle(uint8_t index);
 
 // StartInternetUpdate and EnableNetworkStack (frontend/tools/internet_update.h): the network
 // stack's check writes nothing unless both variables were read, and resets only after every

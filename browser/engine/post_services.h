@@ -43,22 +43,6 @@ struct POST_STATUS {
 extern POST_MANAGER_PROTOCOL gPostManagerInterface;
 extern BOOT_LOGO_STATUS_PROTOCOL gBootLogoStatusInterface;
 
-// The POST progress bar; the engine's start-up allocates it zeroed, POST fills and draws it.
-struct POST_PROGRESS_BAR {
-  UINTN x;
-  UINTN y;
-  UINTN width;  // a whole number of steps
-  UINTN height;
-  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* background;
-  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* border;
-  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* fill;
-  UINTN step_width;
-  UINTN filled_width;
-  uint8_t active;
-  uint8_t enabled;
-};
-extern POST_PROGRESS_BAR* gPostProgressBar;
-
 inline constexpr uint32_t kAccessLevelUser = 1;
 
 struct POST_SERVICES {

@@ -11,7 +11,6 @@
 #include "uefi/loaded_image.h"
 
 SETUP_DATA_TABLES gSetupTables = {};
-POST_PROGRESS_BAR* gPostProgressBar = nullptr;
 
 namespace {
 
@@ -101,16 +100,10 @@ EFI_STATUS SetSetupDataPointers() {
   gSetupTables.first_formset = gSetupTables.built_first_formset =
       reinterpret_cast<FORMSET_GUID_ENTRY*>(reinterpret_cast<uint8_t*>(gSetupTables.formset_list) +
                                             gSetupTables.formset_list->Offsets()[0]);
-  if (gPostProgressBar == nullptr) {
-    gPostProgressBar =
-        static_cast<POST_PROGRESS_BAR*>(AllocZeroedBuffer(sizeof(POST_PROGRESS_BAR)));
-    if (gPostProgressBar == nullptr) return EFI_OUT_OF_RESOURCES;
-  }
   return EFI_SUCCESS;
 }
 
 void UnloadSetupData() {
-  FreeAndNull(&gPostProgressBar);
   FreeAndNull(&gSetupDataSection);
   gSetupTables = {};
 }

@@ -44,7 +44,10 @@ extern uint8_t gPostFlags[kPostFlagCount];
 
 // Finds the override and tells it the POST state; an error when no override is installed.
 EFI_STATUS SyncPostUiOverride();
-// Adds one step to the bar and draws it while it is active and not past its width.
+// The POST logo is up: the progress bar draws from now on, and a bar already started shows its
+// first step.
+void ShowPostProgressBar();
+// Adds one step to the bar and draws it while the logo is up and the bar not past its width.
 void DrawPostProgressBar();
 // The default of the mouse-to-action hook.
 BROWSER_ACTION MapInputEventToAction(const void* record);

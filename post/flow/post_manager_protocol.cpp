@@ -35,6 +35,24 @@ EFI_GRAPHICS_OUTPUT_BLT_PIXEL gProgressBackground = {0x00, 0x00, 0x00, 0};
 EFI_GRAPHICS_OUTPUT_BLT_PIXEL gProgressBorder = {0xC0, 0xC0, 0xC0, 0};
 EFI_GRAPHICS_OUTPUT_BLT_PIXEL gProgressFill = {0xC0, 0xC0, 0xC0, 0};
 
+// The POST progress bar: a caller places it and gives its steps; it draws once the POST logo is
+// up, a step at a time.
+struct POST_PROGRESS_BAR {
+  UINTN x;
+  UINTN y;
+  UINTN width;  // a whole number of steps
+  UINTN height;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* background;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* border;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL* fill;
+  UINTN step_width;
+  UINTN filled_width;
+  bool active;   // the logo is up
+  bool enabled;  // a caller started it
+};
+
+POST_PROGRESS_BAR gProgressBar = {};
+
 // A box member of the override: it takes the arguments of the slot that calls it.
 template <typename Function>
 Function Member(void* member) {
@@ -167,8 +185,8 @@ EFI_STATUS EFIAPI StartPostProgressBar(UINTN x, UINTN y, UINTN width, UINTN heig
     return Member<decltype(POST_MANAGER_PROTOCOL::start_post_progress_bar)>(
         override->start_progress_bar)(x, y, width, height, steps);
   }
-  if (steps == 0 || gPostProgressBar == nullptr) return EFI_INVALID_PARAMETER;
-  POST_PROGRESS_BAR& bar = *gPostProgressBar;
+  if (steps == 0) return EFI_INVALID_PARAMETER;
+  POST_PROGRESS_BAR& bar = gProgressBar;
   bar.x = x;
   bar.y = y;
   bar.height = height;
@@ -177,8 +195,8 @@ EFI_STATUS EFIAPI StartPostProgressBar(UINTN x, UINTN y, UINTN width, UINTN heig
   bar.background = &gProgressBackground;
   bar.border = &gProgressBorder;
   bar.fill = &gProgressFill;
-  bar.active = 0;
-  bar.enabled = 1;
+  bar.active = false;
+  bar.enabled = true;
   return EFI_SUCCESS;
 }
 
@@ -186,7 +204,7 @@ EFI_STATUS EFIAPI StepPostProgressBar() {
   if (POST_UI_OVERRIDE_PROTOCOL* override = Override())
     return Member<decltype(POST_MANAGER_PROTOCOL::step_post_progress_bar)>(
         override->step_progress_bar)();
-  if (gPostProgressBar == nullptr || gPostProgressBar->enabled == 0) return EFI_UNSUPPORTED;
+  if (!gProgressBar.enabled) return EFI_UNSUPPORTED;
   DrawPostProgressBar();
   return EFI_SUCCESS;
 }
@@ -303,11 +321,15 @@ EFI_STATUS SyncPostUiOverride() {
   return shared;
 }
 
+void ShowPostProgressBar() {
+  gProgressBar.active = true;
+  if (gProgressBar.enabled) gPostManagerInterface.step_post_progress_bar();
+}
+
 void DrawPostProgressBar() {
-  if (gPostProgressBar == nullptr) return;
-  POST_PROGRESS_BAR& bar = *gPostProgressBar;
+  POST_PROGRESS_BAR& bar = gProgressBar;
   bar.filled_width += bar.step_width;
-  if (bar.active == 0 || bar.filled_width > bar.width) return;
+  if (!bar.active || bar.filled_width > bar.width) return;
   FillScreenRect(bar.background, bar.x, bar.y, bar.width, bar.height);
   FillScreenRect(bar.fill, bar.x, bar.y, bar.filled_width, bar.height);
   FillScreenRect(bar.border, bar.x, bar.y, bar.width, kBorderPixels);

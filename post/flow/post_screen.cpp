@@ -21,6 +21,7 @@
 #include "post/flow/logo_hooks.h"
 #include "post/flow/logo_table.h"
 #include "post/flow/post_hot_keys.h"
+#include "post/flow/post_manager.h"
 #include "post/flow/post_message_window.h"
 #include "post/flow/post_services_table.h"
 #include "post/flow/post_status.h"
@@ -160,9 +161,7 @@ void ShowQuietBootLogo() {
   SetPostState(kPostQuietBootLogo);
   SetConsoleScreenMode(EfiConsoleControlScreenGraphics);
   CallHook(HOOK_DRAW_POST_LOGO, nullptr);
-  if (gPostProgressBar == nullptr) return;
-  gPostProgressBar->active = 1;
-  if (gPostProgressBar->enabled != 0) gPostManagerInterface.step_post_progress_bar();
+  ShowPostProgressBar();
 }
 
 // The first lines of the text POST screen: the sign-on line and the keys that POST takes. They go

@@ -46,12 +46,18 @@ constexpr size_t kNameTextOffset = 8;
 constexpr uint8_t kHardwarePath = 1;
 constexpr uint8_t kPciNode = 1;
 
-EFI_HANDLE* gKnownHandles = nullptr;
-UINTN gKnownHandleCount = 0;
 bool gPortKnown = false;
-EFI_EVENT gHddNotifyEvent = nullptr;
-void* gHddNotifyRegistration = nullptr;
-bool gFirstArrival = false;
+
+// The watch on the drives' security protocol: its notification, and the handles that the last
+// arrival found, so that an arrival that brings nothing new rebuilds nothing.
+struct HDD_ARRIVALS {
+  EFI_EVENT event;
+  void* registration;
+  bool first;  // the first call lists every handle, not only those registered since
+  EFI_HANDLE* known_handles;
+  UINTN known_count;
+};
+HDD_ARRIVALS gArrivals = {};
 
 // Wipes the kept passwords of an array before it is freed or frozen.
 void WipeDevices(HDD_SECURITY_DEVICE* devices, UINTN count) {
@@ -78,10 +84,11 @@ void WriteDriveSecurityVariable(UINTN count) {
 }
 
 bool SameHandles(const EFI_HANDLE* handles, UINTN count) {
-  if (count != gKnownHandleCount) return false;
-  for (UINTN i = 0; i < gKnownHandleCount; ++i) {
+  if (count != gArrivals.known_count) return false;
+  for (UINTN i = 0; i < gArrivals.known_count; ++i) {
     bool present = false;
-    for (UINTN j = 0; j < count && !present; ++j) present = handles[j] == gKnownHandles[i];
+    for (UINTN j = 0; j < count && !present; ++j)
+      present = handles[j] == gArrivals.known_handles[i];
     if (!present) return false;
   }
   return true;
@@ -203,14 +210,14 @@ void SignalMarkerProtocol(const EFI_GUID& marker) {
 }
 
 uint8_t WatchHddSecurity() {
-  if (gHddNotifyEvent == nullptr &&
+  if (gArrivals.event == nullptr &&
       !EFI_ERROR(gBootServices->create_event(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, OnHddSecurityArrived,
-                                             nullptr, &gHddNotifyEvent))) {
-    gBootServices->register_protocol_notify(&HDD_SECURITY_NOTIFY_PROTOCOL, gHddNotifyEvent,
-                                            &gHddNotifyRegistration);
-    gFirstArrival = true;
+                                             nullptr, &gArrivals.event))) {
+    gBootServices->register_protocol_notify(&HDD_SECURITY_NOTIFY_PROTOCOL, gArrivals.event,
+                                            &gArrivals.registration);
+    gArrivals.first = true;
     // The drives already there are checked at once, at the caller's level.
-    OnHddSecurityArrived(gHddNotifyEvent, nullptr);
+    OnHddSecurityArrived(gArrivals.event, nullptr);
   }
   return 0;
 }
@@ -224,11 +231,11 @@ void EFIAPI OnHddSecurityArrived(EFI_EVENT, void*) {
   UINTN count = 0;
   EFI_HANDLE* handles = nullptr;
   const EFI_STATUS found =
-      gFirstArrival ? gBootServices->locate_handle_buffer(ByProtocol, &HDD_SECURITY_NOTIFY_PROTOCOL,
-                                                          nullptr, &count, &handles)
-                    : gBootServices->locate_handle_buffer(ByRegisterNotify, nullptr,
-                                                          gHddNotifyRegistration, &count, &handles);
-  gFirstArrival = false;
+      gArrivals.first ? gBootServices->locate_handle_buffer(
+                            ByProtocol, &HDD_SECURITY_NOTIFY_PROTOCOL, nullptr, &count, &handles)
+                      : gBootServices->locate_handle_buffer(
+                            ByRegisterNotify, nullptr, gArrivals.registration, &count, &handles);
+  gArrivals.first = false;
   if (EFI_ERROR(found) || count == 0) {
     FreePoolBuffer(handles);
     return;
@@ -302,9 +309,9 @@ UINTN EnumerateHddSecurityDevices() {
   }
   WipeDevices(gHddSecurityDevices, gHddSecurityDeviceCount);
   FreePoolBuffer(gHddSecurityDevices);
-  FreePoolBuffer(gKnownHandles);
-  gKnownHandles = handles;
-  gKnownHandleCount = count;
+  FreePoolBuffer(gArrivals.known_handles);
+  gArrivals.known_handles = handles;
+  gArrivals.known_count = count;
   if (kept == 0) {
     FreePoolBuffer(devices);
     devices = nullptr;

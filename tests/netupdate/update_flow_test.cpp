@@ -260,7 +260,7 @@ TEST_F(OnlineUpdate, DhcpPressedTwiceReadsTheIndexAndFindsTheFirmwareUpToDate) {
   EXPECT_THAT(log[4], ::testing::StartsWith("Connection:"));
   EXPECT_THAT(Shown(), Contains(u":)"));
   EXPECT_THAT(Shown(), Contains(u"BIOS version is already up to date!"));
-  EXPECT_EQ(gNetConnected, 1) << "the link stays up";
+  EXPECT_EQ(UpdateSession().connected, 1) << "the link stays up";
   EXPECT_EQ(InternetButton(), u"Internet (Online)");
 }
 
@@ -381,7 +381,7 @@ TEST_F(OnlineUpdate, AMissingArchiveSaysFileNotFoundAndTakesTheLinkDown) {
 
   EXPECT_THAT(Shown(), Contains(u"File not found!"));
   EXPECT_EQ(InternetButton(), u"Internet (Offline)");
-  EXPECT_EQ(gNetConnected, 0);
+  EXPECT_EQ(UpdateSession().connected, 0);
   EXPECT_EQ(gFlash.loads, 0);
   EXPECT_EQ(tcp.LiveChildren(), 0u);
 }
@@ -392,7 +392,7 @@ void ExpectFileNotFoundAndOffline(const std::vector<std::u16string>& shown,
                                   const std::u16string& button) {
   EXPECT_THAT(shown, Contains(u"File not found!"));
   EXPECT_EQ(button, u"Internet (Offline)");
-  EXPECT_EQ(gNetConnected, 0);
+  EXPECT_EQ(UpdateSession().connected, 0);
   EXPECT_EQ(gFlash.loads, 0);
 }
 
@@ -435,7 +435,7 @@ TEST_F(OnlineUpdate, AnIndexWithoutACompleteReleaseIsNotFound) {
 
   EXPECT_THAT(Shown(), Contains(u"File not found!"));
   EXPECT_THAT(Shown(), Not(Contains(u":)")));
-  EXPECT_EQ(gNetConnected, 0);
+  EXPECT_EQ(UpdateSession().connected, 0);
 }
 
 TEST_F(OnlineUpdate, AnArchiveTheCapsulesDriverRefusesIsNotFlashedAndTheResidentServiceReturns) {
@@ -455,7 +455,8 @@ TEST_F(OnlineUpdate, AnArchiveTheCapsulesDriverRefusesIsNotFlashedAndTheResident
   EXPECT_EQ(gFlash.flashes, 0);
   EXPECT_EQ(gFlash.resets, 0);
   EXPECT_EQ(gFlash.restores, 1) << "the resident service is back";
-  EXPECT_EQ(gNetClients.download->session->rom, nullptr) << "the refused image is not kept";
+  EXPECT_EQ(UpdateSession().clients.download->session->rom, nullptr)
+      << "the refused image is not kept";
   EXPECT_FALSE(stick.File(u"ZX90M-KESTRL-VORN-3803.CAP").has_value()) << "nor copied";
 }
 
@@ -625,7 +626,7 @@ TEST_F(OnlineUpdate, AFixedAddressWithASilentResolverAsksThreeTimesThenFails) {
   EXPECT_EQ(resolver.Sessions()[1].destination_address.addr[3], 53);
   EXPECT_EQ(resolver.Sessions()[2].destination_address.addr[3], 53);
   EXPECT_THAT(Shown(), Contains(u"Connection Failed."));
-  EXPECT_EQ(gNetConnected, 0);
+  EXPECT_EQ(UpdateSession().connected, 0);
 }
 
 TEST_F(OnlineUpdate, WithTheStackOffYesSwitchesItOnAndResetsIntoTheFlashUtility) {
