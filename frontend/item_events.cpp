@@ -347,17 +347,12 @@ void OnWindowActivate(ITEM_RECORD* record, int32_t* data) {
     case kCodeTokenButton:
     case kCodePagePath:
     case kCodeQxItem:
-    case kCodeFanGraph:
     case kCodeBootOptionName:
       CallOnEvent(record, 0);
       return;
     case kCodeWindowList:
     case kCodeDriveList:
-    case kCodeQuickPick:
       CallOnLine(record, data != nullptr ? *data : 0);
-      return;
-    case kCodeFanButton:
-      CallOnEvent(record, data != nullptr ? *data : kFanButtonActivated);
       return;
     case kCodeBootPriority: {
       // The QX page's list and the boot popup's each keep their own order.
@@ -399,8 +394,6 @@ void OnEscape(ITEM_RECORD* record) {
     return;
   }
   switch (record->code) {
-    case kCodeZFanRoot:
-    case kCodeQuickPicksRoot:
     case kCodePasswordRoot:
       // Esc is the dialog's Cancel, which wipes what was typed.
       if (!ModalWindowOpen()) {

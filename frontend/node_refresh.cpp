@@ -64,8 +64,8 @@ constexpr UINTN kNoParentPage = 1;
 // The page whose title stands for the top in a limited path.
 constexpr uint16_t kPathRootFormId = 10003;
 
-constexpr uint32_t kTextTokenCodes[] = {kCodeTokenLabel,  kCodeTokenButton, kCodeFanButton,
-                                        kCodeHoverButton, kCodeTokenText,   kCodeBbsEntry};
+constexpr uint32_t kTextTokenCodes[] = {kCodeTokenLabel, kCodeTokenButton, kCodeHoverButton,
+                                        kCodeTokenText, kCodeBbsEntry};
 
 bool IsTokenTextCode(uint32_t code) {
   for (uint32_t token_code : kTextTokenCodes) {
@@ -135,11 +135,11 @@ void* NumberValue(uint64_t number, UINTN width, uint32_t* size) {
   return buffer;
 }
 
-namespace {
-
-void* OwnString(uint16_t token, uint32_t* size) {
+void* OwnStringText(uint16_t token, uint32_t* size) {
   return TextValue(GetHiiString(gEngineHiiHandle, token, nullptr), size);
 }
+
+namespace {
 
 // The option a one-of shows, writing a fallback into the cache when its value is not listed.
 void* OneOfValue(CONTROL_RECORD* control, ITEM_RECORD* record, uint32_t* size) {
@@ -411,14 +411,14 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
     uint16_t first = 0, second = 0;
     std::memcpy(&first, tokens + 2, sizeof(first));
     std::memcpy(&second, tokens + 16, sizeof(second));
-    return OwnString(second != 0 ? second : first, size);
+    return OwnStringText(second != 0 ? second : first, size);
   }
   const uint32_t code = record->code;
   if (const WINDOW_CODES* owner = FindWindowCodes(code))
     return owner->window()->TextOf(*record, size);
   if (IsTokenTextCode(code)) {
     const WINDOW_ITEM_DATA* data = WindowItemData(record);
-    return data != nullptr ? OwnString(data->token, size) : nullptr;
+    return data != nullptr ? OwnStringText(data->token, size) : nullptr;
   }
   switch (code) {
     case kCodeWindowList:
@@ -450,17 +450,6 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
                                     page->title_token, nullptr),
                        size);
     }
-    case kCodeQuickPick: {
-      // The control's own words, from its own package, without colour escapes.
-      const WINDOW_ITEM_DATA* data = WindowItemData(record);
-      const CONTROL_RECORD* control = ControlOf(record);
-      if (data == nullptr || control == nullptr) return nullptr;
-      CHAR16* text = GetHiiString(HandleOf(control), data->token, nullptr);
-      if (text == nullptr) return nullptr;
-      CHAR16* plain = StripEscapeSequences(text);
-      FreePoolBuffer(text);
-      return TextValue(plain, size);
-    }
     case kCodeSharedProgressText:
       // Its windows fill this item themselves.
       return nullptr;
@@ -474,7 +463,7 @@ void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size) {
       return selector != nullptr ? NumberValue(selector->state, sizeof(uint8_t), size) : nullptr;
     }
     default:
-      return OwnString(static_cast<uint16_t>(code & 0xFFFF), size);
+      return OwnStringText(static_cast<uint16_t>(code & 0xFFFF), size);
   }
 }
 

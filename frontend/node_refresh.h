@@ -30,6 +30,8 @@ bool IsCheckOnlyControl(const CONTROL_RECORD* control);
 void* ComputeNodeText(ITEM_RECORD* record, uint32_t* size);
 // A pool copy of `text` and its size with the terminator, for a computed text.
 void* CopyText(const CHAR16* text, uint32_t* size);
+// The front end's own string `token`, for a computed text.
+void* OwnStringText(uint16_t token, uint32_t* size);
 // A pool buffer of `width` bytes holding `number`, for a computed value.
 void* NumberValue(uint64_t number, UINTN width, uint32_t* size);
 // The control data (ranges, length limits, option texts) that the node's editing widget needs;

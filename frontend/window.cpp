@@ -23,6 +23,11 @@ void CallRowOnPress(ITEM_RECORD& item) {
   if (data != nullptr && data->on_press != nullptr) data->on_press(&item, 0);
 }
 
+void CallRowOnLine(ITEM_RECORD& item, INTN line) {
+  const WINDOW_ITEM_DATA* data = WindowItemData(&item);
+  if (data != nullptr && data->on_line != nullptr) data->on_line(&item, line);
+}
+
 void CallRowOnEvent(ITEM_RECORD& item, INTN argument) {
   const WINDOW_ITEM_DATA* data = WindowItemData(&item);
   if (data != nullptr && data->on_event != nullptr) data->on_event(&item, argument);

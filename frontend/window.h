@@ -34,6 +34,7 @@ const T* PayloadPointer(const ItemPayload& payload) {
 
 // The row callbacks of a window item, for a window that lets its row hear a choice too.
 void CallRowOnPress(ITEM_RECORD& item);
+void CallRowOnLine(ITEM_RECORD& item, INTN line);
 void CallRowOnEvent(ITEM_RECORD& item, INTN argument);
 
 class IWindow {

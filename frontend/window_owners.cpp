@@ -7,6 +7,8 @@
 #include "frontend/pages/main_pages_window.h"
 #include "frontend/pages/qx_page.h"
 #include "frontend/tools/date_time_dialog.h"
+#include "frontend/tools/fan_window.h"
+#include "frontend/tools/quick_picks.h"
 
 namespace {
 
@@ -16,15 +18,23 @@ struct WINDOW_TREE {
 };
 
 constexpr WINDOW_TREE kWindowTrees[] = {
-    {&gMainPagesRoot, MainPagesWindow},           {&gQxPageRoot, QxPageWindow},
-    {&gDateTimeDialogTree, DateTimeWindow},       {&gEditBoxTree, EditBoxWindow},
-    {&gBootOrderPopupTree, BootOrderPopupWindow}, {&gBbsPopupTree, BbsPopupWindow},
+    {&gMainPagesRoot, MainPagesWindow},
+    {&gQxPageRoot, QxPageWindow},
+    {&gDateTimeDialogTree, DateTimeWindow},
+    {&gEditBoxTree, EditBoxWindow},
+    {&gBootOrderPopupTree, BootOrderPopupWindow},
+    {&gBbsPopupTree, BbsPopupWindow},
+    {&gFanWindowRoot, FanWindow},
+    {&gQuickPicksRoot, QuickPicksWindow},
 };
 
 constexpr WINDOW_CODES kWindowCodes[] = {
     {kCodeDateYear, kCodeDateYear + 5, DateTimeWindow, PayloadKind::kNumber},
     {kCodeWindowText, kCodeWindowText, EditBoxWindow, PayloadKind::kText},
     {kCodeFrontPageOrder, kCodeFrontPageOrder, FrontPageWindow, PayloadKind::kOrder},
+    {kCodeFanButton, kCodeFanButton, FanWindow, PayloadKind::kNumber},
+    {kCodeFanGraph, kCodeFanGraph, FanWindow, PayloadKind::kNone},
+    {kCodeQuickPick, kCodeQuickPick, QuickPicksWindow, PayloadKind::kNumber},
     // The wizard's tree belongs to the online update; its boxes are the front end's.
     {kCodeWizardText1, kCodeWizardText2, WizardFieldsWindow, PayloadKind::kText},
     {kCodeWizardAddressFirst, kCodeWizardAddressFirst + kFixedIpFieldCount - 1, WizardFieldsWindow,

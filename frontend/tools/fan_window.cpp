@@ -8,10 +8,12 @@
 #include "browser/engine/protocol_event.h"
 #include "browser/lib/pool.h"
 #include "frontend/front_end_state.h"
+#include "frontend/item_events.h"
 #include "frontend/message_box.h"
 #include "frontend/node_refresh.h"
 #include "frontend/node_widgets.h"
 #include "frontend/pages/qx_page.h"
+#include "frontend/password_dialog.h"
 #include "frontend/string_tokens.h"
 #include "frontend/tools/board_info.h"
 #include "frontend/tools/fan_graph_scale.h"
@@ -661,3 +663,40 @@ EFI_STATUS OnFanCurveMoved(ITEM_RECORD*, INTN) {
   UpdateUndoApply();
   return EFI_SUCCESS;
 }
+
+namespace {
+
+// The fan window: a fan button or a dragged curve tells its row, and Esc on the window is the
+// Cancel of a dialog, which wipes what a password box held and goes back.
+class CFanWindow final : public IWindow {
+ public:
+  void OnChoose(ITEM_RECORD& item, const ItemPayload& payload) override {
+    if (item.code == kCodeFanButton) {
+      CallRowOnEvent(item, PayloadNumber(payload, kFanButtonActivated));
+    } else {
+      CallRowOnEvent(item, 0);
+    }
+  }
+  bool OnEscape(ITEM_RECORD& item) override {
+    if (item.code != kCodeZFanRoot) return false;
+    if (ModalWindowOpen()) {
+      CApplication::GetInstance()->EndModal();
+    } else {
+      OnPasswordCancel(&item, 0);
+    }
+    return true;
+  }
+  void OnTick(ITEM_RECORD&) override {}
+  // A fan button shows its fan's name; a graph has no value to show.
+  void* TextOf(const ITEM_RECORD& item, uint32_t* size) const override {
+    if (item.code != kCodeFanButton) return nullptr;
+    const WINDOW_ITEM_DATA* data = WindowItemData(&item);
+    return data != nullptr ? OwnStringText(data->token, size) : nullptr;
+  }
+};
+
+CFanWindow gFanWindow;
+
+}  // namespace
+
+IWindow* FanWindow() { return &gFanWindow; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "frontend/item_tree.h"
+#include "frontend/window.h"
 #include "uefi/base.h"
 
 // The window's root, from its last opening (null before the first).
@@ -36,6 +37,9 @@ enum FanWindowRow : uint32_t {
 EFI_STATUS OpenFanWindow(ITEM_RECORD* item, INTN event);
 // F6 opens the window over the main pages and the QX page only.
 void OnFanKey();
+
+// The window: its fan buttons and graphs, and Esc on it.
+IWindow* FanWindow();
 
 // The window's handlers.
 EFI_STATUS OnFanSelect(ITEM_RECORD* item, INTN extra);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "browser/engine/browser_action.h"
 #include "browser/engine/condition_lookup.h"
@@ -10,6 +11,7 @@
 #include "browser/lib/firmware_services.h"
 #include "browser/lib/pool.h"
 #include "browser/lib/variables.h"
+#include "browser/text/text_measure.h"
 #include "frontend/dialog_look.h"
 #include "frontend/front_end_state.h"
 #include "frontend/hii_format.h"
@@ -20,6 +22,7 @@
 #include "frontend/pages/hover_texts.h"
 #include "frontend/pages/setup_page_builder.h"
 #include "frontend/pages/setup_page_layout.h"
+#include "frontend/password_dialog.h"
 #include "frontend/string_tokens.h"
 #include "frontend/theme.h"
 #include "frontend/window_stack.h"
@@ -1100,3 +1103,43 @@ void OpenQuickPicksTab(ITEM_RECORD*) {
   gQuickPicksStep = kQuickPicksStepStay;
   if (gQuickPicksChanged) gQuickPicksDepth = 0;
 }
+
+namespace {
+
+// The tree-map window: a control of the tree or a favourite hears the line it was given, its
+// text is the control's own words without colour escapes, and Esc on the window is the Cancel
+// of a dialog, which wipes what a password box held and goes back.
+class CQuickPicksWindow final : public IWindow {
+ public:
+  void OnChoose(ITEM_RECORD& item, const ItemPayload& payload) override {
+    CallRowOnLine(item, PayloadNumber(payload, 0));
+  }
+  bool OnEscape(ITEM_RECORD& item) override {
+    if (item.code != kCodeQuickPicksRoot) return false;
+    if (ModalWindowOpen()) {
+      CApplication::GetInstance()->EndModal();
+    } else {
+      OnPasswordCancel(&item, 0);
+    }
+    return true;
+  }
+  void OnTick(ITEM_RECORD&) override {}
+  void* TextOf(const ITEM_RECORD& item, uint32_t* size) const override {
+    const auto* data = static_cast<const QUICK_PICK_ITEM*>(item.data);
+    if (data == nullptr || data->control == nullptr) return nullptr;
+    const auto handle = reinterpret_cast<EFI_HII_HANDLE>(data->control->hii_handle);
+    CHAR16* text = GetHiiString(handle, data->token, nullptr);
+    if (text == nullptr) return nullptr;
+    CHAR16* plain = StripEscapeSequences(text);
+    FreePoolBuffer(text);
+    if (plain == nullptr) return nullptr;
+    *size = static_cast<uint32_t>((std::char_traits<char16_t>::length(plain) + 1) * sizeof(CHAR16));
+    return plain;
+  }
+};
+
+CQuickPicksWindow gQuickPicksWindow;
+
+}  // namespace
+
+IWindow* QuickPicksWindow() { return &gQuickPicksWindow; }

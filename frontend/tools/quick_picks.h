@@ -10,6 +10,7 @@
 #include "browser/engine/setup_data_records.h"
 #include "frontend/front_end_state.h"
 #include "frontend/item_tree.h"
+#include "frontend/window.h"
 #include "uefi/base.h"
 
 // One favourite as "QPick" stores it: the control's two keys and the form id of its page.
@@ -86,6 +87,9 @@ void RebuildQuickPicksList();
 ITEM_NODE* FindSetupTreePage(uint16_t form_id);
 ITEM_NODE* FindVisibleSetupTreePage();
 void ShowSetupTreePage(uint16_t form_id);
+
+// The window: the tree's controls, the favourites, and Esc on it.
+IWindow* QuickPicksWindow();
 
 // The item callbacks of the window.
 EFI_STATUS OnQuickPicksPageButton(ITEM_RECORD* record, INTN argument);
