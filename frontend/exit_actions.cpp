@@ -123,6 +123,7 @@ void OnEscapeKey() {
 
 void RefreshSetupTrees() {
   RestoreListCounts();
+  RewriteQxTextsIfLanguageChanged();
   for (ITEM_NODE* tree : {gMainPagesRoot, gQxPageRoot, gFanWindowRoot, gQuickPicksRoot}) {
     if (tree != nullptr) RefreshNodeValues(tree);
   }

@@ -13,6 +13,8 @@ import time
 import uuid
 from pathlib import Path
 
+from PIL import ImageChops
+
 ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tools" / "machine"))
 sys.path.insert(0, str(ROOT / "tests" / "vm" / "board"))
@@ -45,6 +47,10 @@ QX_LANGUAGE_BUTTON = (936, 53)
 PROFILE_TOOL_ROW = (100, 230)
 START_SCREEN_ROW = (60, 258)
 SHELL_ROW = (60, 290)
+# The tab strip, without the hardware monitor's title beside it: which tab is lit shows there.
+TAB_STRIP_BOX = (0, 80, 830, 102)
+# Two pictures of the strip with fewer differing pixels than this show the same tab.
+SAME_TAB_PIXELS = 20
 # The start screen's column of buttons, and the accent of the focused one.
 START_SCREEN_BUTTONS_BOX = (112, 100, 912, 580)
 START_SCREEN_FOCUSED_ACCENT = 20000
@@ -95,15 +101,16 @@ class Tour:
         self.click("qx-language-list", *QX_LANGUAGE_BUTTON)
         self.press("esc")
         self.screen.leave_qx_page(self.screen.settle())
+        # A key can be lost while a page is drawn, so each step to a tab is checked on the
+        # strip, and the way back goes by the strip's look, not by a count of keys.
+        self.strips = {}
         for index, tab in enumerate(TABS):
             if index:
-                self.screen.vm.press("right")
-                time.sleep(KEY_SECONDS)
+                self.step_tab("right")
+            self.strips[tab] = self.tab_strip()
             self.keep(f"tab-{index + 1}-{tab}")
         # Back on Main for the windows that every tab shares.
-        for _ in TABS[1:]:
-            self.screen.vm.press("left")
-            time.sleep(KEY_SECONDS)
+        self.go_to_tab("main", "left")
         self.keep("main-again")
         self.keys("help-f1", "f1")
         self.keys("tree-map-f3", "f3")
@@ -118,7 +125,7 @@ class Tour:
     def tools(self):
         """Each tool of the Tool page, reached from Main by the keys (the tabs' places differ from
         language to language); the start screen comes last, since it leaves the pages."""
-        self.press(*["right"] * TABS.index("tool"))
+        self.go_to_tab("tool", "right")
         self.keep("tool-page")
         # The flash utility has the focus: its way chooser, then the drives of the first way.
         self.press("ret")
@@ -144,6 +151,30 @@ class Tour:
         self.keep("tool-start-screen")
         self.press("ret")
         self.keep("tool-start-screen-left")
+
+    def tab_strip(self):
+        return self.screen.settle().crop(TAB_STRIP_BOX)
+
+    def same_tab(self, first, second):
+        difference = ImageChops.difference(first, second)
+        return sum(1 for pixel in difference.getdata() if max(pixel) > 0x20) < SAME_TAB_PIXELS
+
+    def step_tab(self, key):
+        """One tab on: the key again when the strip did not change (the key was lost)."""
+        before = self.tab_strip()
+        for _ in range(2):
+            self.press(key)
+            if not self.same_tab(before, self.tab_strip()):
+                return
+        raise AssertionError(f"{key} did not move to another tab")
+
+    def go_to_tab(self, tab, key):
+        """The key until the strip looks as it did on `tab`."""
+        for _ in range(2 * len(TABS)):
+            if self.same_tab(self.strips[tab], self.tab_strip()):
+                return
+            self.press(key)
+        raise AssertionError(f"{key} did not reach the {tab} tab")
 
     def leave_by_question(self, name):
         """Esc until the window asks whether to leave, a picture of that, then Yes."""

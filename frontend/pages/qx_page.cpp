@@ -1,6 +1,7 @@
 #include "frontend/pages/qx_page.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -343,7 +344,11 @@ constexpr int32_t kBottomButtonWidth = 168;
 constexpr int32_t kBottomButtonHeight = 28;
 constexpr int32_t kRightX = 734;
 constexpr int32_t kRightWidth = 280;
-constexpr int32_t kSwitchAllWidth = 120;
+// "Switch all" is as wide as its longest translation; the boot title beside it ends a rhythm
+// short of it.
+constexpr int32_t kSwitchAllWidth = 104;
+constexpr int32_t kSwitchAllX = kRightWidth - kPadding - kSwitchAllWidth;
+constexpr int32_t kBootTitleWidth = kSwitchAllX - kRhythm - kPadding;
 
 const LAYOUT_ROW kQxLayout[] = {
     BOX(View(kQxRoot), 0, 0, 1024, 768),
@@ -468,11 +473,10 @@ const LAYOUT_ROW kQxLayout[] = {
     // "Switch all" moves these two panels and the list; they start where it puts them back.
     PANEL(View(kQxBootPanel), 0, kQxBootCollapsed.boot_y, kRightWidth,
           kQxBootCollapsed.boot_height),
-    LABEL(View(kBootTitle), kPadding, kRhythm, 150, kTitleLine, kTextTitle, kAccent),
+    LABEL(View(kBootTitle), kPadding, kRhythm, kBootTitleWidth, kTitleLine, kTextTitle, kAccent),
     LABEL(View(kBootHint), kPadding, 5 * kRhythm, 250, kLine, kTextSmall, kHint),
-    // Wide enough for its longest translation, its right edge a padding inside the panel's.
-    QX_BUTTON(View(kSwitchAll), kRightWidth - kPadding - kSwitchAllWidth, kRhythm + 4,
-              kSwitchAllWidth, 24),
+    // Its right edge a padding inside the panel's.
+    QX_BUTTON(View(kSwitchAll), kSwitchAllX, kRhythm + 4, kSwitchAllWidth, 24),
     BOX(kViewBootList, 4, 66, kBootItemWidth, kQxBootCollapsed.list_height),
     R(kViewBootList, kAttrOrientation, kDragListOrientationVertical),
     R(kViewBootList, kAttrLayoutStart, 0),
@@ -969,7 +973,15 @@ EFI_STATUS OnQxFaqButton(ITEM_RECORD* record, INTN call) {
   return ShowFaqBox(gQxFaqBoxTree, call, ReturnWindow(), ReturnFocus());
 }
 
-void FillQxPageInfo() {
+namespace {
+
+// The language that the board's texts below were written in: they are stored in every language
+// of the package, so they are written again when another language is chosen.
+char gBoardTextsLanguage[kPlatformLanguageBytes] = {};
+
+// The identity, CPU, memory, slot and port lines, with their labels and "N/A" in the language in
+// use.
+void WriteBoardTexts() {
   StoreDashboardText(kDashboardIdentity, kStrQxIdentity);
   StoreDashboardText(kDashboardCpuName, kStrQxCpuName);
   StoreDashboardText(kDashboardCpuSpeed, kStrQxSpeed, kStrQxSpeedLabel);
@@ -985,6 +997,22 @@ void FillQxPageInfo() {
     GetSataPortText(port, &text);
     StoreText(static_cast<uint16_t>(kStrQxPort1 + kTokenStep * port), text);
   }
+  std::memcpy(gBoardTextsLanguage, gPlatformLanguage, sizeof(gBoardTextsLanguage));
+}
+
+}  // namespace
+
+void RewriteQxTextsIfLanguageChanged() {
+  if (gQxPageRoot == nullptr ||
+      std::memcmp(gBoardTextsLanguage, gPlatformLanguage, sizeof(gBoardTextsLanguage)) == 0) {
+    return;
+  }
+  WriteBoardTexts();
+  RefreshMprfText(false);
+}
+
+void FillQxPageInfo() {
+  WriteBoardTexts();
   ReadOcmrSettings();
   ReadTuningProfile();
   gTuningShown = kNeverShown;

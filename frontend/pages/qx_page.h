@@ -45,6 +45,9 @@ const LAYOUT_ROW* QxBootItemLayout();
 
 // At setup entry: writes the identity texts and builds the page.
 void FillQxPageInfo();
+// After a language switch: the lines written at entry are written again in the language now in
+// use; the page's own texts are read again by the trees' refresh.
+void RewriteQxTextsIfLanguageChanged();
 // F7 and the Advanced mode's "QxMode(F7)" button.
 void SwitchToQxMode();
 // After the defaults were loaded: the tuning profile and the boot list show the cache's values

@@ -90,6 +90,8 @@ constexpr uint64_t kBytesPerGigabyte = 1000000000;
 constexpr uint64_t kBytesPerTenthGigabyte = 100000000;
 
 std::array<std::array<CHAR16, kStorageTextCharacters>, kStoragePorts> gStorageTexts;
+// A port without a disk says so in the language shown when its line is read, not at entry.
+std::array<bool, kStoragePorts> gPortHasDisk = {};
 
 std::u16string PortLabel(UINTN port) {
   CHAR16 label[kStorageTextCharacters] = {};
@@ -294,7 +296,10 @@ void PlaceDisk(EFI_HANDLE handle, const PROCESSOR_FAMILY& family, const PciConfi
   if (!port) return;
   std::array<uint8_t, kAtaIdentifyDataSize> identify = {};
   if (!Identify(disk, &identify)) return;
-  if (const auto text = DescribeIdentifyData(identify)) WritePortText(*port, *text);
+  if (const auto text = DescribeIdentifyData(identify)) {
+    WritePortText(*port, *text);
+    gPortHasDisk[*port] = true;
+  }
 }
 
 }  // namespace
@@ -337,6 +342,7 @@ std::optional<std::u16string> DescribeIdentifyData(ByteSpan identify) {
 EFI_STATUS GetStorageDeviceText() {
   const std::u16string none = NotAvailableText();
   for (UINTN port = 0; port < kStoragePorts; ++port) WritePortText(port, none);
+  gPortHasDisk.fill(false);
   const PROCESSOR_FAMILY* family = RecogniseProcessor();
   if (family == nullptr) return EFI_UNSUPPORTED;
   void* bridge = nullptr;
@@ -359,6 +365,7 @@ EFI_STATUS GetStorageDeviceText() {
 }
 
 EFI_STATUS GetSataPortText(UINTN port, const CHAR16** text) {
+  if (port < kStoragePorts && !gPortHasDisk[port]) WritePortText(port, NotAvailableText());
   if (text != nullptr) *text = port < kStoragePorts ? gStorageTexts[port].data() : nullptr;
   return EFI_SUCCESS;
 }

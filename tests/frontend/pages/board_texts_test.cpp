@@ -156,6 +156,45 @@ TEST_F(BoardIdentity, TheFixedTextsOfBothModesKeepToOneLineInEveryLanguage) {
   EXPECT_THAT(wrapped, testing::IsEmpty());
 }
 
+// The boot panel's title and its "Switch all" button share a line: in no language does the
+// title run up to the button, and the button's own word stays inside it.
+TEST_F(BoardIdentity, TheBootTitleEndsShortOfSwitchAllInEveryLanguage) {
+  constexpr int32_t kMargin = 8;
+  std::vector<std::string> touching;
+  RunSetup({[&] { Press(SCAN_F7); },
+            [&] {
+              ITEM_NODE* title = FindNodeByToken(gQxPageRoot, kStrQxBootPriority);
+              ITEM_NODE* button = FindNodeByToken(gQxPageRoot, kStrQxSwitchAll);
+              ASSERT_TRUE(title != nullptr && title->widget != nullptr);
+              ASSERT_TRUE(button != nullptr && button->widget != nullptr);
+              const CView* title_view = title->widget->GetView();
+              const CView* button_view = button->widget->GetView();
+              ASSERT_EQ(title_view->GetParent(), button_view->GetParent());
+              for (const char16_t* language : kLanguages) {
+                const std::string name(language, language + WideLength(language));
+                for (ITEM_NODE* node : {title, button}) {
+                  const uint16_t token = WindowItemData(node->record)->token;
+                  const PoolPtr<CHAR16> text(GetHiiString(gEngineHiiHandle, token, language));
+                  ASSERT_NE(text, nullptr);
+                  node->widget->SetValue(text.get(), (WideLength(text.get()) + 1) * sizeof(CHAR16));
+                }
+                const CTextElement* title_text = TextOf(*title);
+                const CTextElement* button_text = TextOf(*button);
+                const int32_t title_end = title_view->GetX() + title_text->GetPaddingX() +
+                                          title_text->MeasureRun(0, UINT32_MAX);
+                if (title_text->CountLines() != 1 || title_end + kMargin > button_view->GetX()) {
+                  touching.push_back("title in " + name + " ends at " + std::to_string(title_end));
+                }
+                if (button_text->CountLines() != 1 ||
+                    button_text->MeasureRun(0, UINT32_MAX) + 2 * button_text->GetPaddingX() >
+                        button_view->GetWidth()) {
+                  touching.push_back("button in " + name);
+                }
+              }
+            }});
+  EXPECT_THAT(touching, testing::IsEmpty());
+}
+
 // A language chosen reaches what the frame and the page show: the frame's buttons, the
 // favourites' tab, the weekday under the clock and the halves of a switch.
 TEST_F(BoardIdentity, TheFrameTheClockAndTheSwitchesSpeakTheLanguageChosen) {
@@ -203,17 +242,34 @@ TEST_F(BoardIdentity, TheFrameTheClockAndTheSwitchesSpeakTheLanguageChosen) {
   EXPECT_THAT(french, Not(Contains(u"On")));
 }
 
-// The QX page's lines of the ports that the board lacks are written at setup entry, in the
-// words of the language then in use.
-TEST_F(BoardIdentity, TheQxPageSaysWhatTheBoardLacksInTheLanguageOfEntry) {
+// The QX page's lines of the board, its slots and ports are written at setup entry in the words
+// of the language then in use, and again when another language is chosen on the page.
+TEST_F(BoardIdentity, TheQxPageSaysWhatTheBoardHasAndLacksInTheLanguageShown) {
+  const auto containing = [](const char16_t* part) {
+    return Contains(testing::Truly(
+        [part](const std::u16string& text) { return text.find(part) != std::u16string::npos; }));
+  };
   std::strcpy(gPlatformLanguage, "de-DE");
-  std::vector<std::u16string> shown;
-  RunSetup({[&] { Press(SCAN_F7); }, [&] { shown = ShownTexts(); }});
+  std::vector<std::u16string> german;
+  std::vector<std::u16string> french;
+  RunSetup({[&] { Press(SCAN_F7); },
+            [&] {
+              german = ShownTexts();
+              // What choosing French in the page's language list does.
+              std::strcpy(gPlatformLanguage, "fr-FR");
+              RefreshSharedWindows();
+              ApplyNodeUpdates(gQxPageRoot);
+            },
+            [&] { french = ShownTexts(); }});
   std::strcpy(gPlatformLanguage, "en-US");
-  EXPECT_THAT(shown, Contains(u"SATA6G_1: k. A."));
-  EXPECT_THAT(shown, Not(Contains(testing::Truly([](const std::u16string& text) {
-                return text.find(u"N/A") != std::u16string::npos;
-              }))));
+  EXPECT_THAT(german, Contains(u"SATA6G_1: k. A."));
+  EXPECT_THAT(german, containing(u"Takt: "));
+  EXPECT_THAT(german, Not(containing(u"N/A")));
+  EXPECT_THAT(french, Contains(u"SATA6G_1: N/D"));
+  EXPECT_THAT(french, containing(u"Fréquence : "));
+  EXPECT_THAT(french, containing(u"Mémoire : "));
+  EXPECT_THAT(french, Not(containing(u": k. A.")));
+  EXPECT_THAT(french, Not(containing(u"Takt: ")));
 }
 
 }  // namespace
