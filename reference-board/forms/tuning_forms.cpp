@@ -19,6 +19,9 @@ constexpr uint16_t kBclkNeedingManual = 120;
 constexpr IFR_NUMERIC_LIMITS kRatioLimits = {.minimum = 0, .maximum = 80, .step = 1};
 constexpr uint8_t kAutomaticRatio = 0;
 constexpr uint8_t kVoltageMinCharacters = 0;
+// The last character of a voltage's text stays its terminator: the text is read as one, and the
+// first rail's last character holds a byte that POST reads on its own ("Setup" byte 40).
+constexpr uint8_t kVoltageTypedCharacters = kVoltageCharacters - 1;
 // The reset button at the page's foot loads the standard defaults of its settings.
 constexpr EFI_DEFAULT_ID kStandardDefaults = EFI_HII_DEFAULT_CLASS_STANDARD;
 
@@ -175,7 +178,7 @@ void AddRails(IfrPackageBuilder& forms) {
     const auto id = static_cast<EFI_QUESTION_ID>(kFirstRailQuestion + rail);
     forms
         .String(Setting(kRails[rail].prompt, kRails[rail].help, id, offset), kVoltageMinCharacters,
-                kVoltageCharacters)
+                kVoltageTypedCharacters)
         .End();
   }
 }

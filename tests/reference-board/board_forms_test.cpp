@@ -27,6 +27,7 @@
 #include "tests/fake/hii_package_builder.h"
 #include "tests/fake/variables.h"
 #include "tests/support/board_forms_driver.h"
+#include "uefi/board_contract.h"
 #include "uefi/device_path.h"
 #include "uefi/hii_config_access.h"
 #include "uefi/ifr_builder.h"
@@ -396,6 +397,31 @@ TEST_F(BoardForms, SettingsLandWhereSetupAndPostReadThem) {
   EXPECT_EQ(ControlWithPrompt(kMainForm, kBsUserPassword)->variable_slot, 5u);
   EXPECT_EQ(ControlWithPrompt(kBootForm, kBsBootOptionNumber)->variable_slot, 7u);
   EXPECT_EQ(ControlWithPrompt(kBootForm, kBsDriverOptionNumber)->variable_slot, 23u);
+}
+
+// Bytes of "Setup" that POST reads on its own must lie outside every row's value: a text typed
+// to its full length once reached the TPM byte.
+TEST_F(BoardForms, NoRowsValueCoversABytePostReadsOnItsOwn) {
+  EnterSetup();
+  constexpr UINTN kPostBytes[] = {kSetupTpmExpectedOffset, kSetupCsmRequestOffset,
+                                  kSetupCsmModeOffset};
+  for (PAGE_RECORD* page : BoardPages()) {
+    for (UINTN index = 0; index < page->control_count; ++index) {
+      const auto* control = reinterpret_cast<const CONTROL_RECORD*>(gSetupTables.control_area +
+                                                                    page->ControlOffsets()[index]);
+      const VARIABLE_RECORD* variable = GetVariableRecord(control->variable_slot);
+      if (control->question_opcode == 0 || variable == nullptr ||
+          std::u16string_view(variable->name) != u"Setup") {
+        continue;
+      }
+      const UINTN first = GetVariableOffset(control);
+      const UINTN width = GetValueWidth(reinterpret_cast<const uint8_t*>(control->question_opcode));
+      for (const UINTN post_byte : kPostBytes) {
+        EXPECT_FALSE(first <= post_byte && post_byte < first + width)
+            << "the row of prompt " << control->prompt_token << " covers byte " << post_byte;
+      }
+    }
+  }
 }
 
 TEST_F(BoardForms, ExitRowsAreTakenAsActionsAndTabsOpenAsPages) {
