@@ -1,5 +1,9 @@
 #include "frontend/window.h"
 
+#include "frontend/password_dialog.h"
+#include "frontend/window_stack.h"
+#include "gui/framework/application.h"
+
 ItemPayload ReadPayload(PayloadKind kind, const int32_t* report) {
   if (report == nullptr) return {};
   // The widgets report through one pointer; what it points at depends on the widget.
@@ -31,4 +35,12 @@ void CallRowOnLine(ITEM_RECORD& item, INTN line) {
 void CallRowOnEvent(ITEM_RECORD& item, INTN argument) {
   const WINDOW_ITEM_DATA* data = WindowItemData(&item);
   if (data != nullptr && data->on_event != nullptr) data->on_event(&item, argument);
+}
+
+void LeaveWindowOnEscape(ITEM_RECORD& root) {
+  if (ModalWindowOpen()) {
+    CApplication::GetInstance()->EndModal();
+  } else {
+    OnPasswordCancel(&root, 0);
+  }
 }

@@ -37,6 +37,10 @@ void CallRowOnPress(ITEM_RECORD& item);
 void CallRowOnLine(ITEM_RECORD& item, INTN line);
 void CallRowOnEvent(ITEM_RECORD& item, INTN argument);
 
+// Esc on a tool window's root: it ends the modal loop the window runs in, or, with none open, is
+// a dialog's Cancel (which also wipes what a password box held).
+void LeaveWindowOnEscape(ITEM_RECORD& root);
+
 class IWindow {
  public:
   // An item was chosen: pressed, a line or an option picked, a value or a text committed.

@@ -679,11 +679,7 @@ class CFanWindow final : public IWindow {
   }
   bool OnEscape(ITEM_RECORD& item) override {
     if (item.code != kCodeZFanRoot) return false;
-    if (ModalWindowOpen()) {
-      CApplication::GetInstance()->EndModal();
-    } else {
-      OnPasswordCancel(&item, 0);
-    }
+    LeaveWindowOnEscape(item);
     return true;
   }
   void OnTick(ITEM_RECORD&) override {}

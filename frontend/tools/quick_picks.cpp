@@ -1116,11 +1116,7 @@ class CQuickPicksWindow final : public IWindow {
   }
   bool OnEscape(ITEM_RECORD& item) override {
     if (item.code != kCodeQuickPicksRoot) return false;
-    if (ModalWindowOpen()) {
-      CApplication::GetInstance()->EndModal();
-    } else {
-      OnPasswordCancel(&item, 0);
-    }
+    LeaveWindowOnEscape(item);
     return true;
   }
   void OnTick(ITEM_RECORD&) override {}
